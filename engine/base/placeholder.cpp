@@ -1,0 +1,1 @@
+int fernEnginePlaceholder() { return 0; }

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs every system package the project builds, tests and runs with (Debian).
+# Quick when all is there: apt is only called for what is missing.
+set -euo pipefail
+
+packages=(
+  # toolchain and test tools
+  build-essential cmake ninja-build pkg-config git
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # engine libraries
+  zlib1g-dev libminizip-dev libtinyxml2-dev uthash-dev libxxhash-dev
+  # platform stand-in: window, input, timing, GL ES 2.0 through Mesa
+  libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$p")
+done
+
+if ((${#missing[@]})); then
+  echo "installing: ${missing[*]}"
+  sudo_cmd=()
+  [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get update
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+fi
