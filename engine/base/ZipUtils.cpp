@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include "base/Log.h"
+
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -56,8 +58,14 @@ int ZipUtils::inflateFNZBuffer(const unsigned char* buffer, ssize_t length, unsi
 
     uLongf produced = expected;
     int result = uncompress(unpacked, &produced, buffer + kFNZHeaderSize, length - kFNZHeaderSize);
+    if (result != Z_OK) {
+        std::free(unpacked);
+        return -1;
+    }
     // A header claiming more than the body holds would hand out uninitialised bytes.
-    if (result != Z_OK || produced != expected) {
+    if (produced != expected) {
+        log("ZipUtils: FNZ body unpacks to %lu bytes, its header claims %u",
+            static_cast<unsigned long>(produced), expected);
         std::free(unpacked);
         return -1;
     }
@@ -96,6 +104,7 @@ int ZipUtils::inflateMemoryWithHint(const unsigned char* in, ssize_t inLength, u
         if (result == Z_NEED_DICT) result = Z_DATA_ERROR;
         // Room left but no progress: the input ended before the stream did.
         const bool truncated = result == Z_BUF_ERROR && stream.avail_out > 0;
+        if (truncated) log("ZipUtils: compressed data ends before its stream does");
         if (truncated || (result != Z_OK && result != Z_BUF_ERROR)) {
             inflateEnd(&stream);
             std::free(buffer);
