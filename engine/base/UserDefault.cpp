@@ -18,7 +18,9 @@ using host::PlistValue;
 using tinyxml2::XMLDocument;
 using tinyxml2::XMLElement;
 
-host::UserDefaults& store() { return host::UserDefaults::standard(); }
+host::UserDefaults& store() {
+    return host::UserDefaults::standard();
+}
 
 // The legacy file's element for a key, with the document that holds it; nothing when the file is
 // missing, unreadable or has no such element. A file left without elements is deleted.
@@ -87,7 +89,9 @@ bool migrate(const char* key, T& result, Convert convert, Store storeValue) {
     return true;
 }
 
-void removeLegacyNode(const char* key) { LegacyNode(key).remove(); }
+void removeLegacyNode(const char* key) {
+    LegacyNode(key).remove();
+}
 
 }  // namespace
 
@@ -114,7 +118,9 @@ void UserDefault::initXmlFilePath() {
     if (s_filePath.empty()) s_filePath = host::Paths::caches() + "/UserDefault.xml";
 }
 
-const std::string& UserDefault::getXmlFilePath() { return s_filePath; }
+const std::string& UserDefault::getXmlFilePath() {
+    return s_filePath;
+}
 
 bool UserDefault::getBoolForKey(const char* key, bool defaultValue) {
     bool value = false;
@@ -226,10 +232,13 @@ void UserDefault::setDataForKey(const char* key, const Data& value) {
     removeLegacyNode(key);
     if (!key) return;
     const unsigned char* bytes = value.getBytes();
-    store().setObject(key, PlistValue(PlistValue::Bytes(bytes, bytes + (value.isNull() ? 0 : value.getSize()))));
+    store().setObject(key,
+                      PlistValue(PlistValue::Bytes(bytes, bytes + (value.isNull() ? 0 : value.getSize()))));
 }
 
-void UserDefault::flush() { store().synchronize(); }
+void UserDefault::flush() {
+    store().synchronize();
+}
 
 void UserDefault::deleteValueForKey(const char* key) {
     if (key) store().removeObject(key);

@@ -70,7 +70,9 @@ bool FileUtils::init() {
     return true;
 }
 
-void FileUtils::purgeCachedEntries() { _fullPathCache.clear(); }
+void FileUtils::purgeCachedEntries() {
+    _fullPathCache.clear();
+}
 
 Data FileUtils::readWholeFile(const std::string& filename, ReadMode mode) {
     Data result;
@@ -104,7 +106,9 @@ std::string FileUtils::getStringFromFile(const std::string& filename) {
     return std::string(reinterpret_cast<const char*>(data.getBytes()));
 }
 
-Data FileUtils::getDataFromFile(const std::string& filename) { return readWholeFile(filename, ReadMode::Binary); }
+Data FileUtils::getDataFromFile(const std::string& filename) {
+    return readWholeFile(filename, ReadMode::Binary);
+}
 
 unsigned char* FileUtils::getFileData(const std::string& filename, const char* mode, ssize_t* size) {
     *size = 0;
@@ -134,13 +138,16 @@ unsigned char* FileUtils::getFileDataFromZip(const std::string& zipFilePath, con
     if (unzLocateFile(archive.file, filename.c_str(), 1) != UNZ_OK) return nullptr;
     char entryName[260];
     unz_file_info info;
-    if (unzGetCurrentFileInfo(archive.file, &info, entryName, sizeof entryName, nullptr, 0, nullptr, 0) != UNZ_OK ||
+    if (unzGetCurrentFileInfo(archive.file, &info, entryName, sizeof entryName, nullptr, 0, nullptr, 0) !=
+            UNZ_OK ||
         unzOpenCurrentFile(archive.file) != UNZ_OK) {
         logMessage("cannot open %s in zip archive %s", filename.c_str(), zipFilePath.c_str());
         return nullptr;
     }
-    auto* buffer = static_cast<unsigned char*>(std::malloc(info.uncompressed_size ? info.uncompressed_size : 1));
-    int got = buffer ? unzReadCurrentFile(archive.file, buffer, static_cast<unsigned>(info.uncompressed_size)) : -1;
+    auto* buffer =
+        static_cast<unsigned char*>(std::malloc(info.uncompressed_size ? info.uncompressed_size : 1));
+    int got =
+        buffer ? unzReadCurrentFile(archive.file, buffer, static_cast<unsigned>(info.uncompressed_size)) : -1;
     // Closing the entry checks the CRC of what was read in full.
     int closed = unzCloseCurrentFile(archive.file);
     if (got < 0 || closed != UNZ_OK) {
@@ -195,7 +202,8 @@ void FileUtils::setFilenameLookupDictionary(const ValueMap& filenameLookupDict) 
     _filenameLookupDict = filenameLookupDict;
 }
 
-std::string FileUtils::fullPathFromRelativeFile(const std::string& filename, const std::string& relativeFile) {
+std::string FileUtils::fullPathFromRelativeFile(const std::string& filename,
+                                                const std::string& relativeFile) {
     return relativeFile.substr(0, relativeFile.rfind('/') + 1) + getNewFilename(filename);
 }
 
@@ -219,7 +227,9 @@ void FileUtils::addSearchResolutionsOrder(const std::string& order, bool front) 
     }
 }
 
-const std::vector<std::string>& FileUtils::getSearchResolutionsOrder() const { return _searchResolutionsOrderArray; }
+const std::vector<std::string>& FileUtils::getSearchResolutionsOrder() const {
+    return _searchResolutionsOrderArray;
+}
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& searchPaths) {
     _fullPathCache.clear();
@@ -233,19 +243,33 @@ void FileUtils::setSearchPaths(const std::vector<std::string>& searchPaths) {
     if (!hasDefaultRoot) _searchPathArray.push_back(_defaultResRootPath);
 }
 
-const std::vector<std::string>& FileUtils::getSearchPaths() const { return _searchPathArray; }
+const std::vector<std::string>& FileUtils::getSearchPaths() const {
+    return _searchPathArray;
+}
 
-void FileUtils::setWritablePath(const std::string& writablePath) { _writablePath = writablePath; }
+void FileUtils::setWritablePath(const std::string& writablePath) {
+    _writablePath = writablePath;
+}
 
-void FileUtils::setPopupNotify(bool notify) { s_popupNotify = notify; }
+void FileUtils::setPopupNotify(bool notify) {
+    s_popupNotify = notify;
+}
 
-bool FileUtils::isPopupNotify() const { return s_popupNotify; }
+bool FileUtils::isPopupNotify() const {
+    return s_popupNotify;
+}
 
-ValueMap FileUtils::getValueMapFromFile(const std::string&) { return ValueMap(); }
+ValueMap FileUtils::getValueMapFromFile(const std::string&) {
+    return ValueMap();
+}
 
-ValueMap FileUtils::getValueMapFromData(const char*, int) { return ValueMap(); }
+ValueMap FileUtils::getValueMapFromData(const char*, int) {
+    return ValueMap();
+}
 
-bool FileUtils::writeToFile(const ValueMap&, const std::string&) { return false; }
+bool FileUtils::writeToFile(const ValueMap&, const std::string&) {
+    return false;
+}
 
 bool FileUtils::writeStringToFile(const std::string& dataStr, const std::string& fullPath) {
     Data data;
@@ -261,13 +285,21 @@ bool FileUtils::writeDataToFile(const Data& data, const std::string& fullPath) {
     return std::fclose(file) == 0 && written;
 }
 
-bool FileUtils::writeValueMapToFile(const ValueMap&, const std::string&) { return false; }
+bool FileUtils::writeValueMapToFile(const ValueMap&, const std::string&) {
+    return false;
+}
 
-bool FileUtils::writeValueVectorToFile(const ValueVector&, const std::string&) { return false; }
+bool FileUtils::writeValueVectorToFile(const ValueVector&, const std::string&) {
+    return false;
+}
 
-std::string FileUtils::getSuitableFOpen(const std::string& filenameUtf8) const { return filenameUtf8; }
+std::string FileUtils::getSuitableFOpen(const std::string& filenameUtf8) const {
+    return filenameUtf8;
+}
 
-ValueVector FileUtils::getValueVectorFromFile(const std::string&) { return ValueVector(); }
+ValueVector FileUtils::getValueVectorFromFile(const std::string&) {
+    return ValueVector();
+}
 
 bool FileUtils::isFileExist(const std::string& filename) const {
     if (isAbsolutePath(filename)) return isFileExistInternal(filename);
@@ -283,7 +315,9 @@ std::string FileUtils::getFileExtension(const std::string& filePath) const {
     return extension;
 }
 
-bool FileUtils::isAbsolutePath(const std::string& path) const { return !path.empty() && path[0] == '/'; }
+bool FileUtils::isAbsolutePath(const std::string& path) const {
+    return !path.empty() && path[0] == '/';
+}
 
 bool FileUtils::isDirectoryExistInternal(const std::string& dirPath) const {
     struct stat info;
@@ -335,7 +369,9 @@ bool FileUtils::removeDirectory(const std::string& dirPath) {
     return ::nftw(dirPath.c_str(), removeWalkedEntry, 64, FTW_DEPTH | FTW_PHYS) == 0;
 }
 
-bool FileUtils::removeFile(const std::string& filepath) { return std::remove(filepath.c_str()) == 0; }
+bool FileUtils::removeFile(const std::string& filepath) {
+    return std::remove(filepath.c_str()) == 0;
+}
 
 bool FileUtils::renameFile(const std::string& path, const std::string& oldname, const std::string& name) {
     return renameFile(path + oldname, path + name);
@@ -370,7 +406,7 @@ std::string FileUtils::getPathForFilename(const std::string& filename, const std
 }
 
 std::string FileUtils::getFullPathForDirectoryAndFilename(const std::string& directory,
-                                                         const std::string& filename) const {
+                                                          const std::string& filename) const {
     std::string fullPath = withTrailingSlash(directory) + filename;
     return isFileExistInternal(fullPath) ? fullPath : std::string();
 }

@@ -34,7 +34,8 @@ public:
     virtual std::string fullPathForFilename(const std::string& filename) const;
     virtual void loadFilenameLookupDictionaryFromFile(const std::string& filename);
     virtual void setFilenameLookupDictionary(const ValueMap& filenameLookupDict);
-    virtual std::string fullPathFromRelativeFile(const std::string& filename, const std::string& relativeFile);
+    virtual std::string fullPathFromRelativeFile(const std::string& filename,
+                                                 const std::string& relativeFile);
     virtual void setSearchResolutionsOrder(const std::vector<std::string>& searchResolutionsOrder);
     // Keeps the cached answers.
     virtual void addSearchResolutionsOrder(const std::string& order, bool front = false);
@@ -77,7 +78,8 @@ protected:
     virtual std::string getNewFilename(const std::string& filename) const;
     virtual bool isFileExistInternal(const std::string& filename) const = 0;
     virtual bool isDirectoryExistInternal(const std::string& dirPath) const;
-    virtual std::string getPathForFilename(const std::string& filename, const std::string& resolutionDirectory,
+    virtual std::string getPathForFilename(const std::string& filename,
+                                           const std::string& resolutionDirectory,
                                            const std::string& searchPath) const;
     virtual std::string getFullPathForDirectoryAndFilename(const std::string& directory,
                                                            const std::string& filename) const;

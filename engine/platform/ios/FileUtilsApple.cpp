@@ -41,15 +41,30 @@ ValueVector toValueVector(const PlistValue::Array& array) {
 
 bool toValue(const PlistValue& object, Value& out) {
     switch (object.type()) {
-        case PlistValue::Type::String: out = Value(object.string()); return true;
-        case PlistValue::Type::Boolean: out = Value(object.boolValue()); return true;
-        case PlistValue::Type::Float: out = Value(object.floatValue()); return true;
-        case PlistValue::Type::Integer: out = Value(object.intValue()); return true;
-        case PlistValue::Type::Double: out = Value(object.doubleValue()); return true;
-        case PlistValue::Type::Dictionary: out = Value(toValueMap(object.dictionary())); return true;
-        case PlistValue::Type::Array: out = Value(toValueVector(object.array())); return true;
+        case PlistValue::Type::String:
+            out = Value(object.string());
+            return true;
+        case PlistValue::Type::Boolean:
+            out = Value(object.boolValue());
+            return true;
+        case PlistValue::Type::Float:
+            out = Value(object.floatValue());
+            return true;
+        case PlistValue::Type::Integer:
+            out = Value(object.intValue());
+            return true;
+        case PlistValue::Type::Double:
+            out = Value(object.doubleValue());
+            return true;
+        case PlistValue::Type::Dictionary:
+            out = Value(toValueMap(object.dictionary()));
+            return true;
+        case PlistValue::Type::Array:
+            out = Value(toValueVector(object.array()));
+            return true;
         case PlistValue::Type::Data:
-        case PlistValue::Type::Date: return false;
+        case PlistValue::Type::Date:
+            return false;
     }
     return false;
 }
@@ -77,14 +92,29 @@ PlistValue::Array toArray(const ValueVector& vector) {
 
 bool toObject(const Value& value, PlistValue& out) {
     switch (value.getType()) {
-        case Value::Type::FLOAT: out = PlistValue(value.asFloat()); return true;
-        case Value::Type::DOUBLE: out = PlistValue(value.asDouble()); return true;
-        case Value::Type::BOOLEAN: out = PlistValue(value.asBool()); return true;
-        case Value::Type::INTEGER: out = PlistValue(value.asInt()); return true;
-        case Value::Type::STRING: out = PlistValue(value.asString()); return true;
-        case Value::Type::MAP: out = PlistValue(toDictionary(value.asValueMap())); return true;
-        case Value::Type::VECTOR: out = PlistValue(toArray(value.asValueVector())); return true;
-        default: return false;
+        case Value::Type::FLOAT:
+            out = PlistValue(value.asFloat());
+            return true;
+        case Value::Type::DOUBLE:
+            out = PlistValue(value.asDouble());
+            return true;
+        case Value::Type::BOOLEAN:
+            out = PlistValue(value.asBool());
+            return true;
+        case Value::Type::INTEGER:
+            out = PlistValue(value.asInt());
+            return true;
+        case Value::Type::STRING:
+            out = PlistValue(value.asString());
+            return true;
+        case Value::Type::MAP:
+            out = PlistValue(toDictionary(value.asValueMap()));
+            return true;
+        case Value::Type::VECTOR:
+            out = PlistValue(toArray(value.asValueVector()));
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -110,7 +140,8 @@ ValueMap FileUtilsApple::getValueMapFromFile(const std::string& filename) {
 ValueMap FileUtilsApple::getValueMapFromData(const char* filedata, int filesize) {
     if (!filedata || filesize <= 0) return ValueMap();
     std::string error;
-    std::optional<PlistValue> root = host::PropertyList::parse(filedata, static_cast<size_t>(filesize), &error);
+    std::optional<PlistValue> root =
+        host::PropertyList::parse(filedata, static_cast<size_t>(filesize), &error);
     if (!root) {
         host::log("malformed property list data: %s", error.c_str());
         return ValueMap();
@@ -149,7 +180,7 @@ bool FileUtilsApple::isFileExistInternal(const std::string& filePath) const {
 }
 
 std::string FileUtilsApple::getFullPathForDirectoryAndFilename(const std::string& directory,
-                                                              const std::string& filename) const {
+                                                               const std::string& filename) const {
     if (!directory.empty() && directory[0] == '/') {
         std::string fullPath = directory + filename;
         return existsOnDisk(fullPath) ? fullPath : std::string();
