@@ -1,5 +1,7 @@
 #include "base/Director.h"
 
+#include <cstddef>
+
 namespace fern {
 
 namespace {
