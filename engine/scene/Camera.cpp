@@ -13,9 +13,12 @@ Camera::Camera() = default;
 
 Camera* Camera::create() {
     auto* camera = new (std::nothrow) Camera();
-    if (!camera) return nullptr;
-    camera->autorelease();
-    return camera;
+    if (camera && camera->init()) {
+        camera->autorelease();
+        return camera;
+    }
+    delete camera;
+    return nullptr;
 }
 
 void Camera::onEnter() {
