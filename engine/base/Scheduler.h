@@ -28,7 +28,6 @@ public:
     // Advances the timer by dt, firing it as often as the elapsed time allows.
     void update(float dt);
 
-    float getInterval() const { return _interval; }
     void setInterval(float interval) { _interval = interval; }
 
 protected:

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "base/Director.h"
+#include "base/Log.h"
 #include "scene/Camera.h"
 #include "scene/Scene.h"
 
@@ -17,6 +18,13 @@ constexpr size_t kInitialChildCapacity = 4;
 
 size_t hashName(const std::string& name) {
     return std::hash<std::string>()(name);
+}
+
+// A node held by two parents would be released twice and visited from both.
+bool canAdopt(const Node* child) {
+    if (child && !child->getParent()) return true;
+    log("Node::addChild: the child is null or already has a parent; not added");
+    return false;
 }
 }  // namespace
 
@@ -210,16 +218,19 @@ void Node::updateRotation3D() {
     _rotationX = std::atan2(2 * (w * x + y * z), 1 - 2 * (x * x + y * y)) * kRadiansToDegrees;
     float sinY = std::min(1.0f, std::max(-1.0f, 2 * (w * y - z * x)));
     _rotationY = std::asin(sinY) * kRadiansToDegrees;
-    _rotationZ_X = _rotationZ_Y = -std::atan2(2 * (w * z + x * y), 1 - 2 * (y * y + z * z)) * kRadiansToDegrees;
+    _rotationZ_X = _rotationZ_Y =
+        -std::atan2(2 * (w * z + x * y), 1 - 2 * (y * y + z * z)) * kRadiansToDegrees;
 }
 
 // ---- children
 
 void Node::addChild(Node* child) {
+    if (!canAdopt(child)) return;
     addChild(child, child->_localZOrder, child->_name);
 }
 
 void Node::addChild(Node* child, int localZOrder) {
+    if (!canAdopt(child)) return;
     addChild(child, localZOrder, child->_name);
 }
 
@@ -232,8 +243,7 @@ void Node::addChild(Node* child, int localZOrder, const std::string& name) {
 }
 
 void Node::addChildInternal(Node* child, int localZOrder, int tag, const std::string& name, bool setTag) {
-    // A node held by two parents would be released twice and visited from both.
-    if (!child || child->_parent) return;
+    if (!canAdopt(child)) return;
     if (_children.empty()) _children.reserve(kInitialChildCapacity);
     _transformUpdated = true;
     _reorderChildDirty = true;
@@ -447,7 +457,8 @@ AffineTransform Node::getNodeToParentAffineTransform() const {
 
 Mat4 Node::getNodeToParentTransform(Node* ancestor) const {
     Mat4 result = getNodeToParentTransform();
-    for (Node* p = _parent; p && p != ancestor; p = p->_parent) result = p->getNodeToParentTransform() * result;
+    for (Node* p = _parent; p && p != ancestor; p = p->_parent)
+        result = p->getNodeToParentTransform() * result;
     return result;
 }
 
