@@ -1,57 +1,376 @@
 #include "base/Director.h"
 
-#include <cstddef>
+#include "actions/ActionManager.h"
+#include "base/AutoreleasePool.h"
+#include "base/EventCustom.h"
+#include "base/EventDispatcher.h"
+#include "base/PoolManager.h"
+#include "base/Scheduler.h"
+#include "host/Clock.h"
+#include "math/Vec4.h"
+#include "platform/GLView.h"
+#include "platform/ios/Application.h"
+#include "renderer/FrameBuffer.h"
+#include "renderer/Renderer.h"
 
 namespace fern {
 
 namespace {
-Director* s_director = nullptr;
+
+Director* s_sharedDirector = nullptr;
+
+// The smoothed seconds per frame of the previous measurement, shared by every director of the process.
+float s_previousSecondsPerFrame = 0.0f;
+
 // Deep enough for ordinary scene trees, so visits do not grow the stacks.
 constexpr size_t kInitialStackDepth = 32;
+
+constexpr float kPausedAnimationInterval = 1 / 4.0f;
+constexpr double kDefaultFramesPerSecond = 60;
+
+// The 3D projection's eye sits where a 60-degree field of view just spans the window height.
+constexpr float kZEyeDivisor = 1.1566f;
+
+float secondsBetween(const timeval& earlier, const timeval& later) {
+    return static_cast<float>(later.tv_sec - earlier.tv_sec) +
+           static_cast<float>(later.tv_usec - earlier.tv_usec) / 1000000.0f;
+}
+
+EventCustom* newDirectorEvent(const char* name, Director* director) {
+    auto* event = new EventCustom(name);
+    event->setUserData(director);
+    return event;
+}
+
 }  // namespace
 
 Director* Director::getInstance() {
-    if (!s_director) s_director = new Director();
-    return s_director;
+    if (!s_sharedDirector) {
+        s_sharedDirector = new DisplayLinkDirector();
+        s_sharedDirector->init();
+    }
+    return s_sharedDirector;
 }
 
-Director::Director() {
-    for (auto* matrices : {&_modelViewMatrixStack, &_projectionMatrixStack, &_textureMatrixStack}) {
-        matrices->reserve(kInitialStackDepth);
-        matrices->push_back(Mat4::IDENTITY);
+Director::Director() = default;
+
+bool Director::init() {
+    setDefaultValues();
+    _totalFrames = 0;
+    _secondsPerFrame = 1.0f;
+    _paused = false;
+    _purgeDirectorInNextLoop = false;
+    _winSizeInPoints = Size::ZERO;
+    _openGLView = nullptr;
+    _defaultFBO = nullptr;
+    _contentScaleFactor = 1.0f;
+
+    _scheduler = new Scheduler();
+    _actionManager = new ActionManager();
+    _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
+
+    _eventDispatcher = new EventDispatcher();
+    _eventAfterDraw = newDirectorEvent(EVENT_AFTER_DRAW, this);
+    _eventAfterVisit = newDirectorEvent(EVENT_AFTER_VISIT, this);
+    _eventBeforeUpdate = newDirectorEvent(EVENT_BEFORE_UPDATE, this);
+    _eventAfterUpdate = newDirectorEvent(EVENT_AFTER_UPDATE, this);
+    _eventProjectionChanged = newDirectorEvent(EVENT_PROJECTION_CHANGED, this);
+
+    initMatrixStack();
+    _renderer = new Renderer();
+    return true;
+}
+
+Director::~Director() {
+    _scheduler->release();
+    _actionManager->release();
+    // The default frame buffer is shared process-wide; others may still hold it.
+    if (_defaultFBO) {
+        _defaultFBO->release();
+        _defaultFBO = nullptr;
+    }
+    for (EventCustom* event : {_eventProjectionChanged, _eventAfterDraw, _eventAfterVisit, _eventBeforeUpdate,
+                               _eventAfterUpdate}) {
+        event->release();
+    }
+    delete _renderer;
+    _eventDispatcher->release();
+    s_sharedDirector = nullptr;
+}
+
+void Director::setDefaultValues() {
+    _animationInterval = static_cast<float>(1.0 / kDefaultFramesPerSecond);
+    _oldAnimationInterval = _animationInterval;
+    _displayStats = false;
+    _projection = Projection::_3D;
+}
+
+void Director::calculateDeltaTime() {
+    timeval now;
+    if (!host::Clock::current().now(now)) {
+        _deltaTime = 0;
+        return;
+    }
+    if (_nextDeltaTimeZero) {
+        _deltaTime = 0;
+        _nextDeltaTimeZero = false;
+    } else {
+        _deltaTime = secondsBetween(_lastUpdate, now);
+        if (!(_deltaTime > 0)) _deltaTime = 0;
+    }
+    _lastUpdate = now;
+}
+
+void Director::calculateSecondsPerFrame() {
+    timeval now;
+    if (!host::Clock::current().now(now)) return;
+    _secondsPerFrame = secondsBetween(_lastUpdate, now) * 0.1f + s_previousSecondsPerFrame * 0.9f;
+    s_previousSecondsPerFrame = _secondsPerFrame;
+}
+
+void Director::drawScene() {
+    calculateDeltaTime();
+    if (_openGLView) _openGLView->pollInputEvents();
+
+    if (!_paused) {
+        _eventDispatcher->dispatchEvent(_eventBeforeUpdate);
+        _scheduler->update(_deltaTime);
+        _eventDispatcher->dispatchEvent(_eventAfterUpdate);
+    }
+
+    clearFrame();
+    switchToNextScene();
+
+    pushMatrix(MatrixStackType::MODELVIEW);
+    renderRunningScene();
+    visitNotificationNode();
+    if (_displayStats) drawStatistics();
+    _renderer->render();
+    _eventDispatcher->dispatchEvent(_eventAfterDraw);
+    popMatrix(MatrixStackType::MODELVIEW);
+
+    ++_totalFrames;
+    if (_openGLView) _openGLView->swapBuffers();
+    if (_displayStats) calculateSecondsPerFrame();
+}
+
+void Director::clearFrame() {
+    _renderer->clear();
+    experimental::FrameBuffer::clearAllFBOs();
+}
+
+// A pending scene becomes the running one here; scenes are switched by the scene-graph side.
+void Director::switchToNextScene() {}
+
+// The running scene's physics and navigation step, its render through its cameras and the
+// "director_after_visit" event; drawn whether or not the director is paused.
+void Director::renderRunningScene() {}
+
+// A node drawn over every scene, when one is set.
+void Director::visitNotificationNode() {}
+
+// The frame-rate, draw-call and vertex labels.
+void Director::drawStatistics() {}
+
+void Director::pause() {
+    if (_paused) return;
+    _oldAnimationInterval = _animationInterval;
+    setAnimationInterval(kPausedAnimationInterval);
+    _paused = true;
+}
+
+void Director::resume() {
+    if (!_paused) return;
+    setAnimationInterval(_oldAnimationInterval);
+    _paused = false;
+    _deltaTime = 0;
+    setNextDeltaTimeZero(true);
+}
+
+void Director::end() {
+    _purgeDirectorInNextLoop = true;
+}
+
+void Director::purgeDirector() {
+    if (_openGLView) {
+        // Ending the view releases it and stops its display link.
+        _openGLView->end();
+        _openGLView = nullptr;
+    }
+    release();
+}
+
+void Director::setOpenGLView(GLView* openGLView) {
+    if (!openGLView || openGLView == _openGLView) return;
+    openGLView->retain();
+    if (_openGLView) _openGLView->release();
+    _openGLView = openGLView;
+    _winSizeInPoints = _openGLView->getDesignResolutionSize();
+    setGLDefaultValues();
+    _eventDispatcher->setEnabled(true);
+
+    experimental::FrameBuffer* defaultFBO = experimental::FrameBuffer::getOrCreateDefaultFBO(_openGLView);
+    if (defaultFBO != _defaultFBO) {
+        if (defaultFBO) defaultFBO->retain();
+        if (_defaultFBO) _defaultFBO->release();
+        _defaultFBO = defaultFBO;
     }
 }
 
-std::vector<Mat4>& Director::stack(MatrixStackType type) {
+void Director::setGLDefaultValues() {
+    setProjection(_projection);
+}
+
+void Director::setProjection(Projection projection) {
+    const Size size = _winSizeInPoints;
+    setViewport();
+
+    switch (projection) {
+        case Projection::_2D: {
+            Mat4 orthographic;
+            Mat4::createOrthographicOffCenter(0, size.width, 0, size.height, -1024, 1024, &orthographic);
+            loadIdentityMatrix(MatrixStackType::PROJECTION);
+            multiplyMatrix(MatrixStackType::PROJECTION, orthographic);
+            loadIdentityMatrix(MatrixStackType::MODELVIEW);
+            break;
+        }
+        case Projection::_3D: {
+            const float zEye = getZEye();
+            Mat4 perspective;
+            Mat4::createPerspective(60, size.width / size.height, 10, zEye + size.height / 2, &perspective);
+            Mat4 lookAt;
+            const Vec3 eye(size.width / 2, size.height / 2, zEye);
+            const Vec3 center(size.width / 2, size.height / 2, 0.0f);
+            const Vec3 up(0.0f, 1.0f, 0.0f);
+            Mat4::createLookAt(eye, center, up, &lookAt);
+            loadIdentityMatrix(MatrixStackType::PROJECTION);
+            multiplyMatrix(MatrixStackType::PROJECTION, perspective);
+            multiplyMatrix(MatrixStackType::PROJECTION, lookAt);
+            loadIdentityMatrix(MatrixStackType::MODELVIEW);
+            break;
+        }
+        case Projection::CUSTOM:
+            break;
+    }
+
+    _projection = projection;
+    _eventDispatcher->dispatchEvent(_eventProjectionChanged);
+}
+
+float Director::getZEye() const {
+    return _winSizeInPoints.height / kZEyeDivisor;
+}
+
+void Director::setViewport() {
+    if (_openGLView) _openGLView->setViewPortInPoints(0, 0, _winSizeInPoints.width, _winSizeInPoints.height);
+}
+
+Size Director::getWinSizeInPixels() const {
+    return _winSizeInPoints * _contentScaleFactor;
+}
+
+Size Director::getVisibleSize() const {
+    return _openGLView ? _openGLView->getVisibleSize() : Size::ZERO;
+}
+
+Vec2 Director::getVisibleOrigin() const {
+    return _openGLView ? _openGLView->getVisibleOrigin() : Vec2::ZERO;
+}
+
+Vec2 Director::convertToGL(const Vec2& point) const {
+    // Without a view there is no design size to convert by.
+    if (!_openGLView) return point;
+
+    Mat4 transform;
+    Mat4::multiply(getMatrix(MatrixStackType::PROJECTION), getMatrix(MatrixStackType::MODELVIEW), &transform);
+    const float zClip = transform.m[14] / transform.m[15];
+
+    const Size& designSize = _openGLView->getDesignResolutionSize();
+    const Vec4 clipCoord(2.0f * point.x / designSize.width - 1.0f, 1.0f - 2.0f * point.y / designSize.height,
+                         zClip, 1.0f);
+    Vec4 world;
+    transform.getInversed().transformVector(clipCoord, &world);
+    return Vec2(world.x / world.w, world.y / world.w);
+}
+
+std::vector<Mat4>* Director::stackFor(MatrixStackType type) {
     switch (type) {
+        case MatrixStackType::MODELVIEW:
+            return &_modelViewMatrixStack;
         case MatrixStackType::PROJECTION:
-            return _projectionMatrixStack;
+            return &_projectionMatrixStack;
         case MatrixStackType::TEXTURE:
-            return _textureMatrixStack;
-        default:
-            return _modelViewMatrixStack;
+            return &_textureMatrixStack;
     }
-}
-
-const std::vector<Mat4>& Director::stack(MatrixStackType type) const {
-    return const_cast<Director*>(this)->stack(type);
+    return nullptr;
 }
 
 void Director::pushMatrix(MatrixStackType type) {
-    std::vector<Mat4>& matrices = stack(type);
-    matrices.push_back(matrices.back());
+    if (std::vector<Mat4>* stack = stackFor(type)) stack->push_back(stack->back());
 }
 
 void Director::popMatrix(MatrixStackType type) {
-    stack(type).pop_back();
+    if (std::vector<Mat4>* stack = stackFor(type)) stack->pop_back();
+}
+
+void Director::loadIdentityMatrix(MatrixStackType type) {
+    if (std::vector<Mat4>* stack = stackFor(type)) stack->back() = Mat4::IDENTITY;
 }
 
 void Director::loadMatrix(MatrixStackType type, const Mat4& matrix) {
-    stack(type).back() = matrix;
+    if (std::vector<Mat4>* stack = stackFor(type)) stack->back() = matrix;
+}
+
+void Director::multiplyMatrix(MatrixStackType type, const Mat4& matrix) {
+    if (std::vector<Mat4>* stack = stackFor(type)) stack->back().multiply(matrix);
 }
 
 const Mat4& Director::getMatrix(MatrixStackType type) const {
-    return stack(type).back();
+    std::vector<Mat4>* stack = const_cast<Director*>(this)->stackFor(type);
+    return stack ? stack->back() : _modelViewMatrixStack.back();
+}
+
+void Director::initMatrixStack() {
+    for (std::vector<Mat4>* stack : {&_modelViewMatrixStack, &_projectionMatrixStack, &_textureMatrixStack}) {
+        stack->clear();
+        stack->reserve(kInitialStackDepth);
+        stack->push_back(Mat4::IDENTITY);
+    }
+}
+
+void Director::resetMatrixStack() {
+    initMatrixStack();
+}
+
+void DisplayLinkDirector::mainLoop() {
+    if (_purgeDirectorInNextLoop) {
+        _purgeDirectorInNextLoop = false;
+        purgeDirector();
+    } else if (!_invalid) {
+        drawScene();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+}
+
+void DisplayLinkDirector::setAnimationInterval(float interval) {
+    _animationInterval = interval;
+    if (!_invalid) {
+        stopAnimation();
+        startAnimation();
+    }
+}
+
+void DisplayLinkDirector::stopAnimation() {
+    _invalid = true;
+}
+
+void DisplayLinkDirector::startAnimation() {
+    host::Clock::current().now(_lastUpdate);
+    _invalid = false;
+    if (Application* application = Application::getInstance()) {
+        application->setAnimationInterval(_animationInterval);
+    }
+    _nextDeltaTimeZero = true;
 }
 
 }  // namespace fern

@@ -1,13 +1,27 @@
 #pragma once
 
+#include <sys/time.h>
+
 #include <vector>
 
 #include "base/Ref.h"
+#include "math/Geometry.h"
 #include "math/Mat4.h"
+#include "math/Vec2.h"
 
 namespace fern {
 
+class ActionManager;
+class EventCustom;
+class EventDispatcher;
+class GLView;
 class Renderer;
+class Scene;
+class Scheduler;
+
+namespace experimental {
+class FrameBuffer;
+}
 
 enum class MatrixStackType {
     MODELVIEW = 0,
@@ -15,29 +29,168 @@ enum class MatrixStackType {
     TEXTURE = 2,
 };
 
-// The part of the director that node visits use: its three matrix stacks and its renderer.
-// The frame loop, scenes and services join it later.
+// The one director: owns the frame loop and the services every frame steps (scheduler, action manager,
+// event dispatcher, renderer), the GL view's window metrics and projection, and the matrix stacks that
+// node visits use.
 class Director : public Ref {
 public:
+    enum class Projection {
+        _2D = 0,
+        _3D = 1,
+        CUSTOM = 2,
+    };
+
+    static constexpr const char* EVENT_PROJECTION_CHANGED = "director_projection_changed";
+    static constexpr const char* EVENT_AFTER_DRAW = "director_after_draw";
+    static constexpr const char* EVENT_AFTER_VISIT = "director_after_visit";
+    static constexpr const char* EVENT_BEFORE_UPDATE = "director_before_update";
+    static constexpr const char* EVENT_AFTER_UPDATE = "director_after_update";
+
+    // Made on first use; the singleton is set before init runs, so whatever init creates finds it.
     static Director* getInstance();
 
-    Renderer* getRenderer() const { return _renderer; }
+    ~Director() override;
 
+    virtual bool init();
+    // Seconds between frames.
+    virtual void setAnimationInterval(float interval) = 0;
+    virtual void stopAnimation() = 0;
+    virtual void startAnimation() = 0;
+    // One display-link tick.
+    virtual void mainLoop() = 0;
+
+    // One frame: timing, the scheduler step, drawing and the swap.
+    void drawScene();
+
+    // Stops the scheduler and draws at 4 frames per second until resume.
+    void pause();
+    void resume();
+    bool isPaused() const { return _paused; }
+    // The director is purged at the start of the next main-loop pass.
+    void end();
+
+    Scheduler* getScheduler() const { return _scheduler; }
+    ActionManager* getActionManager() const { return _actionManager; }
+    EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
+    Renderer* getRenderer() const { return _renderer; }
+    float getDeltaTime() const { return _deltaTime; }
+    unsigned int getTotalFrames() const { return _totalFrames; }
+    float getAnimationInterval() const { return _animationInterval; }
+    float getSecondsPerFrame() const { return _secondsPerFrame; }
+    bool isDisplayStats() const { return _displayStats; }
+    void setDisplayStats(bool displayStats) { _displayStats = displayStats; }
+    void setNextDeltaTimeZero(bool nextDeltaTimeZero) { _nextDeltaTimeZero = nextDeltaTimeZero; }
+
+    Scene* getRunningScene() const { return _runningScene; }
+
+    GLView* getOpenGLView() const { return _openGLView; }
+    // Retains the view, takes its design size as the window size and applies the projection.
+    void setOpenGLView(GLView* openGLView);
+    void setGLDefaultValues();
+    experimental::FrameBuffer* getDefaultFBO() const { return _defaultFBO; }
+
+    // Projection and window metrics.
+    Projection getProjection() const { return _projection; }
+    void setProjection(Projection projection);
+    // Distance of the 3D projection's eye from the canvas.
+    float getZEye() const;
+    void setViewport();
+    const Size& getWinSize() const { return _winSizeInPoints; }
+    Size getWinSizeInPixels() const;
+    Size getVisibleSize() const;
+    Vec2 getVisibleOrigin() const;
+    float getContentScaleFactor() const { return _contentScaleFactor; }
+    void setContentScaleFactor(float scaleFactor) { _contentScaleFactor = scaleFactor; }
+    // A point in view coordinates (origin top left, y down, design units) to world coordinates, through
+    // the current projection and model-view matrices.
+    Vec2 convertToGL(const Vec2& point) const;
+
+    // Matrix stacks. An unknown type reads the model-view stack and changes nothing.
     void pushMatrix(MatrixStackType type);
     void popMatrix(MatrixStackType type);
+    void loadIdentityMatrix(MatrixStackType type);
     void loadMatrix(MatrixStackType type, const Mat4& matrix);
+    void multiplyMatrix(MatrixStackType type, const Mat4& matrix);
     const Mat4& getMatrix(MatrixStackType type) const;
+    // Each stack holds one identity matrix afterwards.
+    void initMatrixStack();
+    void resetMatrixStack();
 
-private:
+protected:
     Director();
 
-    std::vector<Mat4>& stack(MatrixStackType type);
-    const std::vector<Mat4>& stack(MatrixStackType type) const;
+    void setDefaultValues();
+    void calculateDeltaTime();
+    void calculateSecondsPerFrame();
+    void purgeDirector();
+
+    bool _purgeDirectorInNextLoop = false;
 
     std::vector<Mat4> _modelViewMatrixStack;
     std::vector<Mat4> _projectionMatrixStack;
     std::vector<Mat4> _textureMatrixStack;
+
+    Scheduler* _scheduler = nullptr;
+    ActionManager* _actionManager = nullptr;
+
+    EventDispatcher* _eventDispatcher = nullptr;
+    EventCustom* _eventProjectionChanged = nullptr;
+    EventCustom* _eventAfterDraw = nullptr;
+    EventCustom* _eventAfterVisit = nullptr;
+    EventCustom* _eventBeforeUpdate = nullptr;
+    EventCustom* _eventAfterUpdate = nullptr;
+
+    float _deltaTime = 0.0f;
+
+    GLView* _openGLView = nullptr;
+
+    float _animationInterval = 0.0f;
+    float _oldAnimationInterval = 0.0f;
+
+    bool _displayStats = false;
+
+    bool _paused = false;
+    unsigned int _totalFrames = 0;
+    float _secondsPerFrame = 1.0f;
+
+    Scene* _runningScene = nullptr;
+
+    timeval _lastUpdate{};
+    bool _nextDeltaTimeZero = false;
+
+    Projection _projection = Projection::_3D;
+    Size _winSizeInPoints;
+    float _contentScaleFactor = 1.0f;
+
     Renderer* _renderer = nullptr;
+    experimental::FrameBuffer* _defaultFBO = nullptr;
+
+private:
+    std::vector<Mat4>* stackFor(MatrixStackType type);
+
+    // Phases of the frame that the scene graph and the statistics display take part in.
+    void clearFrame();
+    void switchToNextScene();
+    void renderRunningScene();
+    void visitNotificationNode();
+    void drawStatistics();
+};
+
+// The director driven by the display link: every tick of the link is one pass of the main loop.
+class DisplayLinkDirector : public Director {
+public:
+    DisplayLinkDirector() = default;
+
+    void mainLoop() override;
+    // Stored; unless the animation is stopped it also goes to the display link.
+    void setAnimationInterval(float interval) override;
+    // Ticks keep arriving, but the main loop does nothing until the animation starts again.
+    void stopAnimation() override;
+    // The next frame's delta time is 0.
+    void startAnimation() override;
+
+protected:
+    bool _invalid = false;
 };
 
 }  // namespace fern

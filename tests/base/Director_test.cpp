@@ -1,0 +1,391 @@
+#include "base/Director.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "actions/Action.h"
+#include "actions/ActionManager.h"
+#include "base/AutoreleasePool.h"
+#include "base/EventCustom.h"
+#include "base/EventDispatcher.h"
+#include "base/PoolManager.h"
+#include "base/Scheduler.h"
+#include "host/Clock.h"
+#include "host/ManualClock.h"
+#include "host/RunLoop.h"
+#include "platform/ios/FernDirectorCaller.h"
+#include "renderer/FrameBuffer.h"
+#include "scene/Node.h"
+#include "support/DirectorFixtures.h"
+
+namespace {
+
+using fern::Director;
+using fern::Mat4;
+using fern::MatrixStackType;
+using fern::Size;
+using fern::Vec2;
+
+constexpr float kTolerance = 1e-5f;
+
+class DirectorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host::Clock::install(&clock);
+        director = Director::getInstance();
+    }
+    void TearDown() override { host::Clock::install(nullptr); }
+
+    fern_test::RecordingGLView* attachView(float width, float height) {
+        auto* view = fern_test::RecordingGLView::create(width, height);
+        director->setOpenGLView(view);
+        return view;
+    }
+
+    // Listens for the director's event under `name`, logging the name.
+    void logEvent(const char* name) {
+        director->getEventDispatcher()->addCustomEventListener(
+            name, [this, name](fern::EventCustom*) { log.push_back(name); });
+    }
+
+    host::ManualClock clock;
+    fern_test::TestApplication application;
+    Director* director = nullptr;
+    std::vector<std::string> log;
+};
+
+// Counts its destructions, to see when a pool lets go of it.
+class Tracked : public fern::Ref {
+public:
+    explicit Tracked(int& destroyed) : _destroyed(destroyed) {}
+    ~Tracked() override { ++_destroyed; }
+
+private:
+    int& _destroyed;
+};
+
+TEST_F(DirectorTest, DeltaTimeFollowsTheClockAndIsNeverNegative) {
+    director->startAnimation();
+    director->mainLoop();
+    EXPECT_EQ(director->getDeltaTime(), 0.0f) << "first frame after startAnimation";
+
+    clock.advance(0.020);
+    director->mainLoop();
+    EXPECT_NEAR(director->getDeltaTime(), 0.020f, kTolerance);
+
+    director->mainLoop();
+    EXPECT_EQ(director->getDeltaTime(), 0.0f) << "no time passed";
+
+    clock.advance(-0.5);
+    director->mainLoop();
+    EXPECT_EQ(director->getDeltaTime(), 0.0f) << "clock went backwards";
+    clock.advance(0.010);
+    director->mainLoop();
+    EXPECT_NEAR(director->getDeltaTime(), 0.010f, kTolerance) << "measured from the earlier reading";
+
+    clock.advance(0.010);
+    clock.setFailing(true);
+    director->mainLoop();
+    EXPECT_EQ(director->getDeltaTime(), 0.0f) << "failed clock read";
+    clock.setFailing(false);
+    clock.advance(0.010);
+    director->mainLoop();
+    EXPECT_NEAR(director->getDeltaTime(), 0.020f, kTolerance) << "the failed read kept the last update";
+
+    director->setNextDeltaTimeZero(true);
+    clock.advance(0.050);
+    director->mainLoop();
+    EXPECT_EQ(director->getDeltaTime(), 0.0f) << "forced zero delta";
+    clock.advance(3600);
+    director->mainLoop();
+    EXPECT_NEAR(director->getDeltaTime(), 3600.0f, 1e-3f) << "no upper bound";
+}
+
+TEST_F(DirectorTest, PauseStopsTheSchedulerButKeepsDrawing) {
+    auto* view = attachView(640, 960);
+    int updates = 0;
+    director->getScheduler()->schedulePerFrame([&](float) { ++updates; }, this, 0, false);
+    director->startAnimation();
+    const float interval = director->getAnimationInterval();
+
+    director->pause();
+    director->pause();
+    EXPECT_TRUE(director->isPaused());
+    EXPECT_FLOAT_EQ(director->getAnimationInterval(), 0.25f);
+    for (int i = 0; i < 3; ++i) {
+        clock.advance(0.25);
+        director->mainLoop();
+    }
+    EXPECT_EQ(updates, 0);
+    EXPECT_EQ(director->getTotalFrames(), 3u);
+    EXPECT_EQ(view->swaps, 3);
+
+    clock.advance(0.25);
+    director->resume();
+    EXPECT_FALSE(director->isPaused());
+    EXPECT_FLOAT_EQ(director->getAnimationInterval(), interval)
+        << "a second pause must not overwrite the kept interval";
+    EXPECT_EQ(director->getDeltaTime(), 0.0f);
+    clock.advance(0.5);
+    director->mainLoop();
+    EXPECT_EQ(updates, 1);
+    EXPECT_EQ(director->getDeltaTime(), 0.0f) << "first frame after resume";
+
+    clock.advance(1 / 60.0);
+    director->mainLoop();
+    director->resume();
+    EXPECT_FLOAT_EQ(director->getAnimationInterval(), interval);
+    EXPECT_NEAR(director->getDeltaTime(), 1 / 60.0f, kTolerance) << "resume without pause changes nothing";
+}
+
+TEST_F(DirectorTest, StoppedAnimationNeitherDrawsNorEmptiesThePool) {
+    auto* caller = fern::FernDirectorCaller::sharedDirectorCaller();
+    director->startAnimation();
+    director->mainLoop();
+    director->stopAnimation();
+
+    int destroyed = 0;
+    (new Tracked(destroyed))->autorelease();
+    director->mainLoop();
+    EXPECT_EQ(director->getTotalFrames(), 1u);
+    EXPECT_EQ(destroyed, 0);
+
+    director->setAnimationInterval(1 / 30.0f);
+    EXPECT_FLOAT_EQ(director->getAnimationInterval(), 1 / 30.0f);
+    EXPECT_EQ(caller->interval(), 1) << "the display link keeps its interval while stopped";
+
+    director->startAnimation();
+    EXPECT_EQ(caller->interval(), 2);
+    director->mainLoop();
+    EXPECT_EQ(director->getTotalFrames(), 2u);
+    EXPECT_EQ(destroyed, 1);
+}
+
+TEST_F(DirectorTest, EndPurgesAtTheNextPassEvenWhenStopped) {
+    auto* view = attachView(640, 960);
+    view->retain();
+    fern::experimental::FrameBuffer* defaultFBO = director->getDefaultFBO();
+    ASSERT_NE(defaultFBO, nullptr);
+    ASSERT_EQ(defaultFBO, fern::experimental::FrameBuffer::getOrCreateDefaultFBO(view));
+    // Someone else keeps the default frame buffer: the director's end must not destroy it.
+    defaultFBO->retain();
+    const unsigned int countWithDirector = defaultFBO->getReferenceCount();
+
+    director->stopAnimation();
+    director->end();
+    director->mainLoop();
+
+    EXPECT_EQ(view->ends, 1);
+    EXPECT_EQ(defaultFBO->getReferenceCount(), countWithDirector - 1);
+    Director* next = Director::getInstance();
+    EXPECT_EQ(next->getOpenGLView(), nullptr);
+    EXPECT_EQ(next->getTotalFrames(), 0u);
+    defaultFBO->release();
+    view->release();
+}
+
+TEST_F(DirectorTest, DefaultFrameBufferIsRemadeAfterTheDirectorLetsGoOfIt) {
+    auto* view = attachView(640, 960);
+    view->retain();
+    fern::PoolManager::getInstance()->getCurrentPool()->clear();
+    director->end();
+    director->mainLoop();
+
+    // The director held the only reference; a new one is made for the next view.
+    Director* next = Director::getInstance();
+    next->setOpenGLView(view);
+    ASSERT_NE(next->getDefaultFBO(), nullptr);
+    EXPECT_TRUE(next->getDefaultFBO()->isDefault());
+    EXPECT_EQ(next->getDefaultFBO()->getReferenceCount(), 2u) << "autoreleased and retained by the director";
+    view->release();
+}
+
+TEST_F(DirectorTest, MatrixStacks) {
+    Mat4 translation;
+    Mat4::createTranslation(1, 2, 3, &translation);
+    Mat4 scale;
+    scale.m[0] = 2;
+
+    director->pushMatrix(MatrixStackType::MODELVIEW);
+    director->loadMatrix(MatrixStackType::MODELVIEW, translation);
+    director->multiplyMatrix(MatrixStackType::MODELVIEW, scale);
+    EXPECT_EQ(director->getMatrix(MatrixStackType::MODELVIEW), translation * scale);
+    EXPECT_EQ(director->getMatrix(MatrixStackType::PROJECTION), Mat4::IDENTITY) << "stacks are separate";
+    director->pushMatrix(MatrixStackType::MODELVIEW);
+    EXPECT_EQ(director->getMatrix(MatrixStackType::MODELVIEW), translation * scale) << "push copies the top";
+    director->loadIdentityMatrix(MatrixStackType::MODELVIEW);
+    EXPECT_EQ(director->getMatrix(MatrixStackType::MODELVIEW), Mat4::IDENTITY);
+    director->popMatrix(MatrixStackType::MODELVIEW);
+    EXPECT_EQ(director->getMatrix(MatrixStackType::MODELVIEW), translation * scale);
+    director->popMatrix(MatrixStackType::MODELVIEW);
+    EXPECT_EQ(director->getMatrix(MatrixStackType::MODELVIEW), Mat4::IDENTITY);
+
+    // An unknown stack answers the model-view top and changes nothing.
+    const auto unknown = static_cast<MatrixStackType>(3);
+    director->loadMatrix(MatrixStackType::MODELVIEW, translation);
+    director->loadMatrix(MatrixStackType::TEXTURE, scale);
+    EXPECT_EQ(director->getMatrix(unknown), translation);
+    director->loadIdentityMatrix(unknown);
+    director->multiplyMatrix(unknown, scale);
+    director->loadMatrix(unknown, scale);
+    director->pushMatrix(unknown);
+    director->popMatrix(unknown);
+    EXPECT_EQ(director->getMatrix(MatrixStackType::MODELVIEW), translation);
+    EXPECT_EQ(director->getMatrix(MatrixStackType::PROJECTION), Mat4::IDENTITY);
+    EXPECT_EQ(director->getMatrix(MatrixStackType::TEXTURE), scale);
+
+    director->resetMatrixStack();
+    for (MatrixStackType type :
+         {MatrixStackType::MODELVIEW, MatrixStackType::PROJECTION, MatrixStackType::TEXTURE}) {
+        EXPECT_EQ(director->getMatrix(type), Mat4::IDENTITY);
+    }
+}
+
+// Where a world point lands in normalised device coordinates under the director's current matrices.
+fern::Vec4 toDeviceCoordinates(Director* director, float x, float y, float z) {
+    const Mat4 transform =
+        director->getMatrix(MatrixStackType::PROJECTION) * director->getMatrix(MatrixStackType::MODELVIEW);
+    fern::Vec4 clip;
+    transform.transformVector(fern::Vec4(x, y, z, 1), &clip);
+    return fern::Vec4(clip.x / clip.w, clip.y / clip.w, clip.z / clip.w, 1);
+}
+
+TEST_F(DirectorTest, ProjectionAndConversionForTheGameDesignSizes) {
+    // At the eye's distance a 60-degree field of view spans this fraction of the window height, per half.
+    const float halfSpan = std::tan(30 * 3.14159265f / 180) / 1.1566f;
+    for (const Size& design : {Size(640, 960), Size(640, 1136)}) {
+        SCOPED_TRACE(design.height);
+        const float w = design.width;
+        const float h = design.height;
+        auto* view = attachView(w, h);
+        EXPECT_EQ(director->getWinSize(), design);
+        EXPECT_EQ(director->getVisibleSize(), design);
+        EXPECT_TRUE(view->viewport.equals(fern::Rect(0, 0, w, h)));
+
+        director->setProjection(Director::Projection::_3D);
+        const float zEye = director->getZEye();
+        EXPECT_NEAR(zEye, h / 1.1566f, 1e-3f);
+        // The near plane sits 10 in front of the eye, the far plane half a window height behind the canvas.
+        EXPECT_NEAR(toDeviceCoordinates(director, w / 2, h / 2, zEye - 10).z, -1, 1e-3f);
+        EXPECT_NEAR(toDeviceCoordinates(director, w / 2, h / 2, -h / 2).z, 1, 1e-3f);
+
+        const Vec2 topLeft = director->convertToGL(Vec2(0, 0));
+        EXPECT_NEAR(topLeft.x, w / 2 - w * halfSpan, 0.01f);
+        EXPECT_NEAR(topLeft.y, h / 2 + h * halfSpan, 0.01f);
+        const Vec2 centre = director->convertToGL(Vec2(w / 2, h / 2));
+        EXPECT_NEAR(centre.x, w / 2, 0.01f);
+        EXPECT_NEAR(centre.y, h / 2, 0.01f);
+
+        director->setProjection(Director::Projection::_2D);
+        for (const Vec2& point : {Vec2(0, 0), Vec2(w, h), Vec2(100, 200)}) {
+            const Vec2 world = director->convertToGL(point);
+            EXPECT_NEAR(world.x, point.x, 1e-3f);
+            EXPECT_NEAR(world.y, h - point.y, 1e-3f);
+        }
+        EXPECT_EQ(director->getMatrix(MatrixStackType::MODELVIEW), Mat4::IDENTITY);
+    }
+}
+
+TEST_F(DirectorTest, NotesFigureFor640By960) {
+    attachView(640, 960);
+    EXPECT_EQ(director->getProjection(), Director::Projection::_3D) << "applied on attachment";
+    EXPECT_NEAR(director->getZEye(), 830.02f, 0.01f);
+    const Vec2 topLeft = director->convertToGL(Vec2(0, 0));
+    EXPECT_NEAR(topLeft.x, 0.53f, 0.01f);
+    EXPECT_NEAR(topLeft.y, 959.21f, 0.01f);
+}
+
+TEST_F(DirectorTest, CustomProjectionLeavesTheMatricesButStillAnnouncesTheChange) {
+    attachView(640, 1136);
+    logEvent(Director::EVENT_PROJECTION_CHANGED);
+    Mat4 custom;
+    Mat4::createTranslation(5, 6, 7, &custom);
+    director->loadMatrix(MatrixStackType::PROJECTION, custom);
+    director->loadMatrix(MatrixStackType::MODELVIEW, custom);
+
+    director->setProjection(Director::Projection::CUSTOM);
+    EXPECT_EQ(director->getProjection(), Director::Projection::CUSTOM);
+    EXPECT_EQ(director->getMatrix(MatrixStackType::PROJECTION), custom);
+    EXPECT_EQ(director->getMatrix(MatrixStackType::MODELVIEW), custom);
+    director->setProjection(Director::Projection::_2D);
+    EXPECT_EQ(log, (std::vector<std::string>{Director::EVENT_PROJECTION_CHANGED,
+                                             Director::EVENT_PROJECTION_CHANGED}));
+}
+
+TEST_F(DirectorTest, WindowMetricsWithoutAndWithAView) {
+    EXPECT_EQ(director->getWinSize(), Size::ZERO);
+    EXPECT_EQ(director->getVisibleSize(), Size::ZERO);
+    EXPECT_EQ(director->getVisibleOrigin(), Vec2::ZERO);
+    EXPECT_EQ(director->convertToGL(Vec2(3, 4)), Vec2(3, 4)) << "nothing to convert by without a view";
+
+    attachView(640, 1136);
+    director->setContentScaleFactor(2);
+    EXPECT_EQ(director->getWinSizeInPixels(), Size(1280, 2272));
+    EXPECT_EQ(director->getVisibleOrigin(), Vec2::ZERO);
+}
+
+// An action that never finishes and logs every step.
+class LoggingAction : public fern::Action {
+public:
+    explicit LoggingAction(std::vector<std::string>& log) : _log(log) {}
+    bool isDone() const override { return false; }
+    void step(float) override { _log.push_back("action"); }
+
+private:
+    std::vector<std::string>& _log;
+};
+
+TEST_F(DirectorTest, FrameLoopRunsOneHundredTwentySteppedRefreshes) {
+    auto* node = new fern::Node();
+    std::vector<float> deltas;
+    int destroyed = 0;
+    fern_test::RecordingGLView* view = nullptr;
+    application.launch = [&] {
+        view = attachView(640, 960);
+        director->setAnimationInterval(1 / 60.0f);
+        for (const char* name :
+             {Director::EVENT_BEFORE_UPDATE, Director::EVENT_AFTER_UPDATE, Director::EVENT_AFTER_DRAW}) {
+            logEvent(name);
+        }
+        director->getScheduler()->schedulePerFrame(
+            [&](float dt) {
+                log.push_back("update");
+                deltas.push_back(dt);
+                (new Tracked(destroyed))->autorelease();
+            },
+            node, -1000, false);
+        auto* action = new LoggingAction(log);
+        director->getActionManager()->addAction(action, node, false);
+        action->release();
+        return true;
+    };
+    ASSERT_EQ(application.run(), 0);
+
+    const std::vector<std::string> frameLog = {Director::EVENT_BEFORE_UPDATE, "action", "update",
+                                               Director::EVENT_AFTER_UPDATE, Director::EVENT_AFTER_DRAW};
+    fern::AutoreleasePool* pool = fern::PoolManager::getInstance()->getCurrentPool();
+    for (int refresh = 1; refresh <= 120; ++refresh) {
+        SCOPED_TRACE(refresh);
+        log.clear();
+        host::RunLoop::main().refresh();
+        clock.advance(1 / 60.0);
+        ASSERT_EQ(log, frameLog);
+        EXPECT_EQ(destroyed, refresh) << "the frame's autoreleased object is gone after its swap";
+        EXPECT_EQ(pool->getPendingCount(), 0u);
+    }
+
+    EXPECT_EQ(director->getTotalFrames(), 120u);
+    EXPECT_EQ(view->swaps, 120);
+    EXPECT_EQ(view->polls, 120);
+    ASSERT_EQ(deltas.size(), 120u);
+    EXPECT_EQ(deltas.front(), 0.0f);
+    for (size_t frame = 1; frame < deltas.size(); ++frame) {
+        EXPECT_NEAR(deltas[frame], 1 / 60.0f, kTolerance) << "frame " << frame;
+    }
+    node->release();
+}
+
+}  // namespace

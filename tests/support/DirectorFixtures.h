@@ -1,0 +1,48 @@
+#pragma once
+
+#include <functional>
+
+#include "math/Geometry.h"
+#include "platform/GLView.h"
+#include "platform/ios/Application.h"
+
+namespace fern_test {
+
+// An application whose launch does what the test asks (nothing, successfully, by default).
+class TestApplication : public fern::Application {
+public:
+    std::function<bool()> launch;
+
+    bool applicationDidFinishLaunching() override { return launch ? launch() : true; }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+};
+
+// A GL view without a surface that counts what the director asks of it.
+class RecordingGLView : public fern::GLView {
+public:
+    // Autoreleased, with its frame and design size set.
+    static RecordingGLView* create(float width, float height) {
+        auto* view = new RecordingGLView();
+        view->setFrameSize(width, height);
+        view->autorelease();
+        return view;
+    }
+
+    void end() override {
+        ++ends;
+        release();
+    }
+    void swapBuffers() override { ++swaps; }
+    void pollInputEvents() override { ++polls; }
+    void setViewPortInPoints(float x, float y, float w, float h) override {
+        viewport = fern::Rect(x, y, w, h);
+    }
+
+    int ends = 0;
+    int swaps = 0;
+    int polls = 0;
+    fern::Rect viewport;
+};
+
+}  // namespace fern_test
