@@ -4,6 +4,8 @@ namespace fern {
 
 class Ref;
 
+// The script kind that registers handler functions; nodes tell it of their lifecycle after the fact.
+constexpr int kScriptTypeHandlers = 1;
 // The script kind whose objects are bound to engine objects; actions and components report to it.
 constexpr int kScriptTypeBound = 2;
 

@@ -3,9 +3,18 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <regex>
 
+#include "actions/ActionManager.h"
+#include "base/Component.h"
+#include "base/ComponentContainer.h"
 #include "base/Director.h"
+#include "base/EventDispatcher.h"
+#include "base/FNString.h"
 #include "base/Log.h"
+#include "base/ScriptSupport.h"
+#include "base/Touch.h"
+#include "renderer/GLProgramState.h"
 #include "scene/Camera.h"
 #include "scene/Scene.h"
 
@@ -15,6 +24,15 @@ namespace {
 constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kRadiansToDegrees = 57.29578f;
 constexpr size_t kInitialChildCapacity = 4;
+
+// Codes of the node events a script engine is told about.
+enum NodeScriptEvent {
+    kNodeOnEnter = 0,
+    kNodeOnExit = 1,
+    kNodeOnEnterTransitionDidFinish = 2,
+    kNodeOnExitTransitionDidStart = 3,
+    kNodeOnCleanup = 4,
+};
 
 size_t hashName(const std::string& name) {
     return std::hash<std::string>()(name);
@@ -36,11 +54,32 @@ bool nodeComparisonLess(Node* a, Node* b) {
     return za < zb || (za == zb && a->getOrderOfArrival() < b->getOrderOfArrival());
 }
 
-Node::Node() : _director(Director::getInstance()) {}
+Node::Node()
+    : _director(Director::getInstance()),
+      _actionManager(_director->getActionManager()),
+      _scheduler(_director->getScheduler()),
+      _eventDispatcher(_director->getEventDispatcher()) {
+    _actionManager->retain();
+    _scheduler->retain();
+    _eventDispatcher->retain();
+    ScriptEngineProtocol* engine = ScriptEngineManager::getInstalledEngine();
+    _scriptType = engine ? engine->getScriptType() : 0;
+}
 
 Node::~Node() {
+    if (_userObject) _userObject->release();
+    if (_glProgramState) _glProgramState->release();
     // Children still held elsewhere must not point back at a destroyed parent.
     for (Node* child : _children) child->_parent = nullptr;
+    removeAllComponents();
+    delete _componentContainer;
+    _actionManager->removeAllActionsFromTarget(this);
+    _scheduler->unscheduleAllForTarget(this);
+    _actionManager->release();
+    _scheduler->release();
+    // Listeners never retain their node, so they must not outlive it.
+    _eventDispatcher->removeEventListenersForTarget(this, false);
+    _eventDispatcher->release();
 }
 
 // ---- z-order
@@ -49,11 +88,13 @@ void Node::setLocalZOrder(int localZOrder) {
     if (_localZOrder == localZOrder) return;
     _localZOrder = localZOrder;
     if (_parent) _parent->reorderChild(this, localZOrder);
+    _eventDispatcher->setDirtyForNode(this);
 }
 
 void Node::setGlobalZOrder(float globalZOrder) {
     if (_globalZOrder == globalZOrder) return;
     _globalZOrder = globalZOrder;
+    _eventDispatcher->setDirtyForNode(this);
 }
 
 // ---- scale, position, skew, anchor, size, visibility
@@ -346,32 +387,267 @@ Scene* Node::getScene() const {
 
 // ---- lifecycle
 
+bool Node::scriptHandledBefore(int nodeEventCode) {
+    return _scriptType == kScriptTypeBound &&
+           (ScriptEngineManager::sendNodeEventGuarded(this, nodeEventCode) & 1) != 0;
+}
+
+void Node::notifyScript(int nodeEventCode) {
+    if (_scriptType == kScriptTypeHandlers) ScriptEngineManager::sendNodeEvent(this, nodeEventCode);
+}
+
 void Node::onEnter() {
+    if (scriptHandledBefore(kNodeOnEnter)) return;
+    if (_onEnterCallback) _onEnterCallback();
+    if (_componentContainer && !_componentContainer->isEmpty()) _componentContainer->onEnter();
     _transitionFinished = false;
+    // The count is read again each time round: a child may add or remove nodes as it enters.
     for (size_t i = 0; i < _children.size(); ++i) _children.at(i)->onEnter();
+    // After the children, so the whole subtree is in place before this node's timers and actions run.
+    resume();
     _running = true;
+    notifyScript(kNodeOnEnter);
 }
 
 void Node::onEnterTransitionDidFinish() {
+    if (scriptHandledBefore(kNodeOnEnterTransitionDidFinish)) return;
+    if (_onEnterTransitionDidFinishCallback) _onEnterTransitionDidFinishCallback();
     _transitionFinished = true;
     for (size_t i = 0; i < _children.size(); ++i) _children.at(i)->onEnterTransitionDidFinish();
+    notifyScript(kNodeOnEnterTransitionDidFinish);
 }
 
 void Node::onExitTransitionDidStart() {
+    if (scriptHandledBefore(kNodeOnExitTransitionDidStart)) return;
+    if (_onExitTransitionDidStartCallback) _onExitTransitionDidStartCallback();
     for (size_t i = 0; i < _children.size(); ++i) _children.at(i)->onExitTransitionDidStart();
+    notifyScript(kNodeOnExitTransitionDidStart);
 }
 
 void Node::onExit() {
+    if (scriptHandledBefore(kNodeOnExit)) return;
+    if (_onExitCallback) _onExitCallback();
+    if (_componentContainer && !_componentContainer->isEmpty()) _componentContainer->onExit();
+    pause();
     _running = false;
     for (size_t i = 0; i < _children.size(); ++i) _children.at(i)->onExit();
+    notifyScript(kNodeOnExit);
 }
 
 void Node::cleanup() {
+    if (scriptHandledBefore(kNodeOnCleanup)) return;
+    notifyScript(kNodeOnCleanup);
+    stopAllActions();
+    unscheduleAllCallbacks();
     for (size_t i = 0; i < _children.size(); ++i) _children.at(i)->cleanup();
 }
 
+// ---- services
+
+void Node::setScheduler(Scheduler* scheduler) {
+    if (scheduler == _scheduler) return;
+    _scheduler->unscheduleAllForTarget(this);
+    scheduler->retain();
+    _scheduler->release();
+    _scheduler = scheduler;
+}
+
+void Node::setActionManager(ActionManager* actionManager) {
+    if (actionManager == _actionManager) return;
+    _actionManager->removeAllActionsFromTarget(this);
+    actionManager->retain();
+    _actionManager->release();
+    _actionManager = actionManager;
+}
+
+void Node::setEventDispatcher(EventDispatcher* dispatcher) {
+    if (dispatcher == _eventDispatcher) return;
+    _eventDispatcher->removeEventListenersForTarget(this, false);
+    dispatcher->retain();
+    _eventDispatcher->release();
+    _eventDispatcher = dispatcher;
+}
+
+// ---- scheduling
+
+void Node::scheduleUpdate() {
+    _scheduler->scheduleUpdate(this, 0, !_running);
+}
+
 void Node::unscheduleUpdate() {
-    // Nothing is scheduled until the node is bound to the director's scheduler.
+    _scheduler->unscheduleUpdate(this);
+}
+
+void Node::schedule(ScheduleSelector selector) {
+    schedule(selector, 0);
+}
+
+void Node::schedule(ScheduleSelector selector, float interval) {
+    _scheduler->schedule(selector, this, interval, REPEAT_FOREVER, 0, !_running);
+}
+
+void Node::unschedule(ScheduleSelector selector) {
+    if (!selector) return;
+    _scheduler->unschedule(selector, this);
+}
+
+void Node::unscheduleAllCallbacks() {
+    _scheduler->unscheduleAllForTarget(this);
+}
+
+void Node::resume() {
+    _scheduler->resumeTarget(this);
+    _actionManager->resumeTarget(this);
+    _eventDispatcher->resumeEventListenersForTarget(this, false);
+}
+
+void Node::pause() {
+    _scheduler->pauseTarget(this);
+    _actionManager->pauseTarget(this);
+    _eventDispatcher->pauseEventListenersForTarget(this, false);
+}
+
+void Node::update(float delta) {
+    if (_componentContainer && !_componentContainer->isEmpty()) _componentContainer->visit(delta);
+}
+
+// ---- actions
+
+Action* Node::runAction(Action* action) {
+    _actionManager->addAction(action, this, !_running);
+    return action;
+}
+
+void Node::stopAction(Action* action) {
+    _actionManager->removeAction(action);
+}
+
+void Node::stopActionByTag(int tag) {
+    _actionManager->removeActionByTag(tag, this);
+}
+
+Action* Node::getActionByTag(int tag) {
+    return _actionManager->getActionByTag(tag, this);
+}
+
+void Node::stopAllActions() {
+    _actionManager->removeAllActionsFromTarget(this);
+}
+
+// ---- components
+
+bool Node::addComponent(Component* component) {
+    if (!_componentContainer) _componentContainer = new ComponentContainer(this);
+    scheduleUpdate();
+    return _componentContainer->add(component);
+}
+
+bool Node::removeComponent(const std::string& name) {
+    return _componentContainer && _componentContainer->remove(name);
+}
+
+bool Node::removeComponent(Component* component) {
+    return _componentContainer && _componentContainer->remove(component);
+}
+
+void Node::removeAllComponents() {
+    if (_componentContainer) _componentContainer->removeAll();
+}
+
+Component* Node::getComponent(const std::string& name) const {
+    return _componentContainer ? _componentContainer->get(name) : nullptr;
+}
+
+// ---- lookup, description, user object, program state
+
+void Node::enumerateChildren(const std::string& name, const std::function<bool(Node*)>& callback) const {
+    const size_t length = name.length();
+    size_t begin = 0;
+    size_t end = length;
+    bool searchRecursively = false;
+    if (length >= 3 && name.compare(0, 2, "//") == 0) {
+        searchRecursively = true;
+        begin = 2;
+    }
+    bool searchFromParent = false;
+    if (length >= 4 && name.compare(length - 3, 3, "/..") == 0) {
+        searchFromParent = true;
+        end = length - 3;
+    }
+    std::string pattern = end > begin ? name.substr(begin, end - begin) : std::string();
+    if (searchFromParent) pattern.insert(0, "[[:alnum:]]+/");
+
+    if (searchRecursively) {
+        doEnumerateRecursive(this, pattern, callback);
+    } else {
+        doEnumerate(pattern, callback);
+    }
+}
+
+bool Node::doEnumerate(const std::string& name, const std::function<bool(Node*)>& callback) const {
+    if (_children.empty()) return false;
+    const size_t slash = name.find('/');
+    const bool hasRest = slash != std::string::npos;
+    std::regex segment;
+    try {
+        segment.assign(hasRest ? name.substr(0, slash) : name, std::regex::ECMAScript);
+    } catch (const std::regex_error& error) {
+        log("Node::enumerateChildren: the pattern \"%s\" is not a valid expression (%s); nothing searched",
+            name.c_str(), error.what());
+        return false;
+    }
+    const std::string rest = hasRest ? name.substr(slash + 1) : std::string();
+    // The count is read again each time round: a callback may add or remove children.
+    for (size_t i = 0; i < _children.size(); ++i) {
+        Node* child = _children.at(i);
+        if (!std::regex_match(child->_name, segment)) continue;
+        if (hasRest ? child->doEnumerate(rest, callback) : callback(child)) return true;
+    }
+    return false;
+}
+
+bool Node::doEnumerateRecursive(const Node* node, const std::string& name,
+                                const std::function<bool(Node*)>& callback) const {
+    if (node->doEnumerate(name, callback)) return true;
+    for (size_t i = 0; i < node->_children.size(); ++i) {
+        if (doEnumerateRecursive(node->_children.at(i), name, callback)) return true;
+    }
+    return false;
+}
+
+std::string Node::getDescription() const {
+    return stringFormat("<Node | Tag = %d>", _tag);
+}
+
+void Node::setUserObject(Ref* userObject) {
+    if (userObject) userObject->retain();
+    if (_userObject) _userObject->release();
+    _userObject = userObject;
+}
+
+void Node::setGLProgramState(GLProgramState* glProgramState) {
+    if (glProgramState == _glProgramState) return;
+    if (_glProgramState) _glProgramState->release();
+    _glProgramState = glProgramState;
+    if (_glProgramState) {
+        _glProgramState->retain();
+        _glProgramState->setNodeBinding(this);
+    }
+}
+
+void Node::setGLProgram(GLProgram* glProgram) {
+    if (_glProgramState && _glProgramState->getGLProgram() == glProgram) return;
+    if (_glProgramState) _glProgramState->release();
+    _glProgramState = GLProgramState::getOrCreateWithGLProgram(glProgram);
+    // A null program has no shared state: the node is left without one.
+    if (_glProgramState) {
+        _glProgramState->retain();
+        _glProgramState->setNodeBinding(this);
+    }
+}
+
+GLProgram* Node::getGLProgram() const {
+    return _glProgramState ? _glProgramState->getGLProgram() : nullptr;
 }
 
 // ---- transforms
@@ -525,6 +801,10 @@ Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const {
     Vec3 result;
     getNodeToWorldTransform().transformVector(nodePoint.x, nodePoint.y, 0, 1, &result);
     return Vec2(result.x, result.y);
+}
+
+Vec2 Node::convertTouchToNodeSpace(Touch* touch) const {
+    return convertToNodeSpace(touch->getLocation());
 }
 
 Rect Node::getBoundingBox() const {

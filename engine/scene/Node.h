@@ -2,9 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "base/Ref.h"
+#include "base/Scheduler.h"
 #include "base/Types.h"
 #include "base/Vector.h"
 #include "math/AffineTransform.h"
@@ -16,9 +18,17 @@
 
 namespace fern {
 
+class Action;
+class ActionManager;
+class Component;
+class ComponentContainer;
 class Director;
+class EventDispatcher;
+class GLProgram;
+class GLProgramState;
 class Renderer;
 class Scene;
+class Touch;
 
 // Base of everything in the scene graph: a local transform built from position, anchor, rotation, scale
 // and skew; retained children ordered by local z-order; a tag and a name for lookup; and a recursive visit
@@ -148,7 +158,80 @@ public:
     virtual void onEnterTransitionDidFinish();
     virtual void onExit();
     virtual void onExitTransitionDidStart();
+    // Stops this node's actions and timers for good, and its children's.
     virtual void cleanup();
+    // Called at the start of the matching lifecycle operation.
+    void setOnEnterCallback(const std::function<void()>& callback) { _onEnterCallback = callback; }
+    const std::function<void()>& getOnEnterCallback() const { return _onEnterCallback; }
+    void setOnExitCallback(const std::function<void()>& callback) { _onExitCallback = callback; }
+    const std::function<void()>& getOnExitCallback() const { return _onExitCallback; }
+    void setOnEnterTransitionDidFinishCallback(const std::function<void()>& callback) {
+        _onEnterTransitionDidFinishCallback = callback;
+    }
+    const std::function<void()>& getOnEnterTransitionDidFinishCallback() const {
+        return _onEnterTransitionDidFinishCallback;
+    }
+    void setOnExitTransitionDidStartCallback(const std::function<void()>& callback) {
+        _onExitTransitionDidStartCallback = callback;
+    }
+    const std::function<void()>& getOnExitTransitionDidStartCallback() const {
+        return _onExitTransitionDidStartCallback;
+    }
+
+    // services: the director's unless replaced; a replacement drops what the old one held for this node
+    virtual void setScheduler(Scheduler* scheduler);
+    virtual Scheduler* getScheduler() { return _scheduler; }
+    virtual const Scheduler* getScheduler() const { return _scheduler; }
+    virtual void setActionManager(ActionManager* actionManager);
+    virtual ActionManager* getActionManager() { return _actionManager; }
+    virtual const ActionManager* getActionManager() const { return _actionManager; }
+    virtual void setEventDispatcher(EventDispatcher* dispatcher);
+    virtual EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
+
+    // scheduling: everything registered while the node is not running starts paused
+    // Calls update every frame, at priority 0.
+    void scheduleUpdate();
+    void unscheduleUpdate();
+    void schedule(ScheduleSelector selector);
+    void schedule(ScheduleSelector selector, float interval);
+    void unschedule(ScheduleSelector selector);
+    void unscheduleAllCallbacks();
+    // Pause and resume this node's timers, update, actions and listeners, not its children's.
+    virtual void resume();
+    virtual void pause();
+    // dt: seconds since the previous frame. Updates the components.
+    virtual void update(float delta);
+
+    // actions
+    virtual Action* runAction(Action* action);
+    void stopAction(Action* action);
+    void stopActionByTag(int tag);
+    Action* getActionByTag(int tag);
+    void stopAllActions();
+
+    // components, each under its own name
+    // Also starts the per-frame update that drives the components.
+    virtual bool addComponent(Component* component);
+    virtual bool removeComponent(const std::string& name);
+    virtual bool removeComponent(Component* component);
+    virtual void removeAllComponents();
+    Component* getComponent(const std::string& name) const;
+
+    // Calls the callback with each node that the pattern matches until it returns true. The pattern is
+    // a "/"-separated path of ECMAScript expressions, each matched against a whole name; a leading "//"
+    // searches every descendant, a trailing "/.." goes through the children first.
+    virtual void enumerateChildren(const std::string& name, const std::function<bool(Node*)>& callback) const;
+    virtual std::string getDescription() const;
+
+    // A retained object for the caller's use.
+    virtual void setUserObject(Ref* userObject);
+    virtual Ref* getUserObject() { return _userObject; }
+    virtual const Ref* getUserObject() const { return _userObject; }
+    virtual void setGLProgramState(GLProgramState* glProgramState);
+    virtual GLProgramState* getGLProgramState() const { return _glProgramState; }
+    // Switches to the program's shared state.
+    virtual void setGLProgram(GLProgram* glProgram);
+    virtual GLProgram* getGLProgram() const;
 
     // drawing
     // Drawing classes queue their render commands here.
@@ -161,8 +244,6 @@ public:
     virtual Rect getBoundingBox() const;
     virtual Rect boundingBox() const { return getBoundingBox(); }
 
-    // Stops this node's timers, update and actions; completed with the scheduler glue.
-    void unscheduleUpdate();
     virtual void updateTransform();
 
     // transforms
@@ -215,6 +296,7 @@ public:
     void setAdditionalTransform(const Mat4* additionalTransform);
     Vec2 convertToNodeSpace(const Vec2& worldPoint) const;
     Vec2 convertToWorldSpace(const Vec2& nodePoint) const;
+    Vec2 convertTouchToNodeSpace(Touch* touch) const;
     // Whether the camera whose pass is running (if any) sees this node.
     bool isVisitableByVisitingCamera() const;
     void setOrderOfArrival(int orderOfArrival) { _orderOfArrival = orderOfArrival; }
@@ -228,6 +310,12 @@ protected:
     Mat4 transform(const Mat4& parentTransform) const;
     void addChildInternal(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
     void detachChild(Node* child, size_t index, bool cleanup);
+    bool doEnumerate(const std::string& name, const std::function<bool(Node*)>& callback) const;
+    bool doEnumerateRecursive(const Node* node, const std::string& name,
+                              const std::function<bool(Node*)>& callback) const;
+    // True when a script engine took the lifecycle event over, so the node must not handle it itself.
+    bool scriptHandledBefore(int nodeEventCode);
+    void notifyScript(int nodeEventCode);
     void updateRotationQuat();
     void updateRotation3D();
     void markTransformDirty() {
@@ -275,11 +363,18 @@ protected:
     Vector<Node*> _children;
     Node* _parent = nullptr;  // not retained
     Director* _director;
+    ActionManager* _actionManager;      // retained
+    Scheduler* _scheduler;              // retained
+    EventDispatcher* _eventDispatcher;  // retained
+    int _scriptType = 0;
+    ComponentContainer* _componentContainer = nullptr;  // owned, made on first use
 
     int _tag = -1;
     std::string _name;
     size_t _hashOfName = 0;
     void* _userData = nullptr;  // not owned
+    Ref* _userObject = nullptr;
+    GLProgramState* _glProgramState = nullptr;
 
     int _orderOfArrival = 0;
 
@@ -297,6 +392,11 @@ protected:
     bool _cascadeOpacityEnabled = false;
 
     uint16_t _cameraMask = 1;
+
+    std::function<void()> _onEnterCallback;
+    std::function<void()> _onExitCallback;
+    std::function<void()> _onEnterTransitionDidFinishCallback;
+    std::function<void()> _onExitTransitionDidStartCallback;
 
 private:
     Node(const Node&) = delete;
