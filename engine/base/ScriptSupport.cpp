@@ -1,0 +1,62 @@
+#include "base/ScriptSupport.h"
+
+namespace fern {
+
+namespace {
+ScriptEngineManager* s_scriptEngineManager = nullptr;
+
+int sendNodeEventTo(ScriptEngineProtocol* engine, void* node, int actionCode) {
+    BasicScriptData data{node, &actionCode};
+    ScriptEvent event{kNodeEvent, &data};
+    return engine->sendEvent(&event);
+}
+}  // namespace
+
+ScriptEngineManager* ScriptEngineManager::getInstance() {
+    if (!s_scriptEngineManager) s_scriptEngineManager = new ScriptEngineManager();
+    return s_scriptEngineManager;
+}
+
+void ScriptEngineManager::destroyInstance() {
+    delete s_scriptEngineManager;
+    s_scriptEngineManager = nullptr;
+}
+
+ScriptEngineProtocol* ScriptEngineManager::getInstalledEngine() {
+    return s_scriptEngineManager ? s_scriptEngineManager->_scriptEngine : nullptr;
+}
+
+ScriptEngineManager::~ScriptEngineManager() {
+    delete _scriptEngine;
+}
+
+bool ScriptEngineManager::sendActionEvent(void* action, int actionCode, void* param) {
+    ScriptEngineProtocol* engine = getInstalledEngine();
+    if (!engine) return false;
+    ActionObjectScriptData data{action, &actionCode, param};
+    ScriptEvent event{kScriptActionEvent, &data};
+    return (engine->sendEvent(&event) & 1) != 0;
+}
+
+int ScriptEngineManager::sendNodeEventGuarded(void* node, int actionCode) {
+    ScriptEngineProtocol* engine = getInstalledEngine();
+    if (!engine) return 0;
+    if (engine->isCalledFromScript()) {
+        engine->setCalledFromScript(false);
+        return 0;
+    }
+    return sendNodeEventTo(engine, node, actionCode);
+}
+
+int ScriptEngineManager::sendNodeEventGuardedKeepingFlag(void* node, int actionCode) {
+    ScriptEngineProtocol* engine = getInstalledEngine();
+    if (!engine || engine->isCalledFromScript()) return 0;
+    return sendNodeEventTo(engine, node, actionCode);
+}
+
+int ScriptEngineManager::sendNodeEvent(void* node, int actionCode) {
+    ScriptEngineProtocol* engine = getInstalledEngine();
+    return engine ? sendNodeEventTo(engine, node, actionCode) : 0;
+}
+
+}  // namespace fern

@@ -1,0 +1,68 @@
+#pragma once
+
+namespace fern {
+
+class Ref;
+
+// The script kind whose objects are bound to engine objects; actions and components report to it.
+constexpr int kScriptTypeBound = 2;
+
+enum ScriptEventType {
+    kNodeEvent = 0,
+    kComponentEvent = 10,
+    kRestartGame = 11,
+    kScriptActionEvent = 12,
+};
+
+struct ScriptEvent {
+    int type;
+    void* data;
+};
+
+struct BasicScriptData {
+    void* nativeObject;
+    void* value;
+};
+
+struct ActionObjectScriptData {
+    void* nativeObject;
+    int* eventType;
+    void* param;
+};
+
+// What a script engine would implement, as the engine calls it.
+class ScriptEngineProtocol {
+public:
+    virtual ~ScriptEngineProtocol() = default;
+    virtual int getScriptType() = 0;
+    virtual void removeScriptObjectByObject(Ref* object) = 0;
+    // Bit 0 of the result means "handled".
+    virtual int sendEvent(ScriptEvent* event) = 0;
+    virtual void setCalledFromScript(bool called) = 0;
+    virtual bool isCalledFromScript() = 0;
+};
+
+// Holds the installed script engine; none is ever installed here, so every notification is skipped.
+class ScriptEngineManager {
+public:
+    static ScriptEngineManager* getInstance();
+    static void destroyInstance();
+
+    ScriptEngineProtocol* getScriptEngine() const { return _scriptEngine; }
+    // The installed engine, or null; unlike getInstance it never creates the holder (object destructors
+    // run after the holder is gone at shutdown).
+    static ScriptEngineProtocol* getInstalledEngine();
+
+    static bool sendActionEvent(void* action, int actionCode, void* param);
+    static int sendNodeEventGuarded(void* node, int actionCode);
+    static int sendNodeEventGuardedKeepingFlag(void* node, int actionCode);
+    static int sendNodeEvent(void* node, int actionCode);
+
+private:
+    ScriptEngineManager() = default;
+    ~ScriptEngineManager();
+
+    ScriptEngineProtocol* _scriptEngine = nullptr;
+};
+
+}  // namespace fern

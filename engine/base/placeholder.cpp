@@ -1,1 +1,0 @@
-int fernEnginePlaceholder() { return 0; }

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "base/AutoreleasePool.h"
+#include "base/Map.h"
+#include "base/Ref.h"
+#include "base/Vector.h"
+
+using namespace fern;
+
+namespace {
+
+int g_destroyed = 0;
+
+class Tracked : public Ref {
+public:
+    explicit Tracked(std::function<void()> onDestroy = nullptr) : _onDestroy(std::move(onDestroy)) {}
+    ~Tracked() override {
+        ++g_destroyed;
+        if (_onDestroy) _onDestroy();
+    }
+
+private:
+    std::function<void()> _onDestroy;
+};
+
+void clearPool() {
+    PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+class RefTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        clearPool();
+        g_destroyed = 0;
+    }
+};
+
+}  // namespace
+
+TEST_F(RefTest, UnretainedAutoreleasedObjectDiesAtClear) {
+    auto* kept = new Tracked();
+    auto* dropped = new Tracked();
+    kept->autorelease();
+    dropped->autorelease();
+    kept->retain();
+    EXPECT_EQ(kept->getReferenceCount(), 2u);
+
+    clearPool();
+    EXPECT_EQ(g_destroyed, 1);
+    EXPECT_EQ(kept->getReferenceCount(), 1u);
+    kept->release();
+    EXPECT_EQ(g_destroyed, 2);
+}
+
+TEST_F(RefTest, DoubleAutoreleaseLosesTwoReferences) {
+    auto* object = new Tracked();
+    object->retain();
+    object->retain();
+    object->autorelease();
+    object->autorelease();
+    EXPECT_EQ(PoolManager::getInstance()->getCurrentPool()->getPendingCount(), 2u);
+    clearPool();
+    EXPECT_EQ(object->getReferenceCount(), 1u);
+    object->release();
+    EXPECT_EQ(g_destroyed, 1);
+}
+
+TEST_F(RefTest, ObjectAutoreleasedByDestructorDuringClearSurvivesUntilNextClear) {
+    auto* late = new Tracked();
+    auto* first = new Tracked([late] { late->autorelease(); });
+    first->autorelease();
+
+    clearPool();
+    EXPECT_EQ(g_destroyed, 1);  // only `first`
+    EXPECT_EQ(late->getReferenceCount(), 1u);
+    EXPECT_EQ(PoolManager::getInstance()->getCurrentPool()->getPendingCount(), 1u);
+
+    clearPool();
+    EXPECT_EQ(g_destroyed, 2);
+}
+
+TEST_F(RefTest, ObjectIdsAreUniqueAndIncreasing) {
+    Tracked a;
+    Tracked b;
+    EXPECT_GT(a.getObjectId(), 0u);
+    EXPECT_EQ(b.getObjectId(), a.getObjectId() + 1);
+}
+
+TEST_F(RefTest, PoolManagerHasOneNamedPool) {
+    EXPECT_EQ(PoolManager::getInstance()->getCurrentPool()->getName(), "fern autorelease pool");
+}
+
+TEST_F(RefTest, DestroyingPoolManagerCarriesOutPendingReleases) {
+    (new Tracked())->autorelease();
+    PoolManager::destroyInstance();
+    EXPECT_EQ(g_destroyed, 1);
+    EXPECT_EQ(PoolManager::getInstance()->getCurrentPool()->getPendingCount(), 0u);
+}
+
+TEST_F(RefTest, VectorRetainsAndReleases) {
+    auto* a = new Tracked();
+    auto* b = new Tracked();
+    {
+        Vector<Tracked*> v(15);
+        EXPECT_GE(v.capacity(), 15u);
+        v.pushBack(a);
+        v.pushBack(b);
+        EXPECT_EQ(a->getReferenceCount(), 2u);
+        v.replace(0, b);
+        EXPECT_EQ(a->getReferenceCount(), 1u);
+        EXPECT_EQ(b->getReferenceCount(), 3u);
+        Vector<Tracked*> copy = v;
+        EXPECT_EQ(b->getReferenceCount(), 5u);
+        copy = copy;  // self-assignment keeps what it holds
+        EXPECT_EQ(b->getReferenceCount(), 5u);
+    }
+    EXPECT_EQ(b->getReferenceCount(), 1u);
+    a->release();
+    b->release();
+    EXPECT_EQ(g_destroyed, 2);
+}
+
+TEST_F(RefTest, VectorEraseDestroysSoleOwnedElementBeforeClosingTheGap) {
+    Vector<Tracked*> v;
+    auto* second = new Tracked();
+    std::string seenSize;
+    auto* first = new Tracked([&] { seenSize = std::to_string(v.size()); });
+    v.pushBack(first);
+    v.pushBack(second);
+    first->release();
+    second->release();
+
+    v.erase(0);
+    EXPECT_EQ(seenSize, "2");  // released while still in its slot
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_EQ(v.at(0), second);
+}
+
+TEST_F(RefTest, MapInsertOfSameObjectKeepsItAlive) {
+    Map<std::string, Tracked*> map;
+    auto* object = new Tracked();
+    map.insert("k", object);
+    object->release();
+    EXPECT_EQ(object->getReferenceCount(), 1u);
+
+    map.insert("k", object);
+    EXPECT_EQ(g_destroyed, 0);
+    EXPECT_EQ(object->getReferenceCount(), 1u);
+    EXPECT_EQ(map.at("k"), object);
+
+    EXPECT_EQ(map.erase("missing"), 0u);
+    EXPECT_EQ(map.erase("k"), 1u);
+    EXPECT_EQ(g_destroyed, 1);
+}
