@@ -6,29 +6,64 @@
 namespace fern {
 
 namespace {
-Director* s_sharedDirector = nullptr;
-}
+Director* s_director = nullptr;
+// Deep enough for ordinary scene trees, so visits do not grow the stacks.
+constexpr size_t kInitialStackDepth = 32;
+constexpr size_t kSceneStackCapacity = 15;
+}  // namespace
 
 Director* Director::getInstance() {
-    if (!s_sharedDirector) {
-        s_sharedDirector = new Director();
-        s_sharedDirector->init();
+    if (!s_director) {
+        s_director = new Director();
+        s_director->init();
     }
-    return s_sharedDirector;
+    return s_director;
 }
 
-Director::Director() = default;
-
-Director::~Director() {
-    if (_runningScene) _runningScene->release();
-    _scenesStack.clear();
-    if (_eventDispatcher) _eventDispatcher->release();
+Director::Director() {
+    for (auto* matrices : {&_modelViewMatrixStack, &_projectionMatrixStack, &_textureMatrixStack}) {
+        matrices->reserve(kInitialStackDepth);
+        matrices->push_back(Mat4::IDENTITY);
+    }
 }
 
 bool Director::init() {
-    _scenesStack.reserve(15);
+    _scenesStack.reserve(kSceneStackCapacity);
+    // Disabled until a GL view is attached.
     _eventDispatcher = new EventDispatcher();
     return true;
+}
+
+std::vector<Mat4>& Director::stack(MatrixStackType type) {
+    switch (type) {
+        case MatrixStackType::PROJECTION:
+            return _projectionMatrixStack;
+        case MatrixStackType::TEXTURE:
+            return _textureMatrixStack;
+        default:
+            return _modelViewMatrixStack;
+    }
+}
+
+const std::vector<Mat4>& Director::stack(MatrixStackType type) const {
+    return const_cast<Director*>(this)->stack(type);
+}
+
+void Director::pushMatrix(MatrixStackType type) {
+    std::vector<Mat4>& matrices = stack(type);
+    matrices.push_back(matrices.back());
+}
+
+void Director::popMatrix(MatrixStackType type) {
+    stack(type).pop_back();
+}
+
+void Director::loadMatrix(MatrixStackType type, const Mat4& matrix) {
+    stack(type).back() = matrix;
+}
+
+const Mat4& Director::getMatrix(MatrixStackType type) const {
+    return stack(type).back();
 }
 
 void Director::runWithScene(Scene* scene) {
