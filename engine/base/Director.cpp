@@ -1,6 +1,8 @@
 #include "base/Director.h"
 
 #include <cstddef>
+#include "base/EventDispatcher.h"
+#include "scene/Scene.h"
 
 namespace fern {
 
@@ -8,10 +10,14 @@ namespace {
 Director* s_director = nullptr;
 // Deep enough for ordinary scene trees, so visits do not grow the stacks.
 constexpr size_t kInitialStackDepth = 32;
+constexpr size_t kSceneStackCapacity = 15;
 }  // namespace
 
 Director* Director::getInstance() {
-    if (!s_director) s_director = new Director();
+    if (!s_director) {
+        s_director = new Director();
+        s_director->init();
+    }
     return s_director;
 }
 
@@ -20,6 +26,13 @@ Director::Director() {
         matrices->reserve(kInitialStackDepth);
         matrices->push_back(Mat4::IDENTITY);
     }
+}
+
+bool Director::init() {
+    _scenesStack.reserve(kSceneStackCapacity);
+    // Disabled until a GL view is attached.
+    _eventDispatcher = new EventDispatcher();
+    return true;
 }
 
 std::vector<Mat4>& Director::stack(MatrixStackType type) {
@@ -52,6 +65,28 @@ void Director::loadMatrix(MatrixStackType type, const Mat4& matrix) {
 
 const Mat4& Director::getMatrix(MatrixStackType type) const {
     return stack(type).back();
+}
+
+void Director::runWithScene(Scene* scene) {
+    _sendCleanupToScene = false;
+    _scenesStack.pushBack(scene);
+    _nextScene = scene;
+}
+
+void Director::setNextScene() {
+    if (_runningScene) {
+        _runningScene->onExitTransitionDidStart();
+        _runningScene->onExit();
+        if (_sendCleanupToScene) _runningScene->cleanup();
+        _runningScene->release();
+    }
+    _runningScene = _nextScene;
+    _nextScene = nullptr;
+    if (_runningScene) {
+        _runningScene->retain();
+        _runningScene->onEnter();
+        _runningScene->onEnterTransitionDidFinish();
+    }
 }
 
 }  // namespace fern

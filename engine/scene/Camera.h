@@ -6,6 +6,8 @@
 
 namespace fern {
 
+class Scene;
+
 enum class CameraFlag : uint16_t {
     DEFAULT = 1,
     USER1 = 1 << 1,
@@ -18,8 +20,9 @@ enum class CameraFlag : uint16_t {
     USER8 = 1 << 8,
 };
 
-// A camera as node visits see it: the flag matched against node camera masks, and the camera whose pass
-// is running. Projection, viewport and frame buffer arrive with the camera's own work.
+// A camera as visits and touches see it: the flag matched against node camera masks, the scene whose
+// camera list holds it, and the camera whose pass is running. Projection, viewport and frame buffer
+// arrive with the camera's own work.
 class Camera : public Node {
 public:
     static Camera* create();
@@ -27,10 +30,17 @@ public:
     CameraFlag getCameraFlag() const { return _cameraFlag; }
     void setCameraFlag(CameraFlag flag) { _cameraFlag = flag; }
 
-    // The camera whose pass is running; null outside a pass.
+    void onEnter() override;
+    void onExit() override;
+    // Moves the camera from its scene's camera list to the new scene's.
+    void setScene(Scene* scene);
+
+    // The camera whose pass is running, or through which the event dispatcher offers touches; null
+    // otherwise.
     static Camera* _visitingCamera;
 
 private:
+    Scene* _scene = nullptr;  // not retained
     CameraFlag _cameraFlag = CameraFlag::DEFAULT;
 };
 
