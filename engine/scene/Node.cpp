@@ -6,6 +6,7 @@
 
 #include "base/Director.h"
 #include "base/Log.h"
+#include "base/EventDispatcher.h"
 #include "scene/Camera.h"
 #include "scene/Scene.h"
 
@@ -36,11 +37,16 @@ bool nodeComparisonLess(Node* a, Node* b) {
     return za < zb || (za == zb && a->getOrderOfArrival() < b->getOrderOfArrival());
 }
 
-Node::Node() : _director(Director::getInstance()) {}
+Node::Node() : _director(Director::getInstance()), _eventDispatcher(_director->getEventDispatcher()) {
+    _eventDispatcher->retain();
+}
 
 Node::~Node() {
     // Children still held elsewhere must not point back at a destroyed parent.
     for (Node* child : _children) child->_parent = nullptr;
+    // Listeners never retain their node, so they must not outlive it.
+    _eventDispatcher->removeEventListenersForTarget(this, false);
+    _eventDispatcher->release();
 }
 
 // ---- z-order
@@ -49,11 +55,13 @@ void Node::setLocalZOrder(int localZOrder) {
     if (_localZOrder == localZOrder) return;
     _localZOrder = localZOrder;
     if (_parent) _parent->reorderChild(this, localZOrder);
+    _eventDispatcher->setDirtyForNode(this);
 }
 
 void Node::setGlobalZOrder(float globalZOrder) {
     if (_globalZOrder == globalZOrder) return;
     _globalZOrder = globalZOrder;
+    _eventDispatcher->setDirtyForNode(this);
 }
 
 // ---- scale, position, skew, anchor, size, visibility
@@ -349,6 +357,7 @@ Scene* Node::getScene() const {
 void Node::onEnter() {
     _transitionFinished = false;
     for (size_t i = 0; i < _children.size(); ++i) _children.at(i)->onEnter();
+    resume();
     _running = true;
 }
 
@@ -362,12 +371,29 @@ void Node::onExitTransitionDidStart() {
 }
 
 void Node::onExit() {
+    pause();
     _running = false;
     for (size_t i = 0; i < _children.size(); ++i) _children.at(i)->onExit();
 }
 
 void Node::cleanup() {
     for (size_t i = 0; i < _children.size(); ++i) _children.at(i)->cleanup();
+}
+
+void Node::setEventDispatcher(EventDispatcher* dispatcher) {
+    if (dispatcher == _eventDispatcher) return;
+    _eventDispatcher->removeEventListenersForTarget(this, false);
+    dispatcher->retain();
+    _eventDispatcher->release();
+    _eventDispatcher = dispatcher;
+}
+
+void Node::resume() {
+    _eventDispatcher->resumeEventListenersForTarget(this, false);
+}
+
+void Node::pause() {
+    _eventDispatcher->pauseEventListenersForTarget(this, false);
 }
 
 void Node::unscheduleUpdate() {
