@@ -1,37 +1,19 @@
 #include "host/UserDefaults.h"
 
-#include <cstdlib>
-
 #include "host/Bundle.h"
+#include "host/Locale.h"
 #include "host/Log.h"
 #include "host/Paths.h"
 #include "host/PropertyList.h"
 
 namespace host {
-namespace {
-
-// "en_US.UTF-8" gives "en-US"; no locale, "C" or "POSIX" give "en".
-std::string preferredLanguage() {
-    const char* locale = nullptr;
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        locale = std::getenv(name);
-        if (locale && *locale) break;
-    }
-    std::string text = locale ? locale : "";
-    text = text.substr(0, text.find_first_of(".@"));
-    if (text.empty() || text == "C" || text == "POSIX") return "en";
-    for (char& c : text) {
-        if (c == '_') c = '-';
-    }
-    return text;
-}
-
-}  // namespace
 
 UserDefaults& UserDefaults::standard() {
     static UserDefaults* defaults = [] {
         auto* created = new UserDefaults(Paths::preferences() + "/" + Bundle::main().identifier() + ".plist");
-        created->registerDefaults({{"AppleLanguages", PlistValue::Array{preferredLanguage()}}});
+        PlistValue::Array languages;
+        for (std::string& language : preferredLanguages()) languages.emplace_back(std::move(language));
+        created->registerDefaults({{"AppleLanguages", std::move(languages)}});
         return created;
     }();
     return *defaults;

@@ -12,6 +12,7 @@
 #include "platform/ios/Application.h"
 #include "renderer/FrameBuffer.h"
 #include "renderer/Renderer.h"
+#include "scene/Scene.h"
 
 namespace fern {
 
@@ -24,6 +25,7 @@ float s_previousSecondsPerFrame = 0.0f;
 
 // Deep enough for ordinary scene trees, so visits do not grow the stacks.
 constexpr size_t kInitialStackDepth = 32;
+constexpr size_t kSceneStackCapacity = 15;
 
 constexpr float kPausedAnimationInterval = 1 / 4.0f;
 constexpr double kDefaultFramesPerSecond = 60;
@@ -56,6 +58,9 @@ Director::Director() = default;
 
 bool Director::init() {
     setDefaultValues();
+    _runningScene = nullptr;
+    _nextScene = nullptr;
+    _scenesStack.reserve(kSceneStackCapacity);
     _totalFrames = 0;
     _secondsPerFrame = 1.0f;
     _paused = false;
@@ -82,6 +87,7 @@ bool Director::init() {
 }
 
 Director::~Director() {
+    if (_runningScene) _runningScene->release();
     _scheduler->release();
     _actionManager->release();
     // The default frame buffer is shared process-wide; others may still hold it.
@@ -139,7 +145,7 @@ void Director::drawScene() {
     }
 
     clearFrame();
-    switchToNextScene();
+    if (_nextScene) setNextScene();
 
     pushMatrix(MatrixStackType::MODELVIEW);
     renderRunningScene();
@@ -159,9 +165,6 @@ void Director::clearFrame() {
     experimental::FrameBuffer::clearAllFBOs();
 }
 
-// A pending scene becomes the running one here; scenes are switched by the scene-graph side.
-void Director::switchToNextScene() {}
-
 // The running scene's physics and navigation step, its render through its cameras and the
 // "director_after_visit" event; drawn whether or not the director is paused.
 void Director::renderRunningScene() {}
@@ -171,6 +174,28 @@ void Director::visitNotificationNode() {}
 
 // The frame-rate, draw-call and vertex labels.
 void Director::drawStatistics() {}
+
+void Director::runWithScene(Scene* scene) {
+    _sendCleanupToScene = false;
+    _scenesStack.pushBack(scene);
+    _nextScene = scene;
+}
+
+void Director::setNextScene() {
+    if (_runningScene) {
+        _runningScene->onExitTransitionDidStart();
+        _runningScene->onExit();
+        if (_sendCleanupToScene) _runningScene->cleanup();
+        _runningScene->release();
+    }
+    _runningScene = _nextScene;
+    _nextScene = nullptr;
+    if (_runningScene) {
+        _runningScene->retain();
+        _runningScene->onEnter();
+        _runningScene->onEnterTransitionDidFinish();
+    }
+}
 
 void Director::pause() {
     if (_paused) return;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/Ref.h"
+#include "base/Vector.h"
 #include "math/Geometry.h"
 #include "math/Mat4.h"
 #include "math/Vec2.h"
@@ -82,6 +83,10 @@ public:
     void setNextDeltaTimeZero(bool nextDeltaTimeZero) { _nextDeltaTimeZero = nextDeltaTimeZero; }
 
     Scene* getRunningScene() const { return _runningScene; }
+    // The scene becomes the running scene at the next scene switch.
+    void runWithScene(Scene* scene);
+    // The scene switch: the old running scene exits, the pending one enters.
+    void setNextScene();
 
     GLView* getOpenGLView() const { return _openGLView; }
     // Retains the view, takes its design size as the window size and applies the projection.
@@ -154,6 +159,9 @@ protected:
     float _secondsPerFrame = 1.0f;
 
     Scene* _runningScene = nullptr;
+    Scene* _nextScene = nullptr;
+    bool _sendCleanupToScene = false;
+    Vector<Scene*> _scenesStack;
 
     timeval _lastUpdate{};
     bool _nextDeltaTimeZero = false;
@@ -170,7 +178,6 @@ private:
 
     // Phases of the frame that the scene graph and the statistics display take part in.
     void clearFrame();
-    void switchToNextScene();
     void renderRunningScene();
     void visitNotificationNode();
     void drawStatistics();

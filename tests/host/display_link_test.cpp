@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "host/DisplayLink.h"
@@ -12,6 +13,10 @@ struct IntervalCase {
     int frameInterval;
     int callsPer60Refreshes;
 };
+
+void PrintTo(const IntervalCase& c, std::ostream* out) {
+    *out << "interval " << c.frameInterval << " -> " << c.callsPer60Refreshes << " calls";
+}
 
 class DisplayLinkInterval : public ::testing::TestWithParam<IntervalCase> {};
 
@@ -28,8 +33,8 @@ INSTANTIATE_TEST_SUITE_P(Table, DisplayLinkInterval,
                                            IntervalCase{7, 8}, IntervalCase{0, 60}, IntervalCase{-3, 60}),
                          [](const ::testing::TestParamInfo<IntervalCase>& info) {
                              const int interval = info.param.frameInterval;
-                             return (interval < 0 ? "minus" + std::to_string(-interval)
-                                                  : std::to_string(interval));
+                             return "every" + (interval < 0 ? "Minus" + std::to_string(-interval)
+                                                            : std::to_string(interval));
                          });
 
 TEST(DisplayLink, FirstCallComesOnTheNthRefresh) {
