@@ -12,7 +12,6 @@
 #include "platform/ios/Application.h"
 #include "renderer/FrameBuffer.h"
 #include "renderer/Renderer.h"
-#include "scene/Scene.h"
 
 namespace fern {
 

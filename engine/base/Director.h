@@ -9,6 +9,7 @@
 #include "math/Geometry.h"
 #include "math/Mat4.h"
 #include "math/Vec2.h"
+#include "scene/Scene.h"
 
 namespace fern {
 
@@ -17,7 +18,6 @@ class EventCustom;
 class EventDispatcher;
 class GLView;
 class Renderer;
-class Scene;
 class Scheduler;
 
 namespace experimental {
