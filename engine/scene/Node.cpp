@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+// GCC 12 with the sanitizers reports an uninitialised read inside the library's regex automaton.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 
 #include "actions/ActionManager.h"
 #include "base/Component.h"
