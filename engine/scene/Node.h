@@ -162,20 +162,12 @@ public:
     virtual void cleanup();
     // Called at the start of the matching lifecycle operation.
     void setOnEnterCallback(const std::function<void()>& callback) { _onEnterCallback = callback; }
-    const std::function<void()>& getOnEnterCallback() const { return _onEnterCallback; }
     void setOnExitCallback(const std::function<void()>& callback) { _onExitCallback = callback; }
-    const std::function<void()>& getOnExitCallback() const { return _onExitCallback; }
     void setOnEnterTransitionDidFinishCallback(const std::function<void()>& callback) {
         _onEnterTransitionDidFinishCallback = callback;
     }
-    const std::function<void()>& getOnEnterTransitionDidFinishCallback() const {
-        return _onEnterTransitionDidFinishCallback;
-    }
     void setOnExitTransitionDidStartCallback(const std::function<void()>& callback) {
         _onExitTransitionDidStartCallback = callback;
-    }
-    const std::function<void()>& getOnExitTransitionDidStartCallback() const {
-        return _onExitTransitionDidStartCallback;
     }
 
     // services: the director's unless replaced; a replacement drops what the old one held for this node
