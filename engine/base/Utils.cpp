@@ -1,0 +1,35 @@
+#include "base/Utils.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace fern {
+
+double atofTruncated(const char* text) {
+    if (!text) return 0.0;
+
+    constexpr size_t kBufferSize = 256;
+    constexpr size_t kDigitsKept = 7;
+    char copy[kBufferSize];
+    std::strncpy(copy, text, kBufferSize - 1);
+    copy[kBufferSize - 1] = '\0';
+
+    const char* dot = std::strchr(copy, '.');
+    if (dot) {
+        size_t dotIndex = dot - copy;
+        if (dotIndex + kDigitsKept + 1 < kBufferSize) copy[dotIndex + kDigitsKept + 1] = '\0';
+    }
+    return std::atof(copy);
+}
+
+uint32_t nextPowerOfTwo(uint32_t x) {
+    x = x - 1;
+    x |= x >> 1;
+    x |= x >> 2;
+    x |= x >> 4;
+    x |= x >> 8;
+    x |= x >> 16;
+    return x + 1;
+}
+
+}  // namespace fern

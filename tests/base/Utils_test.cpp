@@ -1,0 +1,44 @@
+#include "base/Utils.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace fern {
+namespace {
+
+TEST(Utils, AtofTruncatedReadsSevenDecimals) {
+    struct Case {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"0.123456789", 0.1234567},
+        {"3.14159265", 3.1415926},
+        {"-2.5", -2.5},
+        {"  1.5 ", 1.5},
+        {"12abc", 12.0},
+        {"1e3", 1000.0},
+        {"", 0.0},
+        {"x", 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(atofTruncated(c.text), c.value);
+    }
+    EXPECT_EQ(atofTruncated(nullptr), 0.0);
+}
+
+TEST(Utils, AtofTruncatedReadsOnlyTheFirst255Characters) {
+    std::string longNumber(254, '0');
+    longNumber += "98";
+    EXPECT_EQ(atofTruncated(longNumber.c_str()), 9.0);
+}
+
+TEST(Utils, NextPowerOfTwo) {
+    const uint32_t cases[][2] = {{0, 0},       {1, 1},       {2, 2},       {3, 4},
+                                 {1000, 1024}, {1024, 1024}, {1025, 2048}, {0x80000000u, 0x80000000u}};
+    for (const auto& c : cases) EXPECT_EQ(nextPowerOfTwo(c[0]), c[1]) << c[0];
+}
+
+}  // namespace
+}  // namespace fern
