@@ -2,12 +2,12 @@
 
 #include <zlib.h>
 
-#include "base/Log.h"
-
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+
+#include "base/Log.h"
 
 namespace fern {
 
