@@ -1,0 +1,673 @@
+#include "scene/Node.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "base/Director.h"
+#include "scene/Camera.h"
+#include "scene/Scene.h"
+
+namespace fern {
+
+namespace {
+constexpr float kDegreesToRadians = 0.017453292f;
+constexpr float kRadiansToDegrees = 57.29578f;
+constexpr size_t kInitialChildCapacity = 4;
+
+size_t hashName(const std::string& name) {
+    return std::hash<std::string>()(name);
+}
+}  // namespace
+
+int Node::s_globalOrderOfArrival = 1;
+
+bool nodeComparisonLess(Node* a, Node* b) {
+    int za = a->getLocalZOrder();
+    int zb = b->getLocalZOrder();
+    return za < zb || (za == zb && a->getOrderOfArrival() < b->getOrderOfArrival());
+}
+
+Node::Node() : _director(Director::getInstance()) {}
+
+Node::~Node() {
+    // Children still held elsewhere must not point back at a destroyed parent.
+    for (Node* child : _children) child->_parent = nullptr;
+}
+
+// ---- z-order
+
+void Node::setLocalZOrder(int localZOrder) {
+    if (_localZOrder == localZOrder) return;
+    _localZOrder = localZOrder;
+    if (_parent) _parent->reorderChild(this, localZOrder);
+}
+
+void Node::setGlobalZOrder(float globalZOrder) {
+    if (_globalZOrder == globalZOrder) return;
+    _globalZOrder = globalZOrder;
+}
+
+// ---- scale, position, skew, anchor, size, visibility
+
+void Node::setScaleX(float scaleX) {
+    if (_scaleX == scaleX) return;
+    _scaleX = scaleX;
+    markTransformDirty();
+}
+
+void Node::setScaleY(float scaleY) {
+    if (_scaleY == scaleY) return;
+    _scaleY = scaleY;
+    markTransformDirty();
+}
+
+void Node::setScaleZ(float scaleZ) {
+    if (_scaleZ == scaleZ) return;
+    _scaleZ = scaleZ;
+    markTransformDirty();
+}
+
+void Node::setScale(float scale) {
+    if (_scaleX == scale && _scaleY == scale && _scaleZ == scale) return;
+    _scaleX = _scaleY = _scaleZ = scale;
+    markTransformDirty();
+}
+
+void Node::setScale(float scaleX, float scaleY) {
+    if (_scaleX == scaleX && _scaleY == scaleY) return;
+    _scaleX = scaleX;
+    _scaleY = scaleY;
+    markTransformDirty();
+}
+
+void Node::setPosition(float x, float y) {
+    if (_position.x == x && _position.y == y) return;
+    _position.x = x;
+    _position.y = y;
+    markTransformDirty();
+    _usingNormalizedPosition = false;
+}
+
+void Node::setPositionNormalized(const Vec2& position) {
+    if (_normalizedPosition.equals(position)) return;
+    _normalizedPosition = position;
+    _usingNormalizedPosition = true;
+    _normalizedPositionDirty = true;
+    markTransformDirty();
+}
+
+void Node::getPosition(float* x, float* y) const {
+    *x = _position.x;
+    *y = _position.y;
+}
+
+void Node::setPosition3D(const Vec3& position) {
+    setPositionZ(position.z);
+    setPosition(position.x, position.y);
+}
+
+void Node::setPositionZ(float positionZ) {
+    if (_positionZ == positionZ) return;
+    _positionZ = positionZ;
+    markTransformDirty();
+}
+
+void Node::setSkewX(float skewX) {
+    if (_skewX == skewX) return;
+    _skewX = skewX;
+    markTransformDirty();
+}
+
+void Node::setSkewY(float skewY) {
+    if (_skewY == skewY) return;
+    _skewY = skewY;
+    markTransformDirty();
+}
+
+void Node::setAnchorPoint(const Vec2& anchorPoint) {
+    if (anchorPoint.equals(_anchorPoint)) return;
+    _anchorPoint = anchorPoint;
+    _anchorPointInPoints = Vec2(_contentSize.width * anchorPoint.x, _contentSize.height * anchorPoint.y);
+    markTransformDirty();
+}
+
+void Node::setContentSize(const Size& contentSize) {
+    if (contentSize.equals(_contentSize)) return;
+    _contentSize = contentSize;
+    _anchorPointInPoints = Vec2(contentSize.width * _anchorPoint.x, contentSize.height * _anchorPoint.y);
+    markTransformDirty();
+    _contentSizeDirty = true;
+}
+
+void Node::setVisible(bool visible) {
+    if (_visible == visible) return;
+    _visible = visible;
+    // While hidden the visit skips the subtree, so it must be brought up to date when shown again.
+    if (_visible) markTransformDirty();
+}
+
+void Node::setIgnoreAnchorPointForPosition(bool ignore) {
+    if (_ignoreAnchorPointForPosition == ignore) return;
+    _ignoreAnchorPointForPosition = ignore;
+    markTransformDirty();
+}
+
+// ---- rotation
+
+void Node::setRotation(float rotation) {
+    if (_rotationZ_X == rotation) return;
+    _rotationZ_X = _rotationZ_Y = rotation;
+    markTransformDirty();
+    updateRotationQuat();
+}
+
+void Node::setRotation3D(const Vec3& rotation) {
+    if (_rotationX == rotation.x && _rotationY == rotation.y && _rotationZ_X == rotation.z) return;
+    _rotationX = rotation.x;
+    _rotationY = rotation.y;
+    _rotationZ_X = _rotationZ_Y = rotation.z;
+    markTransformDirty();
+    updateRotationQuat();
+}
+
+void Node::setRotationQuat(const Quaternion& quat) {
+    _rotationQuat = quat;
+    updateRotation3D();
+    markTransformDirty();
+}
+
+void Node::setRotationSkewX(float rotationX) {
+    if (_rotationZ_X == rotationX) return;
+    _rotationZ_X = rotationX;
+    markTransformDirty();
+    updateRotationQuat();
+}
+
+void Node::setRotationSkewY(float rotationY) {
+    if (_rotationZ_Y == rotationY) return;
+    _rotationZ_Y = rotationY;
+    markTransformDirty();
+    updateRotationQuat();
+}
+
+void Node::updateRotationQuat() {
+    // A rotational skew leaves z out of the quaternion; the transform applies the two parts itself.
+    float halfX = _rotationX * kDegreesToRadians / 2;
+    float halfY = _rotationY * kDegreesToRadians / 2;
+    float halfZ = _rotationZ_X == _rotationZ_Y ? -_rotationZ_X * kDegreesToRadians / 2 : 0;
+    float cx = std::cos(halfX), sx = std::sin(halfX);
+    float cy = std::cos(halfY), sy = std::sin(halfY);
+    float cz = std::cos(halfZ), sz = std::sin(halfZ);
+    _rotationQuat.x = sx * cy * cz - cx * sy * sz;
+    _rotationQuat.y = cx * sy * cz + sx * cy * sz;
+    _rotationQuat.z = cx * cy * sz - sx * sy * cz;
+    _rotationQuat.w = cx * cy * cz + sx * sy * sz;
+}
+
+void Node::updateRotation3D() {
+    float x = _rotationQuat.x, y = _rotationQuat.y, z = _rotationQuat.z, w = _rotationQuat.w;
+    _rotationX = std::atan2(2 * (w * x + y * z), 1 - 2 * (x * x + y * y)) * kRadiansToDegrees;
+    float sinY = std::min(1.0f, std::max(-1.0f, 2 * (w * y - z * x)));
+    _rotationY = std::asin(sinY) * kRadiansToDegrees;
+    _rotationZ_X = _rotationZ_Y = -std::atan2(2 * (w * z + x * y), 1 - 2 * (y * y + z * z)) * kRadiansToDegrees;
+}
+
+// ---- children
+
+void Node::addChild(Node* child) {
+    addChild(child, child->_localZOrder, child->_name);
+}
+
+void Node::addChild(Node* child, int localZOrder) {
+    addChild(child, localZOrder, child->_name);
+}
+
+void Node::addChild(Node* child, int localZOrder, int tag) {
+    addChildInternal(child, localZOrder, tag, std::string(), true);
+}
+
+void Node::addChild(Node* child, int localZOrder, const std::string& name) {
+    addChildInternal(child, localZOrder, -1, name, false);
+}
+
+void Node::addChildInternal(Node* child, int localZOrder, int tag, const std::string& name, bool setTag) {
+    // A node held by two parents would be released twice and visited from both.
+    if (!child || child->_parent) return;
+    if (_children.empty()) _children.reserve(kInitialChildCapacity);
+    _transformUpdated = true;
+    _reorderChildDirty = true;
+    _children.pushBack(child);
+    child->_localZOrder = localZOrder;
+    if (setTag) {
+        child->setTag(tag);
+    } else {
+        child->setName(name);
+    }
+    child->setParent(this);
+    child->setOrderOfArrival(s_globalOrderOfArrival++);
+    if (_running) {
+        child->onEnter();
+        if (_transitionFinished) child->onEnterTransitionDidFinish();
+    }
+    if (_cascadeColorEnabled) updateCascadeColor();
+    if (_cascadeOpacityEnabled) updateCascadeOpacity();
+}
+
+Node* Node::getChildByTag(int tag) const {
+    for (Node* child : _children) {
+        if (child->_tag == tag) return child;
+    }
+    return nullptr;
+}
+
+Node* Node::getChildByName(const std::string& name) const {
+    size_t hash = hashName(name);
+    for (Node* child : _children) {
+        if (child->_hashOfName == hash && child->_name == name) return child;
+    }
+    return nullptr;
+}
+
+void Node::setName(const std::string& name) {
+    _name = name;
+    _hashOfName = hashName(name);
+}
+
+void Node::removeFromParentAndCleanup(bool cleanup) {
+    if (_parent) _parent->removeChild(this, cleanup);
+}
+
+void Node::removeChild(Node* child, bool cleanup) {
+    if (_children.empty()) return;
+    long index = _children.getIndex(child);
+    if (index != -1) detachChild(child, static_cast<size_t>(index), cleanup);
+}
+
+void Node::removeChildByTag(int tag, bool cleanup) {
+    if (Node* child = getChildByTag(tag)) removeChild(child, cleanup);
+}
+
+void Node::removeChildByName(const std::string& name, bool cleanup) {
+    if (Node* child = getChildByName(name)) removeChild(child, cleanup);
+}
+
+void Node::detachChild(Node* child, size_t index, bool cleanup) {
+    if (_running) {
+        child->onExitTransitionDidStart();
+        child->onExit();
+    }
+    if (cleanup) child->cleanup();
+    child->setParent(nullptr);
+    _children.erase(index);
+}
+
+void Node::removeAllChildrenWithCleanup(bool cleanup) {
+    for (size_t i = 0; i < _children.size(); ++i) {
+        Node* child = _children.at(i);
+        if (_running) {
+            child->onExitTransitionDidStart();
+            child->onExit();
+        }
+        if (cleanup) child->cleanup();
+        child->setParent(nullptr);
+    }
+    _children.clear();
+}
+
+void Node::reorderChild(Node* child, int localZOrder) {
+    _reorderChildDirty = true;
+    child->setOrderOfArrival(s_globalOrderOfArrival++);
+    child->_localZOrder = localZOrder;
+}
+
+void Node::sortAllChildren() {
+    if (!_reorderChildDirty) return;
+    _children.sort(nodeComparisonLess);
+    _reorderChildDirty = false;
+}
+
+Scene* Node::getScene() const {
+    if (!_parent) return nullptr;
+    const Node* root = _parent;
+    while (root->_parent) root = root->_parent;
+    return dynamic_cast<Scene*>(const_cast<Node*>(root));
+}
+
+// ---- lifecycle
+
+void Node::onEnter() {
+    _transitionFinished = false;
+    for (size_t i = 0; i < _children.size(); ++i) _children.at(i)->onEnter();
+    _running = true;
+}
+
+void Node::onEnterTransitionDidFinish() {
+    _transitionFinished = true;
+    for (size_t i = 0; i < _children.size(); ++i) _children.at(i)->onEnterTransitionDidFinish();
+}
+
+void Node::onExitTransitionDidStart() {
+    for (size_t i = 0; i < _children.size(); ++i) _children.at(i)->onExitTransitionDidStart();
+}
+
+void Node::onExit() {
+    _running = false;
+    for (size_t i = 0; i < _children.size(); ++i) _children.at(i)->onExit();
+}
+
+void Node::cleanup() {
+    for (size_t i = 0; i < _children.size(); ++i) _children.at(i)->cleanup();
+}
+
+void Node::unscheduleUpdate() {
+    // Nothing is scheduled until the node is bound to the director's scheduler.
+}
+
+// ---- transforms
+
+const Mat4& Node::getNodeToParentTransform() const {
+    if (!_transformDirty) return _transform;
+
+    float x = _position.x;
+    float y = _position.y;
+    if (_ignoreAnchorPointForPosition) {
+        x += _anchorPointInPoints.x;
+        y += _anchorPointInPoints.y;
+    }
+    bool needsSkewMatrix = _skewX != 0 || _skewY != 0;
+    bool hasAnchor = _anchorPointInPoints.x != 0 || _anchorPointInPoints.y != 0;
+    float anchorX = _anchorPointInPoints.x * _scaleX;
+    float anchorY = _anchorPointInPoints.y * _scaleY;
+    if (!needsSkewMatrix && hasAnchor) {
+        x -= anchorX;
+        y -= anchorY;
+    }
+
+    Mat4 translation;
+    Mat4::createTranslation(x + anchorX, y + anchorY, _positionZ, &translation);
+    Mat4::createRotation(_rotationQuat, &_transform);
+
+    if (_rotationZ_X != _rotationZ_Y) {
+        // Rotational skew: the x and y axes turn by different angles.
+        float radiansX = _rotationZ_X * kDegreesToRadians;
+        float radiansY = _rotationZ_Y * kDegreesToRadians;
+        float c1 = std::cos(radiansX), s1 = std::sin(-radiansX);
+        float c2 = std::cos(radiansY), s2 = std::sin(-radiansY);
+        float* m = _transform.m;
+        float m0 = m[0], m1 = m[1], m4 = m[4], m5 = m[5], m8 = m[8], m9 = m[9];
+        m[0] = c2 * m0 - s1 * m1;
+        m[4] = c2 * m4 - s1 * m5;
+        m[8] = c2 * m8 - s1 * m9;
+        m[1] = s2 * m0 + c1 * m1;
+        m[5] = s2 * m4 + c1 * m5;
+        m[9] = s2 * m8 + c1 * m9;
+    }
+
+    _transform = translation * _transform;
+    _transform.translate(-anchorX, -anchorY, 0);
+
+    float* m = _transform.m;
+    if (_scaleX != 1) {
+        m[0] *= _scaleX;
+        m[1] *= _scaleX;
+        m[2] *= _scaleX;
+    }
+    if (_scaleY != 1) {
+        m[4] *= _scaleY;
+        m[5] *= _scaleY;
+        m[6] *= _scaleY;
+    }
+    if (_scaleZ != 1) {
+        m[8] *= _scaleZ;
+        m[9] *= _scaleZ;
+        m[10] *= _scaleZ;
+    }
+
+    if (needsSkewMatrix) {
+        Mat4 skew;
+        skew.m[1] = std::tan(_skewY * kDegreesToRadians);
+        skew.m[4] = std::tan(_skewX * kDegreesToRadians);
+        _transform = _transform * skew;
+        if (hasAnchor) {
+            m[12] += -m[0] * _anchorPointInPoints.x - m[4] * _anchorPointInPoints.y;
+            m[13] += -m[1] * _anchorPointInPoints.x - m[5] * _anchorPointInPoints.y;
+        }
+    }
+
+    if (_useAdditionalTransform) _transform = _transform * _additionalTransform;
+
+    _transformDirty = false;
+    return _transform;
+}
+
+AffineTransform Node::getNodeToParentAffineTransform() const {
+    return affineTransformFromMat4(getNodeToParentTransform());
+}
+
+Mat4 Node::getNodeToParentTransform(Node* ancestor) const {
+    Mat4 result = getNodeToParentTransform();
+    for (Node* p = _parent; p && p != ancestor; p = p->_parent) result = p->getNodeToParentTransform() * result;
+    return result;
+}
+
+AffineTransform Node::getNodeToParentAffineTransform(Node* ancestor) const {
+    AffineTransform result = getNodeToParentAffineTransform();
+    for (Node* p = _parent; p && p != ancestor; p = p->_parent) {
+        result = affineTransformConcat(result, p->getNodeToParentAffineTransform());
+    }
+    return result;
+}
+
+void Node::setNodeToParentTransform(const Mat4& transform) {
+    _transform = transform;
+    _transformDirty = false;
+    _transformUpdated = true;
+    _inverseDirty = true;
+}
+
+const Mat4& Node::getParentToNodeTransform() const {
+    if (_inverseDirty) {
+        _inverse = getNodeToParentTransform().getInversed();
+        _inverseDirty = false;
+    }
+    return _inverse;
+}
+
+AffineTransform Node::getParentToNodeAffineTransform() const {
+    return affineTransformFromMat4(getParentToNodeTransform());
+}
+
+Mat4 Node::getNodeToWorldTransform() const {
+    return getNodeToParentTransform(nullptr);
+}
+
+AffineTransform Node::getNodeToWorldAffineTransform() const {
+    return getNodeToParentAffineTransform(nullptr);
+}
+
+Mat4 Node::getWorldToNodeTransform() const {
+    return getNodeToWorldTransform().getInversed();
+}
+
+AffineTransform Node::getWorldToNodeAffineTransform() const {
+    return affineTransformInvert(getNodeToWorldAffineTransform());
+}
+
+void Node::setAdditionalTransform(const Mat4* additionalTransform) {
+    if (additionalTransform) {
+        _additionalTransform = *additionalTransform;
+        _useAdditionalTransform = true;
+    } else {
+        _useAdditionalTransform = false;
+    }
+    markTransformDirty();
+}
+
+Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const {
+    Vec3 result;
+    getWorldToNodeTransform().transformVector(worldPoint.x, worldPoint.y, 0, 1, &result);
+    return Vec2(result.x, result.y);
+}
+
+Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const {
+    Vec3 result;
+    getNodeToWorldTransform().transformVector(nodePoint.x, nodePoint.y, 0, 1, &result);
+    return Vec2(result.x, result.y);
+}
+
+Rect Node::getBoundingBox() const {
+    Rect rect(0, 0, _contentSize.width, _contentSize.height);
+    return rectApplyAffineTransform(rect, getNodeToParentAffineTransform());
+}
+
+void Node::updateTransform() {
+    for (Node* child : _children) child->updateTransform();
+}
+
+// ---- visiting and drawing
+
+void Node::draw(Renderer*, const Mat4&, uint32_t) {}
+
+void Node::draw() {
+    draw(_director->getRenderer(), _modelViewTransform, TRANSFORM_DIRTY);
+}
+
+void Node::visit() {
+    visit(_director->getRenderer(), _director->getMatrix(MatrixStackType::MODELVIEW), TRANSFORM_DIRTY);
+}
+
+void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    if (!_visible) return;
+
+    uint32_t flags = processParentFlags(parentTransform, parentFlags);
+    _director->pushMatrix(MatrixStackType::MODELVIEW);
+    _director->loadMatrix(MatrixStackType::MODELVIEW, _modelViewTransform);
+
+    bool visibleByCamera = isVisitableByVisitingCamera();
+    if (!_children.empty()) {
+        sortAllChildren();
+        // Children behind the node first, then the node, then the rest. The length is read again each
+        // time round, so children added during the visit are visited too.
+        size_t i = 0;
+        for (; i < _children.size() && _children.at(i)->_localZOrder < 0; ++i) {
+            _children.at(i)->visit(renderer, _modelViewTransform, flags);
+        }
+        if (visibleByCamera) draw(renderer, _modelViewTransform, flags);
+        for (; i < _children.size(); ++i) _children.at(i)->visit(renderer, _modelViewTransform, flags);
+    } else if (visibleByCamera) {
+        draw(renderer, _modelViewTransform, flags);
+    }
+
+    _director->popMatrix(MatrixStackType::MODELVIEW);
+}
+
+uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFlags) {
+    // Without a parent there is no size to place a normalized position in; the position is kept.
+    if (_usingNormalizedPosition && _parent &&
+        ((parentFlags & CONTENT_SIZE_DIRTY) || _normalizedPositionDirty)) {
+        const Size& parentSize = _parent->getContentSize();
+        _position.x = _normalizedPosition.x * parentSize.width;
+        _position.y = _normalizedPosition.y * parentSize.height;
+        markTransformDirty();
+        _normalizedPositionDirty = false;
+    }
+
+    uint32_t flags = parentFlags;
+    if (_transformUpdated) flags |= TRANSFORM_DIRTY;
+    if (_contentSizeDirty) flags |= CONTENT_SIZE_DIRTY;
+    if (flags & DIRTY_MASK) _modelViewTransform = transform(parentTransform);
+
+    _transformUpdated = false;
+    _contentSizeDirty = false;
+    return flags;
+}
+
+Mat4 Node::transform(const Mat4& parentTransform) const {
+    return parentTransform * getNodeToParentTransform();
+}
+
+bool Node::isVisitableByVisitingCamera() const {
+    const Camera* camera = Camera::_visitingCamera;
+    return !camera || (static_cast<uint16_t>(camera->getCameraFlag()) & _cameraMask) != 0;
+}
+
+// ---- colour and opacity
+
+void Node::setOpacity(uint8_t opacity) {
+    _displayedOpacity = _realOpacity = opacity;
+    updateCascadeOpacity();
+}
+
+void Node::updateDisplayedOpacity(uint8_t parentOpacity) {
+    _displayedOpacity = static_cast<uint8_t>(_realOpacity * parentOpacity / 255.0);
+    updateColor();
+    if (_cascadeOpacityEnabled) {
+        for (Node* child : _children) child->updateDisplayedOpacity(_displayedOpacity);
+    }
+}
+
+void Node::setCascadeOpacityEnabled(bool cascadeOpacityEnabled) {
+    if (_cascadeOpacityEnabled == cascadeOpacityEnabled) return;
+    _cascadeOpacityEnabled = cascadeOpacityEnabled;
+    if (cascadeOpacityEnabled) {
+        updateCascadeOpacity();
+    } else {
+        disableCascadeOpacity();
+    }
+}
+
+void Node::updateCascadeOpacity() {
+    uint8_t parentOpacity = 255;
+    if (_parent && _parent->isCascadeOpacityEnabled()) parentOpacity = _parent->getDisplayedOpacity();
+    updateDisplayedOpacity(parentOpacity);
+}
+
+void Node::disableCascadeOpacity() {
+    _displayedOpacity = _realOpacity;
+    for (Node* child : _children) child->updateDisplayedOpacity(255);
+}
+
+void Node::setColor(const Color3B& color) {
+    _displayedColor = _realColor = color;
+    updateCascadeColor();
+}
+
+void Node::updateDisplayedColor(const Color3B& parentColor) {
+    _displayedColor.r = static_cast<uint8_t>(_realColor.r * parentColor.r / 255.0);
+    _displayedColor.g = static_cast<uint8_t>(_realColor.g * parentColor.g / 255.0);
+    _displayedColor.b = static_cast<uint8_t>(_realColor.b * parentColor.b / 255.0);
+    updateColor();
+    if (_cascadeColorEnabled) {
+        for (Node* child : _children) child->updateDisplayedColor(_displayedColor);
+    }
+}
+
+void Node::setCascadeColorEnabled(bool cascadeColorEnabled) {
+    if (_cascadeColorEnabled == cascadeColorEnabled) return;
+    _cascadeColorEnabled = cascadeColorEnabled;
+    if (cascadeColorEnabled) {
+        updateCascadeColor();
+    } else {
+        disableCascadeColor();
+    }
+}
+
+void Node::updateCascadeColor() {
+    Color3B parentColor = Color3B::WHITE;
+    if (_parent && _parent->isCascadeColorEnabled()) parentColor = _parent->getDisplayedColor();
+    updateDisplayedColor(parentColor);
+}
+
+void Node::disableCascadeColor() {
+    for (Node* child : _children) child->updateDisplayedColor(Color3B::WHITE);
+}
+
+void Node::setCameraMask(uint16_t mask, bool applyChildren) {
+    _cameraMask = mask;
+    if (applyChildren) {
+        for (Node* child : _children) child->setCameraMask(mask, true);
+    }
+}
+
+}  // namespace fern

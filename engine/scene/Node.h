@@ -1,0 +1,309 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "base/Ref.h"
+#include "base/Types.h"
+#include "base/Vector.h"
+#include "math/AffineTransform.h"
+#include "math/Geometry.h"
+#include "math/Mat4.h"
+#include "math/Quaternion.h"
+#include "math/Vec2.h"
+#include "math/Vec3.h"
+
+namespace fern {
+
+class Director;
+class Renderer;
+class Scene;
+
+// Base of everything in the scene graph: a local transform built from position, anchor, rotation, scale
+// and skew; retained children ordered by local z-order; a tag and a name for lookup; and a recursive visit
+// that computes each node's model-view matrix and lets it queue its drawing back to front.
+class Node : public Ref {
+public:
+    // Bits passed down the visit and to draw.
+    enum DirtyFlag : uint32_t {
+        TRANSFORM_DIRTY = 1,
+        CONTENT_SIZE_DIRTY = 2,
+        RENDER_AS_3D = 8,
+        DIRTY_MASK = TRANSFORM_DIRTY | CONTENT_SIZE_DIRTY,
+    };
+
+    // Given to every child added or reordered, then advanced: breaks ties between equal z-orders.
+    static int s_globalOrderOfArrival;
+
+    Node();
+    ~Node() override;
+
+    // z-order
+    virtual void setLocalZOrder(int localZOrder);
+    virtual void setZOrder(int localZOrder) { setLocalZOrder(localZOrder); }
+    // Stores the value without reordering anything.
+    virtual void assignLocalZOrder(int localZOrder) { _localZOrder = localZOrder; }
+    virtual int getLocalZOrder() const { return _localZOrder; }
+    virtual int getZOrder() const { return getLocalZOrder(); }
+    virtual void setGlobalZOrder(float globalZOrder);
+    virtual float getGlobalZOrder() const { return _globalZOrder; }
+
+    // scale
+    virtual void setScaleX(float scaleX);
+    virtual float getScaleX() const { return _scaleX; }
+    virtual void setScaleY(float scaleY);
+    virtual float getScaleY() const { return _scaleY; }
+    virtual void setScaleZ(float scaleZ);
+    virtual float getScaleZ() const { return _scaleZ; }
+    virtual void setScale(float scale);
+    virtual float getScale() const { return _scaleX; }
+    virtual void setScale(float scaleX, float scaleY);
+
+    // position
+    virtual void setPosition(const Vec2& position) { setPosition(position.x, position.y); }
+    virtual void setPositionNormalized(const Vec2& position);
+    virtual const Vec2& getPosition() const { return _position; }
+    virtual const Vec2& getPositionNormalized() const { return _normalizedPosition; }
+    virtual void setPosition(float x, float y);
+    virtual void getPosition(float* x, float* y) const;
+    virtual void setPositionX(float x) { setPosition(x, _position.y); }
+    virtual float getPositionX() const { return _position.x; }
+    virtual void setPositionY(float y) { setPosition(_position.x, y); }
+    virtual float getPositionY() const { return _position.y; }
+    virtual void setPosition3D(const Vec3& position);
+    virtual Vec3 getPosition3D() const { return Vec3(_position.x, _position.y, _positionZ); }
+    virtual void setPositionZ(float positionZ);
+    virtual void setVertexZ(float vertexZ) { setPositionZ(vertexZ); }
+    virtual float getPositionZ() const { return _positionZ; }
+    virtual float getVertexZ() const { return getPositionZ(); }
+
+    // skew, anchor, size, visibility
+    virtual void setSkewX(float skewX);
+    virtual float getSkewX() const { return _skewX; }
+    virtual void setSkewY(float skewY);
+    virtual float getSkewY() const { return _skewY; }
+    virtual void setAnchorPoint(const Vec2& anchorPoint);
+    virtual const Vec2& getAnchorPoint() const { return _anchorPoint; }
+    virtual const Vec2& getAnchorPointInPoints() const { return _anchorPointInPoints; }
+    virtual void setContentSize(const Size& contentSize);
+    virtual const Size& getContentSize() const { return _contentSize; }
+    virtual void setVisible(bool visible);
+    virtual bool isVisible() const { return _visible; }
+
+    // rotation, in degrees
+    virtual void setRotation(float rotation);
+    virtual float getRotation() const { return _rotationZ_X; }
+    virtual void setRotation3D(const Vec3& rotation);
+    virtual Vec3 getRotation3D() const { return Vec3(_rotationX, _rotationY, _rotationZ_X); }
+    virtual void setRotationQuat(const Quaternion& quat);
+    virtual Quaternion getRotationQuat() const { return _rotationQuat; }
+    virtual void setRotationSkewX(float rotationX);
+    virtual void setRotationX(float rotationX) { setRotationSkewX(rotationX); }
+    virtual float getRotationSkewX() const { return _rotationZ_X; }
+    virtual float getRotationX() const { return getRotationSkewX(); }
+    virtual void setRotationSkewY(float rotationY);
+    virtual void setRotationY(float rotationY) { setRotationSkewY(rotationY); }
+    virtual float getRotationSkewY() const { return _rotationZ_Y; }
+    virtual float getRotationY() const { return getRotationSkewY(); }
+    virtual void setIgnoreAnchorPointForPosition(bool ignore);
+    virtual bool isIgnoreAnchorPointForPosition() const { return _ignoreAnchorPointForPosition; }
+
+    // children
+    virtual void addChild(Node* child);
+    virtual void addChild(Node* child, int localZOrder);
+    virtual void addChild(Node* child, int localZOrder, int tag);
+    virtual void addChild(Node* child, int localZOrder, const std::string& name);
+    virtual Node* getChildByTag(int tag) const;
+    virtual Node* getChildByName(const std::string& name) const;
+    virtual Vector<Node*>& getChildren() { return _children; }
+    virtual const Vector<Node*>& getChildren() const { return _children; }
+    virtual size_t getChildrenCount() const { return _children.size(); }
+    virtual void setParent(Node* parent) { _parent = parent; }
+    virtual Node* getParent() { return _parent; }
+    virtual const Node* getParent() const { return _parent; }
+    virtual void removeFromParent() { removeFromParentAndCleanup(true); }
+    virtual void removeFromParentAndCleanup(bool cleanup);
+    virtual void removeChild(Node* child, bool cleanup = true);
+    virtual void removeChildByTag(int tag, bool cleanup = true);
+    virtual void removeChildByName(const std::string& name, bool cleanup = true);
+    virtual void removeAllChildren() { removeAllChildrenWithCleanup(true); }
+    virtual void removeAllChildrenWithCleanup(bool cleanup);
+    // Marks the children unsorted; the next visit sorts them.
+    virtual void reorderChild(Node* child, int localZOrder);
+    virtual void sortAllChildren();
+
+    // tag, name, user data
+    virtual int getTag() const { return _tag; }
+    virtual void setTag(int tag) { _tag = tag; }
+    virtual const std::string& getName() const { return _name; }
+    virtual void setName(const std::string& name);
+    virtual void* getUserData() { return _userData; }
+    virtual const void* getUserData() const { return _userData; }
+    virtual void setUserData(void* userData) { _userData = userData; }
+
+    // lifecycle: entering and leaving the running scene
+    virtual bool isRunning() const { return _running; }
+    virtual void onEnter();
+    virtual void onEnterTransitionDidFinish();
+    virtual void onExit();
+    virtual void onExitTransitionDidStart();
+    virtual void cleanup();
+
+    // drawing
+    // Drawing classes queue their render commands here.
+    virtual void draw(Renderer* renderer, const Mat4& transform, uint32_t flags);
+    virtual void draw();
+    virtual void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
+    virtual void visit();
+    // The scene this node belongs to; null for a node without a parent, a scene itself included.
+    virtual Scene* getScene() const;
+    virtual Rect getBoundingBox() const;
+    virtual Rect boundingBox() const { return getBoundingBox(); }
+
+    // Stops this node's timers, update and actions; completed with the scheduler glue.
+    void unscheduleUpdate();
+    virtual void updateTransform();
+
+    // transforms
+    virtual const Mat4& getNodeToParentTransform() const;
+    virtual AffineTransform getNodeToParentAffineTransform() const;
+    // Up to, not including, the ancestor; a null ancestor goes up to the root, included.
+    virtual Mat4 getNodeToParentTransform(Node* ancestor) const;
+    virtual AffineTransform getNodeToParentAffineTransform(Node* ancestor) const;
+    // Holds until the next property change rebuilds the transform.
+    virtual void setNodeToParentTransform(const Mat4& transform);
+    virtual AffineTransform nodeToParentTransform() const { return getNodeToParentAffineTransform(); }
+    virtual const Mat4& getParentToNodeTransform() const;
+    virtual AffineTransform getParentToNodeAffineTransform() const;
+    virtual AffineTransform parentToNodeTransform() const { return getParentToNodeAffineTransform(); }
+    virtual Mat4 getNodeToWorldTransform() const;
+    virtual AffineTransform getNodeToWorldAffineTransform() const;
+    virtual AffineTransform nodeToWorldTransform() const { return getNodeToWorldAffineTransform(); }
+    virtual Mat4 getWorldToNodeTransform() const;
+    virtual AffineTransform getWorldToNodeAffineTransform() const;
+    virtual AffineTransform worldToNodeTransform() const { return getWorldToNodeAffineTransform(); }
+
+    // colour and opacity: real values are the node's own, displayed ones what it draws with
+    virtual uint8_t getOpacity() const { return _realOpacity; }
+    virtual uint8_t getDisplayedOpacity() const { return _displayedOpacity; }
+    virtual void setOpacity(uint8_t opacity);
+    virtual void updateDisplayedOpacity(uint8_t parentOpacity);
+    virtual bool isCascadeOpacityEnabled() const { return _cascadeOpacityEnabled; }
+    virtual void setCascadeOpacityEnabled(bool cascadeOpacityEnabled);
+    virtual const Color3B& getColor() const { return _realColor; }
+    virtual const Color3B& getDisplayedColor() const { return _displayedColor; }
+    virtual void setColor(const Color3B& color);
+    virtual void updateDisplayedColor(const Color3B& parentColor);
+    virtual bool isCascadeColorEnabled() const { return _cascadeColorEnabled; }
+    virtual void setCascadeColorEnabled(bool cascadeColorEnabled);
+    virtual void setOpacityModifyRGB(bool) {}
+    virtual bool isOpacityModifyRGB() const { return false; }
+    virtual void setCameraMask(uint16_t mask, bool applyChildren = true);
+    uint16_t getCameraMask() const { return _cameraMask; }
+
+    // The second construction step of every create factory.
+    virtual bool init() { return true; }
+    virtual void updateCascadeOpacity();
+    virtual void disableCascadeOpacity();
+    virtual void updateCascadeColor();
+    virtual void disableCascadeColor();
+    // Pushes the displayed colour and opacity into a drawing class's vertices.
+    virtual void updateColor() {}
+
+    // A non-null matrix is multiplied into the local transform; null stops that (the matrix is kept).
+    void setAdditionalTransform(const Mat4* additionalTransform);
+    Vec2 convertToNodeSpace(const Vec2& worldPoint) const;
+    Vec2 convertToWorldSpace(const Vec2& nodePoint) const;
+    // Whether the camera whose pass is running (if any) sees this node.
+    bool isVisitableByVisitingCamera() const;
+    void setOrderOfArrival(int orderOfArrival) { _orderOfArrival = orderOfArrival; }
+    int getOrderOfArrival() const { return _orderOfArrival; }
+    const Mat4& getModelViewTransform() const { return _modelViewTransform; }
+
+protected:
+    // Turns the parent's flags and this node's changes into the flags for this node and its children,
+    // recomputing the model-view transform when any transform above or here changed.
+    uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
+    Mat4 transform(const Mat4& parentTransform) const;
+    void addChildInternal(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
+    void detachChild(Node* child, size_t index, bool cleanup);
+    void updateRotationQuat();
+    void updateRotation3D();
+    void markTransformDirty() {
+        _transformDirty = _inverseDirty = true;
+        _transformUpdated = true;
+    }
+
+    float _rotationX = 0;
+    float _rotationY = 0;
+    // The z rotation as applied to the x and the y axis; they differ for a rotational skew.
+    float _rotationZ_X = 0;
+    float _rotationZ_Y = 0;
+    Quaternion _rotationQuat;
+
+    float _scaleX = 1;
+    float _scaleY = 1;
+    float _scaleZ = 1;
+
+    Vec2 _position;
+    float _positionZ = 0;
+    Vec2 _normalizedPosition;
+    bool _usingNormalizedPosition = false;
+    bool _normalizedPositionDirty = false;
+
+    float _skewX = 0;
+    float _skewY = 0;
+
+    Vec2 _anchorPointInPoints;
+    Vec2 _anchorPoint;
+    Size _contentSize;
+    bool _contentSizeDirty = true;
+
+    Mat4 _modelViewTransform;
+    mutable Mat4 _transform;
+    mutable bool _transformDirty = true;
+    mutable Mat4 _inverse;
+    mutable bool _inverseDirty = true;
+    Mat4 _additionalTransform;
+    bool _useAdditionalTransform = false;
+    bool _transformUpdated = true;
+
+    int _localZOrder = 0;
+    float _globalZOrder = 0;
+
+    Vector<Node*> _children;
+    Node* _parent = nullptr;  // not retained
+    Director* _director;
+
+    int _tag = -1;
+    std::string _name;
+    size_t _hashOfName = 0;
+    void* _userData = nullptr;  // not owned
+
+    int _orderOfArrival = 0;
+
+    bool _running = false;
+    bool _visible = true;
+    bool _ignoreAnchorPointForPosition = false;
+    bool _reorderChildDirty = false;
+    bool _transitionFinished = false;
+
+    uint8_t _displayedOpacity = 255;
+    uint8_t _realOpacity = 255;
+    Color3B _displayedColor = Color3B::WHITE;
+    Color3B _realColor = Color3B::WHITE;
+    bool _cascadeColorEnabled = false;
+    bool _cascadeOpacityEnabled = false;
+
+    uint16_t _cameraMask = 1;
+
+private:
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+};
+
+// Sibling drawing order: by local z-order, then by order of arrival.
+bool nodeComparisonLess(Node* a, Node* b);
+
+}  // namespace fern

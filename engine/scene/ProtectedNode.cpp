@@ -1,0 +1,166 @@
+#include "scene/ProtectedNode.h"
+
+#include "base/Director.h"
+
+namespace fern {
+
+namespace {
+constexpr size_t kInitialChildCapacity = 4;
+
+void exitAndDetach(Node* child, bool running, bool cleanup) {
+    if (running) {
+        child->onExitTransitionDidStart();
+        child->onExit();
+    }
+    if (cleanup) child->cleanup();
+    child->setParent(nullptr);
+}
+}  // namespace
+
+ProtectedNode::~ProtectedNode() {
+    for (Node* child : _protectedChildren) child->setParent(nullptr);
+}
+
+void ProtectedNode::addProtectedChild(Node* child) {
+    addProtectedChild(child, child->getLocalZOrder(), child->getTag());
+}
+
+void ProtectedNode::addProtectedChild(Node* child, int localZOrder) {
+    addProtectedChild(child, localZOrder, child->getTag());
+}
+
+void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag) {
+    // A node held by two parents would be released twice and visited from both.
+    if (!child || child->getParent()) return;
+    if (_protectedChildren.empty()) _protectedChildren.reserve(kInitialChildCapacity);
+    _reorderProtectedChildDirty = true;
+    _protectedChildren.pushBack(child);
+    child->setLocalZOrder(localZOrder);
+    child->setTag(tag);
+    child->setParent(this);
+    child->setOrderOfArrival(s_globalOrderOfArrival++);
+    if (_running) {
+        child->onEnter();
+        if (_transitionFinished) child->onEnterTransitionDidFinish();
+    }
+    if (_cascadeColorEnabled) updateCascadeColor();
+    if (_cascadeOpacityEnabled) updateCascadeOpacity();
+}
+
+Node* ProtectedNode::getProtectedChildByTag(int tag) {
+    for (Node* child : _protectedChildren) {
+        if (child->getTag() == tag) return child;
+    }
+    return nullptr;
+}
+
+void ProtectedNode::removeProtectedChild(Node* child, bool cleanup) {
+    if (_protectedChildren.empty()) return;
+    long index = _protectedChildren.getIndex(child);
+    if (index == -1) return;
+    exitAndDetach(child, _running, cleanup);
+    _protectedChildren.erase(static_cast<size_t>(index));
+}
+
+void ProtectedNode::removeProtectedChildByTag(int tag, bool cleanup) {
+    if (Node* child = getProtectedChildByTag(tag)) removeProtectedChild(child, cleanup);
+}
+
+void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup) {
+    for (size_t i = 0; i < _protectedChildren.size(); ++i) exitAndDetach(_protectedChildren.at(i), _running, cleanup);
+    _protectedChildren.clear();
+}
+
+void ProtectedNode::reorderProtectedChild(Node* child, int localZOrder) {
+    _reorderProtectedChildDirty = true;
+    child->setOrderOfArrival(s_globalOrderOfArrival++);
+    child->setLocalZOrder(localZOrder);
+}
+
+void ProtectedNode::sortAllProtectedChildren() {
+    if (!_reorderProtectedChildDirty) return;
+    _protectedChildren.sort(nodeComparisonLess);
+    _reorderProtectedChildDirty = false;
+}
+
+void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    if (!_visible) return;
+
+    uint32_t flags = processParentFlags(parentTransform, parentFlags);
+    _director->pushMatrix(MatrixStackType::MODELVIEW);
+    _director->loadMatrix(MatrixStackType::MODELVIEW, _modelViewTransform);
+
+    sortAllChildren();
+    sortAllProtectedChildren();
+
+    // Ordinary children behind, protected children behind, the node, protected in front, ordinary in front:
+    // a widget's own renderers sit between the children its user put behind and in front of it.
+    size_t i = 0;
+    for (; i < _children.size() && _children.at(i)->getLocalZOrder() < 0; ++i) {
+        _children.at(i)->visit(renderer, _modelViewTransform, flags);
+    }
+    size_t j = 0;
+    for (; j < _protectedChildren.size() && _protectedChildren.at(j)->getLocalZOrder() < 0; ++j) {
+        _protectedChildren.at(j)->visit(renderer, _modelViewTransform, flags);
+    }
+    if (isVisitableByVisitingCamera()) draw(renderer, _modelViewTransform, flags);
+    for (; j < _protectedChildren.size(); ++j) _protectedChildren.at(j)->visit(renderer, _modelViewTransform, flags);
+    for (; i < _children.size(); ++i) _children.at(i)->visit(renderer, _modelViewTransform, flags);
+
+    _director->popMatrix(MatrixStackType::MODELVIEW);
+}
+
+void ProtectedNode::onEnter() {
+    Node::onEnter();
+    for (size_t i = 0; i < _protectedChildren.size(); ++i) _protectedChildren.at(i)->onEnter();
+}
+
+void ProtectedNode::onEnterTransitionDidFinish() {
+    Node::onEnterTransitionDidFinish();
+    for (size_t i = 0; i < _protectedChildren.size(); ++i) _protectedChildren.at(i)->onEnterTransitionDidFinish();
+}
+
+void ProtectedNode::onExit() {
+    Node::onExit();
+    for (size_t i = 0; i < _protectedChildren.size(); ++i) _protectedChildren.at(i)->onExit();
+}
+
+void ProtectedNode::onExitTransitionDidStart() {
+    Node::onExitTransitionDidStart();
+    for (size_t i = 0; i < _protectedChildren.size(); ++i) _protectedChildren.at(i)->onExitTransitionDidStart();
+}
+
+void ProtectedNode::cleanup() {
+    Node::cleanup();
+    for (size_t i = 0; i < _protectedChildren.size(); ++i) _protectedChildren.at(i)->cleanup();
+}
+
+void ProtectedNode::updateDisplayedOpacity(uint8_t parentOpacity) {
+    Node::updateDisplayedOpacity(parentOpacity);
+    // Protected children follow the node whether cascading is on or not.
+    for (Node* child : _protectedChildren) child->updateDisplayedOpacity(_displayedOpacity);
+}
+
+void ProtectedNode::updateDisplayedColor(const Color3B& parentColor) {
+    Node::updateDisplayedColor(parentColor);
+    for (Node* child : _protectedChildren) child->updateDisplayedColor(_displayedColor);
+}
+
+void ProtectedNode::disableCascadeOpacity() {
+    Node::disableCascadeOpacity();
+    for (Node* child : _protectedChildren) child->updateDisplayedOpacity(255);
+}
+
+void ProtectedNode::disableCascadeColor() {
+    Node::disableCascadeColor();
+    for (Node* child : _protectedChildren) child->updateDisplayedColor(Color3B::WHITE);
+}
+
+void ProtectedNode::setCameraMask(uint16_t mask, bool applyChildren) {
+    Node::setCameraMask(mask, applyChildren);
+    if (applyChildren) {
+        for (Node* child : _protectedChildren) child->setCameraMask(mask, true);
+    }
+}
+
+}  // namespace fern

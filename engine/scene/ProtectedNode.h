@@ -1,0 +1,47 @@
+#pragma once
+
+#include "scene/Node.h"
+
+namespace fern {
+
+// A node with a second, hidden list of children, drawn, entered, exited, cleaned up and coloured like the
+// ordinary ones but out of reach of the ordinary child interface. Widgets keep their own renderers there.
+class ProtectedNode : public Node {
+public:
+    ProtectedNode() = default;
+    ~ProtectedNode() override;
+
+    virtual void addProtectedChild(Node* child);
+    virtual void addProtectedChild(Node* child, int localZOrder);
+    virtual void addProtectedChild(Node* child, int localZOrder, int tag);
+    virtual Node* getProtectedChildByTag(int tag);
+    virtual void removeProtectedChild(Node* child, bool cleanup = true);
+    virtual void removeProtectedChildByTag(int tag, bool cleanup = true);
+    virtual void removeAllProtectedChildren() { removeAllProtectedChildrenWithCleanup(true); }
+    virtual void removeAllProtectedChildrenWithCleanup(bool cleanup);
+    virtual void reorderProtectedChild(Node* child, int localZOrder);
+    virtual void sortAllProtectedChildren();
+
+    const Vector<Node*>& getProtectedChildren() const { return _protectedChildren; }
+
+    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
+    using Node::visit;
+
+    void onEnter() override;
+    void onEnterTransitionDidFinish() override;
+    void onExit() override;
+    void onExitTransitionDidStart() override;
+    void cleanup() override;
+
+    void updateDisplayedOpacity(uint8_t parentOpacity) override;
+    void updateDisplayedColor(const Color3B& parentColor) override;
+    void disableCascadeOpacity() override;
+    void disableCascadeColor() override;
+    void setCameraMask(uint16_t mask, bool applyChildren = true) override;
+
+protected:
+    Vector<Node*> _protectedChildren;
+    bool _reorderProtectedChildDirty = false;
+};
+
+}  // namespace fern
