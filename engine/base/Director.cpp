@@ -1,16 +1,24 @@
 #include "base/Director.h"
 
+#include "base/Configuration.h"
+#include "base/EventDispatcher.h"
+#include "platform/GLView.h"
+#include "scene/Scene.h"
+
 namespace fern {
 
 namespace {
-Director* s_director = nullptr;
+Director* s_sharedDirector = nullptr;
 // Deep enough for ordinary scene trees, so visits do not grow the stacks.
 constexpr size_t kInitialStackDepth = 32;
 }  // namespace
 
 Director* Director::getInstance() {
-    if (!s_director) s_director = new Director();
-    return s_director;
+    if (!s_sharedDirector) {
+        s_sharedDirector = new Director();
+        s_sharedDirector->init();
+    }
+    return s_sharedDirector;
 }
 
 Director::Director() {
@@ -18,6 +26,62 @@ Director::Director() {
         matrices->reserve(kInitialStackDepth);
         matrices->push_back(Mat4::IDENTITY);
     }
+}
+
+Director::~Director() {
+    if (_runningScene) _runningScene->release();
+    _scenesStack.clear();
+    if (_openGLView) _openGLView->release();
+    if (_eventDispatcher) _eventDispatcher->release();
+}
+
+bool Director::init() {
+    _scenesStack.reserve(15);
+    _eventDispatcher = new EventDispatcher();
+    return true;
+}
+
+void Director::runWithScene(Scene* scene) {
+    _sendCleanupToScene = false;
+    _scenesStack.pushBack(scene);
+    _nextScene = scene;
+}
+
+void Director::setNextScene() {
+    if (_runningScene) {
+        _runningScene->onExitTransitionDidStart();
+        _runningScene->onExit();
+        if (_sendCleanupToScene) _runningScene->cleanup();
+        _runningScene->release();
+    }
+    _runningScene = _nextScene;
+    _nextScene = nullptr;
+    if (_runningScene) {
+        _runningScene->retain();
+        _runningScene->onEnter();
+        _runningScene->onEnterTransitionDidFinish();
+    }
+}
+
+void Director::setOpenGLView(GLView* openGLView) {
+    if (_openGLView == openGLView) return;
+    Configuration::getInstance()->gatherGPUInfo();
+    if (openGLView) openGLView->retain();
+    if (_openGLView) _openGLView->release();
+    _openGLView = openGLView;
+    if (!_openGLView) return;
+    _winSizeInPoints = _openGLView->getDesignResolutionSize();
+    _isStatusLabelUpdated = true;
+    setGLDefaultValues();
+    _eventDispatcher->setEnabled(true);
+}
+
+void Director::setGLDefaultValues() {
+    if (_openGLView) _openGLView->setViewPortInPoints(0, 0, _winSizeInPoints.width, _winSizeInPoints.height);
+}
+
+void Director::drawScene() {
+    if (_openGLView) _openGLView->swapBuffers();
 }
 
 std::vector<Mat4>& Director::stack(MatrixStackType type) {

@@ -3,11 +3,17 @@
 #include <vector>
 
 #include "base/Ref.h"
+#include "base/Vector.h"
+#include "math/Geometry.h"
 #include "math/Mat4.h"
+#include "math/Vec2.h"
 
 namespace fern {
 
+class EventDispatcher;
+class GLView;
 class Renderer;
+class Scene;
 
 enum class MatrixStackType {
     MODELVIEW = 0,
@@ -15,24 +21,58 @@ enum class MatrixStackType {
     TEXTURE = 2,
 };
 
-// The part of the director that node visits use: its three matrix stacks and its renderer.
-// The frame loop, scenes and services join it later.
+// The one director: owns the event dispatcher, holds the GL view, switches the running scene and keeps
+// the matrix stacks that node visits use. The frame loop and its services join it later.
 class Director : public Ref {
 public:
     static Director* getInstance();
 
+    EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
     Renderer* getRenderer() const { return _renderer; }
+    Scene* getRunningScene() const { return _runningScene; }
+
+    // The scene becomes the running scene at the next scene switch.
+    void runWithScene(Scene* scene);
+    // Makes the pending scene the running one: the old one exits, the new one enters.
+    void setNextScene();
+
+    GLView* getOpenGLView() const { return _openGLView; }
+    // Retains the view, gathers the GPU's facts and enables event dispatching.
+    void setOpenGLView(GLView* openGLView);
+    // Re-applies the viewport of the window size.
+    void setGLDefaultValues();
+    // One frame: presents it through the GL view.
+    void drawScene();
+    const Size& getWinSize() const { return _winSizeInPoints; }
 
     void pushMatrix(MatrixStackType type);
     void popMatrix(MatrixStackType type);
     void loadMatrix(MatrixStackType type, const Mat4& matrix);
     const Mat4& getMatrix(MatrixStackType type) const;
 
+    // View coordinates (origin top left, y down) to GL coordinates. Identity until the GL view and
+    // projection are attached.
+    Vec2 convertToGL(const Vec2& point) const { return point; }
+
 private:
+    // Takes the design size as the window size whenever the design resolution changes.
+    friend class GLView;
+
     Director();
+    ~Director() override;
+    bool init();
 
     std::vector<Mat4>& stack(MatrixStackType type);
     const std::vector<Mat4>& stack(MatrixStackType type) const;
+
+    EventDispatcher* _eventDispatcher = nullptr;
+    Scene* _runningScene = nullptr;
+    Scene* _nextScene = nullptr;
+    bool _sendCleanupToScene = false;
+    Vector<Scene*> _scenesStack;
+    GLView* _openGLView = nullptr;
+    Size _winSizeInPoints;
+    bool _isStatusLabelUpdated = true;
 
     std::vector<Mat4> _modelViewMatrixStack;
     std::vector<Mat4> _projectionMatrixStack;

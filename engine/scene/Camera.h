@@ -6,6 +6,8 @@
 
 namespace fern {
 
+class Scene;
+
 enum class CameraFlag : uint16_t {
     DEFAULT = 1,
     USER1 = 1 << 1,
@@ -18,19 +20,25 @@ enum class CameraFlag : uint16_t {
     USER8 = 1 << 8,
 };
 
-// A camera as node visits see it: the flag matched against node camera masks, and the camera whose pass
-// is running. Projection, viewport and frame buffer arrive with the camera's own work.
+// A view onto its scene. Nodes are seen only by cameras whose flag shares a bit with their mask.
 class Camera : public Node {
 public:
+    // The camera whose pass is running, or the one the event dispatcher is offering touches through.
+    static Camera* _visitingCamera;
+
     static Camera* create();
 
     CameraFlag getCameraFlag() const { return _cameraFlag; }
     void setCameraFlag(CameraFlag flag) { _cameraFlag = flag; }
 
-    // The camera whose pass is running; null outside a pass.
-    static Camera* _visitingCamera;
+    void onEnter() override;
+    void onExit() override;
+    void setScene(Scene* scene);
 
 private:
+    Camera();
+
+    Scene* _scene = nullptr;
     CameraFlag _cameraFlag = CameraFlag::DEFAULT;
 };
 

@@ -1,0 +1,9 @@
+#include "base/Event.h"
+
+namespace fern {
+
+Event::Event(Type type) : _type(type) {}
+
+Event::~Event() = default;
+
+}  // namespace fern

@@ -1,0 +1,38 @@
+#include "base/EventListenerCustom.h"
+
+#include <new>
+
+#include "base/EventCustom.h"
+
+namespace fern {
+
+EventListenerCustom::EventListenerCustom() = default;
+
+bool EventListenerCustom::init(const ListenerID& listenerId, const std::function<void(EventCustom*)>& callback) {
+    _onCustomEvent = callback;
+    auto forward = [this](Event* event) {
+        if (_onCustomEvent) _onCustomEvent(static_cast<EventCustom*>(event));
+    };
+    return EventListener::init(Type::CUSTOM, listenerId, forward);
+}
+
+EventListenerCustom* EventListenerCustom::create(const std::string& eventName,
+                                                 const std::function<void(EventCustom*)>& callback) {
+    auto* listener = new (std::nothrow) EventListenerCustom();
+    if (listener && listener->init(eventName, callback)) {
+        listener->autorelease();
+        return listener;
+    }
+    delete listener;
+    return nullptr;
+}
+
+bool EventListenerCustom::checkAvailable() {
+    return EventListener::checkAvailable() && _onCustomEvent;
+}
+
+EventListenerCustom* EventListenerCustom::clone() {
+    return create(getListenerID(), _onCustomEvent);
+}
+
+}  // namespace fern

@@ -1,0 +1,7 @@
+#include "base/EventListenerFocus.h"
+
+namespace fern {
+
+const std::string EventListenerFocus::LISTENER_ID = "__fn_focus_event";
+
+}  // namespace fern

@@ -1,0 +1,85 @@
+#include "base/EventListenerTouch.h"
+
+#include <new>
+
+namespace fern {
+
+const std::string EventListenerTouchOneByOne::LISTENER_ID = "__fn_touch_one_by_one";
+const std::string EventListenerTouchAllAtOnce::LISTENER_ID = "__fn_touch_all_at_once";
+
+EventListenerTouchOneByOne::EventListenerTouchOneByOne() = default;
+
+EventListenerTouchOneByOne::~EventListenerTouchOneByOne() = default;
+
+bool EventListenerTouchOneByOne::init() {
+    return EventListener::init(Type::TOUCH_ONE_BY_ONE, LISTENER_ID, nullptr);
+}
+
+EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
+    auto* listener = new (std::nothrow) EventListenerTouchOneByOne();
+    if (listener && listener->init()) {
+        listener->autorelease();
+        return listener;
+    }
+    delete listener;
+    return nullptr;
+}
+
+bool EventListenerTouchOneByOne::checkAvailable() {
+    // Without onTouchBegan nothing could ever be claimed.
+    return static_cast<bool>(onTouchBegan);
+}
+
+EventListenerTouchOneByOne* EventListenerTouchOneByOne::clone() {
+    auto* copy = new (std::nothrow) EventListenerTouchOneByOne();
+    if (!copy || !copy->init()) {
+        delete copy;
+        return nullptr;
+    }
+    copy->autorelease();
+    copy->onTouchBegan = onTouchBegan;
+    copy->onTouchMoved = onTouchMoved;
+    copy->onTouchEnded = onTouchEnded;
+    copy->onTouchCancelled = onTouchCancelled;
+    copy->_claimedTouches = _claimedTouches;
+    copy->_needSwallow = _needSwallow;
+    return copy;
+}
+
+EventListenerTouchAllAtOnce::EventListenerTouchAllAtOnce() = default;
+
+EventListenerTouchAllAtOnce::~EventListenerTouchAllAtOnce() = default;
+
+bool EventListenerTouchAllAtOnce::init() {
+    return EventListener::init(Type::TOUCH_ALL_AT_ONCE, LISTENER_ID, nullptr);
+}
+
+EventListenerTouchAllAtOnce* EventListenerTouchAllAtOnce::create() {
+    auto* listener = new (std::nothrow) EventListenerTouchAllAtOnce();
+    if (listener && listener->init()) {
+        listener->autorelease();
+        return listener;
+    }
+    delete listener;
+    return nullptr;
+}
+
+bool EventListenerTouchAllAtOnce::checkAvailable() {
+    return onTouchesBegan || onTouchesMoved || onTouchesEnded || onTouchesCancelled;
+}
+
+EventListenerTouchAllAtOnce* EventListenerTouchAllAtOnce::clone() {
+    auto* copy = new (std::nothrow) EventListenerTouchAllAtOnce();
+    if (!copy || !copy->init()) {
+        delete copy;
+        return nullptr;
+    }
+    copy->autorelease();
+    copy->onTouchesBegan = onTouchesBegan;
+    copy->onTouchesMoved = onTouchesMoved;
+    copy->onTouchesEnded = onTouchesEnded;
+    copy->onTouchesCancelled = onTouchesCancelled;
+    return copy;
+}
+
+}  // namespace fern
