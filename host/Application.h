@@ -1,0 +1,52 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+union SDL_Event;
+
+namespace host {
+
+class Application;
+
+// The application's own code, told of the application's life.
+class ApplicationDelegate {
+public:
+    virtual ~ApplicationDelegate() = default;
+    virtual void didFinishLaunching(Application& application) = 0;
+    virtual void didEnterBackground(Application& application) {}
+    virtual void willEnterForeground(Application& application) {}
+};
+
+// The process's application: starts the screen, launches the delegate and runs the main run loop; turns
+// SDL's events into touches, background and foreground changes and the end of the run; opens URLs.
+class Application {
+public:
+    static Application& shared();
+
+    // Selects the device from "--device NAME" / "--device=NAME", starts video, calls the delegate's
+    // didFinishLaunching and runs the main run loop until the user quits or the loop is stopped.
+    // Answers the process's exit status: 1 when video cannot start, else 0.
+    int run(int argc, char** argv, ApplicationDelegate& delegate);
+
+    void handleEvent(const SDL_Event& event);
+    bool isInBackground() const { return inBackground_; }
+
+    // Opens `url` with the system's URL handler (through SDL, never a shell) when there is a display;
+    // without one it is only recorded. Answers false for text that is not an absolute URL (a scheme,
+    // then only characters a URL may hold unescaped) or when the handler fails. Every URL handed on is
+    // recorded.
+    bool openURL(const std::string& url);
+    const std::vector<std::string>& openedURLs() const { return openedURLs_; }
+
+private:
+    Application() = default;
+    void enterBackground();
+    void enterForeground();
+
+    ApplicationDelegate* delegate_ = nullptr;
+    bool inBackground_ = false;
+    std::vector<std::string> openedURLs_;
+};
+
+}  // namespace host

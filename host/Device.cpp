@@ -1,0 +1,57 @@
+#include "host/Device.h"
+
+#include <cstdlib>
+
+#include "host/Log.h"
+
+namespace host {
+
+namespace {
+
+const DeviceProfile* findProfile(const std::string& name) {
+    for (const DeviceProfile& profile : Device::profiles()) {
+        if (profile.name == name) return &profile;
+    }
+    return nullptr;
+}
+
+const DeviceProfile& defaultProfile() {
+    return Device::profiles()[1];
+}
+
+const DeviceProfile* selected = nullptr;
+
+}  // namespace
+
+const std::vector<DeviceProfile>& Device::profiles() {
+    static const std::vector<DeviceProfile> all = {
+        {"iphone4", "iPhone", {320, 480}, 2, Idiom::Phone},
+        {"iphone5", "iPhone", {320, 568}, 2, Idiom::Phone},
+        {"iphone6", "iPhone", {375, 667}, 2, Idiom::Phone},
+        {"iphone6plus", "iPhone", {414, 736}, 3, Idiom::Phone},
+        {"ipad", "iPad", {768, 1024}, 2, Idiom::Pad},
+        {"ipadpro", "iPad", {1024, 1366}, 2, Idiom::Pad},
+    };
+    return all;
+}
+
+const DeviceProfile& Device::current() {
+    if (!selected) {
+        selected = &defaultProfile();
+        const char* fromEnvironment = std::getenv("FERN_DEVICE");
+        if (fromEnvironment && *fromEnvironment) select(fromEnvironment);
+    }
+    return *selected;
+}
+
+bool Device::select(const std::string& name) {
+    const DeviceProfile* profile = findProfile(name);
+    if (!profile) {
+        log("host: unknown device \"%s\"; keeping \"%s\"", name.c_str(), current().name.c_str());
+        return false;
+    }
+    selected = profile;
+    return true;
+}
+
+}  // namespace host

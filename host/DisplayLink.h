@@ -1,0 +1,42 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+namespace host {
+
+class RunLoop;
+
+// Calls its target once every `frameInterval` display refreshes, on the main thread. A frame interval
+// of 0 or less counts as 1 (every refresh).
+class DisplayLink : public std::enable_shared_from_this<DisplayLink> {
+public:
+    using Target = std::function<void(DisplayLink&)>;
+
+    static std::shared_ptr<DisplayLink> create(Target target);
+
+    int frameInterval() const { return frameInterval_; }
+    void setFrameInterval(int interval) { frameInterval_ = interval; }
+
+    // Installs the link; the run loop keeps it until `invalidate`.
+    void addToRunLoop(RunLoop& loop);
+    // Stops the calls, takes the link off its run loop and lets go of the target. Safe from inside the
+    // target's own call.
+    void invalidate();
+    bool isValid() const { return valid_; }
+
+    // One display refresh: calls the target when this refresh completes a frame interval.
+    void step();
+
+    explicit DisplayLink(Target target) : target_(std::move(target)) {}
+
+private:
+    Target target_;
+    int frameInterval_ = 1;
+    int refreshesSinceCall_ = 0;
+    RunLoop* loop_ = nullptr;
+    bool valid_ = true;
+    bool calling_ = false;
+};
+
+}  // namespace host

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace host {
+
+// The platform's own log line: printf-style text and a newline on standard error.
+void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace host

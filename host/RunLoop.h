@@ -1,0 +1,68 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace host {
+
+class DisplayLink;
+class Timer;
+
+// The main thread's run loop. Each pass takes SDL's pending events, runs the functions posted to the
+// main queue, fires due timers, lays out windows that need it and then delivers one display refresh to
+// the installed display links. `run` paces passes to a 60 Hz refresh; tests call `step` instead.
+class RunLoop {
+public:
+    // Refreshes per second of the display the links follow.
+    static constexpr double kRefreshRate = 60.0;
+
+    // The loop of the main thread (the only one this platform runs).
+    static RunLoop& main();
+
+    // Runs passes, one refresh every 1/60 s, until `stop`.
+    void run();
+    // Makes `run` return after its current pass; callable from any thread.
+    void stop();
+
+    // One whole pass, without waiting.
+    void step();
+    // The parts of a pass, for tests that need only one of them.
+    void processEvents();
+    void drainMainQueue();
+    void fireTimers();
+    void refresh();
+
+    // Posts `function` to run on the main thread at the next drain; callable from any thread. Functions
+    // posted while the queue drains run at the following drain.
+    void post(std::function<void()> function);
+
+    // Run-loop sources; the loop keeps each alive until it is removed (by its invalidate).
+    void add(std::shared_ptr<DisplayLink> link);
+    void remove(const DisplayLink* link);
+    void add(std::shared_ptr<Timer> timer);
+    void remove(const Timer* timer);
+
+private:
+    RunLoop() = default;
+
+    std::mutex queueMutex_;
+    std::vector<std::function<void()>> queue_;
+    std::vector<std::function<void()>> draining_;
+
+    // Sources are walked through a snapshot so callbacks may add and invalidate sources freely; the
+    // snapshot vectors keep their capacity, so a pass allocates nothing once warm.
+    std::vector<std::shared_ptr<DisplayLink>> links_;
+    std::vector<std::shared_ptr<DisplayLink>> linkSnapshot_;
+    std::vector<std::shared_ptr<Timer>> timers_;
+    std::vector<std::shared_ptr<Timer>> timerSnapshot_;
+
+    std::atomic<bool> stopRequested_{false};
+};
+
+// Posts `function` to the main queue (see RunLoop::post).
+void dispatchMain(std::function<void()> function);
+
+}  // namespace host

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "host/Geometry.h"
+
+namespace host {
+
+class GLLayer;
+class Window;
+
+// One finger (or the pressed mouse) as a view receives it: an id that stays the same from the touch's
+// start to its end and is never reused, and its location in the receiving view's coordinates (points,
+// origin top left).
+struct Touch {
+    std::uintptr_t id;
+    Point location;
+};
+using TouchSet = std::vector<Touch>;
+
+// A rectangle in the view tree: a frame in its superview, subviews drawn over it in order, a layout
+// hook and the touch hooks. A GL-backed view owns a GLLayer whose drawable follows the view's bounds and
+// content scale. Views do not own one another; a view leaving the tree takes its subtree with it.
+class View {
+public:
+    enum class Backing { Plain, GL };
+
+    explicit View(const Rect& frame = {}, Backing backing = Backing::Plain);
+    virtual ~View();
+    View(const View&) = delete;
+    View& operator=(const View&) = delete;
+
+    const Rect& frame() const { return frame_; }
+    // A new size asks for a layout.
+    void setFrame(const Rect& frame);
+    Rect bounds() const { return {{0, 0}, frame_.size}; }
+
+    // Pixels per point of the view's drawing (1 unless set).
+    double contentScaleFactor() const { return contentScaleFactor_; }
+    void setContentScaleFactor(double factor) { contentScaleFactor_ = factor; }
+
+    // Touches beyond the first are delivered only when enabled (off by default).
+    bool isMultipleTouchEnabled() const { return multipleTouchEnabled_; }
+    void setMultipleTouchEnabled(bool enabled) { multipleTouchEnabled_ = enabled; }
+
+    // Moves `view` here (last = front-most), taking it out of its former superview first.
+    void addSubview(View& view);
+    void removeFromSuperview();
+    View* superview() const { return superview_; }
+    const std::vector<View*>& subviews() const { return subviews_; }
+    // The window at the root of this view's tree, or null.
+    Window* window() const;
+
+    void setNeedsLayout() { needsLayout_ = true; }
+    bool needsLayout() const { return needsLayout_; }
+    // Runs `layoutSubviews` when a layout is pending, then does the same for the subviews.
+    void layoutIfNeeded();
+
+    // The GL layer of a GL-backed view; null for a plain one.
+    GLLayer* glLayer() const { return glLayer_.get(); }
+
+    // The front-most view under `point` (in this view's coordinates), or null outside the bounds.
+    View* hitTest(Point point);
+    // A point in the coordinates of this view's window, in this view's own coordinates.
+    Point convertFromWindow(Point point) const;
+
+    virtual void layoutSubviews() {}
+    virtual void touchesBegan(const TouchSet& touches) {}
+    virtual void touchesMoved(const TouchSet& touches) {}
+    virtual void touchesEnded(const TouchSet& touches) {}
+    virtual void touchesCancelled(const TouchSet& touches) {}
+
+protected:
+    // Set by Window for itself, so that the tree's root can tell it is a window.
+    Window* asWindow_ = nullptr;
+
+private:
+    Rect frame_;
+    double contentScaleFactor_ = 1.0;
+    bool multipleTouchEnabled_ = false;
+    bool needsLayout_ = true;
+    View* superview_ = nullptr;
+    std::vector<View*> subviews_;
+    std::unique_ptr<GLLayer> glLayer_;
+};
+
+}  // namespace host

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "host/Application.h"
+#include "host/Device.h"
+#include "host/Locale.h"
+#include "host/RunLoop.h"
+
+namespace {
+
+TEST(OpenURL, AbsoluteURLsAreRecordedNotOpenedOffscreen) {
+    host::Application& app = host::Application::shared();
+    EXPECT_TRUE(app.openURL("https://example.org/app?id=1"));
+    EXPECT_TRUE(app.openURL("itms-apps://itunes.example/app/id123"));
+    for (const char* bad : {"", "no scheme", "example.org/page", "1http://x", "http://a b", "http://x\n",
+                            ":nothing", "mailto:", "http://\xC3\xA9"}) {
+        EXPECT_FALSE(app.openURL(bad)) << bad;
+    }
+    EXPECT_EQ(app.openedURLs(), (std::vector<std::string>{"https://example.org/app?id=1",
+                                                          "itms-apps://itunes.example/app/id123"}));
+}
+
+class Environment {
+public:
+    Environment() {
+        for (const char* name : kNames) {
+            const char* value = std::getenv(name);
+            saved_.push_back(value ? value : "");
+            had_.push_back(value != nullptr);
+            unsetenv(name);
+        }
+    }
+    ~Environment() {
+        for (std::size_t i = 0; i < std::size(kNames); ++i) {
+            if (had_[i]) {
+                setenv(kNames[i], saved_[i].c_str(), 1);
+            } else {
+                unsetenv(kNames[i]);
+            }
+        }
+    }
+    static constexpr const char* kNames[] = {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"};
+
+private:
+    std::vector<std::string> saved_;
+    std::vector<bool> had_;
+};
+
+TEST(Locale, PreferredLanguagesComeFromTheEnvironment) {
+    struct Case {
+        const char* lcAll;
+        const char* lang;
+        const char* language;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, nullptr, {"en"}},
+        {nullptr, "pt_BR.UTF-8", nullptr, {"pt-BR"}},
+        {nullptr, "de_DE.UTF-8@euro", "fr_CA:sv", {"fr-CA", "sv"}},
+        {"ja_JP.UTF-8", "de_DE.UTF-8", nullptr, {"ja-JP"}},
+        {nullptr, "C.UTF-8", "fr", {"en"}},  // the LANGUAGE list counts only under a real locale
+        {"POSIX", nullptr, nullptr, {"en"}},
+        {nullptr, "zh_CN", "::", {"zh-CN"}},
+    };
+    for (const Case& c : cases) {
+        Environment environment;
+        if (c.lcAll) setenv("LC_ALL", c.lcAll, 1);
+        if (c.lang) setenv("LANG", c.lang, 1);
+        if (c.language) setenv("LANGUAGE", c.language, 1);
+        EXPECT_EQ(host::preferredLanguages(), c.expected)
+            << (c.lang ? c.lang : "") << " " << (c.lcAll ? c.lcAll : "");
+    }
+}
+
+TEST(Locale, LanguageCodeIsTheFirstComponent) {
+    EXPECT_EQ(host::localeLanguageCode("pt-BR"), "pt");
+    EXPECT_EQ(host::localeLanguageCode("zh_Hans_CN"), "zh");
+    EXPECT_EQ(host::localeLanguageCode("EN"), "en");
+    EXPECT_EQ(host::localeLanguageCode("sv"), "sv");
+    EXPECT_EQ(host::localeLanguageCode(""), "");
+}
+
+TEST(Device, DefaultIsAPhoneOf320x568PointsAtScale2) {
+    unsetenv("FERN_DEVICE");
+    const host::DeviceProfile& device = host::Device::current();
+    EXPECT_EQ(device.name, "iphone5");
+    EXPECT_EQ(device.screenPoints, (host::Size{320, 568}));
+    EXPECT_EQ(device.scale, 2);
+    EXPECT_EQ(device.idiom, host::Idiom::Phone);
+}
+
+TEST(Device, EnvironmentSelectsTheProfileAndUnknownNamesChangeNothing) {
+    setenv("FERN_DEVICE", "ipad", 1);
+    EXPECT_EQ(host::Device::current().idiom, host::Idiom::Pad);
+    EXPECT_EQ(host::Device::current().screenPoints, (host::Size{768, 1024}));
+    EXPECT_FALSE(host::Device::select("nokia"));
+    EXPECT_EQ(host::Device::current().name, "ipad");
+    EXPECT_TRUE(host::Device::select("iphone4"));
+    EXPECT_EQ(host::Device::current().screenPoints, (host::Size{320, 480}));
+    unsetenv("FERN_DEVICE");
+}
+
+class Delegate : public host::ApplicationDelegate {
+public:
+    void didFinishLaunching(host::Application&) override {
+        events.push_back("launched");
+        for (Uint32 type :
+             {SDL_APP_DIDENTERBACKGROUND, SDL_APP_DIDENTERBACKGROUND, SDL_APP_WILLENTERFOREGROUND}) {
+            SDL_Event event{};
+            event.type = type;
+            SDL_PushEvent(&event);
+        }
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    }
+    void didEnterBackground(host::Application&) override { events.push_back("background"); }
+    void willEnterForeground(host::Application&) override { events.push_back("foreground"); }
+    std::vector<std::string> events;
+};
+
+TEST(Application, RunLaunchesTheDelegateAndReturnsOnQuit) {
+    char program[] = "game";
+    char flag[] = "--device=iphone6";
+    char* argv[] = {program, flag, nullptr};
+    Delegate delegate;
+    EXPECT_EQ(host::Application::shared().run(2, argv, delegate), 0);
+    EXPECT_EQ(delegate.events, (std::vector<std::string>{"launched", "background", "foreground"}));
+    EXPECT_EQ(host::Device::current().name, "iphone6");
+}
+
+}  // namespace
