@@ -65,8 +65,10 @@ void Director::setNextScene() {
 
 void Director::setOpenGLView(GLView* openGLView) {
     if (_openGLView == openGLView) return;
-    Configuration::getInstance()->gatherGPUInfo();
-    if (openGLView) openGLView->retain();
+    if (openGLView) {
+        Configuration::getInstance()->gatherGPUInfo();
+        openGLView->retain();
+    }
     if (_openGLView) _openGLView->release();
     _openGLView = openGLView;
     if (!_openGLView) return;

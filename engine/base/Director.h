@@ -7,13 +7,13 @@
 #include "math/Geometry.h"
 #include "math/Mat4.h"
 #include "math/Vec2.h"
+#include "scene/Scene.h"
 
 namespace fern {
 
 class EventDispatcher;
 class GLView;
 class Renderer;
-class Scene;
 
 enum class MatrixStackType {
     MODELVIEW = 0,
@@ -37,7 +37,7 @@ public:
     void setNextScene();
 
     GLView* getOpenGLView() const { return _openGLView; }
-    // Retains the view, gathers the GPU's facts and enables event dispatching.
+    // Retains the view, gathers the GPU's facts and enables event dispatching; null detaches the view.
     void setOpenGLView(GLView* openGLView);
     // Re-applies the viewport of the window size.
     void setGLDefaultValues();

@@ -8,6 +8,7 @@
 namespace fern {
 
 Camera* Camera::_visitingCamera = nullptr;
+experimental::Viewport Camera::_defaultViewport;
 
 Camera::Camera() = default;
 

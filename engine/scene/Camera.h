@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "renderer/Viewport.h"
 #include "scene/Node.h"
 
 namespace fern {
@@ -25,6 +26,8 @@ class Camera : public Node {
 public:
     // The camera whose pass is running, or the one the event dispatcher is offering touches through.
     static Camera* _visitingCamera;
+    // Pixels of the default frame buffer, written by the GL view whenever its viewport changes.
+    static experimental::Viewport _defaultViewport;
 
     static Camera* create();
 
