@@ -4,6 +4,7 @@
 #include <GLES2/gl2ext.h>
 
 #include <cstdint>
+#include <ostream>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -29,6 +30,10 @@ struct AttrsCase {
     std::string expectedPixelFormat;
     unsigned int expectedDepthFormat;
 };
+
+void PrintTo(const AttrsCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ConvertAttrsTest : public ::testing::TestWithParam<AttrsCase> {};
 

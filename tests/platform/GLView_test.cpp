@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 #include "base/Director.h"
@@ -36,6 +37,10 @@ struct PolicyCase {
     fern::Size visibleSize;
     fern::Vec2 visibleOrigin;
 };
+
+void PrintTo(const PolicyCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ResolutionPolicyTest : public ::testing::TestWithParam<PolicyCase> {};
 
