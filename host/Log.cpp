@@ -11,6 +11,7 @@ void log(const char* format, ...) {
     std::vfprintf(stderr, format, args);
     va_end(args);
     std::fputc('\n', stderr);
+    std::fflush(stderr);
 }
 
 }  // namespace host

@@ -1,5 +1,6 @@
 #include "base/Director.h"
 
+#include <cstddef>
 #include "base/Configuration.h"
 #include "base/EventDispatcher.h"
 #include "platform/GLView.h"
@@ -8,17 +9,18 @@
 namespace fern {
 
 namespace {
-Director* s_sharedDirector = nullptr;
+Director* s_director = nullptr;
 // Deep enough for ordinary scene trees, so visits do not grow the stacks.
 constexpr size_t kInitialStackDepth = 32;
+constexpr size_t kSceneStackCapacity = 15;
 }  // namespace
 
 Director* Director::getInstance() {
-    if (!s_sharedDirector) {
-        s_sharedDirector = new Director();
-        s_sharedDirector->init();
+    if (!s_director) {
+        s_director = new Director();
+        s_director->init();
     }
-    return s_sharedDirector;
+    return s_director;
 }
 
 Director::Director() {
@@ -28,17 +30,43 @@ Director::Director() {
     }
 }
 
-Director::~Director() {
-    if (_runningScene) _runningScene->release();
-    _scenesStack.clear();
-    if (_openGLView) _openGLView->release();
-    if (_eventDispatcher) _eventDispatcher->release();
-}
-
 bool Director::init() {
-    _scenesStack.reserve(15);
+    _scenesStack.reserve(kSceneStackCapacity);
+    // Disabled until a GL view is attached.
     _eventDispatcher = new EventDispatcher();
     return true;
+}
+
+std::vector<Mat4>& Director::stack(MatrixStackType type) {
+    switch (type) {
+        case MatrixStackType::PROJECTION:
+            return _projectionMatrixStack;
+        case MatrixStackType::TEXTURE:
+            return _textureMatrixStack;
+        default:
+            return _modelViewMatrixStack;
+    }
+}
+
+const std::vector<Mat4>& Director::stack(MatrixStackType type) const {
+    return const_cast<Director*>(this)->stack(type);
+}
+
+void Director::pushMatrix(MatrixStackType type) {
+    std::vector<Mat4>& matrices = stack(type);
+    matrices.push_back(matrices.back());
+}
+
+void Director::popMatrix(MatrixStackType type) {
+    stack(type).pop_back();
+}
+
+void Director::loadMatrix(MatrixStackType type, const Mat4& matrix) {
+    stack(type).back() = matrix;
+}
+
+const Mat4& Director::getMatrix(MatrixStackType type) const {
+    return stack(type).back();
 }
 
 void Director::runWithScene(Scene* scene) {
@@ -84,38 +112,6 @@ void Director::setGLDefaultValues() {
 
 void Director::drawScene() {
     if (_openGLView) _openGLView->swapBuffers();
-}
-
-std::vector<Mat4>& Director::stack(MatrixStackType type) {
-    switch (type) {
-        case MatrixStackType::PROJECTION:
-            return _projectionMatrixStack;
-        case MatrixStackType::TEXTURE:
-            return _textureMatrixStack;
-        default:
-            return _modelViewMatrixStack;
-    }
-}
-
-const std::vector<Mat4>& Director::stack(MatrixStackType type) const {
-    return const_cast<Director*>(this)->stack(type);
-}
-
-void Director::pushMatrix(MatrixStackType type) {
-    std::vector<Mat4>& matrices = stack(type);
-    matrices.push_back(matrices.back());
-}
-
-void Director::popMatrix(MatrixStackType type) {
-    stack(type).pop_back();
-}
-
-void Director::loadMatrix(MatrixStackType type, const Mat4& matrix) {
-    stack(type).back() = matrix;
-}
-
-const Mat4& Director::getMatrix(MatrixStackType type) const {
-    return stack(type).back();
 }
 
 }  // namespace fern

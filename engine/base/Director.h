@@ -21,19 +21,25 @@ enum class MatrixStackType {
     TEXTURE = 2,
 };
 
-// The one director: owns the event dispatcher, holds the GL view, switches the running scene and keeps
-// the matrix stacks that node visits use. The frame loop and its services join it later.
+// The part of the director that nodes, events and the GL view use: its three matrix stacks, its renderer,
+// its event dispatcher, the running scene and the GL view. The frame loop and the other services join it
+// later.
 class Director : public Ref {
 public:
     static Director* getInstance();
 
-    EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
     Renderer* getRenderer() const { return _renderer; }
+    EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
     Scene* getRunningScene() const { return _runningScene; }
+
+    void pushMatrix(MatrixStackType type);
+    void popMatrix(MatrixStackType type);
+    void loadMatrix(MatrixStackType type, const Mat4& matrix);
+    const Mat4& getMatrix(MatrixStackType type) const;
 
     // The scene becomes the running scene at the next scene switch.
     void runWithScene(Scene* scene);
-    // Makes the pending scene the running one: the old one exits, the new one enters.
+    // The scene switch: the old running scene exits, the pending one enters.
     void setNextScene();
 
     GLView* getOpenGLView() const { return _openGLView; }
@@ -45,13 +51,8 @@ public:
     void drawScene();
     const Size& getWinSize() const { return _winSizeInPoints; }
 
-    void pushMatrix(MatrixStackType type);
-    void popMatrix(MatrixStackType type);
-    void loadMatrix(MatrixStackType type, const Mat4& matrix);
-    const Mat4& getMatrix(MatrixStackType type) const;
-
-    // View coordinates (origin top left, y down) to GL coordinates. Identity until the GL view and
-    // projection are attached.
+    // View coordinates (origin top left, y down) to GL coordinates. The identity until the GL view and
+    // its projection are attached.
     Vec2 convertToGL(const Vec2& point) const { return point; }
 
 private:
@@ -59,12 +60,15 @@ private:
     friend class GLView;
 
     Director();
-    ~Director() override;
     bool init();
 
     std::vector<Mat4>& stack(MatrixStackType type);
     const std::vector<Mat4>& stack(MatrixStackType type) const;
 
+    std::vector<Mat4> _modelViewMatrixStack;
+    std::vector<Mat4> _projectionMatrixStack;
+    std::vector<Mat4> _textureMatrixStack;
+    Renderer* _renderer = nullptr;
     EventDispatcher* _eventDispatcher = nullptr;
     Scene* _runningScene = nullptr;
     Scene* _nextScene = nullptr;
@@ -73,11 +77,6 @@ private:
     GLView* _openGLView = nullptr;
     Size _winSizeInPoints;
     bool _isStatusLabelUpdated = true;
-
-    std::vector<Mat4> _modelViewMatrixStack;
-    std::vector<Mat4> _projectionMatrixStack;
-    std::vector<Mat4> _textureMatrixStack;
-    Renderer* _renderer = nullptr;
 };
 
 }  // namespace fern

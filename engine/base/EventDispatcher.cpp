@@ -135,8 +135,8 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener,
     addEventListener(listener);
 }
 
-EventListenerCustom* EventDispatcher::addCustomEventListener(const std::string& eventName,
-                                                             const std::function<void(EventCustom*)>& callback) {
+EventListenerCustom* EventDispatcher::addCustomEventListener(
+    const std::string& eventName, const std::function<void(EventCustom*)>& callback) {
     EventListenerCustom* listener = EventListenerCustom::create(eventName, callback);
     addEventListenerWithFixedPriority(listener, 1);
     return listener;
@@ -488,7 +488,8 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
     EventListenerVector* oneByOneListeners = getListeners(EventListenerTouchOneByOne::LISTENER_ID);
     if (!oneByOneListeners && !getListeners(EventListenerTouchAllAtOnce::LISTENER_ID)) return;
 
-    const bool isNeedsMutableSet = oneByOneListeners && getListeners(EventListenerTouchAllAtOnce::LISTENER_ID);
+    const bool isNeedsMutableSet =
+        oneByOneListeners && getListeners(EventListenerTouchAllAtOnce::LISTENER_ID);
     const std::vector<Touch*>& originalTouches = event->getTouches();
     std::vector<Touch*> mutableTouches(originalTouches);
     size_t cursor = 0;
@@ -591,7 +592,8 @@ void EventDispatcher::sortEventListeners(const EventListener::ListenerID& listen
     const int dirtyFlag = static_cast<int>(it->second);
     it->second = DirtyFlag::NONE;
 
-    if (dirtyFlag & static_cast<int>(DirtyFlag::FIXED_PRIORITY)) sortEventListenersOfFixedPriority(listenerID);
+    if (dirtyFlag & static_cast<int>(DirtyFlag::FIXED_PRIORITY))
+        sortEventListenersOfFixedPriority(listenerID);
     if (dirtyFlag & static_cast<int>(DirtyFlag::SCENE_GRAPH_PRIORITY)) {
         if (Scene* rootNode = Director::getInstance()->getRunningScene()) {
             sortEventListenersOfSceneGraphPriority(listenerID, rootNode);
@@ -608,9 +610,10 @@ void EventDispatcher::sortEventListenersOfFixedPriority(const EventListener::Lis
     std::vector<EventListener*>* fixedListeners = listeners->getFixedPriorityListeners();
     if (!fixedListeners) return;
 
-    std::sort(fixedListeners->begin(), fixedListeners->end(), [](const EventListener* a, const EventListener* b) {
-        return a->getFixedPriority() < b->getFixedPriority();
-    });
+    std::sort(fixedListeners->begin(), fixedListeners->end(),
+              [](const EventListener* a, const EventListener* b) {
+                  return a->getFixedPriority() < b->getFixedPriority();
+              });
 
     size_t index = 0;
     for (const EventListener* listener : *fixedListeners) {
@@ -666,7 +669,8 @@ void EventDispatcher::visitTarget(Node* node, bool isRootNode) {
         std::sort(globalZOrders.begin(), globalZOrders.end());
 
         for (float globalZOrder : globalZOrders) {
-            for (Node* ordered : _globalZOrderNodeMap[globalZOrder]) _nodePriorityMap[ordered] = ++_nodePriorityIndex;
+            for (Node* ordered : _globalZOrderNodeMap[globalZOrder])
+                _nodePriorityMap[ordered] = ++_nodePriorityIndex;
         }
         _globalZOrderNodeMap.clear();
     }

@@ -8,7 +8,8 @@ namespace fern {
 
 EventListenerCustom::EventListenerCustom() = default;
 
-bool EventListenerCustom::init(const ListenerID& listenerId, const std::function<void(EventCustom*)>& callback) {
+bool EventListenerCustom::init(const ListenerID& listenerId,
+                               const std::function<void(EventCustom*)>& callback) {
     _onCustomEvent = callback;
     auto forward = [this](Event* event) {
         if (_onCustomEvent) _onCustomEvent(static_cast<EventCustom*>(event));

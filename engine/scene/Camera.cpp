@@ -1,7 +1,6 @@
 #include "scene/Camera.h"
 
 #include <algorithm>
-#include <new>
 
 #include "scene/Scene.h"
 
@@ -10,16 +9,14 @@ namespace fern {
 Camera* Camera::_visitingCamera = nullptr;
 experimental::Viewport Camera::_defaultViewport;
 
-Camera::Camera() = default;
-
 Camera* Camera::create() {
-    auto* camera = new (std::nothrow) Camera();
-    if (camera && camera->init()) {
-        camera->autorelease();
-        return camera;
+    auto* camera = new Camera();
+    if (!camera->init()) {
+        delete camera;
+        return nullptr;
     }
-    delete camera;
-    return nullptr;
+    camera->autorelease();
+    return camera;
 }
 
 void Camera::onEnter() {
@@ -37,14 +34,14 @@ void Camera::onExit() {
 void Camera::setScene(Scene* scene) {
     if (_scene == scene) return;
     if (_scene) {
-        auto& cameras = _scene->_cameras;
+        std::vector<Camera*>& cameras = _scene->_cameras;
         auto it = std::find(cameras.begin(), cameras.end(), this);
         if (it != cameras.end()) cameras.erase(it);
         _scene = nullptr;
     }
     if (scene) {
         _scene = scene;
-        auto& cameras = scene->_cameras;
+        std::vector<Camera*>& cameras = scene->_cameras;
         if (std::find(cameras.begin(), cameras.end(), this) == cameras.end()) cameras.push_back(this);
     }
 }

@@ -21,14 +21,11 @@ enum class CameraFlag : uint16_t {
     USER8 = 1 << 8,
 };
 
-// A view onto its scene. Nodes are seen only by cameras whose flag shares a bit with their mask.
+// A camera as visits and touches see it: the flag matched against node camera masks, the scene whose
+// camera list holds it, and the camera whose pass is running. Projection, viewport and frame buffer
+// arrive with the camera's own work.
 class Camera : public Node {
 public:
-    // The camera whose pass is running, or the one the event dispatcher is offering touches through.
-    static Camera* _visitingCamera;
-    // Pixels of the default frame buffer, written by the GL view whenever its viewport changes.
-    static experimental::Viewport _defaultViewport;
-
     static Camera* create();
 
     CameraFlag getCameraFlag() const { return _cameraFlag; }
@@ -36,12 +33,17 @@ public:
 
     void onEnter() override;
     void onExit() override;
+    // Moves the camera from its scene's camera list to the new scene's.
     void setScene(Scene* scene);
 
-private:
-    Camera();
+    // The camera whose pass is running, or through which the event dispatcher offers touches; null
+    // otherwise.
+    static Camera* _visitingCamera;
+    // Pixels of the default frame buffer, written by the GL view whenever its viewport changes.
+    static experimental::Viewport _defaultViewport;
 
-    Scene* _scene = nullptr;
+private:
+    Scene* _scene = nullptr;  // not retained
     CameraFlag _cameraFlag = CameraFlag::DEFAULT;
 };
 

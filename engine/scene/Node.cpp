@@ -5,6 +5,8 @@
 #include <functional>
 
 #include "base/Director.h"
+#include "base/Log.h"
+#include "base/EventDispatcher.h"
 #include "scene/Camera.h"
 #include "scene/Scene.h"
 
@@ -18,6 +20,13 @@ constexpr size_t kInitialChildCapacity = 4;
 size_t hashName(const std::string& name) {
     return std::hash<std::string>()(name);
 }
+
+// A node held by two parents would be released twice and visited from both.
+bool canAdopt(const Node* child) {
+    if (child && !child->getParent()) return true;
+    log("Node::addChild: the child is null or already has a parent; not added");
+    return false;
+}
 }  // namespace
 
 int Node::s_globalOrderOfArrival = 1;
@@ -28,11 +37,16 @@ bool nodeComparisonLess(Node* a, Node* b) {
     return za < zb || (za == zb && a->getOrderOfArrival() < b->getOrderOfArrival());
 }
 
-Node::Node() : _director(Director::getInstance()) {}
+Node::Node() : _director(Director::getInstance()), _eventDispatcher(_director->getEventDispatcher()) {
+    _eventDispatcher->retain();
+}
 
 Node::~Node() {
     // Children still held elsewhere must not point back at a destroyed parent.
     for (Node* child : _children) child->_parent = nullptr;
+    // Listeners never retain their node, so they must not outlive it.
+    _eventDispatcher->removeEventListenersForTarget(this, false);
+    _eventDispatcher->release();
 }
 
 // ---- z-order
@@ -41,11 +55,13 @@ void Node::setLocalZOrder(int localZOrder) {
     if (_localZOrder == localZOrder) return;
     _localZOrder = localZOrder;
     if (_parent) _parent->reorderChild(this, localZOrder);
+    _eventDispatcher->setDirtyForNode(this);
 }
 
 void Node::setGlobalZOrder(float globalZOrder) {
     if (_globalZOrder == globalZOrder) return;
     _globalZOrder = globalZOrder;
+    _eventDispatcher->setDirtyForNode(this);
 }
 
 // ---- scale, position, skew, anchor, size, visibility
@@ -210,16 +226,19 @@ void Node::updateRotation3D() {
     _rotationX = std::atan2(2 * (w * x + y * z), 1 - 2 * (x * x + y * y)) * kRadiansToDegrees;
     float sinY = std::min(1.0f, std::max(-1.0f, 2 * (w * y - z * x)));
     _rotationY = std::asin(sinY) * kRadiansToDegrees;
-    _rotationZ_X = _rotationZ_Y = -std::atan2(2 * (w * z + x * y), 1 - 2 * (y * y + z * z)) * kRadiansToDegrees;
+    _rotationZ_X = _rotationZ_Y =
+        -std::atan2(2 * (w * z + x * y), 1 - 2 * (y * y + z * z)) * kRadiansToDegrees;
 }
 
 // ---- children
 
 void Node::addChild(Node* child) {
+    if (!canAdopt(child)) return;
     addChild(child, child->_localZOrder, child->_name);
 }
 
 void Node::addChild(Node* child, int localZOrder) {
+    if (!canAdopt(child)) return;
     addChild(child, localZOrder, child->_name);
 }
 
@@ -232,8 +251,7 @@ void Node::addChild(Node* child, int localZOrder, const std::string& name) {
 }
 
 void Node::addChildInternal(Node* child, int localZOrder, int tag, const std::string& name, bool setTag) {
-    // A node held by two parents would be released twice and visited from both.
-    if (!child || child->_parent) return;
+    if (!canAdopt(child)) return;
     if (_children.empty()) _children.reserve(kInitialChildCapacity);
     _transformUpdated = true;
     _reorderChildDirty = true;
@@ -339,6 +357,7 @@ Scene* Node::getScene() const {
 void Node::onEnter() {
     _transitionFinished = false;
     for (size_t i = 0; i < _children.size(); ++i) _children.at(i)->onEnter();
+    resume();
     _running = true;
 }
 
@@ -352,12 +371,29 @@ void Node::onExitTransitionDidStart() {
 }
 
 void Node::onExit() {
+    pause();
     _running = false;
     for (size_t i = 0; i < _children.size(); ++i) _children.at(i)->onExit();
 }
 
 void Node::cleanup() {
     for (size_t i = 0; i < _children.size(); ++i) _children.at(i)->cleanup();
+}
+
+void Node::setEventDispatcher(EventDispatcher* dispatcher) {
+    if (dispatcher == _eventDispatcher) return;
+    _eventDispatcher->removeEventListenersForTarget(this, false);
+    dispatcher->retain();
+    _eventDispatcher->release();
+    _eventDispatcher = dispatcher;
+}
+
+void Node::resume() {
+    _eventDispatcher->resumeEventListenersForTarget(this, false);
+}
+
+void Node::pause() {
+    _eventDispatcher->pauseEventListenersForTarget(this, false);
 }
 
 void Node::unscheduleUpdate() {
@@ -447,7 +483,8 @@ AffineTransform Node::getNodeToParentAffineTransform() const {
 
 Mat4 Node::getNodeToParentTransform(Node* ancestor) const {
     Mat4 result = getNodeToParentTransform();
-    for (Node* p = _parent; p && p != ancestor; p = p->_parent) result = p->getNodeToParentTransform() * result;
+    for (Node* p = _parent; p && p != ancestor; p = p->_parent)
+        result = p->getNodeToParentTransform() * result;
     return result;
 }
 

@@ -17,6 +17,7 @@
 namespace fern {
 
 class Director;
+class EventDispatcher;
 class Renderer;
 class Scene;
 
@@ -161,6 +162,13 @@ public:
     virtual Rect getBoundingBox() const;
     virtual Rect boundingBox() const { return getBoundingBox(); }
 
+    // services
+    // Moves this node's listeners off the old dispatcher.
+    virtual void setEventDispatcher(EventDispatcher* dispatcher);
+    virtual EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
+    // Resumes and pauses this node's event listeners (not its children's).
+    virtual void resume();
+    virtual void pause();
     // Stops this node's timers, update and actions; completed with the scheduler glue.
     void unscheduleUpdate();
     virtual void updateTransform();
@@ -275,6 +283,7 @@ protected:
     Vector<Node*> _children;
     Node* _parent = nullptr;  // not retained
     Director* _director;
+    EventDispatcher* _eventDispatcher;  // retained
 
     int _tag = -1;
     std::string _name;

@@ -1,11 +1,19 @@
 #include "scene/ProtectedNode.h"
 
 #include "base/Director.h"
+#include "base/Log.h"
 
 namespace fern {
 
 namespace {
 constexpr size_t kInitialChildCapacity = 4;
+
+// A node held by two parents would be released twice and visited from both.
+bool canAdopt(const Node* child) {
+    if (child && !child->getParent()) return true;
+    log("ProtectedNode::addProtectedChild: the child is null or already has a parent; not added");
+    return false;
+}
 
 void exitAndDetach(Node* child, bool running, bool cleanup) {
     if (running) {
@@ -22,16 +30,17 @@ ProtectedNode::~ProtectedNode() {
 }
 
 void ProtectedNode::addProtectedChild(Node* child) {
+    if (!canAdopt(child)) return;
     addProtectedChild(child, child->getLocalZOrder(), child->getTag());
 }
 
 void ProtectedNode::addProtectedChild(Node* child, int localZOrder) {
+    if (!canAdopt(child)) return;
     addProtectedChild(child, localZOrder, child->getTag());
 }
 
 void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag) {
-    // A node held by two parents would be released twice and visited from both.
-    if (!child || child->getParent()) return;
+    if (!canAdopt(child)) return;
     if (_protectedChildren.empty()) _protectedChildren.reserve(kInitialChildCapacity);
     _reorderProtectedChildDirty = true;
     _protectedChildren.pushBack(child);
@@ -67,7 +76,8 @@ void ProtectedNode::removeProtectedChildByTag(int tag, bool cleanup) {
 }
 
 void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup) {
-    for (size_t i = 0; i < _protectedChildren.size(); ++i) exitAndDetach(_protectedChildren.at(i), _running, cleanup);
+    for (size_t i = 0; i < _protectedChildren.size(); ++i)
+        exitAndDetach(_protectedChildren.at(i), _running, cleanup);
     _protectedChildren.clear();
 }
 
@@ -104,7 +114,8 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
         _protectedChildren.at(j)->visit(renderer, _modelViewTransform, flags);
     }
     if (isVisitableByVisitingCamera()) draw(renderer, _modelViewTransform, flags);
-    for (; j < _protectedChildren.size(); ++j) _protectedChildren.at(j)->visit(renderer, _modelViewTransform, flags);
+    for (; j < _protectedChildren.size(); ++j)
+        _protectedChildren.at(j)->visit(renderer, _modelViewTransform, flags);
     for (; i < _children.size(); ++i) _children.at(i)->visit(renderer, _modelViewTransform, flags);
 
     _director->popMatrix(MatrixStackType::MODELVIEW);
@@ -117,7 +128,8 @@ void ProtectedNode::onEnter() {
 
 void ProtectedNode::onEnterTransitionDidFinish() {
     Node::onEnterTransitionDidFinish();
-    for (size_t i = 0; i < _protectedChildren.size(); ++i) _protectedChildren.at(i)->onEnterTransitionDidFinish();
+    for (size_t i = 0; i < _protectedChildren.size(); ++i)
+        _protectedChildren.at(i)->onEnterTransitionDidFinish();
 }
 
 void ProtectedNode::onExit() {
@@ -127,7 +139,8 @@ void ProtectedNode::onExit() {
 
 void ProtectedNode::onExitTransitionDidStart() {
     Node::onExitTransitionDidStart();
-    for (size_t i = 0; i < _protectedChildren.size(); ++i) _protectedChildren.at(i)->onExitTransitionDidStart();
+    for (size_t i = 0; i < _protectedChildren.size(); ++i)
+        _protectedChildren.at(i)->onExitTransitionDidStart();
 }
 
 void ProtectedNode::cleanup() {

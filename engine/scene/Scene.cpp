@@ -1,7 +1,5 @@
 #include "scene/Scene.h"
 
-#include <new>
-
 #include "scene/Camera.h"
 
 namespace fern {
@@ -13,16 +11,14 @@ Scene::Scene() {
     Camera::_visitingCamera = nullptr;
 }
 
-Scene::~Scene() = default;
-
 Scene* Scene::create() {
-    auto* scene = new (std::nothrow) Scene();
-    if (scene && scene->init()) {
-        scene->autorelease();
-        return scene;
+    auto* scene = new Scene();
+    if (!scene->init()) {
+        delete scene;
+        return nullptr;
     }
-    delete scene;
-    return nullptr;
+    scene->autorelease();
+    return scene;
 }
 
 }  // namespace fern

@@ -8,7 +8,8 @@ namespace fern {
 
 class Camera;
 
-// The root of what the director shows. Owns a default camera and lists the cameras that entered it.
+// The root of a scene tree. It owns a default camera and lists the cameras that entered it. Rendering
+// and physics hooks arrive with the scene's own work.
 class Scene : public Node {
 public:
     static Scene* create();
@@ -19,10 +20,8 @@ public:
 
 protected:
     Scene();
-    ~Scene() override;
 
-    // Not retained: a camera leaves the list when it exits.
-    std::vector<Camera*> _cameras;
+    std::vector<Camera*> _cameras;  // not retained: a camera leaves the list when it exits
     Camera* _defaultCamera = nullptr;
 
     friend class Camera;

@@ -10,6 +10,8 @@
 #include "host/Device.h"
 #include "host/Locale.h"
 #include "host/RunLoop.h"
+#include "host/UserDefaults.h"
+#include "support/TemporaryFolder.h"
 
 namespace {
 
@@ -75,6 +77,24 @@ TEST(Locale, PreferredLanguagesComeFromTheEnvironment) {
         EXPECT_EQ(host::preferredLanguages(), c.expected)
             << (c.lang ? c.lang : "") << " " << (c.lcAll ? c.lcAll : "");
     }
+}
+
+TEST(Locale, UserDefaultsAnswerThePreferredLanguagesUntilTheAppStoresItsOwn) {
+    Environment environment;
+    fern_test::TemporaryFolder folder;
+    setenv("FERN_DATA_DIR", folder.path().c_str(), 1);
+    setenv("LANG", "pt_BR.UTF-8", 1);
+    setenv("LANGUAGE", "pt_BR:fr", 1);
+    host::UserDefaults& defaults = host::UserDefaults::standard();
+    const auto languages = defaults.arrayForKey("AppleLanguages");
+    ASSERT_TRUE(languages);
+    ASSERT_EQ(languages->size(), 2u);
+    EXPECT_EQ((*languages)[0].string(), "pt-BR");
+    EXPECT_EQ((*languages)[1].string(), "fr");
+
+    defaults.setObject("AppleLanguages", host::PlistValue::Array{"ko"});
+    EXPECT_EQ(defaults.arrayForKey("AppleLanguages")->front().string(), "ko");
+    unsetenv("FERN_DATA_DIR");
 }
 
 TEST(Locale, LanguageCodeIsTheFirstComponent) {

@@ -1,0 +1,69 @@
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "scene/Node.h"
+
+namespace {
+
+constexpr int kBranches = 100;
+constexpr int kLeavesPerBranch = 99;  // with the branches: 10,000 nodes under the root
+
+struct Tree {
+    Tree() {
+        root = new fern::Node();
+        for (int b = 0; b < kBranches; ++b) {
+            auto* branch = new fern::Node();
+            branch->setContentSize(fern::Size(10, 10));
+            branch->setAnchorPoint(fern::Vec2(0.5f, 0.5f));
+            root->addChild(branch, b % 3 - 1);
+            nodes.push_back(branch);
+            branch->release();
+            for (int l = 0; l < kLeavesPerBranch; ++l) {
+                auto* leaf = new fern::Node();
+                leaf->setContentSize(fern::Size(4, 4));
+                leaf->setAnchorPoint(fern::Vec2(0.5f, 0.5f));
+                leaf->setRotation(static_cast<float>(l));
+                branch->addChild(leaf, l % 5 - 2);
+                nodes.push_back(leaf);
+                leaf->release();
+            }
+        }
+        visit();  // settle the first-frame dirt and the child sort
+    }
+    ~Tree() { root->release(); }
+
+    void visit() { root->visit(nullptr, fern::Mat4::IDENTITY, 0); }
+
+    fern::Node* root;
+    std::vector<fern::Node*> nodes;
+};
+
+void setNsPerNode(benchmark::State& state, size_t nodes) {
+    state.counters["per_node"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * nodes),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// Every node moves every frame: each local and model-view transform is rebuilt.
+void BM_VisitTree10kMoving(benchmark::State& state) {
+    Tree tree;
+    float offset = 0;
+    for (auto _ : state) {
+        offset = offset == 0 ? 1 : 0;
+        for (fern::Node* node : tree.nodes) node->setPosition(offset, offset);
+        tree.visit();
+    }
+    setNsPerNode(state, tree.nodes.size());
+}
+BENCHMARK(BM_VisitTree10kMoving);
+
+// Nothing changes: the visit passes no dirty bits and keeps every cached matrix.
+void BM_VisitTree10kStatic(benchmark::State& state) {
+    Tree tree;
+    for (auto _ : state) tree.visit();
+    setNsPerNode(state, tree.nodes.size());
+}
+BENCHMARK(BM_VisitTree10kStatic);
+
+}  // namespace

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <string>
+
+#include "base/Data.h"
+
+namespace fern {
+
+// Small persistent settings (booleans, numbers, strings, bytes) kept in the platform's user defaults.
+// Values left by older installations in the caches folder's "UserDefault.xml" move into the user
+// defaults one key at a time, as each key is read or written.
+class UserDefault {
+public:
+    static UserDefault* getInstance();
+    static void destroyInstance();
+    static void initXmlFilePath();
+
+    virtual bool getBoolForKey(const char* key, bool defaultValue);
+    bool getBoolForKey(const char* key) { return getBoolForKey(key, false); }
+    virtual int getIntegerForKey(const char* key, int defaultValue);
+    int getIntegerForKey(const char* key) { return getIntegerForKey(key, 0); }
+    virtual float getFloatForKey(const char* key, float defaultValue);
+    float getFloatForKey(const char* key) { return getFloatForKey(key, 0.0f); }
+    virtual double getDoubleForKey(const char* key, double defaultValue);
+    double getDoubleForKey(const char* key) { return getDoubleForKey(key, 0.0); }
+    virtual std::string getStringForKey(const char* key, const std::string& defaultValue);
+    std::string getStringForKey(const char* key) { return getStringForKey(key, std::string()); }
+    virtual Data getDataForKey(const char* key, const Data& defaultValue);
+    Data getDataForKey(const char* key) { return getDataForKey(key, Data::Null); }
+
+    // Setters keep the value in memory; flush writes it to disk.
+    virtual void setBoolForKey(const char* key, bool value);
+    virtual void setIntegerForKey(const char* key, int value);
+    virtual void setFloatForKey(const char* key, float value);
+    virtual void setDoubleForKey(const char* key, double value);
+    virtual void setStringForKey(const char* key, const std::string& value);
+    virtual void setDataForKey(const char* key, const Data& value);
+    virtual void flush();
+    virtual void deleteValueForKey(const char* key);
+
+    virtual ~UserDefault();
+
+    // The legacy file's full path (empty until initXmlFilePath has run).
+    static const std::string& getXmlFilePath();
+
+private:
+    UserDefault();
+
+    static UserDefault* s_userDefault;
+    static std::string s_filePath;
+};
+
+}  // namespace fern

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+namespace host {
+
+// Replaces the file at path with the bytes so that a reader, or the file after a crash, holds either
+// the whole old content or the whole new one: a temporary file beside it is written, flushed to disk
+// and renamed over the path. False (with a log line) when any step fails; the old file is then kept.
+bool writeFileAtomically(const std::string& path, const void* bytes, size_t size);
+
+// The whole file; false when it cannot be opened or read.
+bool readWholeFile(const std::string& path, std::string& contents);
+
+}  // namespace host

@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <unistd.h>
+#include <zip.h>
+
+#include "host/Bundle.h"
+#include "platform/FileUtils.h"
+#include "support/TemporaryFolder.h"
+
+using fern::FileUtils;
+
+namespace {
+
+class FileUtilsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        host::Bundle::main().setResourcePath(folder.file("res"));
+        ::setenv("FERN_DATA_DIR", folder.file("data").c_str(), 1);
+        fileUtils = FileUtils::getInstance();
+    }
+    void TearDown() override { FileUtils::destroyInstance(); }
+
+    std::string resource(const std::string& relative, const std::string& bytes = "x") {
+        return folder.write("res/" + relative, bytes);
+    }
+
+    fern_test::TemporaryFolder folder;
+    FileUtils* fileUtils = nullptr;
+};
+
+using Paths = std::vector<std::string>;
+
+}  // namespace
+
+TEST_F(FileUtilsTest, SearchListsAreNormalised) {
+    EXPECT_EQ(fileUtils->getSearchPaths(), Paths{""});
+    fileUtils->setSearchPaths({"hd", "/abs/dir"});
+    EXPECT_EQ(fileUtils->getSearchPaths(), (Paths{"hd/", "/abs/dir/", ""}));
+    fileUtils->setSearchPaths({});
+    EXPECT_EQ(fileUtils->getSearchPaths(), Paths{""});
+    fileUtils->setSearchResolutionsOrder({"a", ""});
+    EXPECT_EQ(fileUtils->getSearchResolutionsOrder(), (Paths{"a/", ""}));
+    fileUtils->setSearchResolutionsOrder({"b/"});
+    fileUtils->addSearchResolutionsOrder("c", true);
+    EXPECT_EQ(fileUtils->getSearchResolutionsOrder(), (Paths{"c/", "b/", ""}));
+}
+
+TEST_F(FileUtilsTest, ResolutionIsCachedUntilTheCacheIsEmptied) {
+    std::string hdCopy = resource("hd/a.png");
+    std::string rootCopy = resource("a.png");
+    std::string lowCopy = resource("low/a.png");
+    fileUtils->setSearchPaths({"hd"});
+    EXPECT_EQ(fileUtils->fullPathForFilename("a.png"), hdCopy);
+
+    std::remove(hdCopy.c_str());
+    EXPECT_EQ(fileUtils->fullPathForFilename("a.png"), hdCopy);
+    fileUtils->purgeCachedEntries();
+    EXPECT_EQ(fileUtils->fullPathForFilename("a.png"), rootCopy);
+
+    fileUtils->addSearchResolutionsOrder("low", true);
+    EXPECT_EQ(fileUtils->fullPathForFilename("a.png"), rootCopy);
+    fileUtils->purgeCachedEntries();
+    EXPECT_EQ(fileUtils->fullPathForFilename("a.png"), lowCopy);
+
+    fileUtils->setSearchResolutionsOrder({});
+    EXPECT_EQ(fileUtils->fullPathForFilename("a.png"), rootCopy);
+}
+
+TEST_F(FileUtilsTest, SubfoldersAndMissingNames) {
+    std::string font = resource("fonts/b.fnt");
+    fileUtils->setSearchPaths({"hd"});
+    EXPECT_EQ(fileUtils->fullPathForFilename("fonts/b.fnt"), font);
+    std::string hdFont = resource("hd/fonts/b.fnt");
+    fileUtils->purgeCachedEntries();
+    EXPECT_EQ(fileUtils->fullPathForFilename("fonts/b.fnt"), hdFont);
+
+    EXPECT_EQ(fileUtils->fullPathForFilename("late.png"), "");
+    std::string late = resource("late.png");
+    EXPECT_EQ(fileUtils->fullPathForFilename("late.png"), late);  // a miss is not cached
+    EXPECT_TRUE(fileUtils->isFileExist("late.png"));
+    EXPECT_FALSE(fileUtils->isFileExist("nothing.png"));
+    EXPECT_EQ(fileUtils->fullPathForFilename("/no/such/file"), "/no/such/file");
+    EXPECT_EQ(fileUtils->fullPathForFilename(""), "");
+}
+
+TEST_F(FileUtilsTest, LookupDictionaryRenamesRequestsOnlyForVersionOne) {
+    std::string actual = resource("new.png");
+    resource("old.png");
+    auto lookupFile = [](int version) {
+        return "<plist><dict><key>metadata</key><dict><key>version</key><integer>" + std::to_string(version) +
+               "</integer></dict><key>filenames</key><dict><key>old.png</key><string>new.png</string></dict>"
+               "</dict></plist>";
+    };
+    resource("lookup2.plist", lookupFile(2));
+    resource("broken.plist", "<plist><dict><key>metadata</key><integer>1</integer></dict></plist>");
+    resource("lookup1.plist", lookupFile(1));
+
+    fileUtils->loadFilenameLookupDictionaryFromFile("lookup2.plist");
+    fileUtils->loadFilenameLookupDictionaryFromFile("broken.plist");
+    EXPECT_EQ(fileUtils->fullPathForFilename("old.png"), folder.file("res/old.png"));
+    fileUtils->loadFilenameLookupDictionaryFromFile("lookup1.plist");
+    EXPECT_EQ(fileUtils->fullPathForFilename("old.png"), actual);
+    EXPECT_EQ(fileUtils->fullPathFromRelativeFile("old.png", "fonts/x.fnt"), "fonts/new.png");
+    EXPECT_EQ(fileUtils->fullPathFromRelativeFile("a.png", "x.fnt"), "a.png");
+}
+
+TEST_F(FileUtilsTest, WholeFileReads) {
+    resource("text.txt", std::string("abc\0def", 7));
+    EXPECT_EQ(fileUtils->getStringFromFile("text.txt"), "abc");
+    fern::Data data = fileUtils->getDataFromFile("text.txt");
+    ASSERT_EQ(data.getSize(), 7);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(data.getBytes()), 7), std::string("abc\0def", 7));
+    resource("empty.txt", "");
+    EXPECT_TRUE(fileUtils->getDataFromFile("empty.txt").isNull());
+    EXPECT_TRUE(fileUtils->getDataFromFile("missing.txt").isNull());
+    EXPECT_EQ(fileUtils->getStringFromFile(""), "");
+
+    ssize_t size = -1;
+    unsigned char* bytes = fileUtils->getFileData("text.txt", "rb", &size);
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(size, 7);
+    std::free(bytes);
+    EXPECT_EQ(fileUtils->getFileData("missing.txt", "rb", &size), nullptr);
+    EXPECT_EQ(size, 0);
+
+    EXPECT_EQ(fileUtils->getFileSize("text.txt"), 7);
+    EXPECT_EQ(fileUtils->getFileSize("missing.txt"), 0);
+    EXPECT_EQ(fileUtils->getFileSize(folder.file("missing.txt")), -1);
+    EXPECT_EQ(fileUtils->getFileExtension("Dir.old/IMG.PNG"), ".png");
+    EXPECT_EQ(fileUtils->getFileExtension("Makefile"), "");
+}
+
+TEST_F(FileUtilsTest, WritesReportFailuresAndShortWrites) {
+    std::string path = folder.file("out.txt");
+    EXPECT_TRUE(fileUtils->writeStringToFile("hello", path));
+    EXPECT_EQ(fern_test::readFile(path), "hello");
+    EXPECT_FALSE(fileUtils->writeStringToFile("hello", folder.file("missing/out.txt")));
+    EXPECT_FALSE(fileUtils->writeStringToFile(std::string(1 << 16, 'x'), "/dev/full"));
+
+    EXPECT_EQ(fileUtils->getWritablePath(), folder.file("data/Documents/"));
+    fileUtils->setWritablePath("/elsewhere/");
+    EXPECT_EQ(fileUtils->getWritablePath(), "/elsewhere/");
+}
+
+TEST_F(FileUtilsTest, DirectoriesAreCreatedAndRemovedWithoutAShell) {
+    std::string nested = folder.file("made/a/b");
+    EXPECT_TRUE(fileUtils->createDirectory(nested));
+    EXPECT_TRUE(fileUtils->isDirectoryExist(nested));
+    EXPECT_TRUE(fileUtils->createDirectory(nested + "/"));
+    EXPECT_TRUE(fileUtils->createDirectory("x"));  // no separator: nothing to make
+
+    // A name a shell would run, holding a file and a link to a file outside that must survive.
+    std::string hostile = folder.file("q\"'; touch pwned; $(touch pwned2) `touch pwned3`/");
+    ASSERT_TRUE(fileUtils->createDirectory(hostile + "inner"));
+    folder.write("outside.txt", "keep");
+    fern_test::TemporaryFolder cwd;
+    ASSERT_EQ(::chdir(cwd.path().c_str()), 0);
+    std::string inside = hostile + "inner/file.txt";
+    ASSERT_TRUE(fileUtils->writeStringToFile("x", inside));
+    ASSERT_EQ(::symlink(folder.file("outside.txt").c_str(), (hostile + "link").c_str()), 0);
+
+    EXPECT_FALSE(fileUtils->removeDirectory(hostile.substr(0, hostile.size() - 1)));
+    EXPECT_TRUE(fern_test::exists(inside));
+    EXPECT_TRUE(fileUtils->removeDirectory(hostile));
+    EXPECT_FALSE(fern_test::exists(hostile));
+    EXPECT_EQ(fern_test::readFile(folder.file("outside.txt")), "keep");
+    for (const char* name : {"pwned", "pwned2", "pwned3"}) {
+        EXPECT_FALSE(fern_test::exists(cwd.file(name)));
+        EXPECT_FALSE(fern_test::exists(folder.file(name)));
+    }
+    EXPECT_FALSE(fileUtils->removeDirectory(folder.file("never/")));
+}
+
+TEST_F(FileUtilsTest, RelativeDirectoriesAreFoundFromTheWorkingDirectory) {
+    ASSERT_EQ(::chdir(folder.path().c_str()), 0);
+    folder.write("assets/levels/one", "");
+    fileUtils->setSearchPaths({"assets"});
+    EXPECT_TRUE(fileUtils->isDirectoryExist("levels"));
+    EXPECT_FALSE(fileUtils->isDirectoryExist("music"));
+
+    std::string from = folder.write("old.txt", "x");
+    EXPECT_TRUE(fileUtils->renameFile(folder.path() + "/", "old.txt", "new.txt"));
+    EXPECT_TRUE(fern_test::exists(folder.file("new.txt")));
+    EXPECT_FALSE(fileUtils->renameFile(from, folder.file("other.txt")));
+    EXPECT_TRUE(fileUtils->removeFile(folder.file("new.txt")));
+    EXPECT_FALSE(fileUtils->removeFile(folder.file("new.txt")));
+}
+
+namespace {
+
+void addZipEntry(zipFile zip, const char* name, const std::string& bytes, int method) {
+    ASSERT_EQ(zipOpenNewFileInZip(zip, name, nullptr, nullptr, 0, nullptr, 0, nullptr, method,
+                                  method ? Z_DEFAULT_COMPRESSION : 0),
+              ZIP_OK);
+    ASSERT_EQ(zipWriteInFileInZip(zip, bytes.data(), static_cast<unsigned>(bytes.size())), ZIP_OK);
+    ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
+}
+
+std::string makeZip(const std::string& path, const std::string& deflated, const std::string& stored) {
+    zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
+    EXPECT_NE(zip, nullptr);
+    addZipEntry(zip, "a.txt", deflated, Z_DEFLATED);
+    addZipEntry(zip, "dir/b.bin", stored, 0);
+    EXPECT_EQ(zipClose(zip, nullptr), ZIP_OK);
+    return fern_test::readFile(path);
+}
+
+// Sets the uncompressed size recorded for every entry, in both the local and the central headers.
+void patchUncompressedSizes(std::string& archive, uint32_t size) {
+    auto patch = [&](const char* signature, size_t offset) {
+        for (size_t at = archive.find(signature, 0, 4); at != std::string::npos;
+             at = archive.find(signature, at + 4, 4)) {
+            for (int i = 0; i < 4; ++i)
+                archive[at + offset + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+        }
+    };
+    patch("PK\x03\x04", 22);
+    patch("PK\x01\x02", 24);
+}
+
+}  // namespace
+
+TEST_F(FileUtilsTest, ZipEntriesAreReadAndDamageIsReported) {
+    std::string text(5000, 'z');
+    text += "end";
+    std::string path = folder.file("pack.zip");
+    std::string archive = makeZip(path, text, std::string("\0\1\2", 3));
+    ssize_t size = -1;
+
+    unsigned char* bytes = fileUtils->getFileDataFromZip(path, "a.txt", &size);
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), static_cast<size_t>(size)), text);
+    std::free(bytes);
+    bytes = fileUtils->getFileDataFromZip(path, "dir/b.bin", &size);
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), static_cast<size_t>(size)),
+              std::string("\0\1\2", 3));
+    std::free(bytes);
+
+    EXPECT_EQ(fileUtils->getFileDataFromZip(path, "A.TXT", &size), nullptr);
+    EXPECT_EQ(size, 0);
+    EXPECT_EQ(fileUtils->getFileDataFromZip("", "a.txt", &size), nullptr);
+
+    struct Damaged {
+        const char* name;
+        std::string bytes;
+    };
+    std::string flipped = archive;
+    flipped[archive.find("a.txt") + 5 + 10] ^= 0x5A;  // inside the deflated stream
+    std::string badStored = archive;
+    badStored[archive.find("dir/b.bin") + 9] ^= 0x01;  // the stored bytes no longer match their CRC
+    const Damaged damaged[] = {
+        {"garbage.zip", "this is not an archive"},
+        {"truncated.zip", archive.substr(0, archive.size() / 2)},
+        {"flipped.zip", flipped},
+        {"badstored.zip", badStored},
+    };
+    for (const Damaged& d : damaged) {
+        SCOPED_TRACE(d.name);
+        std::string damagedPath = folder.write(d.name, d.bytes);
+        testing::internal::CaptureStdout();
+        unsigned char* a = fileUtils->getFileDataFromZip(damagedPath, "a.txt", &size);
+        unsigned char* b = fileUtils->getFileDataFromZip(damagedPath, "dir/b.bin", &size);
+        std::string logged = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(a == nullptr || b == nullptr);
+        std::free(a);
+        std::free(b);
+        EXPECT_NE(logged.find(damagedPath), std::string::npos);
+    }
+}
+
+TEST_F(FileUtilsTest, ZipReadReportsTheBytesActuallyRead) {
+    std::string path = folder.file("liar.zip");
+    std::string archive = makeZip(path, "twelve bytes", "abc");
+    patchUncompressedSizes(archive, 100);
+    folder.write("liar.zip", archive);
+    ssize_t size = -1;
+    unsigned char* bytes = fileUtils->getFileDataFromZip(path, "a.txt", &size);
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(size, 12);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), 12), "twelve bytes");
+    std::free(bytes);
+}

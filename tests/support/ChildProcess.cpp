@@ -1,0 +1,23 @@
+#include "support/ChildProcess.h"
+
+#include <cstdio>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fern_test {
+
+int runInChild(const std::function<int()>& body) {
+    std::fflush(nullptr);
+    pid_t child = ::fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        int result = body();
+        std::fflush(nullptr);
+        ::_exit(result);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+}  // namespace fern_test
