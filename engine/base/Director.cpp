@@ -2,6 +2,7 @@
 
 #include "actions/ActionManager.h"
 #include "base/AutoreleasePool.h"
+#include "base/Configuration.h"
 #include "base/EventCustom.h"
 #include "base/EventDispatcher.h"
 #include "base/PoolManager.h"
@@ -225,11 +226,18 @@ void Director::purgeDirector() {
 }
 
 void Director::setOpenGLView(GLView* openGLView) {
-    if (!openGLView || openGLView == _openGLView) return;
+    if (openGLView == _openGLView) return;
+    if (!openGLView) {
+        _openGLView->release();
+        _openGLView = nullptr;
+        return;
+    }
+    Configuration::getInstance()->gatherGPUInfo();
     openGLView->retain();
     if (_openGLView) _openGLView->release();
     _openGLView = openGLView;
     _winSizeInPoints = _openGLView->getDesignResolutionSize();
+    _isStatusLabelUpdated = true;
     setGLDefaultValues();
     _eventDispatcher->setEnabled(true);
 

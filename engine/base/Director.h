@@ -90,6 +90,7 @@ public:
 
     GLView* getOpenGLView() const { return _openGLView; }
     // Retains the view, takes its design size as the window size and applies the projection.
+    // Null releases the current view; nothing is drawn until a new one is attached.
     void setOpenGLView(GLView* openGLView);
     void setGLDefaultValues();
     experimental::FrameBuffer* getDefaultFBO() const { return _defaultFBO; }
@@ -122,6 +123,9 @@ public:
     void resetMatrixStack();
 
 protected:
+    // The GL view takes its design size as the window size whenever the design resolution changes.
+    friend class GLView;
+
     Director();
 
     void setDefaultValues();
@@ -168,6 +172,8 @@ protected:
 
     Projection _projection = Projection::_3D;
     Size _winSizeInPoints;
+    // The statistics labels are rebuilt when the window metrics change.
+    bool _isStatusLabelUpdated = true;
     float _contentScaleFactor = 1.0f;
 
     Renderer* _renderer = nullptr;

@@ -1,38 +1,114 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
+
+#include "base/EventTouch.h"
 #include "base/Ref.h"
 #include "math/Geometry.h"
+#include "math/Vec2.h"
 
 namespace fern {
 
-// The window the engine draws into, as the director sees it: its sizes, the frame's input poll and
-// present, and the viewport the director asks for.
+enum class ResolutionPolicy : int32_t {
+    // The canvas is stretched to the frame.
+    EXACT_FIT = 0,
+    // The canvas covers the frame; parts of it fall outside.
+    NO_BORDER = 1,
+    // The whole canvas is visible; borders remain.
+    SHOW_ALL = 2,
+    // The design width follows the screen's aspect.
+    FIXED_HEIGHT = 3,
+    // The design height follows the screen's aspect.
+    FIXED_WIDTH = 4,
+    UNKNOWN = 5,
+};
+
+struct GLContextAttrs {
+    int redBits;
+    int greenBits;
+    int blueBits;
+    int alphaBits;
+    int depthBits;
+    int stencilBits;
+};
+
+// The window the engine draws into, seen from the engine: the frame in pixels, the design canvas and the
+// policy that maps one onto the other, and the door through which touches enter the engine. Touch slots
+// are shared by the whole process.
 class GLView : public Ref {
 public:
-    // Tears the view down.
+    ~GLView() override;
+
     virtual void end() = 0;
-    // Presents the frame.
+    virtual bool isOpenGLReady() = 0;
     virtual void swapBuffers() = 0;
-    // Called at the start of every frame.
+    virtual void setIMEKeyboardState(bool open) = 0;
+    virtual bool windowShouldClose() { return false; }
+    virtual void pollEvents();
+    // The director calls it at the start of every frame.
     virtual void pollInputEvents() {}
 
-    const Size& getFrameSize() const { return _screenSize; }
-    // Sets the frame size and the design resolution size both.
+    virtual const Size& getFrameSize() const { return _screenSize; }
+    // Also takes the size as the design size; nothing is recomputed.
     virtual void setFrameSize(float width, float height);
-    const Size& getDesignResolutionSize() const { return _designResolutionSize; }
+    virtual void setFrameZoomFactor(float zoomFactor) {}
+    virtual float getFrameZoomFactor() const { return 1.0f; }
+    virtual void setCursorVisible(bool isVisible) {}
+    virtual int getRetinaFactor() const { return 1; }
+    virtual bool setContentScaleFactor(float scaleFactor) { return false; }
+    virtual float getContentScaleFactor() const { return 1.0f; }
+    virtual bool isRetinaDisplay() const { return false; }
+    // The platform object behind the view.
+    virtual void* getEAGLView() const { return nullptr; }
 
-    // The part of the design canvas that shows on the screen.
-    virtual Size getVisibleSize() const { return _designResolutionSize; }
-    virtual Vec2 getVisibleOrigin() const { return Vec2::ZERO; }
+    virtual Size getVisibleSize() const;
+    virtual Vec2 getVisibleOrigin() const;
+    virtual Rect getVisibleRect() const;
 
-    // The viewport, in design points, for the cameras to apply when they draw; makes no GL call.
-    virtual void setViewPortInPoints(float x, float y, float w, float h) {}
+    // A zero width or height is ignored.
+    virtual void setDesignResolutionSize(float width, float height, ResolutionPolicy resolutionPolicy);
+    virtual const Size& getDesignResolutionSize() const { return _designResolutionSize; }
+
+    // Stores the pixel rectangle as the cameras' default viewport; no GL call.
+    virtual void setViewPortInPoints(float x, float y, float w, float h);
+    virtual void setScissorInPoints(float x, float y, float w, float h);
+    virtual bool isScissorEnabled();
+    virtual Rect getScissorRect() const;
+
+    virtual void setViewName(const std::string& viewname) { _viewName = viewname; }
+    const std::string& getViewName() const { return _viewName; }
+
+    // Parallel arrays of `num` entries: the platform's touch ids and positions in frame pixels, origin
+    // top left.
+    virtual void handleTouchesBegin(int num, const intptr_t ids[], const float xs[], const float ys[]);
+    virtual void handleTouchesMove(int num, const intptr_t ids[], const float xs[], const float ys[]);
+    virtual void handleTouchesEnd(int num, const intptr_t ids[], const float xs[], const float ys[]);
+    virtual void handleTouchesCancel(int num, const intptr_t ids[], const float xs[], const float ys[]);
+
+    const Rect& getViewPortRect() const { return _viewPortRect; }
+    float getScaleX() const { return _scaleX; }
+    float getScaleY() const { return _scaleY; }
+    ResolutionPolicy getResolutionPolicy() const { return _resolutionPolicy; }
+
+    static void setGLContextAttrs(const GLContextAttrs& glContextAttrs) { _glContextAttrs = glContextAttrs; }
+    static GLContextAttrs getGLContextAttrs() { return _glContextAttrs; }
+    static GLContextAttrs _glContextAttrs;
 
 protected:
-    GLView() = default;
+    GLView();
+
+    void updateDesignResolutionSize();
+    void handleTouchesOfEndOrCancel(EventTouch::EventCode eventCode, int num, const intptr_t ids[],
+                                    const float xs[], const float ys[]);
 
     Size _screenSize;
     Size _designResolutionSize;
+    Rect _viewPortRect;
+    std::string _viewName;
+    float _scaleX = 1.0f;
+    float _scaleY = 1.0f;
+    ResolutionPolicy _resolutionPolicy = ResolutionPolicy::UNKNOWN;
 };
 
 }  // namespace fern

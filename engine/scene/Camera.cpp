@@ -7,6 +7,7 @@
 namespace fern {
 
 Camera* Camera::_visitingCamera = nullptr;
+experimental::Viewport Camera::_defaultViewport;
 
 Camera* Camera::create() {
     auto* camera = new Camera();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "renderer/Viewport.h"
 #include "scene/Node.h"
 
 namespace fern {
@@ -38,6 +39,8 @@ public:
     // The camera whose pass is running, or through which the event dispatcher offers touches; null
     // otherwise.
     static Camera* _visitingCamera;
+    // Pixels of the default frame buffer, written by the GL view whenever its viewport changes.
+    static experimental::Viewport _defaultViewport;
 
 private:
     Scene* _scene = nullptr;  // not retained

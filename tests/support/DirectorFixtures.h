@@ -33,6 +33,8 @@ public:
         ++ends;
         release();
     }
+    bool isOpenGLReady() override { return false; }
+    void setIMEKeyboardState(bool) override {}
     void swapBuffers() override { ++swaps; }
     void pollInputEvents() override { ++polls; }
     void setViewPortInPoints(float x, float y, float w, float h) override {

@@ -2,7 +2,10 @@
 
 #include "base/Director.h"
 #include "host/DisplayLink.h"
+#include "host/GLContext.h"
 #include "host/RunLoop.h"
+#include "platform/GLView.h"
+#include "platform/ios/FernEAGLView.h"
 
 namespace fern {
 
@@ -48,8 +51,12 @@ void FernDirectorCaller::setAnimationInterval(double seconds) {
 }
 
 void FernDirectorCaller::doCaller(host::DisplayLink& sender) {
-    // The GL view's context is made current here once the view has a GL surface of its own.
-    Director::getInstance()->mainLoop();
+    Director* director = Director::getInstance();
+    GLView* glView = director->getOpenGLView();
+    if (auto* eaglView = glView ? static_cast<FernEAGLView*>(glView->getEAGLView()) : nullptr) {
+        host::GLContext::setCurrentContext(eaglView->context());
+    }
+    director->mainLoop();
 }
 
 }  // namespace fern
