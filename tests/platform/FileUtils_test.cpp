@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 #include <zip.h>
@@ -178,6 +179,14 @@ TEST_F(FileUtilsTest, RelativeDirectoriesAreFoundFromTheWorkingDirectory) {
     fileUtils->setSearchPaths({"assets"});
     EXPECT_TRUE(fileUtils->isDirectoryExist("levels"));
     EXPECT_FALSE(fileUtils->isDirectoryExist("music"));
+
+    // The cached answer stands until the cache is emptied, even with a copy elsewhere on the search.
+    ASSERT_EQ(std::remove(folder.file("assets/levels/one").c_str()), 0);
+    ASSERT_EQ(std::remove(folder.file("assets/levels").c_str()), 0);
+    folder.write("levels/two", "");
+    EXPECT_FALSE(fileUtils->isDirectoryExist("levels"));
+    fileUtils->purgeCachedEntries();
+    EXPECT_TRUE(fileUtils->isDirectoryExist("levels"));
 
     std::string from = folder.write("old.txt", "x");
     EXPECT_TRUE(fileUtils->renameFile(folder.path() + "/", "old.txt", "new.txt"));
