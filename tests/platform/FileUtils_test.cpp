@@ -173,6 +173,15 @@ TEST_F(FileUtilsTest, DirectoriesAreCreatedAndRemovedWithoutAShell) {
     EXPECT_FALSE(fileUtils->removeDirectory(folder.file("never/")));
 }
 
+TEST_F(FileUtilsTest, AnEntryThatCannotBeRemovedEndsTheWalkWithALogLine) {
+    // Process-information entries refuse removal even to the superuser.
+    if (!fern_test::exists("/proc/self/fdinfo")) GTEST_SKIP() << "no /proc";
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(fileUtils->removeDirectory("/proc/self/fdinfo/"));
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Fail to remove: /proc/self/fdinfo/"),
+              std::string::npos);
+}
+
 TEST_F(FileUtilsTest, RelativeDirectoriesAreFoundFromTheWorkingDirectory) {
     ASSERT_EQ(::chdir(folder.path().c_str()), 0);
     folder.write("assets/levels/one", "");
