@@ -13,7 +13,6 @@ class Bundle {
 public:
     static Bundle& main();
 
-    const std::string& resourcePath() const { return _resourcePath; }
     // Also reloads the info dictionary from the new root.
     void setResourcePath(std::string path);
 
@@ -21,7 +20,6 @@ public:
     std::string pathForResource(const std::string& name, const std::string& type,
                                 const std::string& directory) const;
 
-    const PlistValue::Dictionary& infoDictionary() const { return _info; }
     // The info entry's text, or the empty string when there is none.
     std::string infoString(const std::string& key) const;
     std::string identifier() const { return infoString("CFBundleIdentifier"); }

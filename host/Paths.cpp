@@ -1,9 +1,11 @@
 #include "host/Paths.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "host/Bundle.h"
 #include "host/Log.h"
@@ -27,6 +29,14 @@ std::string withoutTrailingSlash(std::string path) {
     return path;
 }
 
+// The platform hands out absolute folders; a relative setting is taken from the working directory.
+std::string absolute(std::string path) {
+    if (path.empty() || path[0] == '/') return path;
+    char cwd[PATH_MAX];
+    if (!::getcwd(cwd, sizeof cwd)) return path;
+    return std::string(cwd) + "/" + path;
+}
+
 std::string folderUnderHome(const char* relative) {
     std::string path = Paths::home() + relative;
     createFolders(path);
@@ -45,6 +55,7 @@ std::string Paths::dataFolder() {
         std::string base = xdg && *xdg ? xdg : std::string(home && *home ? home : "/tmp") + "/.local/share";
         path = withoutTrailingSlash(base) + "/" + Bundle::main().identifier();
     }
+    path = absolute(path);
     createFolders(path);
     return path;
 }

@@ -6,7 +6,8 @@ namespace host {
 
 // The application's per-user folders. They live under one data folder: FERN_DATA_DIR when set, else
 // $XDG_DATA_HOME (or ~/.local/share) followed by the bundle identifier. Each folder is created on
-// first request; the paths carry no trailing '/'.
+// first request; the paths are absolute (a relative setting is taken from the working directory) and
+// carry no trailing '/'.
 class Paths {
 public:
     static std::string dataFolder();

@@ -36,8 +36,7 @@ std::string shortestText(Real value) {
     return buffer;
 }
 
-}  // namespace
-
+// The platform string's numeric readings: leading blanks skipped, then the longest number prefix.
 bool stringBoolValue(const std::string& text) {
     size_t i = skipBlanks(text);
     if (i < text.size() && text[i] != '\0' && std::strchr("YyTt", text[i])) return true;
@@ -94,6 +93,8 @@ double stringDoubleValue(const std::string& text) {
     }
     return std::strtod(text.substr(start, i - start).c_str(), nullptr);
 }
+
+}  // namespace
 
 bool PlistValue::boolValue() const {
     switch (type()) {

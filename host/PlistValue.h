@@ -65,10 +65,4 @@ private:
     std::variant<bool, long long, float, double, std::string, Bytes, Date, Array, Dictionary> _value;
 };
 
-// The platform string's numeric readings: leading blanks skipped, then the longest number prefix.
-bool stringBoolValue(const std::string& text);
-long long stringIntegerValue(const std::string& text);
-int stringIntValue(const std::string& text);
-double stringDoubleValue(const std::string& text);
-
 }  // namespace host

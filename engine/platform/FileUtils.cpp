@@ -327,7 +327,7 @@ bool FileUtils::isDirectoryExistInternal(const std::string& dirPath) const {
 bool FileUtils::isDirectoryExist(const std::string& dirPath) const {
     if (isAbsolutePath(dirPath)) return isDirectoryExistInternal(dirPath);
     auto cached = _fullPathCache.find(dirPath);
-    if (cached != _fullPathCache.end() && isDirectoryExistInternal(cached->second)) return true;
+    if (cached != _fullPathCache.end()) return isDirectoryExistInternal(cached->second);
     for (const std::string& searchPath : _searchPathArray) {
         for (const std::string& resolution : _searchResolutionsOrderArray) {
             std::string path = searchPath + dirPath + resolution;

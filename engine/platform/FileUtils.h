@@ -60,7 +60,8 @@ public:
     // From the last '.', lower case: "Dir.old/IMG.PNG" gives ".png".
     virtual std::string getFileExtension(const std::string& filePath) const;
     virtual bool isAbsolutePath(const std::string& path) const;
-    // Relative paths are tried under every search path and resolution order, from the working directory.
+    // Relative paths are tried under every search path and resolution order, from the working directory;
+    // once found, only the cached path is tested until the cache is emptied.
     virtual bool isDirectoryExist(const std::string& dirPath) const;
     virtual bool createDirectory(const std::string& dirPath);
     // The path must end with '/'. The tree is walked without following links; nothing runs a shell.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
+#include <unistd.h>
 
 #include "host/Bundle.h"
 #include "host/Paths.h"
@@ -22,6 +24,16 @@ TEST(Paths, FoldersLiveUnderTheOverriddenDataFolderAndAreCreated) {
               folder.path() + "/data/Library/Preferences/" + host::Bundle::main().identifier() + ".plist");
     ASSERT_TRUE(standard.arrayForKey("AppleLanguages"));
     EXPECT_FALSE(standard.arrayForKey("AppleLanguages")->empty());
+}
+
+TEST(Paths, ARelativeDataFolderIsTakenFromTheWorkingDirectory) {
+    fern_test::TemporaryFolder folder;
+    ASSERT_EQ(::chdir(folder.path().c_str()), 0);
+    char cwd[PATH_MAX];
+    ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+    ::setenv("FERN_DATA_DIR", "data", 1);
+    EXPECT_EQ(host::Paths::caches(), std::string(cwd) + "/data/Library/Caches");
+    EXPECT_TRUE(fern_test::exists(folder.path() + "/data/Library/Caches"));
 }
 
 TEST(Bundle, ResourcesAndInfoComeFromTheResourceRoot) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 #include <zip.h>
@@ -172,12 +173,29 @@ TEST_F(FileUtilsTest, DirectoriesAreCreatedAndRemovedWithoutAShell) {
     EXPECT_FALSE(fileUtils->removeDirectory(folder.file("never/")));
 }
 
+TEST_F(FileUtilsTest, AnEntryThatCannotBeRemovedEndsTheWalkWithALogLine) {
+    // Process-information entries refuse removal even to the superuser.
+    if (!fern_test::exists("/proc/self/fdinfo")) GTEST_SKIP() << "no /proc";
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(fileUtils->removeDirectory("/proc/self/fdinfo/"));
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Fail to remove: /proc/self/fdinfo/"),
+              std::string::npos);
+}
+
 TEST_F(FileUtilsTest, RelativeDirectoriesAreFoundFromTheWorkingDirectory) {
     ASSERT_EQ(::chdir(folder.path().c_str()), 0);
     folder.write("assets/levels/one", "");
     fileUtils->setSearchPaths({"assets"});
     EXPECT_TRUE(fileUtils->isDirectoryExist("levels"));
     EXPECT_FALSE(fileUtils->isDirectoryExist("music"));
+
+    // The cached answer stands until the cache is emptied, even with a copy elsewhere on the search.
+    ASSERT_EQ(std::remove(folder.file("assets/levels/one").c_str()), 0);
+    ASSERT_EQ(std::remove(folder.file("assets/levels").c_str()), 0);
+    folder.write("levels/two", "");
+    EXPECT_FALSE(fileUtils->isDirectoryExist("levels"));
+    fileUtils->purgeCachedEntries();
+    EXPECT_TRUE(fileUtils->isDirectoryExist("levels"));
 
     std::string from = folder.write("old.txt", "x");
     EXPECT_TRUE(fileUtils->renameFile(folder.path() + "/", "old.txt", "new.txt"));
