@@ -9,8 +9,8 @@ namespace fern {
 GLProgramState* GLProgramState::getOrCreateWithGLProgram(GLProgram* glProgram) {
     if (!glProgram) return nullptr;
     // Kept for the life of the process, holding the only reference to each state.
-    static std::unordered_map<GLProgram*, GLProgramState*> sharedStates;
-    GLProgramState*& state = sharedStates[glProgram];
+    static auto* sharedStates = new std::unordered_map<GLProgram*, GLProgramState*>();
+    GLProgramState*& state = (*sharedStates)[glProgram];
     if (!state) {
         state = new GLProgramState();
         state->init(glProgram);

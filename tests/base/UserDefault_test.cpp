@@ -20,6 +20,10 @@ protected:
         dataFolder = new fern_test::TemporaryFolder();
         ::setenv("FERN_DATA_DIR", dataFolder->path().c_str(), 1);
     }
+    static void TearDownTestSuite() {
+        delete dataFolder;
+        dataFolder = nullptr;
+    }
     void SetUp() override {
         settings = UserDefault::getInstance();
         std::remove(UserDefault::getXmlFilePath().c_str());
