@@ -25,7 +25,6 @@ public:
     virtual void update(float t);
 
     Node* getTarget() const { return _target; }
-    void setTarget(Node* target) { _target = target; }
     // The node the action was started on; kept after the action stops.
     Node* getStartTarget() const { return _startTarget; }
     void setStartTarget(Node* startTarget) { _startTarget = startTarget; }
@@ -43,10 +42,6 @@ protected:
 
 // An action with a duration in seconds.
 class FiniteTimeAction : public Action {
-public:
-    float getDuration() const { return _duration; }
-    void setDuration(float duration) { _duration = duration; }
-
 protected:
     FiniteTimeAction() = default;
 

@@ -14,8 +14,6 @@ class Map {
     static_assert(std::is_convertible<V, Ref*>::value, "Map holds pointers to Ref-derived objects");
 
 public:
-    using const_iterator = typename std::unordered_map<K, V>::const_iterator;
-
     Map() = default;
     Map(const Map& other) : _data(other._data) {
         for (auto& entry : _data) entry.second->retain();
@@ -40,17 +38,13 @@ public:
         return *this;
     }
 
-    const_iterator begin() const { return _data.begin(); }
-    const_iterator end() const { return _data.end(); }
     size_t size() const { return _data.size(); }
-    bool empty() const { return _data.empty(); }
 
     // Null when absent.
     V at(const K& key) const {
         auto it = _data.find(key);
         return it == _data.end() ? nullptr : it->second;
     }
-    const_iterator find(const K& key) const { return _data.find(key); }
 
     // Retains the new value before dropping the old one, so re-inserting the stored object keeps it alive.
     void insert(const K& key, V object) {

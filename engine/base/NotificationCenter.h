@@ -21,7 +21,6 @@ public:
     void performSelector(Ref* sender);
 
     Ref* getTarget() const { return _target; }
-    NotificationSelector getSelector() const { return _selector; }
     const std::string& getName() const { return _name; }
     Ref* getSender() const { return _sender; }
     int getHandler() const { return _handler; }

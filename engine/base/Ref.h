@@ -18,23 +18,24 @@ public:
     unsigned int getReferenceCount() const { return _referenceCount; }
     unsigned int getObjectId() const { return _id; }
 
-    // Only a script engine binds script objects; none is installed in this system.
-    int _scriptHandleId = 0;
-    void* _scriptObject = nullptr;
-
 protected:
     Ref();
 
 private:
     unsigned int _referenceCount = 1;
     unsigned int _id;
+
+public:
+    // Only a script engine binds script objects; none is installed in this system.
+    int _scriptHandleId = 0;
+    void* _scriptObject = nullptr;
 };
 
 // Objects that can make an equal copy of themselves; the copy is autoreleased.
 class Clonable {
 public:
-    virtual ~Clonable() = default;
     virtual Clonable* clone() const = 0;
+    virtual ~Clonable() = default;
 };
 
 }  // namespace fern

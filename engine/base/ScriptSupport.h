@@ -50,7 +50,6 @@ public:
     static ScriptEngineManager* getInstance();
     static void destroyInstance();
 
-    ScriptEngineProtocol* getScriptEngine() const { return _scriptEngine; }
     // The installed engine, or null; unlike getInstance it never creates the holder (object destructors
     // run after the holder is gone at shutdown).
     static ScriptEngineProtocol* getInstalledEngine();

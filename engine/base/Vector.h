@@ -53,9 +53,6 @@ public:
     void reserve(size_t n) { _data.reserve(n); }
 
     T at(size_t index) const { return _data[index]; }
-    T front() const { return _data.front(); }
-    T back() const { return _data.back(); }
-    bool contains(T object) const { return std::find(_data.begin(), _data.end(), object) != _data.end(); }
     // -1 when absent.
     long getIndex(T object) const {
         auto it = std::find(_data.begin(), _data.end(), object);
@@ -66,24 +63,10 @@ public:
         _data.push_back(object);
         object->retain();
     }
-    void insert(size_t index, T object) {
-        _data.insert(_data.begin() + index, object);
-        object->retain();
-    }
-    void popBack() {
-        T last = _data.back();
-        _data.pop_back();
-        last->release();
-    }
     // Releases the element first, then closes the gap.
     iterator erase(size_t index) {
         _data[index]->release();
         return _data.erase(_data.begin() + index);
-    }
-    // Removes the first occurrence, if any.
-    void eraseObject(T object) {
-        auto it = std::find(_data.begin(), _data.end(), object);
-        if (it != _data.end()) erase(static_cast<size_t>(it - _data.begin()));
     }
     // Releases the old element, stores the new one and retains it.
     void replace(size_t index, T object) {

@@ -42,11 +42,12 @@ public:
     void stop() override {
         _log->push_back(_name + " stop");
         Action::stop();
+        if (onStop) onStop(this);
     }
 
     int steps = 0;
     float elapsed = 0;
-    std::function<void(ProbeAction*)> onStep;
+    std::function<void(ProbeAction*)> onStep, onStop;
 
 private:
     std::string _name;
@@ -178,6 +179,19 @@ TEST_F(ActionManagerTest, ActionRemovingAllOfItsTargetsActionsIsNotStoppedAndThe
     EXPECT_EQ(log,
               (std::vector<std::string>{"before step", "before stepped 1", "self step", "after destroyed",
                                         "before destroyed", "self stepped 1", "self destroyed"}));
+    EXPECT_TRUE(nodeDestroyed);
+}
+
+// A finished action whose stop takes its target's actions away is still released once, with its target.
+TEST_F(ActionManagerTest, FinishedActionRemovingItselfFromItsStopIsReleased) {
+    bool nodeDestroyed = false;
+    Node* target = new TrackedNode(&nodeDestroyed);
+    ProbeAction* action = run("a", target, 1);
+    target->release();
+    action->onStop = [&](ProbeAction*) { manager->removeAllActionsFromTarget(target); };
+
+    manager->update(0.1f);
+    EXPECT_EQ(log, (std::vector<std::string>{"a step", "a stepped 1", "a stop", "a destroyed"}));
     EXPECT_TRUE(nodeDestroyed);
 }
 

@@ -155,3 +155,20 @@ TEST_F(RefTest, MapInsertOfSameObjectKeepsItAlive) {
     EXPECT_EQ(map.erase("k"), 1u);
     EXPECT_EQ(g_destroyed, 1);
 }
+
+TEST_F(RefTest, MapSelfAssignmentKeepsValuesAndClearDetachesBeforeReleasing) {
+    Map<std::string, Tracked*> map;
+    std::string seenSize;
+    auto* object = new Tracked([&] { seenSize = std::to_string(map.size()); });
+    map.insert("k", object);
+    object->release();
+
+    Map<std::string, Tracked*>& alias = map;
+    map = alias;
+    EXPECT_EQ(object->getReferenceCount(), 1u);
+    EXPECT_EQ(map.at("k"), object);
+
+    map.clear();
+    EXPECT_EQ(seenSize, "0");  // the dying value sees an already emptied map
+    EXPECT_EQ(g_destroyed, 1);
+}
