@@ -29,8 +29,6 @@ public:
     std::string getInfo() const;
 
     int getMaxTextureSize() const { return _maxTextureSize; }
-    int getMaxTextureUnits() const { return _maxTextureUnits; }
-    int getMaxSamplesAllowed() const { return _maxSamplesAllowed; }
     bool supportsNPOT() const { return _supportsNPOT; }
     bool supportsPVRTC() const { return _supportsPVRTC; }
     // Compressed ETC1 and S3TC images are always decoded in software on this platform.

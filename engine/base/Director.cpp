@@ -101,6 +101,7 @@ Director::~Director() {
     }
     delete _renderer;
     _eventDispatcher->release();
+    Configuration::destroyInstance();
     s_sharedDirector = nullptr;
 }
 
@@ -179,6 +180,7 @@ void Director::runWithScene(Scene* scene) {
     _sendCleanupToScene = false;
     _scenesStack.pushBack(scene);
     _nextScene = scene;
+    startAnimation();
 }
 
 void Director::setNextScene() {
@@ -295,6 +297,12 @@ float Director::getZEye() const {
 
 void Director::setViewport() {
     if (_openGLView) _openGLView->setViewPortInPoints(0, 0, _winSizeInPoints.width, _winSizeInPoints.height);
+}
+
+void Director::setContentScaleFactor(float scaleFactor) {
+    if (scaleFactor == _contentScaleFactor) return;
+    _contentScaleFactor = scaleFactor;
+    _isStatusLabelUpdated = true;
 }
 
 Size Director::getWinSizeInPixels() const {

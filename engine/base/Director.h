@@ -83,7 +83,7 @@ public:
     void setNextDeltaTimeZero(bool nextDeltaTimeZero) { _nextDeltaTimeZero = nextDeltaTimeZero; }
 
     Scene* getRunningScene() const { return _runningScene; }
-    // The scene becomes the running scene at the next scene switch.
+    // The scene becomes the running scene at the next scene switch; the animation starts.
     void runWithScene(Scene* scene);
     // The scene switch: the old running scene exits, the pending one enters.
     void setNextScene();
@@ -106,7 +106,8 @@ public:
     Size getVisibleSize() const;
     Vec2 getVisibleOrigin() const;
     float getContentScaleFactor() const { return _contentScaleFactor; }
-    void setContentScaleFactor(float scaleFactor) { _contentScaleFactor = scaleFactor; }
+    // A new factor has the statistics labels rebuilt.
+    void setContentScaleFactor(float scaleFactor);
     // A point in view coordinates (origin top left, y down, design units) to world coordinates, through
     // the current projection and model-view matrices.
     Vec2 convertToGL(const Vec2& point) const;

@@ -77,7 +77,6 @@ public:
     virtual Rect getScissorRect() const;
 
     virtual void setViewName(const std::string& viewname) { _viewName = viewname; }
-    const std::string& getViewName() const { return _viewName; }
 
     // Parallel arrays of `num` entries: the platform's touch ids and positions in frame pixels, origin
     // top left.
@@ -92,7 +91,6 @@ public:
     ResolutionPolicy getResolutionPolicy() const { return _resolutionPolicy; }
 
     static void setGLContextAttrs(const GLContextAttrs& glContextAttrs) { _glContextAttrs = glContextAttrs; }
-    static GLContextAttrs getGLContextAttrs() { return _glContextAttrs; }
     static GLContextAttrs _glContextAttrs;
 
 protected:

@@ -9,6 +9,7 @@
 #include "actions/Action.h"
 #include "actions/ActionManager.h"
 #include "base/AutoreleasePool.h"
+#include "base/Configuration.h"
 #include "base/EventCustom.h"
 #include "base/EventDispatcher.h"
 #include "base/PoolManager.h"
@@ -19,6 +20,7 @@
 #include "platform/ios/FernDirectorCaller.h"
 #include "renderer/FrameBuffer.h"
 #include "scene/Node.h"
+#include "scene/Scene.h"
 #include "support/DirectorFixtures.h"
 
 namespace {
@@ -174,11 +176,15 @@ TEST_F(DirectorTest, EndPurgesAtTheNextPassEvenWhenStopped) {
     defaultFBO->retain();
     const unsigned int countWithDirector = defaultFBO->getReferenceCount();
 
+    ASSERT_FALSE(fern::Configuration::getInstance()->getValue("gl.vendor").isNull()) << "gathered on attach";
+
     director->stopAnimation();
     director->end();
     director->mainLoop();
 
     EXPECT_EQ(view->ends, 1);
+    EXPECT_TRUE(fern::Configuration::getInstance()->getValue("gl.vendor").isNull())
+        << "the configuration goes with the director";
     EXPECT_EQ(defaultFBO->getReferenceCount(), countWithDirector - 1);
     Director* next = Director::getInstance();
     EXPECT_EQ(next->getOpenGLView(), nullptr);
@@ -313,6 +319,32 @@ TEST_F(DirectorTest, CustomProjectionLeavesTheMatricesButStillAnnouncesTheChange
     director->setProjection(Director::Projection::_2D);
     EXPECT_EQ(log, (std::vector<std::string>{Director::EVENT_PROJECTION_CHANGED,
                                              Director::EVENT_PROJECTION_CHANGED}));
+}
+
+TEST_F(DirectorTest, RunWithSceneStartsAStoppedAnimation) {
+    director->stopAnimation();
+    fern::Scene* scene = fern::Scene::create();
+    director->runWithScene(scene);
+    clock.advance(5);
+    director->mainLoop();
+    EXPECT_EQ(director->getTotalFrames(), 1u);
+    EXPECT_EQ(director->getRunningScene(), scene);
+    EXPECT_EQ(director->getDeltaTime(), 0.0f);
+}
+
+// Reads the director's mark that the statistics labels need rebuilding.
+struct StatisticsMark : Director {
+    using Director::_isStatusLabelUpdated;
+};
+
+TEST_F(DirectorTest, OnlyANewContentScaleFactorMarksTheStatisticsForRebuild) {
+    bool Director::*const mark = &StatisticsMark::_isStatusLabelUpdated;
+    director->*mark = false;
+    director->setContentScaleFactor(1.0f);
+    EXPECT_FALSE(director->*mark);
+    director->setContentScaleFactor(2.0f);
+    EXPECT_TRUE(director->*mark);
+    EXPECT_EQ(director->getContentScaleFactor(), 2.0f);
 }
 
 TEST_F(DirectorTest, WindowMetricsWithoutAndWithAView) {

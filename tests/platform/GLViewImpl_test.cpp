@@ -16,6 +16,7 @@
 #include "base/EventListenerTouch.h"
 #include "base/Touch.h"
 #include "host/GLLayer.h"
+#include "host/Screen.h"
 #include "platform/GLView.h"
 #include "platform/ios/FernEAGLView.h"
 #include "platform/ios/GLViewImpl.h"
@@ -116,6 +117,31 @@ TEST(FernEAGLViewTest, IncompleteFramebufferIsReportedAndNotDrawnInto) {
 
     fern::Director::getInstance()->setOpenGLView(nullptr);
     counting->release();
+}
+
+TEST(GLViewImplTest, FullScreenViewMakesItsOwnSurfaceFromTheContextAttributes) {
+    fern::GLView::setGLContextAttrs({8, 8, 8, 8, 24, 8});
+    GLViewImpl* view = GLViewImpl::create("ignored");
+    ASSERT_NE(view, nullptr);
+    auto* eaglView = static_cast<FernEAGLView*>(view->getEAGLView());
+    ASSERT_NE(eaglView, nullptr);
+    EXPECT_TRUE(view->isOpenGLReady());
+    EXPECT_EQ(eaglView->pixelFormat(), "EAGLColorFormatRGBA8");
+    EXPECT_EQ(eaglView->depthFormat(), 0x88F0u);
+    EXPECT_TRUE(eaglView->isMultipleTouchEnabled());
+
+    const host::Screen& screen = host::Screen::main();
+    const fern::Size pixels(static_cast<float>(int(screen.bounds().size.width) * screen.scale()),
+                            static_cast<float>(int(screen.bounds().size.height) * screen.scale()));
+    EXPECT_EQ(view->getFrameSize(), pixels);
+    EXPECT_EQ(view->getDesignResolutionSize(), pixels);
+    EXPECT_EQ(view->getContentScaleFactor(), static_cast<float>(screen.scale()));
+
+    eaglView->layoutIfNeeded();
+    EXPECT_TRUE(view->setContentScaleFactor(1.5f));
+    EXPECT_EQ(view->getScaleX(), 1.5f);
+    EXPECT_EQ(view->getScaleY(), 1.5f);
+    EXPECT_TRUE(eaglView->needsLayout()) << "a new scale asks the surface for a layout";
 }
 
 class OffscreenViewTest : public GLTestFixture {};
