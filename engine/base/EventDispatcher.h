@@ -52,7 +52,6 @@ public:
     void setDirtyForNode(Node* node);
 
     void setEnabled(bool isEnabled) { _isEnabled = isEnabled; }
-    bool isEnabled() const { return _isEnabled; }
 
     void dispatchEvent(Event* event);
 

@@ -28,10 +28,6 @@ Vec2 Touch::getPreviousLocation() const {
     return Director::getInstance()->convertToGL(_prevPoint);
 }
 
-Vec2 Touch::getStartLocation() const {
-    return Director::getInstance()->convertToGL(_startPoint);
-}
-
 Vec2 Touch::getDelta() const {
     return getLocation() - getPreviousLocation();
 }

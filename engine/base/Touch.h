@@ -21,7 +21,6 @@ public:
     // The same points converted to GL coordinates by the director.
     Vec2 getLocation() const;
     Vec2 getPreviousLocation() const;
-    Vec2 getStartLocation() const;
     Vec2 getDelta() const;
 
 private:

@@ -29,15 +29,6 @@ constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kRadiansToDegrees = 57.29578f;
 constexpr size_t kInitialChildCapacity = 4;
 
-// Codes of the node events a script engine is told about.
-enum NodeScriptEvent {
-    kNodeOnEnter = 0,
-    kNodeOnExit = 1,
-    kNodeOnEnterTransitionDidFinish = 2,
-    kNodeOnExitTransitionDidStart = 3,
-    kNodeOnCleanup = 4,
-};
-
 size_t hashName(const std::string& name) {
     return std::hash<std::string>()(name);
 }

@@ -296,6 +296,15 @@ public:
     const Mat4& getModelViewTransform() const { return _modelViewTransform; }
 
 protected:
+    // Codes of the node events a script engine is told about.
+    enum NodeScriptEvent {
+        kNodeOnEnter = 0,
+        kNodeOnExit = 1,
+        kNodeOnEnterTransitionDidFinish = 2,
+        kNodeOnExitTransitionDidStart = 3,
+        kNodeOnCleanup = 4,
+    };
+
     // Turns the parent's flags and this node's changes into the flags for this node and its children,
     // recomputing the model-view transform when any transform above or here changed.
     uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);

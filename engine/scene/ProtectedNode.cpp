@@ -2,6 +2,7 @@
 
 #include "base/Director.h"
 #include "base/Log.h"
+#include "base/ScriptSupport.h"
 
 namespace fern {
 
@@ -121,29 +122,39 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
     _director->popMatrix(MatrixStackType::MODELVIEW);
 }
 
+bool ProtectedNode::scriptHandledKeepingFlag(int nodeEventCode) {
+    return _scriptType == kScriptTypeBound &&
+           (ScriptEngineManager::sendNodeEventGuardedKeepingFlag(this, nodeEventCode) & 1) != 0;
+}
+
 void ProtectedNode::onEnter() {
+    if (scriptHandledKeepingFlag(kNodeOnEnter)) return;
     Node::onEnter();
     for (size_t i = 0; i < _protectedChildren.size(); ++i) _protectedChildren.at(i)->onEnter();
 }
 
 void ProtectedNode::onEnterTransitionDidFinish() {
+    if (scriptHandledKeepingFlag(kNodeOnEnterTransitionDidFinish)) return;
     Node::onEnterTransitionDidFinish();
     for (size_t i = 0; i < _protectedChildren.size(); ++i)
         _protectedChildren.at(i)->onEnterTransitionDidFinish();
 }
 
 void ProtectedNode::onExit() {
+    if (scriptHandledKeepingFlag(kNodeOnExit)) return;
     Node::onExit();
     for (size_t i = 0; i < _protectedChildren.size(); ++i) _protectedChildren.at(i)->onExit();
 }
 
 void ProtectedNode::onExitTransitionDidStart() {
+    if (scriptHandledKeepingFlag(kNodeOnExitTransitionDidStart)) return;
     Node::onExitTransitionDidStart();
     for (size_t i = 0; i < _protectedChildren.size(); ++i)
         _protectedChildren.at(i)->onExitTransitionDidStart();
 }
 
 void ProtectedNode::cleanup() {
+    if (scriptHandledKeepingFlag(kNodeOnCleanup)) return;
     Node::cleanup();
     for (size_t i = 0; i < _protectedChildren.size(); ++i) _protectedChildren.at(i)->cleanup();
 }

@@ -40,6 +40,10 @@ public:
     void setCameraMask(uint16_t mask, bool applyChildren = true) override;
 
 protected:
+    // True when a bound script engine took the lifecycle event over; unlike the node's own hook it leaves
+    // the engine's called-from-script flag as it is.
+    bool scriptHandledKeepingFlag(int nodeEventCode);
+
     Vector<Node*> _protectedChildren;
     bool _reorderProtectedChildDirty = false;
 };

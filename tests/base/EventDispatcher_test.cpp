@@ -456,5 +456,46 @@ TEST_F(DispatcherTest, TouchIsOfferedOncePerCameraThatSeesTheNode) {
     EXPECT_EQ(takeLog(), (Log{"both"}));
 }
 
+// Before any scene runs there is no drawing order to offer touches in: only fixed listeners get them.
+TEST(DispatcherWithoutScene, SceneGraphTouchListenersWaitForARunningScene) {
+    Director* director = Director::getInstance();
+    EventDispatcher* dispatcher = director->getEventDispatcher();
+    dispatcher->setEnabled(true);
+    ASSERT_EQ(director->getRunningScene(), nullptr);
+
+    Log log;
+    auto record = [&log](const std::string& name) {
+        auto* listener = EventListenerTouchOneByOne::create();
+        listener->onTouchBegan = [&log, name](Touch*, Event*) {
+            log.push_back(name);
+            return false;
+        };
+        return listener;
+    };
+    Scene* scene = Scene::create();
+    auto* node = new Node();
+    node->onEnter();  // running, so its listener is not held back by a pause
+    dispatcher->addEventListenerWithSceneGraphPriority(record("node"), node);
+    dispatcher->addEventListenerWithFixedPriority(record("fixed"), 1);
+
+    Touch touch;
+    touch.setTouchInfo(0, 1, 2);
+    EventTouch event;
+    event.setEventCode(EventTouch::EventCode::BEGAN);
+    event.setTouches({&touch});
+    dispatcher->dispatchEvent(&event);
+    EXPECT_EQ(log, Log{"fixed"});
+
+    node->onExit();
+    scene->addChild(node);
+    node->release();
+    director->runWithScene(scene);
+    director->setNextScene();
+    log.clear();
+    dispatcher->dispatchEvent(&event);
+    EXPECT_EQ(log, (Log{"node", "fixed"}));
+    dispatcher->removeAllEventListeners();
+}
+
 }  // namespace
 }  // namespace fern

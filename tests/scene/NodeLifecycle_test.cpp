@@ -312,6 +312,20 @@ TEST_F(NodeServices, ComponentsUpdateThroughTheSchedulerUntilAllAreRemoved) {
     node->onExit();
 }
 
+TEST_F(NodeServices, EmptyContainerLeavesTheNodesUpdateAlone) {
+    Log log;
+    auto node = makeOwned<TickingNode>();
+    node->onEnter();
+    auto* component = new CountingComponent("counter", &log);
+    node->addComponent(component);
+    component->release();
+    EXPECT_TRUE(node->removeComponent("counter"));
+    node->removeAllComponents();  // nothing left to remove: the update keeps running
+    frames(2);
+    EXPECT_EQ(node->updates, 2);
+    node->onExit();
+}
+
 TEST_F(NodeServices, ComponentsOfANodeThatIsNotRunningWaitForItToEnter) {
     Log log;
     auto node = makeOwned<Node>();
