@@ -14,6 +14,32 @@ float axisLength(const Vec3& v) {
     return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
 }
 
+// The 2x2 minors of columns 0-1 (a) and of columns 2-3 (b): the determinant and
+// the adjugate are both built from these twelve products.
+struct ColumnPairMinors {
+    float a0, a1, a2, a3, a4, a5;
+    float b0, b1, b2, b3, b4, b5;
+
+    static ColumnPairMinors of(const float* m) {
+        ColumnPairMinors c;
+        c.a0 = m[0] * m[5] - m[1] * m[4];
+        c.a1 = m[0] * m[6] - m[2] * m[4];
+        c.a2 = m[0] * m[7] - m[3] * m[4];
+        c.a3 = m[1] * m[6] - m[2] * m[5];
+        c.a4 = m[1] * m[7] - m[3] * m[5];
+        c.a5 = m[2] * m[7] - m[3] * m[6];
+        c.b0 = m[8] * m[13] - m[9] * m[12];
+        c.b1 = m[8] * m[14] - m[10] * m[12];
+        c.b2 = m[8] * m[15] - m[11] * m[12];
+        c.b3 = m[9] * m[14] - m[10] * m[13];
+        c.b4 = m[9] * m[15] - m[11] * m[13];
+        c.b5 = m[10] * m[15] - m[11] * m[14];
+        return c;
+    }
+
+    float determinant() const { return a0 * b5 - a1 * b4 + a2 * b3 + a3 * b2 - a4 * b1 + a5 * b0; }
+};
+
 }  // namespace
 
 void Mat4::createLookAt(const Vec3& eye, const Vec3& target, const Vec3& up, Mat4* dst) {
@@ -182,37 +208,15 @@ bool Mat4::getRotation(Quaternion* rotation) const {
 }
 
 float Mat4::determinant() const {
-    const float a0 = m[0] * m[5] - m[1] * m[4];
-    const float a1 = m[0] * m[6] - m[2] * m[4];
-    const float a2 = m[0] * m[7] - m[3] * m[4];
-    const float a3 = m[1] * m[6] - m[2] * m[5];
-    const float a4 = m[1] * m[7] - m[3] * m[5];
-    const float a5 = m[2] * m[7] - m[3] * m[6];
-    const float b0 = m[8] * m[13] - m[9] * m[12];
-    const float b1 = m[8] * m[14] - m[10] * m[12];
-    const float b2 = m[8] * m[15] - m[11] * m[12];
-    const float b3 = m[9] * m[14] - m[10] * m[13];
-    const float b4 = m[9] * m[15] - m[11] * m[13];
-    const float b5 = m[10] * m[15] - m[11] * m[14];
-    return a0 * b5 - a1 * b4 + a2 * b3 + a3 * b2 - a4 * b1 + a5 * b0;
+    return ColumnPairMinors::of(m).determinant();
 }
 
 bool Mat4::inverse() {
-    const float a0 = m[0] * m[5] - m[1] * m[4];
-    const float a1 = m[0] * m[6] - m[2] * m[4];
-    const float a2 = m[0] * m[7] - m[3] * m[4];
-    const float a3 = m[1] * m[6] - m[2] * m[5];
-    const float a4 = m[1] * m[7] - m[3] * m[5];
-    const float a5 = m[2] * m[7] - m[3] * m[6];
-    const float b0 = m[8] * m[13] - m[9] * m[12];
-    const float b1 = m[8] * m[14] - m[10] * m[12];
-    const float b2 = m[8] * m[15] - m[11] * m[12];
-    const float b3 = m[9] * m[14] - m[10] * m[13];
-    const float b4 = m[9] * m[15] - m[11] * m[13];
-    const float b5 = m[10] * m[15] - m[11] * m[14];
-    const float det = a0 * b5 - a1 * b4 + a2 * b3 + a3 * b2 - a4 * b1 + a5 * b0;
+    const ColumnPairMinors minors = ColumnPairMinors::of(m);
+    const float det = minors.determinant();
     if (std::fabs(det) <= MATH_TOLERANCE) return false;
 
+    const auto [a0, a1, a2, a3, a4, a5, b0, b1, b2, b3, b4, b5] = minors;
     Mat4 adjugate;
     float* r = adjugate.m;
     r[0] = m[5] * b5 - m[6] * b4 + m[7] * b3;
