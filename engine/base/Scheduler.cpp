@@ -41,6 +41,26 @@ constexpr size_t kFunctionQueueCapacity = 30;
 Timer* timerAt(const SchedulerTimerHashElement* element, int64_t index) {
     return static_cast<Timer*>(element->timers->objects[index]);
 }
+
+// The index of the first timer of kind T that `matches` accepts, or -1.
+template <class T, class Matches>
+int64_t indexOfTimerWhere(const SchedulerTimerHashElement* element, Matches matches) {
+    for (int64_t i = 0; i < element->timers->count; ++i) {
+        auto* timer = dynamic_cast<T*>(timerAt(element, i));
+        if (timer && matches(*timer)) return i;
+    }
+    return -1;
+}
+
+int64_t indexOfTimer(const SchedulerTimerHashElement* element, ScheduleSelector selector) {
+    return indexOfTimerWhere<TimerTargetSelector>(
+        element, [selector](const TimerTargetSelector& timer) { return timer.getSelector() == selector; });
+}
+
+int64_t indexOfTimer(const SchedulerTimerHashElement* element, const std::string& key) {
+    return indexOfTimerWhere<TimerTargetCallback>(
+        element, [&key](const TimerTargetCallback& timer) { return timer.getKey() == key; });
+}
 }  // namespace
 
 // Timer
@@ -168,12 +188,10 @@ void Scheduler::schedule(ScheduleSelector selector, Ref* target, float interval,
                          float delay, bool paused) {
     if (!selector || !target) return;
     SchedulerTimerHashElement* element = timerElementFor(target, paused);
-    for (int64_t i = 0; i < element->timers->count; ++i) {
-        auto* timer = dynamic_cast<TimerTargetSelector*>(timerAt(element, i));
-        if (timer && timer->getSelector() == selector) {
-            timer->setInterval(interval);
-            return;
-        }
+    const int64_t existing = indexOfTimer(element, selector);
+    if (existing >= 0) {
+        timerAt(element, existing)->setInterval(interval);
+        return;
     }
     auto* timer = new TimerTargetSelector;
     timer->initWithSelector(this, selector, target, interval, repeat, delay);
@@ -188,12 +206,10 @@ void Scheduler::schedule(const std::function<void(float)>& callback, void* targe
                          unsigned int repeat, float delay, bool paused, const std::string& key) {
     if (!callback || !target) return;
     SchedulerTimerHashElement* element = timerElementFor(target, paused);
-    for (int64_t i = 0; i < element->timers->count; ++i) {
-        auto* timer = dynamic_cast<TimerTargetCallback*>(timerAt(element, i));
-        if (timer && timer->getKey() == key) {
-            timer->setInterval(interval);
-            return;
-        }
+    const int64_t existing = indexOfTimer(element, key);
+    if (existing >= 0) {
+        timerAt(element, existing)->setInterval(interval);
+        return;
     }
     auto* timer = new TimerTargetCallback;
     timer->initWithCallback(this, callback, target, key, interval, repeat, delay);
@@ -240,13 +256,8 @@ void Scheduler::unschedule(ScheduleSelector selector, Ref* target) {
     SchedulerTimerHashElement* element = nullptr;
     HASH_FIND_PTR(_hashForTimers, &key, element);
     if (!element) return;
-    for (int64_t i = 0; i < element->timers->count; ++i) {
-        auto* timer = dynamic_cast<TimerTargetSelector*>(timerAt(element, i));
-        if (timer && timer->getSelector() == selector) {
-            removeTimerAt(element, static_cast<long>(i));
-            return;
-        }
-    }
+    const int64_t index = indexOfTimer(element, selector);
+    if (index >= 0) removeTimerAt(element, static_cast<long>(index));
 }
 
 void Scheduler::unschedule(const std::string& key, void* target) {
@@ -254,13 +265,8 @@ void Scheduler::unschedule(const std::string& key, void* target) {
     SchedulerTimerHashElement* element = nullptr;
     HASH_FIND_PTR(_hashForTimers, &target, element);
     if (!element) return;
-    for (int64_t i = 0; i < element->timers->count; ++i) {
-        auto* timer = dynamic_cast<TimerTargetCallback*>(timerAt(element, i));
-        if (timer && timer->getKey() == key) {
-            removeTimerAt(element, static_cast<long>(i));
-            return;
-        }
-    }
+    const int64_t index = indexOfTimer(element, key);
+    if (index >= 0) removeTimerAt(element, static_cast<long>(index));
 }
 
 void Scheduler::appendIn(SchedulerUpdateEntry** list, const std::function<void(float)>& callback,
