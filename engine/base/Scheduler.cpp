@@ -269,28 +269,32 @@ void Scheduler::unschedule(const std::string& key, void* target) {
     if (index >= 0) removeTimerAt(element, static_cast<long>(index));
 }
 
-void Scheduler::appendIn(SchedulerUpdateEntry** list, const std::function<void(float)>& callback,
-                         void* target, bool paused) {
+SchedulerUpdateEntry* Scheduler::newUpdateEntry(SchedulerUpdateEntry** list,
+                                                const std::function<void(float)>& callback, void* target,
+                                                int priority, bool paused) {
     auto* entry = new SchedulerUpdateEntry;
     entry->callback = callback;
     entry->target = target;
+    entry->priority = priority;
     entry->paused = paused;
-    DL_APPEND(*list, entry);
 
     auto* element = new SchedulerUpdateHashElement;
     element->list = list;
     element->entry = entry;
     element->target = target;
     HASH_ADD_PTR(_hashForUpdates, target, element);
+    return entry;
+}
+
+void Scheduler::appendIn(SchedulerUpdateEntry** list, const std::function<void(float)>& callback,
+                         void* target, bool paused) {
+    SchedulerUpdateEntry* entry = newUpdateEntry(list, callback, target, 0, paused);
+    DL_APPEND(*list, entry);
 }
 
 void Scheduler::priorityIn(SchedulerUpdateEntry** list, const std::function<void(float)>& callback,
                            void* target, int priority, bool paused) {
-    auto* entry = new SchedulerUpdateEntry;
-    entry->callback = callback;
-    entry->target = target;
-    entry->priority = priority;
-    entry->paused = paused;
+    SchedulerUpdateEntry* entry = newUpdateEntry(list, callback, target, priority, paused);
 
     // Before the first entry of a greater priority, so equal priorities keep their order of registration.
     SchedulerUpdateEntry* after = *list;
@@ -300,12 +304,6 @@ void Scheduler::priorityIn(SchedulerUpdateEntry** list, const std::function<void
     } else {
         DL_APPEND(*list, entry);
     }
-
-    auto* element = new SchedulerUpdateHashElement;
-    element->list = list;
-    element->entry = entry;
-    element->target = target;
-    HASH_ADD_PTR(_hashForUpdates, target, element);
 }
 
 void Scheduler::schedulePerFrame(const std::function<void(float)>& callback, void* target, int priority,

@@ -141,6 +141,10 @@ private:
     void addTimer(SchedulerTimerHashElement* element, Timer* timer);
     void removeTimerAt(SchedulerTimerHashElement* element, long index);
     void removeTimerElement(SchedulerTimerHashElement* element);
+    // A new entry, already in the target table but not yet linked into the list.
+    SchedulerUpdateEntry* newUpdateEntry(SchedulerUpdateEntry** list,
+                                         const std::function<void(float)>& callback, void* target,
+                                         int priority, bool paused);
     void priorityIn(SchedulerUpdateEntry** list, const std::function<void(float)>& callback, void* target,
                     int priority, bool paused);
     void appendIn(SchedulerUpdateEntry** list, const std::function<void(float)>& callback, void* target,
