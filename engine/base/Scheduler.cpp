@@ -396,21 +396,20 @@ void Scheduler::unscheduleAllWithMinPriority(int minPriority) {
 }
 
 void Scheduler::pauseTarget(void* target) {
-    SchedulerTimerHashElement* timers = nullptr;
-    HASH_FIND_PTR(_hashForTimers, &target, timers);
-    if (timers) timers->paused = true;
-    SchedulerUpdateHashElement* update = nullptr;
-    HASH_FIND_PTR(_hashForUpdates, &target, update);
-    if (update) update->entry->paused = true;
+    setTargetPaused(target, true);
 }
 
 void Scheduler::resumeTarget(void* target) {
+    setTargetPaused(target, false);
+}
+
+void Scheduler::setTargetPaused(void* target, bool paused) {
     SchedulerTimerHashElement* timers = nullptr;
     HASH_FIND_PTR(_hashForTimers, &target, timers);
-    if (timers) timers->paused = false;
+    if (timers) timers->paused = paused;
     SchedulerUpdateHashElement* update = nullptr;
     HASH_FIND_PTR(_hashForUpdates, &target, update);
-    if (update) update->entry->paused = false;
+    if (update) update->entry->paused = paused;
 }
 
 void Scheduler::performFunctionInMainThread(const std::function<void()>& function) {

@@ -151,6 +151,7 @@ private:
                   bool paused);
     void removeUpdateFromHash(SchedulerUpdateEntry* entry);
     void unscheduleUpdatesOf(SchedulerUpdateEntry* list, int minPriority);
+    void setTargetPaused(void* target, bool paused);
     void runPerformedFunctions();
 
     float _timeScale = 1.0f;
