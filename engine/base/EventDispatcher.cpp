@@ -402,8 +402,9 @@ void EventDispatcher::dispatchEvent(Event* event) {
     updateListeners(event);
 }
 
-template <class OnEvent>
-void EventDispatcher::dispatchEventToListeners(EventListenerVector* listeners, const OnEvent& onEvent) {
+template <class OnEvent, class SceneGraphPhase>
+void EventDispatcher::dispatchByPriority(EventListenerVector* listeners, const OnEvent& onEvent,
+                                         const SceneGraphPhase& sceneGraphPhase) {
     std::vector<EventListener*>* fixedListeners = listeners->getFixedPriorityListeners();
     std::vector<EventListener*>* sceneGraphListeners = listeners->getSceneGraphPriorityListeners();
 
@@ -415,12 +416,7 @@ void EventDispatcher::dispatchEventToListeners(EventListenerVector* listeners, c
         }
     }
 
-    if (sceneGraphListeners) {
-        for (size_t j = 0; j < sceneGraphListeners->size(); ++j) {
-            EventListener* listener = (*sceneGraphListeners)[j];
-            if (isDeliverable(listener) && onEvent(listener)) return;
-        }
-    }
+    if (sceneGraphPhase(sceneGraphListeners)) return;
 
     if (fixedListeners) {
         const size_t size = fixedListeners->size();
@@ -432,20 +428,22 @@ void EventDispatcher::dispatchEventToListeners(EventListenerVector* listeners, c
 }
 
 template <class OnEvent>
-void EventDispatcher::dispatchTouchEventToListeners(EventListenerVector* listeners, const OnEvent& onEvent) {
-    std::vector<EventListener*>* fixedListeners = listeners->getFixedPriorityListeners();
-    std::vector<EventListener*>* sceneGraphListeners = listeners->getSceneGraphPriorityListeners();
-
-    size_t i = 0;
-    if (fixedListeners) {
-        for (; i < listeners->getGt0Index() && i < fixedListeners->size(); ++i) {
-            EventListener* listener = (*fixedListeners)[i];
-            if (isDeliverable(listener) && onEvent(listener)) return;
+void EventDispatcher::dispatchEventToListeners(EventListenerVector* listeners, const OnEvent& onEvent) {
+    dispatchByPriority(listeners, onEvent, [&](std::vector<EventListener*>* sceneGraphListeners) {
+        if (!sceneGraphListeners) return false;
+        for (size_t j = 0; j < sceneGraphListeners->size(); ++j) {
+            EventListener* listener = (*sceneGraphListeners)[j];
+            if (isDeliverable(listener) && onEvent(listener)) return true;
         }
-    }
+        return false;
+    });
+}
 
-    Scene* scene = Director::getInstance()->getRunningScene();
-    if (scene && sceneGraphListeners) {
+template <class OnEvent>
+void EventDispatcher::dispatchTouchEventToListeners(EventListenerVector* listeners, const OnEvent& onEvent) {
+    dispatchByPriority(listeners, onEvent, [&](std::vector<EventListener*>* sceneGraphListeners) {
+        Scene* scene = Director::getInstance()->getRunningScene();
+        if (!scene || !sceneGraphListeners) return false;
         // Pause and removal inside callbacks must not change who is offered in this walk.
         std::vector<EventListener*> candidates;
         candidates.reserve(sceneGraphListeners->size());
@@ -469,16 +467,8 @@ void EventDispatcher::dispatchTouchEventToListeners(EventListenerVector* listene
             }
         }
         Camera::_visitingCamera = nullptr;
-        if (isStopped) return;
-    }
-
-    if (fixedListeners) {
-        const size_t size = fixedListeners->size();
-        for (; i < size && i < fixedListeners->size(); ++i) {
-            EventListener* listener = (*fixedListeners)[i];
-            if (isDeliverable(listener) && onEvent(listener)) return;
-        }
-    }
+        return isStopped;
+    });
 }
 
 void EventDispatcher::dispatchTouchEvent(EventTouch* event) {

@@ -93,6 +93,11 @@ protected:
     void setDirty(const EventListener::ListenerID& listenerID, DirtyFlag flag);
 
     void dispatchTouchEvent(EventTouch* event);
+    // Fixed priorities below 0, then the scene-graph phase, then the other fixed priorities; the walk
+    // ends where a listener stops the event.
+    template <class OnEvent, class SceneGraphPhase>
+    void dispatchByPriority(EventListenerVector* listeners, const OnEvent& onEvent,
+                            const SceneGraphPhase& sceneGraphPhase);
     template <class OnEvent>
     void dispatchEventToListeners(EventListenerVector* listeners, const OnEvent& onEvent);
     template <class OnEvent>
