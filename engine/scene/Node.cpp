@@ -290,6 +290,10 @@ void Node::addChildInternal(Node* child, int localZOrder, int tag, const std::st
     } else {
         child->setName(name);
     }
+    attachChild(child);
+}
+
+void Node::attachChild(Node* child) {
     child->setParent(this);
     child->setOrderOfArrival(s_globalOrderOfArrival++);
     if (_running) {

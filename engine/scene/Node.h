@@ -310,6 +310,9 @@ protected:
     uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
     Mat4 transform(const Mat4& parentTransform) const;
     void addChildInternal(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
+    // Parents a child already put in one of this node's lists: its order of arrival, entering a running
+    // scene, and the colour and opacity it inherits.
+    void attachChild(Node* child);
     void detachChild(Node* child, size_t index, bool cleanup);
     bool doEnumerate(const std::string& name, const std::function<bool(Node*)>& callback) const;
     bool doEnumerateRecursive(const Node* node, const std::string& name,

@@ -47,14 +47,7 @@ void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag) {
     _protectedChildren.pushBack(child);
     child->setLocalZOrder(localZOrder);
     child->setTag(tag);
-    child->setParent(this);
-    child->setOrderOfArrival(s_globalOrderOfArrival++);
-    if (_running) {
-        child->onEnter();
-        if (_transitionFinished) child->onEnterTransitionDidFinish();
-    }
-    if (_cascadeColorEnabled) updateCascadeColor();
-    if (_cascadeOpacityEnabled) updateCascadeOpacity();
+    attachChild(child);
 }
 
 Node* ProtectedNode::getProtectedChildByTag(int tag) {
