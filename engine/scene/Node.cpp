@@ -331,7 +331,9 @@ void Node::removeFromParentAndCleanup(bool cleanup) {
 void Node::removeChild(Node* child, bool cleanup) {
     if (_children.empty()) return;
     long index = _children.getIndex(child);
-    if (index != -1) detachChild(child, static_cast<size_t>(index), cleanup);
+    if (index == -1) return;
+    detachChild(child, cleanup);
+    _children.erase(static_cast<size_t>(index));
 }
 
 void Node::removeChildByTag(int tag, bool cleanup) {
@@ -342,26 +344,17 @@ void Node::removeChildByName(const std::string& name, bool cleanup) {
     if (Node* child = getChildByName(name)) removeChild(child, cleanup);
 }
 
-void Node::detachChild(Node* child, size_t index, bool cleanup) {
+void Node::detachChild(Node* child, bool cleanup) {
     if (_running) {
         child->onExitTransitionDidStart();
         child->onExit();
     }
     if (cleanup) child->cleanup();
     child->setParent(nullptr);
-    _children.erase(index);
 }
 
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
-    for (size_t i = 0; i < _children.size(); ++i) {
-        Node* child = _children.at(i);
-        if (_running) {
-            child->onExitTransitionDidStart();
-            child->onExit();
-        }
-        if (cleanup) child->cleanup();
-        child->setParent(nullptr);
-    }
+    for (size_t i = 0; i < _children.size(); ++i) detachChild(_children.at(i), cleanup);
     _children.clear();
 }
 

@@ -313,7 +313,8 @@ protected:
     // Parents a child already put in one of this node's lists: its order of arrival, entering a running
     // scene, and the colour and opacity it inherits.
     void attachChild(Node* child);
-    void detachChild(Node* child, size_t index, bool cleanup);
+    // The reverse, before the child leaves the list: exiting a running scene, cleanup, no parent.
+    void detachChild(Node* child, bool cleanup);
     bool doEnumerate(const std::string& name, const std::function<bool(Node*)>& callback) const;
     bool doEnumerateRecursive(const Node* node, const std::string& name,
                               const std::function<bool(Node*)>& callback) const;

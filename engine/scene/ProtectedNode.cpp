@@ -15,15 +15,6 @@ bool canAdopt(const Node* child) {
     log("ProtectedNode::addProtectedChild: the child is null or already has a parent; not added");
     return false;
 }
-
-void exitAndDetach(Node* child, bool running, bool cleanup) {
-    if (running) {
-        child->onExitTransitionDidStart();
-        child->onExit();
-    }
-    if (cleanup) child->cleanup();
-    child->setParent(nullptr);
-}
 }  // namespace
 
 ProtectedNode::~ProtectedNode() {
@@ -61,7 +52,7 @@ void ProtectedNode::removeProtectedChild(Node* child, bool cleanup) {
     if (_protectedChildren.empty()) return;
     long index = _protectedChildren.getIndex(child);
     if (index == -1) return;
-    exitAndDetach(child, _running, cleanup);
+    detachChild(child, cleanup);
     _protectedChildren.erase(static_cast<size_t>(index));
 }
 
@@ -70,8 +61,7 @@ void ProtectedNode::removeProtectedChildByTag(int tag, bool cleanup) {
 }
 
 void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup) {
-    for (size_t i = 0; i < _protectedChildren.size(); ++i)
-        exitAndDetach(_protectedChildren.at(i), _running, cleanup);
+    for (size_t i = 0; i < _protectedChildren.size(); ++i) detachChild(_protectedChildren.at(i), cleanup);
     _protectedChildren.clear();
 }
 
