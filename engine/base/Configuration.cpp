@@ -71,22 +71,21 @@ void Configuration::gatherGPUInfo() {
     }
     _valueDict["gl.max_samples_allowed"] = Value(static_cast<int>(_maxSamplesAllowed));
 
-    _supportsETC1 = checkForGLExtension("GL_OES_compressed_ETC1_RGB8_texture");
-    _valueDict["gl.supports_ETC1"] = Value(_supportsETC1);
-    _supportsS3TC = checkForGLExtension("GL_EXT_texture_compression_s3tc");
-    _valueDict["gl.supports_S3TC"] = Value(_supportsS3TC);
-    _supportsATITC = checkForGLExtension("GL_AMD_compressed_ATC_texture");
-    _valueDict["gl.supports_ATITC"] = Value(_supportsATITC);
-    _supportsPVRTC = checkForGLExtension("GL_IMG_texture_compression_pvrtc");
-    _valueDict["gl.supports_PVRTC"] = Value(_supportsPVRTC);
+    // Looks an extension up and records the answer under the given key.
+    auto supports = [this](const char* key, const char* extension) {
+        const bool supported = checkForGLExtension(extension);
+        _valueDict[key] = Value(supported);
+        return supported;
+    };
+    _supportsETC1 = supports("gl.supports_ETC1", "GL_OES_compressed_ETC1_RGB8_texture");
+    _supportsS3TC = supports("gl.supports_S3TC", "GL_EXT_texture_compression_s3tc");
+    _supportsATITC = supports("gl.supports_ATITC", "GL_AMD_compressed_ATC_texture");
+    _supportsPVRTC = supports("gl.supports_PVRTC", "GL_IMG_texture_compression_pvrtc");
     _supportsNPOT = true;
     _valueDict["gl.supports_NPOT"] = Value(_supportsNPOT);
-    _supportsBGRA8888 = checkForGLExtension("GL_IMG_texture_format_BGRA888");
-    _valueDict["gl.supports_BGRA8888"] = Value(_supportsBGRA8888);
-    _supportsDiscardFramebuffer = checkForGLExtension("GL_EXT_discard_framebuffer");
-    _valueDict["gl.supports_discard_framebuffer"] = Value(_supportsDiscardFramebuffer);
-    _supportsShareableVAO = checkForGLExtension("vertex_array_object");
-    _valueDict["gl.supports_vertex_array_object"] = Value(_supportsShareableVAO);
+    _supportsBGRA8888 = supports("gl.supports_BGRA8888", "GL_IMG_texture_format_BGRA888");
+    _supportsDiscardFramebuffer = supports("gl.supports_discard_framebuffer", "GL_EXT_discard_framebuffer");
+    _supportsShareableVAO = supports("gl.supports_vertex_array_object", "vertex_array_object");
 }
 
 bool Configuration::checkForGLExtension(const std::string& searchName) const {
