@@ -31,12 +31,8 @@ bool EventListenerTouchOneByOne::checkAvailable() {
 }
 
 EventListenerTouchOneByOne* EventListenerTouchOneByOne::clone() {
-    auto* copy = new (std::nothrow) EventListenerTouchOneByOne();
-    if (!copy || !copy->init()) {
-        delete copy;
-        return nullptr;
-    }
-    copy->autorelease();
+    auto* copy = create();
+    if (!copy) return nullptr;
     copy->onTouchBegan = onTouchBegan;
     copy->onTouchMoved = onTouchMoved;
     copy->onTouchEnded = onTouchEnded;
@@ -69,12 +65,8 @@ bool EventListenerTouchAllAtOnce::checkAvailable() {
 }
 
 EventListenerTouchAllAtOnce* EventListenerTouchAllAtOnce::clone() {
-    auto* copy = new (std::nothrow) EventListenerTouchAllAtOnce();
-    if (!copy || !copy->init()) {
-        delete copy;
-        return nullptr;
-    }
-    copy->autorelease();
+    auto* copy = create();
+    if (!copy) return nullptr;
     copy->onTouchesBegan = onTouchesBegan;
     copy->onTouchesMoved = onTouchesMoved;
     copy->onTouchesEnded = onTouchesEnded;
