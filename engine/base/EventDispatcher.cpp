@@ -329,27 +329,25 @@ void EventDispatcher::removeAllEventListeners() {
     if (_inDispatch == 0 && clearMap) _listenerMap.clear();
 }
 
-void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive) {
+void EventDispatcher::setPausedForTarget(Node* target, bool paused) {
     auto it = _nodeListenersMap.find(target);
     if (it != _nodeListenersMap.end()) {
-        for (EventListener* listener : it->second) listener->setPaused(true);
+        for (EventListener* listener : it->second) listener->setPaused(paused);
     }
     for (EventListener* listener : _toAddedListeners) {
-        if (listener->getAssociatedNode() == target) listener->setPaused(true);
+        if (listener->getAssociatedNode() == target) listener->setPaused(paused);
     }
+}
+
+void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive) {
+    setPausedForTarget(target, true);
     if (recursive) {
         for (Node* child : target->getChildren()) pauseEventListenersForTarget(child, true);
     }
 }
 
 void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive) {
-    auto it = _nodeListenersMap.find(target);
-    if (it != _nodeListenersMap.end()) {
-        for (EventListener* listener : it->second) listener->setPaused(false);
-    }
-    for (EventListener* listener : _toAddedListeners) {
-        if (listener->getAssociatedNode() == target) listener->setPaused(false);
-    }
+    setPausedForTarget(target, false);
     setDirtyForNode(target);
     if (recursive) {
         for (Node* child : target->getChildren()) resumeEventListenersForTarget(child, true);

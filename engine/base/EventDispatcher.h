@@ -91,6 +91,8 @@ protected:
     void associateNodeAndEventListener(Node* node, EventListener* listener);
     void dissociateNodeAndEventListener(Node* node, EventListener* listener);
     void setDirty(const EventListener::ListenerID& listenerID, DirtyFlag flag);
+    // The target's own listeners, those still waiting to be added included; not its children's.
+    void setPausedForTarget(Node* target, bool paused);
 
     void dispatchTouchEvent(EventTouch* event);
     // Fixed priorities below 0, then the scene-graph phase, then the other fixed priorities; the walk
