@@ -5,6 +5,7 @@ find_package(ZLIB REQUIRED)
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 pkg_check_modules(TINYXML2 REQUIRED IMPORTED_TARGET tinyxml2)
 pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(GLESV2 REQUIRED IMPORTED_TARGET glesv2)
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
@@ -14,4 +15,4 @@ add_library(fern_deps INTERFACE)
 target_include_directories(fern_deps INTERFACE ${UTHASH_INCLUDE_DIR})
 target_link_libraries(fern_deps INTERFACE
   Threads::Threads ZLIB::ZLIB PkgConfig::MINIZIP PkgConfig::TINYXML2 PkgConfig::XXHASH
-  PkgConfig::SDL2 PkgConfig::GLESV2 PkgConfig::EGL ${CMAKE_DL_LIBS})
+  PkgConfig::FREETYPE PkgConfig::SDL2 PkgConfig::GLESV2 PkgConfig::EGL ${CMAKE_DL_LIBS})

@@ -8,7 +8,9 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   # engine libraries
-  zlib1g-dev libminizip-dev libtinyxml2-dev uthash-dev libxxhash-dev
+  zlib1g-dev libminizip-dev libtinyxml2-dev uthash-dev libxxhash-dev libfreetype-dev
+  # fonts the text tests render
+  fonts-dejavu-core
   # platform stand-in: window, input, timing, GL ES 2.0 through Mesa
   libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0
 )
