@@ -338,21 +338,22 @@ TEST(FTFRecords, EditOpsWorkOnPointsInTheComponentsOwnUnits) {
 }
 
 TEST(FTFRecords, WideIndicesAndTargetsReachPastTheLowBits) {
-    // Glyph 0: 0x110 points in one outline; glyph 1: 0x41 one-point outlines.
+    // Glyph 0: 0x110 points in one outline; glyph 1: 0x102 one-point outlines. A wide target is its high
+    // byte shifted by 8 over the low 6 bits.
     std::vector<Point> points;
     for (int i = 0; i < 0x110; ++i) points.push_back({i, 0, static_cast<uint8_t>(i == 0x10F ? 0x81 : 1)});
     FTFGlyphRecords many;
-    for (int i = 0; i < 0x41; ++i) many.outline({}, {{i, 0, 0x81}});
+    for (int i = 0; i < 0x102; ++i) many.outline({}, {{i, 0, 0x81}});
     Edit wideOp{0, false, 0, 0, {}, {Op{2, 1, 0x103, {5}}}, true};
-    Edit wideTarget{0x40, true};
+    Edit wideTarget{0x101, true};
     std::string glyph2 = FTFGlyphRecords().reference(0, 0, {}, {wideOp}).reference(1, 0, {}, {wideTarget}).bytes();
     Decoded d = decode(fontWith({FTFGlyphRecords().outline({}, points).bytes(), many.bytes(), glyph2}), 2);
     ASSERT_EQ(d.error, 0);
-    ASSERT_EQ(d.list.size(), 1u + 0x41);
+    ASSERT_EQ(d.list.size(), 1u + 0x102);
     EXPECT_EQ(d.list[0].points[0x103].x, 0x103 + 5);
     EXPECT_EQ(d.list[0].points[3].x, 3);
-    EXPECT_TRUE(d.list[1 + 0x40].reverse);
-    EXPECT_FALSE(d.list[1].reverse);
+    EXPECT_TRUE(d.list[1 + 0x101].reverse);
+    EXPECT_FALSE(d.list[1 + 0x01].reverse);
 }
 
 TEST(FTFRecords, CollapsingALonePointReadsNothingOutsideItsArrays) {
