@@ -52,7 +52,7 @@ std::string hheaTable(const FTFFont& font) {
     u16(t, 0);
     u16(t, widest);
     u16(t, 1);  // caret slope rise
-    t.append(14, '\0');
+    t.append(12, '\0');  // caret run and offset, reserved
     u16(t, 0);  // metric data format
     u16(t, static_cast<unsigned>(font.glyphs.size()));
     return t;
