@@ -17,7 +17,7 @@ namespace fern {
 
 FT_Library FontFreeType::s_library = nullptr;
 bool FontFreeType::s_libraryOpen = false;
-unsigned int FontFreeType::s_libraryGeneration = 0;
+std::unordered_set<FontFreeType*> FontFreeType::s_fonts;
 std::unordered_map<std::string, FontDataRef> FontFreeType::fontDataCache;
 
 namespace {
@@ -95,10 +95,10 @@ FontFreeType* FontFreeType::create(const std::string& fontName, float fontSize, 
 }
 
 FontFreeType::FontFreeType(bool distanceFieldEnabled, int outline) : _distanceFieldEnabled(distanceFieldEnabled) {
+    s_fonts.insert(this);
     if (outline <= 0) return;
     _outlineSize = outline * Director::getInstance()->getContentScaleFactor();
     FT_Library library = getLibrary();
-    _libraryGeneration = s_libraryGeneration;
     int radius;
     if (!library || !toFixed26_6(_outlineSize, radius) || FT_Stroker_New(library, &_stroker)) {
         _stroker = nullptr;
@@ -108,11 +108,8 @@ FontFreeType::FontFreeType(bool distanceFieldEnabled, int outline) : _distanceFi
 }
 
 FontFreeType::~FontFreeType() {
-    // A library closed since took the face and stroker with it.
-    if (isLibraryCurrent()) {
-        if (_stroker) FT_Stroker_Done(_stroker);
-        if (_face) FT_Done_Face(_face);
-    }
+    closeFace();
+    s_fonts.erase(this);
     if (_holdsFontData) {
         auto it = fontDataCache.find(_fontName);
         if (it != fontDataCache.end() && --it->second.referenceCount == 0) fontDataCache.erase(it);
@@ -126,20 +123,24 @@ FT_Library FontFreeType::getLibrary() {
             log("FontFreeType: the engine's glyph format is unavailable (FreeType error %d)", error);
         }
         s_libraryOpen = true;
-        ++s_libraryGeneration;
     }
     return s_library;
 }
 
 void FontFreeType::shutdownFreeType() {
     if (!s_libraryOpen) return;
+    // Fonts may outlive the library (a surviving atlas holds one); what they hold of it goes first.
+    for (FontFreeType* font : s_fonts) font->closeFace();
     FT_Done_FreeType(s_library);
     s_library = nullptr;
     s_libraryOpen = false;
 }
 
-bool FontFreeType::isLibraryCurrent() const {
-    return s_libraryOpen && _libraryGeneration == s_libraryGeneration;
+void FontFreeType::closeFace() {
+    if (_stroker) FT_Stroker_Done(_stroker);
+    if (_face) FT_Done_Face(_face);
+    _stroker = nullptr;
+    _face = nullptr;
 }
 
 bool FontFreeType::createFontObject(const std::string& fontName, float fontSize) {
@@ -161,7 +162,6 @@ bool FontFreeType::createFontObject(const std::string& fontName, float fontSize)
 
     FT_Library library = getLibrary();
     if (!library) return false;
-    _libraryGeneration = s_libraryGeneration;
     FT_Face face;
     if (FT_Error error = FT_New_Memory_Face(library, data.getBytes(), data.getSize(), 0, &face)) {
         log("FontFreeType: FreeType cannot open \"%s\" (error %d)", fontName.c_str(), error);
@@ -195,7 +195,7 @@ bool FontFreeType::createFontObject(const std::string& fontName, float fontSize)
 }
 
 int FontFreeType::getFontAscender() const {
-    if (!_face || !isLibraryCurrent()) return 0;
+    if (!_face) return 0;
     return static_cast<int>(_face->size->metrics.ascender >> 6);
 }
 
@@ -209,7 +209,7 @@ const char* FontFreeType::getGlyphCollectionText() const {
 }
 
 int FontFreeType::getHorizontalKerningForChars(uint64_t firstChar, uint64_t secondChar) const {
-    if (!_face || !isLibraryCurrent()) return 0;
+    if (!_face) return 0;
     const FT_UInt first = FT_Get_Char_Index(_face, static_cast<FT_ULong>(firstChar));
     const FT_UInt second = FT_Get_Char_Index(_face, static_cast<FT_ULong>(secondChar));
     if (!first || !second) return 0;
@@ -220,7 +220,7 @@ int FontFreeType::getHorizontalKerningForChars(uint64_t firstChar, uint64_t seco
 
 std::unique_ptr<int[]> FontFreeType::getHorizontalKerningForTextUTF16(const std::u16string& text,
                                                                       int& outNumLetters) const {
-    if (!_face || !isLibraryCurrent()) return nullptr;
+    if (!_face) return nullptr;
     outNumLetters = static_cast<int>(text.size());
     if (text.empty()) return nullptr;
     std::unique_ptr<int[]> kerning(new int[text.size()]());
@@ -231,7 +231,7 @@ std::unique_ptr<int[]> FontFreeType::getHorizontalKerningForTextUTF16(const std:
 }
 
 bool FontFreeType::loadGlyphImage(uint64_t theChar, FT_Int32 loadFlags, GlyphImage& image) {
-    if (!_face || !isLibraryCurrent()) return false;
+    if (!_face) return false;
     if (!ftf_face_data(_face)) {
         if (FT_Load_Char(_face, static_cast<FT_ULong>(theChar), loadFlags)) return false;
         const FT_GlyphSlot slot = _face->glyph;
@@ -362,7 +362,7 @@ FT_Glyph FontFreeType::loadOutlineGlyph(uint64_t theChar) {
 }
 
 std::unique_ptr<unsigned char[]> FontFreeType::getGlyphBitmapWithOutline(uint64_t theChar, FT_BBox& bbox) {
-    if (!_face || !_stroker || !isLibraryCurrent()) return nullptr;
+    if (!_face || !_stroker) return nullptr;
     FT_Glyph glyph = loadOutlineGlyph(theChar);
     if (!glyph) return nullptr;
     if (FT_Glyph_StrokeBorder(&glyph, _stroker, false, true) || glyph->format != FT_GLYPH_FORMAT_OUTLINE) {

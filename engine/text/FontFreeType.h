@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "base/Data.h"
@@ -43,7 +44,8 @@ public:
     // the file cannot be read or FreeType cannot open it at that size. outline is in points.
     static FontFreeType* create(const std::string& fontName, float fontSize, GlyphCollection glyphs,
                                 const char* customGlyphs, bool distanceFieldEnabled = false, int outline = 0);
-    // Closes the shared FreeType library; fonts made before can no longer render.
+    // Closes the shared FreeType library with every font's face and stroker; those fonts render nothing
+    // from then on.
     static void shutdownFreeType();
 
     bool createFontObject(const std::string& fontName, float fontSize);
@@ -89,8 +91,8 @@ private:
     };
 
     static FT_Library getLibrary();
-    // The face and stroker belong to the library that is open now, not to one closed since.
-    bool isLibraryCurrent() const;
+    // Releases the face and the stroker while their library is still open.
+    void closeFace();
     bool loadGlyphImage(uint64_t theChar, FT_Int32 loadFlags, GlyphImage& image);
     // The glyph as an outline glyph the caller owns, or null.
     FT_Glyph loadOutlineGlyph(uint64_t theChar);
@@ -100,13 +102,12 @@ private:
 
     static FT_Library s_library;
     static bool s_libraryOpen;
-    // Counts the libraries opened, so fonts can tell whether theirs is still the open one.
-    static unsigned int s_libraryGeneration;
+    // Every font alive, so a shutdown can close their faces and strokers before the library goes.
+    static std::unordered_set<FontFreeType*> s_fonts;
     static std::unordered_map<std::string, FontDataRef> fontDataCache;
 
     FT_Face _face = nullptr;
     FT_Stroker _stroker = nullptr;
-    unsigned int _libraryGeneration = 0;
     FT_Encoding _encoding = FT_ENCODING_UNICODE;
     std::string _fontName;
     bool _holdsFontData = false;

@@ -300,7 +300,7 @@ TEST_F(FontFreeTypeTest, FontsOfOneFileShareItsBytes) {
     captured([&] { EXPECT_FALSE(create(file, 16)); });
 }
 
-TEST_F(FontFreeTypeTest, FontsFromBeforeAShutdownStopRenderingAndCloseNothing) {
+TEST_F(FontFreeTypeTest, AShutdownClosesEveryFontsFaceAndStrokerBeforeTheLibrary) {
     FontPtr before = create(kDejaVuSans, 24, false, 1);
     ASSERT_TRUE(before);
     FontFreeType::shutdownFreeType();
@@ -309,7 +309,7 @@ TEST_F(FontFreeTypeTest, FontsFromBeforeAShutdownStopRenderingAndCloseNothing) {
     EXPECT_EQ(kerning(*before, u"AV"), std::vector<int>{});
     EXPECT_EQ(before->getFontAscender(), 0);
 
-    // A new font opens a new library; the old font's face and stroker died with the old one.
+    // A new font opens a new library; destroying the old font closes nothing twice.
     FontPtr after = create(kDejaVuSans, 24, false, 1);
     ASSERT_TRUE(after);
     before.reset();
