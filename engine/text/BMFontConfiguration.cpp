@@ -110,7 +110,8 @@ void BMFontConfiguration::addCharacter(const BMFontDef& definition) {
     _characterSet->insert(definition.charID);
 }
 
-std::set<unsigned int>* BMFontConfiguration::refuse(const std::string& controlFile, const std::string& reason) {
+std::set<unsigned int>* BMFontConfiguration::refuse(const std::string& controlFile,
+                                                    const std::string& reason) {
     log("BMFontConfiguration: refusing \"%s\": %s", controlFile.c_str(), reason.c_str());
     _fontDefDictionary.clear();
     _kerningDictionary.clear();
@@ -121,12 +122,13 @@ std::set<unsigned int>* BMFontConfiguration::refuse(const std::string& controlFi
 std::set<unsigned int>* BMFontConfiguration::finishParsing(const std::string& controlFile) {
     for (const BMFontDef& d : _fontDefDictionary) {
         const Rect& r = d.rect;
-        const bool inside = std::isfinite(r.origin.x) && std::isfinite(r.origin.y) && std::isfinite(r.size.width) &&
-                            std::isfinite(r.size.height) && r.origin.x >= 0 && r.origin.y >= 0 &&
-                            r.size.width >= 0 && r.size.height >= 0 &&
+        const bool inside = std::isfinite(r.origin.x) && std::isfinite(r.origin.y) &&
+                            std::isfinite(r.size.width) && std::isfinite(r.size.height) && r.origin.x >= 0 &&
+                            r.origin.y >= 0 && r.size.width >= 0 && r.size.height >= 0 &&
                             (_pageWidth <= 0 || double{r.origin.x} + r.size.width <= _pageWidth) &&
                             (_pageHeight <= 0 || double{r.origin.y} + r.size.height <= _pageHeight);
-        if (!inside) return refuse(controlFile, "character " + std::to_string(d.charID) + " lies outside its page");
+        if (!inside)
+            return refuse(controlFile, "character " + std::to_string(d.charID) + " lies outside its page");
     }
     return _characterSet.get();
 }
@@ -139,7 +141,8 @@ std::set<unsigned int>* BMFontConfiguration::parseConfigFile(const std::string& 
     }
     const unsigned char* bytes = data.getBytes();
     const auto size = static_cast<unsigned long>(data.getSize());
-    if (size >= 3 && std::memcmp(bytes, "BMF", 3) == 0) return parseBinaryConfigFile(bytes, size, controlFile);
+    if (size >= 3 && std::memcmp(bytes, "BMF", 3) == 0)
+        return parseBinaryConfigFile(bytes, size, controlFile);
     if (bytes[0] == 0) {
         log("BMFontConfiguration: \"%s\" is not a font description", controlFile.c_str());
         return nullptr;
@@ -179,7 +182,8 @@ bool BMFontConfiguration::parseInfoArguments(const std::string& line) {
         !fields.integerThen(bottom, ',') || !fields.integerThen(left, 0)) {
         return false;
     }
-    _padding = {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right), static_cast<int>(bottom)};
+    _padding = {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
+                static_cast<int>(bottom)};
     return true;
 }
 
@@ -201,7 +205,8 @@ bool BMFontConfiguration::parseImageFileName(const std::string& line, const std:
     const size_t open = line.find('"');
     const size_t close = open == std::string::npos ? open : line.find('"', open + 1);
     if (close == std::string::npos || close - open - 1 > kMaxPageNameLength) return false;
-    _atlasName = FileUtils::getInstance()->fullPathFromRelativeFile(line.substr(open + 1, close - open - 1), fntFile);
+    _atlasName =
+        FileUtils::getInstance()->fullPathFromRelativeFile(line.substr(open + 1, close - open - 1), fntFile);
     return true;
 }
 
@@ -210,10 +215,10 @@ bool BMFontConfiguration::parseCharacterDefinition(const std::string& line, BMFo
     unsigned long id;
     long xOffset, yOffset, xAdvance;
     Rect& r = characterDefinition.rect;
-    if (!fields.unsignedInteger("id=", id) || !fields.real("x=", r.origin.x) || !fields.real("y=", r.origin.y) ||
-        !fields.real("width=", r.size.width) || !fields.real("height=", r.size.height) ||
-        !fields.integer("xoffset=", xOffset) || !fields.integer("yoffset=", yOffset) ||
-        !fields.integer("xadvance=", xAdvance)) {
+    if (!fields.unsignedInteger("id=", id) || !fields.real("x=", r.origin.x) ||
+        !fields.real("y=", r.origin.y) || !fields.real("width=", r.size.width) ||
+        !fields.real("height=", r.size.height) || !fields.integer("xoffset=", xOffset) ||
+        !fields.integer("yoffset=", yOffset) || !fields.integer("xadvance=", xAdvance)) {
         return false;
     }
     characterDefinition.charID = static_cast<uint32_t>(id);
@@ -226,7 +231,8 @@ bool BMFontConfiguration::parseCharacterDefinition(const std::string& line, BMFo
 bool BMFontConfiguration::parseKerningEntry(const std::string& line) {
     LineFields fields(line);
     long first, second, amount;
-    if (!fields.integer("first=", first) || !fields.integer("second=", second) || !fields.integer("amount=", amount)) {
+    if (!fields.integer("first=", first) || !fields.integer("second=", second) ||
+        !fields.integer("amount=", amount)) {
         return false;
     }
     _kerningDictionary[kerningKey(static_cast<uint32_t>(first), static_cast<uint32_t>(second))] =
@@ -234,7 +240,8 @@ bool BMFontConfiguration::parseKerningEntry(const std::string& line) {
     return true;
 }
 
-std::set<unsigned int>* BMFontConfiguration::parseBinaryConfigFile(const unsigned char* bytes, unsigned long size,
+std::set<unsigned int>* BMFontConfiguration::parseBinaryConfigFile(const unsigned char* bytes,
+                                                                   unsigned long size,
                                                                    const std::string& controlFile) {
     _characterSet = std::make_unique<std::set<unsigned int>>();
     for (unsigned long pos = 4; pos < size;) {

@@ -69,8 +69,8 @@ const std::string& latin1Glyphs() {
 
 // Copies width x height pixels of bytesPerPixel into a page at (posX, posY), leaving out what falls
 // outside it.
-void copyIntoPage(unsigned char* dest, int posX, int posY, const unsigned char* source, long width, long height,
-                  int bytesPerPixel) {
+void copyIntoPage(unsigned char* dest, int posX, int posY, const unsigned char* source, long width,
+                  long height, int bytesPerPixel) {
     const long firstX = std::max(0L, -long{posX});
     const long lastX = std::min(width, long{kPageWidth} - posX);
     if (firstX >= lastX) return;
@@ -94,7 +94,8 @@ FontFreeType* FontFreeType::create(const std::string& fontName, float fontSize, 
     return font;
 }
 
-FontFreeType::FontFreeType(bool distanceFieldEnabled, int outline) : _distanceFieldEnabled(distanceFieldEnabled) {
+FontFreeType::FontFreeType(bool distanceFieldEnabled, int outline)
+    : _distanceFieldEnabled(distanceFieldEnabled) {
     s_fonts.insert(this);
     if (outline <= 0) return;
     _outlineSize = outline * Director::getInstance()->getContentScaleFactor();
@@ -176,8 +177,8 @@ bool FontFreeType::createFontObject(const std::string& fontName, float fontSize)
 
     if (FT_Select_Charmap(face, FT_ENCODING_UNICODE)) {
         FT_CharMap* end = face->charmaps + face->num_charmaps;
-        FT_CharMap* found =
-            std::find_if(face->charmaps, end, [](FT_CharMap map) { return map->encoding != FT_ENCODING_NONE; });
+        FT_CharMap* found = std::find_if(face->charmaps, end,
+                                         [](FT_CharMap map) { return map->encoding != FT_ENCODING_NONE; });
         if (found == end) return fail("no usable character map", 0);
         _encoding = (*found)->encoding;
         if (FT_Error error = FT_Select_Charmap(face, _encoding)) return fail("character map refused", error);
@@ -201,10 +202,14 @@ int FontFreeType::getFontAscender() const {
 
 const char* FontFreeType::getGlyphCollectionText() const {
     switch (_usedGlyphs) {
-        case GlyphCollection::PRINTABLE: return printableGlyphs().c_str();
-        case GlyphCollection::LATIN1: return latin1Glyphs().c_str();
-        case GlyphCollection::CUSTOM: return _customGlyphs.c_str();
-        default: return nullptr;
+        case GlyphCollection::PRINTABLE:
+            return printableGlyphs().c_str();
+        case GlyphCollection::LATIN1:
+            return latin1Glyphs().c_str();
+        case GlyphCollection::CUSTOM:
+            return _customGlyphs.c_str();
+        default:
+            return nullptr;
     }
 }
 
@@ -225,7 +230,8 @@ std::unique_ptr<int[]> FontFreeType::getHorizontalKerningForTextUTF16(const std:
     if (text.empty()) return nullptr;
     std::unique_ptr<int[]> kerning(new int[text.size()]());
     if (FT_HAS_KERNING(_face)) {
-        for (size_t i = 1; i < text.size(); ++i) kerning[i] = getHorizontalKerningForChars(text[i - 1], text[i]);
+        for (size_t i = 1; i < text.size(); ++i)
+            kerning[i] = getHorizontalKerningForChars(text[i - 1], text[i]);
     }
     return kerning;
 }
@@ -298,7 +304,8 @@ unsigned char* FontFreeType::getGlyphBitmap(uint64_t theChar, long& outWidth, lo
     return nullptr;
 }
 
-unsigned char* FontFreeType::blendWithOutline(uint64_t theChar, long& outWidth, long& outHeight, Rect& outRect) {
+unsigned char* FontFreeType::blendWithOutline(uint64_t theChar, long& outWidth, long& outHeight,
+                                              Rect& outRect) {
     const long fillWidth = outWidth;
     const long fillRows = outHeight;
     FT_BBox bbox;
@@ -325,7 +332,8 @@ unsigned char* FontFreeType::blendWithOutline(uint64_t theChar, long& outWidth, 
     _blendPixels.assign(std::max<size_t>(1, static_cast<size_t>(width) * rows * 2), 0);
 
     // Outline coverage in the even bytes, fill coverage in the odd ones.
-    auto place = [&](const unsigned char* source, long sourceWidth, long sourceRows, long x0, long y0, int channel) {
+    auto place = [&](const unsigned char* source, long sourceWidth, long sourceRows, long x0, long y0,
+                     int channel) {
         for (long y = 0; y < sourceRows; ++y) {
             for (long x = 0; x < sourceWidth; ++x) {
                 const long bx = x0 + x;
@@ -423,7 +431,8 @@ std::unique_ptr<unsigned char[]> FontFreeType::buildDistanceField(const unsigned
     std::vector<int> distX(count), distY(count);
 
     computeEdgeGradient(levels.data(), w, h, gx.data(), gy.data());
-    distanceTransformAA(levels.data(), gx.data(), gy.data(), w, h, distX.data(), distY.data(), outside.data());
+    distanceTransformAA(levels.data(), gx.data(), gy.data(), w, h, distX.data(), distY.data(),
+                        outside.data());
     for (double& d : outside) d = std::max(d, 0.0);
 
     for (double& level : levels) level = 1.0 - level;

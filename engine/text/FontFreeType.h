@@ -68,7 +68,8 @@ public:
     // that holds both. outRect is the glyph box in pixels relative to the pen and the baseline (y down).
     // The bytes stay valid until the next glyph is asked for. Null, with no size and no advance, when the
     // glyph cannot be rendered.
-    unsigned char* getGlyphBitmap(uint64_t theChar, long& outWidth, long& outHeight, Rect& outRect, int& xAdvance);
+    unsigned char* getGlyphBitmap(uint64_t theChar, long& outWidth, long& outHeight, Rect& outRect,
+                                  int& xAdvance);
     // The stroked outline's coverage over bbox (26.6, grid-fitted), or null.
     std::unique_ptr<unsigned char[]> getGlyphBitmapWithOutline(uint64_t theChar, FT_BBox& bbox);
     // Copies a bitmap from getGlyphBitmap into an atlas page at pixel (posX, posY), as a distance field
@@ -76,7 +77,8 @@ public:
     void renderCharAt(unsigned char* dest, int posX, int posY, const unsigned char* bitmap, long bitmapWidth,
                       long bitmapHeight) const;
     // A (width + 6) x (height + 6) field: the glyph centred across, the six extra rows below it.
-    std::unique_ptr<unsigned char[]> buildDistanceField(const unsigned char* bitmap, long width, long height) const;
+    std::unique_ptr<unsigned char[]> buildDistanceField(const unsigned char* bitmap, long width,
+                                                        long height) const;
 
 protected:
     FontFreeType(bool distanceFieldEnabled = false, int outline = 0);

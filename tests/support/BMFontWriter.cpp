@@ -31,18 +31,22 @@ std::string bmfBlock(unsigned type, const std::string& data) {
 std::string BMFontDescription::text(const char* lineEnd) const {
     auto line = [&](const std::string& s) { return s + lineEnd; };
     std::string out;
-    out += line("info face=\"Test\" size=32 bold=0 italic=0 charset=\"\" unicode=1 stretchH=100 smooth=1 aa=1 "
-                "padding=" + std::to_string(paddingTop) + "," + std::to_string(paddingRight) + "," +
-                std::to_string(paddingBottom) + "," + std::to_string(paddingLeft) + " spacing=1,1");
-    out += line("common lineHeight=" + std::to_string(lineHeight) + " base=26 scaleW=" + std::to_string(scaleW) +
-                " scaleH=" + std::to_string(scaleH) + " pages=1 packed=0");
+    out += line(
+        "info face=\"Test\" size=32 bold=0 italic=0 charset=\"\" unicode=1 stretchH=100 smooth=1 aa=1 "
+        "padding=" +
+        std::to_string(paddingTop) + "," + std::to_string(paddingRight) + "," +
+        std::to_string(paddingBottom) + "," + std::to_string(paddingLeft) + " spacing=1,1");
+    out +=
+        line("common lineHeight=" + std::to_string(lineHeight) + " base=26 scaleW=" + std::to_string(scaleW) +
+             " scaleH=" + std::to_string(scaleH) + " pages=1 packed=0");
     out += line("page id=0 file=\"" + pageFile + "\"");
     out += line("chars count=" + std::to_string(chars.size()));
     for (const Char& c : chars) {
-        out += line("char id=" + std::to_string(c.id) + "   x=" + std::to_string(c.x) + " y=" + std::to_string(c.y) +
-                    " width=" + std::to_string(c.width) + " height=" + std::to_string(c.height) +
-                    " xoffset=" + std::to_string(c.xOffset) + " yoffset=" + std::to_string(c.yOffset) +
-                    " xadvance=" + std::to_string(c.xAdvance) + " page=0 chnl=15");
+        out += line("char id=" + std::to_string(c.id) + "   x=" + std::to_string(c.x) +
+                    " y=" + std::to_string(c.y) + " width=" + std::to_string(c.width) +
+                    " height=" + std::to_string(c.height) + " xoffset=" + std::to_string(c.xOffset) +
+                    " yoffset=" + std::to_string(c.yOffset) + " xadvance=" + std::to_string(c.xAdvance) +
+                    " page=0 chnl=15");
     }
     out += line("kernings count=" + std::to_string(kernings.size()));
     for (const Kerning& k : kernings) {
@@ -75,7 +79,8 @@ std::string BMFontDescription::binary() const {
     std::string characters;
     for (const Char& c : chars) {
         u32(characters, c.id);
-        for (int v : {c.x, c.y, c.width, c.height, c.xOffset, c.yOffset, c.xAdvance}) u16(characters, v & 0xFFFF);
+        for (int v : {c.x, c.y, c.width, c.height, c.xOffset, c.yOffset, c.xAdvance})
+            u16(characters, v & 0xFFFF);
         u8(characters, 0);
         u8(characters, 15);
     }

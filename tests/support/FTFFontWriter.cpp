@@ -51,9 +51,9 @@ std::string hheaTable(const FTFFont& font) {
     u16(t, 0);
     u16(t, 0);
     u16(t, widest);
-    u16(t, 1);  // caret slope rise
+    u16(t, 1);           // caret slope rise
     t.append(12, '\0');  // caret run and offset, reserved
-    u16(t, 0);  // metric data format
+    u16(t, 0);           // metric data format
     u16(t, static_cast<unsigned>(font.glyphs.size()));
     return t;
 }
@@ -80,8 +80,9 @@ std::string hmtxTable(const FTFFont& font) {
 // One format 4 segment per character, then the closing one.
 std::string cmapTable(const FTFFont& font) {
     std::vector<std::pair<uint16_t, uint16_t>> segments(font.characters.begin(), font.characters.end());
-    segments.erase(std::remove_if(segments.begin(), segments.end(), [](auto& s) { return s.first == 0xFFFF; }),
-                   segments.end());
+    segments.erase(
+        std::remove_if(segments.begin(), segments.end(), [](auto& s) { return s.first == 0xFFFF; }),
+        segments.end());
     const unsigned count = static_cast<unsigned>(segments.size()) + 1;
     unsigned searchRange = 2, selector = 0;
     while (searchRange * 2 <= count * 2) {
@@ -142,7 +143,8 @@ std::string sfnt(const std::map<std::string, std::string>& tables) {
 
 }  // namespace
 
-FTFGlyphRecords& FTFGlyphRecords::outline(const std::vector<Point>& anchors, const std::vector<Point>& points) {
+FTFGlyphRecords& FTFGlyphRecords::outline(const std::vector<Point>& anchors,
+                                          const std::vector<Point>& points) {
     std::string r;
     u8(r, 0x80);
     u8(r, static_cast<unsigned>(anchors.size()));
@@ -258,8 +260,12 @@ std::string FTFFont::build() const {
     u32(loca, static_cast<uint32_t>(glyphTable.size()));
 
     std::map<std::string, std::string> tables{
-        {"cmap", cmapTable(*this)}, {"head", headTable(*this)}, {"hhea", hheaTable(*this)},
-        {"hmtx", hmtxTable(*this)}, {"loca", loca},               {"maxp", maxpTable(*this)},
+        {"cmap", cmapTable(*this)},
+        {"head", headTable(*this)},
+        {"hhea", hheaTable(*this)},
+        {"hmtx", hmtxTable(*this)},
+        {"loca", loca},
+        {"maxp", maxpTable(*this)},
     };
     if (withHeader) tables["FTFH"] = header();
     if (withGlyphTable) tables["FTFG"] = glyphTable;

@@ -14,8 +14,8 @@
 #include "text/FontFNT.h"
 
 using namespace fern;
-using fern_test::BMFontDescription;
 using fern_test::bmfBlock;
+using fern_test::BMFontDescription;
 
 namespace {
 
@@ -39,8 +39,8 @@ BMFontDescription sample() {
 }
 
 std::string le32(uint32_t v) {
-    return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8 & 0xFF), static_cast<char>(v >> 16 & 0xFF),
-                       static_cast<char>(v >> 24)};
+    return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8 & 0xFF),
+                       static_cast<char>(v >> 16 & 0xFF), static_cast<char>(v >> 24)};
 }
 
 std::string captured(const std::function<void()>& run) {
@@ -59,7 +59,8 @@ struct Summary {
 
     bool operator==(const Summary& o) const {
         return commonHeight == o.commonHeight && std::equal(padding, padding + 4, o.padding) &&
-               atlasName == o.atlasName && chars == o.chars && kerning == o.kerning && characterSet == o.characterSet;
+               atlasName == o.atlasName && chars == o.chars && kerning == o.kerning &&
+               characterSet == o.characterSet;
     }
 };
 
@@ -71,8 +72,8 @@ Summary summarise(const BMFontConfiguration& c) {
               {},
               {}};
     for (const BMFontDef& d : c.getFontDefDictionary()) {
-        s.chars.push_back({float(d.charID), d.rect.origin.x, d.rect.origin.y, d.rect.size.width, d.rect.size.height,
-                           float(d.xOffset), float(d.yOffset), float(d.xAdvance)});
+        s.chars.push_back({float(d.charID), d.rect.origin.x, d.rect.origin.y, d.rect.size.width,
+                           d.rect.size.height, float(d.xOffset), float(d.yOffset), float(d.xAdvance)});
     }
     s.kerning.assign(c.getKerningDictionary().begin(), c.getKerningDictionary().end());
     std::sort(s.kerning.begin(), s.kerning.end());
@@ -124,7 +125,8 @@ TEST_F(BMFontConfigurationTest, TextAndBinaryVariantsParseToTheSameConfiguration
 }
 
 TEST_F(BMFontConfigurationTest, KerningArraysComeFromThePairs) {
-    BMFontConfiguration* configuration = BMFontConfiguration::create(folder.write("font.fnt", sample().text("\r\n")));
+    BMFontConfiguration* configuration =
+        BMFontConfiguration::create(folder.write("font.fnt", sample().text("\r\n")));
     ASSERT_TRUE(configuration);
     Director::getInstance()->setContentScaleFactor(2.0f);
     auto* font = new KerningFontFNT(configuration, Vec2(4, 6));
@@ -149,8 +151,8 @@ TEST_F(BMFontConfigurationTest, BinaryBlocksHoldAsManyRecordsAsWhollyFit) {
     std::string characters = std::string("\x41\0\0\0", 4) + std::string(26, '\x01');
     std::string pairs;
     for (uint32_t i = 0; i < 7; ++i) pairs += le32(65) + le32(0x10000 + 66 + i) + std::string("\xFE\xFF", 2);
-    const std::string file = std::string("BMF\3", 4) + bmfBlock(4, characters) + bmfBlock(7, "skipped") +
-                             bmfBlock(5, pairs);
+    const std::string file =
+        std::string("BMF\3", 4) + bmfBlock(4, characters) + bmfBlock(7, "skipped") + bmfBlock(5, pairs);
     BMFontConfiguration* c = parse("counts.fnt", file);
     ASSERT_TRUE(c);
     ASSERT_EQ(c->getFontDefDictionary().size(), 1u);
@@ -172,7 +174,8 @@ TEST_F(BMFontConfigurationTest, OnlyLinesEndedByALineFeedCount) {
 
 TEST_F(BMFontConfigurationTest, EmptyAndNonDescriptionFilesGiveNothing) {
     EXPECT_EQ(captured([&] { EXPECT_EQ(parse("empty.fnt", ""), nullptr); }).empty(), false);
-    EXPECT_EQ(captured([&] { EXPECT_EQ(parse("zero.fnt", std::string("\0abc\n", 5)), nullptr); }).empty(), false);
+    EXPECT_EQ(captured([&] { EXPECT_EQ(parse("zero.fnt", std::string("\0abc\n", 5)), nullptr); }).empty(),
+              false);
     EXPECT_EQ(captured([&] {
                   EXPECT_EQ(BMFontConfiguration::createFromFile(folder.file("missing.fnt")), nullptr);
               }).empty(),

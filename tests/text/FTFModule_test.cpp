@@ -14,9 +14,9 @@
 #include "text/ftf/FTFModule.h"
 
 using namespace fern;
+using fern_test::FreeTypeFace;
 using fern_test::FTFFont;
 using fern_test::FTFGlyphRecords;
-using fern_test::FreeTypeFace;
 using Point = FTFGlyphRecords::Point;
 using Edit = FTFGlyphRecords::Edit;
 
@@ -100,7 +100,8 @@ TEST(FTFModule, TheFaceHookChecksTheHeader) {
          FT_Err_Invalid_PPem},
         {"no header table", [](FTFFont& f) { f.withHeader = false; }, FT_Err_Table_Missing},
         {"no glyph table", [](FTFFont& f) { f.withGlyphTable = false; }, FT_Err_Table_Missing},
-        {"header cut short", [](FTFFont& f) { f.rawHeader = f.header().substr(0, 17); }, FT_Err_Invalid_Stream_Read},
+        {"header cut short", [](FTFFont& f) { f.rawHeader = f.header().substr(0, 17); },
+         FT_Err_Invalid_Stream_Read},
         {"mode bytes cut short",
          [](FTFFont& f) {
              f.lastPpem = 9;
@@ -212,20 +213,13 @@ TEST(FTFModule, SnapPointFollowsTheAxisModesAndTheGoverningTag) {
         FTF_Point in, out;
     };
     const Case cases[] = {
-        {false, 0x00, 0x00, 3, {100, 100}, {100, 100}},
-        {false, 0x80, 0x00, 0, {100, 100}, {96, 100}},
-        {false, 0x00, 0x80, 0, {100, -10}, {100, -32}},
-        {false, 0x40, 0x40, 3, {100, 100}, {100, 100}},
-        {true, 0x40, 0x40, 0, {100, 100}, {96, 96}},
-        {false, 0x30, 0x00, 1, {100, 100}, {128, 100}},
-        {false, 0x30, 0x00, 2, {100, 100}, {100, 100}},
-        {false, 0x28, 0x00, 1, {100, 100}, {96, 100}},
-        {false, 0x38, 0x00, 1, {100, 100}, {100, 100}},
-        {false, 0x10, 0x00, 1, {100, 100}, {100, 100}},
-        {false, 0x00, 0x06, 2, {-40, -40}, {-40, -64}},
-        {false, 0x00, 0x06, 1, {-40, -40}, {-40, -40}},
-        {false, 0x00, 0x05, 2, {0, 0}, {0, 32}},
-        {false, 0x00, 0x02, 2, {0, 10}, {0, 10}},
+        {false, 0x00, 0x00, 3, {100, 100}, {100, 100}}, {false, 0x80, 0x00, 0, {100, 100}, {96, 100}},
+        {false, 0x00, 0x80, 0, {100, -10}, {100, -32}}, {false, 0x40, 0x40, 3, {100, 100}, {100, 100}},
+        {true, 0x40, 0x40, 0, {100, 100}, {96, 96}},    {false, 0x30, 0x00, 1, {100, 100}, {128, 100}},
+        {false, 0x30, 0x00, 2, {100, 100}, {100, 100}}, {false, 0x28, 0x00, 1, {100, 100}, {96, 100}},
+        {false, 0x38, 0x00, 1, {100, 100}, {100, 100}}, {false, 0x10, 0x00, 1, {100, 100}, {100, 100}},
+        {false, 0x00, 0x06, 2, {-40, -40}, {-40, -64}}, {false, 0x00, 0x06, 1, {-40, -40}, {-40, -40}},
+        {false, 0x00, 0x05, 2, {0, 0}, {0, 32}},        {false, 0x00, 0x02, 2, {0, 10}, {0, 10}},
         {true, 0xF0, 0xC6, 3, {100, 100}, {128, 128}},
     };
     for (const Case& c : cases) {
@@ -295,9 +289,11 @@ TEST(FTFModule, UnscaledLoadsStayInFontUnitsWithoutSnapping) {
 }
 
 TEST(FTFModule, HiddenComponentsVanishAndReversedOnesRunBackwards) {
-    std::string square = FTFGlyphRecords().outline({}, {{0, 0, 1}, {64, 0, 1}, {64, 64, 1}, {0, 64, 0x81}}).bytes();
+    std::string square =
+        FTFGlyphRecords().outline({}, {{0, 0, 1}, {64, 0, 1}, {64, 64, 1}, {0, 64, 0x81}}).bytes();
     // Glyph 1: glyph 0 hidden (s = 0), then glyph 0 reversed.
-    std::string glyph1 = FTFGlyphRecords().reference(0, 0x40, {0}).reference(0, 0, {}, {Edit{0, true}}).bytes();
+    std::string glyph1 =
+        FTFGlyphRecords().reference(0, 0x40, {0}).reference(0, 0, {}, {Edit{0, true}}).bytes();
     Loaded l = load(fontWith({square, glyph1}), 1, 16);
     ASSERT_EQ(l.error, 0);
     ASSERT_EQ(l.points.size(), 4u);
@@ -312,9 +308,8 @@ TEST(FTFModule, HiddenComponentsVanishAndReversedOnesRunBackwards) {
 
 TEST(FTFModule, GlyphsBecomeOutlinesWithFreeTypesMetrics) {
     // A square from 2 to 10 px across and 2 to 12 px up at 16 ppem, where the ascender is 13 px.
-    std::string square = FTFGlyphRecords()
-                             .outline({}, {{128, 64, 1}, {640, 64, 1}, {640, 704, 1}, {128, 704, 0x81}})
-                             .bytes();
+    std::string square =
+        FTFGlyphRecords().outline({}, {{128, 64, 1}, {640, 64, 1}, {640, 704, 1}, {128, 704, 0x81}}).bytes();
     FTFFont font = fontWith({square, ""});
     font.glyphs[1].advance = 256;
     FreeTypeFace face(font.build());

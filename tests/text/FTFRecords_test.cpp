@@ -9,9 +9,9 @@
 #include "text/ftf/FTFRecords.h"
 
 using namespace fern;
+using fern_test::FreeTypeFace;
 using fern_test::FTFFont;
 using fern_test::FTFGlyphRecords;
-using fern_test::FreeTypeFace;
 using Point = FTFGlyphRecords::Point;
 using Edit = FTFGlyphRecords::Edit;
 using Op = FTFGlyphRecords::Op;
@@ -54,8 +54,7 @@ std::string twoPoints(int x, int y) {
 // Two anchors and four points hanging from them.
 std::string anchoredOutline() {
     return FTFGlyphRecords()
-        .outline({{100, 200, 3}, {300, 400, 0}},
-                 {{1, 1, 1, 0}, {2, 2, 0, 0}, {3, 3, 1, 1}, {4, 4, 0x81, 1}})
+        .outline({{100, 200, 3}, {300, 400, 0}}, {{1, 1, 1, 0}, {2, 2, 0, 0}, {3, 3, 1, 1}, {4, 4, 0x81, 1}})
         .bytes();
 }
 
@@ -148,8 +147,10 @@ TEST(FTFRecords, NestedReferencesComposeWithTheInnerTransformActingFirst) {
 }
 
 TEST(FTFRecords, AGlyphEndsAtTheFirstRecordWithoutTheMoreBit) {
-    std::string glyph = FTFGlyphRecords().outline({}, {{1, 1, 0x81}}).outline({}, {{2, 2, 0x81}}).bytes(
-        false, "\x80\xFF garbage");
+    std::string glyph = FTFGlyphRecords()
+                            .outline({}, {{1, 1, 0x81}})
+                            .outline({}, {{2, 2, 0x81}})
+                            .bytes(false, "\x80\xFF garbage");
     Decoded d = decode(fontWith({glyph}), 0);
     ASSERT_EQ(d.error, 0);
     EXPECT_EQ(d.list.size(), 2u);
@@ -164,24 +165,40 @@ TEST(FTFRecords, DamagedGlyphsFailWithTheFormatsErrorsAndLeaveNoComponents) {
         FT_Error error;
     };
     const Case cases[] = {
-        {"last record claims a successor", {FTFGlyphRecords().outline({}, {{1, 1, 0x81}}).bytes(true)}, 0,
+        {"last record claims a successor",
+         {FTFGlyphRecords().outline({}, {{1, 1, 0x81}}).bytes(true)},
+         0,
          FT_Err_Invalid_Composite},
         {"point data cut short", {outline.substr(0, outline.size() - 1)}, 0, FT_Err_Invalid_Composite},
         // 4 + (2 * 2 + 1) * 2 bytes pass the size check; the anchor index after them is missing.
-        {"anchor indices cut short", {std::string("\x80\x01\x00\x01", 4) + std::string(10, '\0')}, 0,
+        {"anchor indices cut short",
+         {std::string("\x80\x01\x00\x01", 4) + std::string(10, '\0')},
+         0,
          FT_Err_Invalid_Composite},
-        {"reference cut inside its values", {outline, FTFGlyphRecords().reference(0, 0x03, {1, 2}).bytes().substr(0, 4)},
-         1, FT_Err_Invalid_Composite},
-        {"edit block cut short", {outline, FTFGlyphRecords().reference(0, 0, {}, {Edit{0, false, 2, 0, {64}}}).bytes().substr(0, 4)},
-         1, FT_Err_Invalid_Composite},
+        {"reference cut inside its values",
+         {outline, FTFGlyphRecords().reference(0, 0x03, {1, 2}).bytes().substr(0, 4)},
+         1,
+         FT_Err_Invalid_Composite},
+        {"edit block cut short",
+         {outline, FTFGlyphRecords().reference(0, 0, {}, {Edit{0, false, 2, 0, {64}}}).bytes().substr(0, 4)},
+         1,
+         FT_Err_Invalid_Composite},
         {"glyph index beyond the count", {outline}, 1, FT_Err_Invalid_Glyph_Index},
-        {"reference beyond the count", {FTFGlyphRecords().outline({}, {{1, 1, 0x81}}).reference(7).bytes()}, 0,
+        {"reference beyond the count",
+         {FTFGlyphRecords().outline({}, {{1, 1, 0x81}}).reference(7).bytes()},
+         0,
          FT_Err_Invalid_Glyph_Index},
         {"reference index wider than 32 bits",
-         {FTFGlyphRecords().outline({}, {{1, 1, 0x81}}).raw(std::string("\x05\x01\x00\x00\x00\x01\x00", 7)).bytes()},
-         0, FT_Err_Invalid_Glyph_Index},
+         {FTFGlyphRecords()
+              .outline({}, {{1, 1, 0x81}})
+              .raw(std::string("\x05\x01\x00\x00\x00\x01\x00", 7))
+              .bytes()},
+         0,
+         FT_Err_Invalid_Glyph_Index},
         {"anchor index beyond the anchors",
-         {FTFGlyphRecords().outline({{0, 0, 0}}, {{1, 1, 0x81, 1}}).bytes()}, 0, FT_Err_Invalid_Outline},
+         {FTFGlyphRecords().outline({{0, 0, 0}}, {{1, 1, 0x81, 1}}).bytes()},
+         0,
+         FT_Err_Invalid_Outline},
     };
     for (const Case& c : cases) {
         FTFFont font = fontWith(c.glyphs);
@@ -244,10 +261,12 @@ TEST(FTFRecords, FanningOutReferencesRunOutOfWorkInsteadOfTime) {
 TEST(FTFRecords, EditBlocksChangeOnlyTheirTargetOfThatReference) {
     // Glyph 1: two outlines (components 0 and 1). Glyph 2 refers to it twice; the first reference
     // reverses component 1 and scales it, and carries a block for component 3, which does not exist.
-    std::string glyph1 = FTFGlyphRecords().outline({}, {{1, 1, 0x81}}).outline({}, {{2, 2, 1}, {3, 3, 0x81}}).bytes();
+    std::string glyph1 =
+        FTFGlyphRecords().outline({}, {{1, 1, 0x81}}).outline({}, {{2, 2, 1}, {3, 3, 0x81}}).bytes();
     Edit reverseAndScale{1, true, 2, 0, {128}};
     Edit missing{3, true, 3, 0, {0}, {Op{2, 1, 0, {50}}}};
-    std::string glyph2 = FTFGlyphRecords().reference(1, 0, {}, {reverseAndScale, missing}).reference(1).bytes();
+    std::string glyph2 =
+        FTFGlyphRecords().reference(1, 0, {}, {reverseAndScale, missing}).reference(1).bytes();
     Decoded d = decode(fontWith({twoPoints(0, 0), glyph1, glyph2}), 2);
     ASSERT_EQ(d.error, 0);
     ASSERT_EQ(d.list.size(), 4u);
@@ -300,28 +319,63 @@ TEST(FTFRecords, EditOpsWorkOnPointsInTheComponentsOwnUnits) {
     // The outline: anchors (100, 200) tag 3 and (300, 400) tag 0; points 1..4 hanging from 0, 0, 1, 1.
     const Case cases[] = {
         {"nothing", {}, {100, 300, 1, 2, 3, 4}, {3, 0, 1, 0, 1, 0x81}, {0, 0, 1, 1}},
-        {"collapse the first point onto the next", {{0, 0, 2}}, {100, 300, 2, 2, 3, 4}, {3, 0, 0, 0, 1, 0x81},
+        {"collapse the first point onto the next",
+         {{0, 0, 2}},
+         {100, 300, 2, 2, 3, 4},
+         {3, 0, 0, 0, 1, 0x81},
          {0, 0, 1, 1}},
-        {"collapse a later point onto the one before", {{0, 0, 4}}, {100, 300, 1, 2, 2, 4},
-         {3, 0, 1, 0, 0, 0x81}, {0, 0, 0, 1}},
-        {"collapse an anchor: out of range", {{0, 0, 1}}, {100, 300, 1, 2, 3, 4}, {3, 0, 1, 0, 1, 0x81},
+        {"collapse a later point onto the one before",
+         {{0, 0, 4}},
+         {100, 300, 1, 2, 2, 4},
+         {3, 0, 1, 0, 0, 0x81},
+         {0, 0, 0, 1}},
+        {"collapse an anchor: out of range",
+         {{0, 0, 1}},
+         {100, 300, 1, 2, 3, 4},
+         {3, 0, 1, 0, 1, 0x81},
          {0, 0, 1, 1}},
         {"set on-curve", {{1, 1, 3}, {1, 0, 0}}, {100, 300, 1, 2, 3, 4}, {0, 0, 1, 1, 1, 0x81}, {0, 0, 1, 1}},
-        {"move by dx and dy", {{2, 0, 2, {5, 6}}}, {100, 300, 6, 2, 3, 4}, {3, 0, 1, 0, 1, 0x81}, {0, 0, 1, 1}},
-        {"move by dx only", {{2, 1, 1, {-5}}}, {100, 295, 1, 2, 3, 4}, {3, 0, 1, 0, 1, 0x81}, {0, 0, 1, 1}},
-        {"move by one value for both", {{2, 3, 5, {7}}}, {100, 300, 1, 2, 3, 11}, {3, 0, 1, 0, 1, 0x81},
+        {"move by dx and dy",
+         {{2, 0, 2, {5, 6}}},
+         {100, 300, 6, 2, 3, 4},
+         {3, 0, 1, 0, 1, 0x81},
          {0, 0, 1, 1}},
-        {"move beyond the points", {{2, 1, 6, {7}}}, {100, 300, 1, 2, 3, 4}, {3, 0, 1, 0, 1, 0x81}, {0, 0, 1, 1}},
-        {"insert taking the anchor of the point before", {{3, 3, 3, {9, 9}}}, {100, 300, 1, 2, 9, 3, 4},
-         {3, 0, 1, 0, 1, 1, 0x81}, {0, 0, 0, 1, 1}},
-        {"insert taking the anchor of the point after", {{3, 0, 3, {9, 9}}}, {100, 300, 1, 2, 9, 3, 4},
-         {3, 0, 1, 0, 0, 1, 0x81}, {0, 0, 1, 1, 1}},
-        {"insert after the last point takes the first point's anchor", {{3, 0, 5, {9, 9}}},
-         {100, 300, 1, 2, 3, 4, 9}, {3, 0, 1, 0, 1, 0x81, 0}, {0, 0, 1, 1, 0}},
-        {"insert after an anchor: out of range", {{3, 0, 0, {9, 9}}}, {100, 300, 1, 2, 3, 4},
-         {3, 0, 1, 0, 1, 0x81}, {0, 0, 1, 1}},
-        {"ops run on what earlier ops left", {{3, 1, 2, {9, 9}}, {2, 1, 3, {1}}}, {100, 300, 1, 10, 2, 3, 4},
-         {3, 0, 1, 1, 0, 1, 0x81}, {0, 0, 0, 1, 1}},
+        {"move by dx only", {{2, 1, 1, {-5}}}, {100, 295, 1, 2, 3, 4}, {3, 0, 1, 0, 1, 0x81}, {0, 0, 1, 1}},
+        {"move by one value for both",
+         {{2, 3, 5, {7}}},
+         {100, 300, 1, 2, 3, 11},
+         {3, 0, 1, 0, 1, 0x81},
+         {0, 0, 1, 1}},
+        {"move beyond the points",
+         {{2, 1, 6, {7}}},
+         {100, 300, 1, 2, 3, 4},
+         {3, 0, 1, 0, 1, 0x81},
+         {0, 0, 1, 1}},
+        {"insert taking the anchor of the point before",
+         {{3, 3, 3, {9, 9}}},
+         {100, 300, 1, 2, 9, 3, 4},
+         {3, 0, 1, 0, 1, 1, 0x81},
+         {0, 0, 0, 1, 1}},
+        {"insert taking the anchor of the point after",
+         {{3, 0, 3, {9, 9}}},
+         {100, 300, 1, 2, 9, 3, 4},
+         {3, 0, 1, 0, 0, 1, 0x81},
+         {0, 0, 1, 1, 1}},
+        {"insert after the last point takes the first point's anchor",
+         {{3, 0, 5, {9, 9}}},
+         {100, 300, 1, 2, 3, 4, 9},
+         {3, 0, 1, 0, 1, 0x81, 0},
+         {0, 0, 1, 1, 0}},
+        {"insert after an anchor: out of range",
+         {{3, 0, 0, {9, 9}}},
+         {100, 300, 1, 2, 3, 4},
+         {3, 0, 1, 0, 1, 0x81},
+         {0, 0, 1, 1}},
+        {"ops run on what earlier ops left",
+         {{3, 1, 2, {9, 9}}, {2, 1, 3, {1}}},
+         {100, 300, 1, 10, 2, 3, 4},
+         {3, 0, 1, 1, 0, 1, 0x81},
+         {0, 0, 0, 1, 1}},
     };
     for (const Case& c : cases) {
         Edit edit{0, false, 0, 0, {}, c.ops};
@@ -346,7 +400,8 @@ TEST(FTFRecords, WideIndicesAndTargetsReachPastTheLowBits) {
     for (int i = 0; i < 0x102; ++i) many.outline({}, {{i, 0, 0x81}});
     Edit wideOp{0, false, 0, 0, {}, {Op{2, 1, 0x103, {5}}}, true};
     Edit wideTarget{0x101, true};
-    std::string glyph2 = FTFGlyphRecords().reference(0, 0, {}, {wideOp}).reference(1, 0, {}, {wideTarget}).bytes();
+    std::string glyph2 =
+        FTFGlyphRecords().reference(0, 0, {}, {wideOp}).reference(1, 0, {}, {wideTarget}).bytes();
     Decoded d = decode(fontWith({FTFGlyphRecords().outline({}, points).bytes(), many.bytes(), glyph2}), 2);
     ASSERT_EQ(d.error, 0);
     ASSERT_EQ(d.list.size(), 1u + 0x102);

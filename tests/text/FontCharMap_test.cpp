@@ -34,11 +34,10 @@ public:
 }  // namespace
 
 TEST_F(FontCharMapTest, APropertyListNamesItsImageBesideItAndTheCells) {
-    folder.write("res/fonts/digits.plist",
-                 plist("<key>textureFilename</key><string>digits.png</string>"
-                       "<key>itemWidth</key><integer>10</integer>"
-                       "<key>itemHeight</key><string>32</string>"
-                       "<key>firstChar</key><integer>48</integer>"));
+    folder.write("res/fonts/digits.plist", plist("<key>textureFilename</key><string>digits.png</string>"
+                                                 "<key>itemWidth</key><integer>10</integer>"
+                                                 "<key>itemHeight</key><string>32</string>"
+                                                 "<key>firstChar</key><integer>48</integer>"));
     FontCharMap::Description d = FontCharMap::readPropertyList("fonts/digits.plist");
     EXPECT_EQ(d.imagePath, folder.file("res/fonts/digits.png"));
     EXPECT_EQ(d.itemWidth, 10);

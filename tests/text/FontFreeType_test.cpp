@@ -33,7 +33,8 @@ struct Releaser {
 using FontPtr = std::unique_ptr<FontFreeType, Releaser>;
 
 FontPtr create(const std::string& file, float size, bool distanceField = false, int outline = 0) {
-    return FontPtr(FontFreeType::create(file, size, GlyphCollection::DYNAMIC, nullptr, distanceField, outline));
+    return FontPtr(
+        FontFreeType::create(file, size, GlyphCollection::DYNAMIC, nullptr, distanceField, outline));
 }
 
 std::vector<int> kerning(const FontFreeType& font, const std::u16string& text) {
@@ -66,7 +67,8 @@ FTFFont squareFont() {
     FTFFont font;
     font.glyphs.push_back({"", 512});
     font.glyphs.push_back(
-        {FTFGlyphRecords().outline({}, {{128, 64, 1}, {640, 64, 1}, {640, 704, 1}, {128, 704, 0x81}}).bytes(), 512});
+        {FTFGlyphRecords().outline({}, {{128, 64, 1}, {640, 64, 1}, {640, 704, 1}, {128, 704, 0x81}}).bytes(),
+         512});
     font.glyphs.push_back({"", 256});
     font.characters = {{'A', 1}, {' ', 2}};
     return font;
@@ -238,7 +240,8 @@ TEST_F(FontFreeTypeTest, GlyphsCopyIntoThePageRowByRowAndNeverPastIt) {
     std::vector<unsigned char> page2(512 * 512 * 2, 0);
     outlined->renderCharAt(page2.data(), 505, 3, both.bytes.data(), both.width, both.height);
     EXPECT_EQ(page2[2 * (505 + 3 * 512)], both.bytes[0]);
-    EXPECT_EQ(page2[2 * (505 + (3 + both.height - 1) * 512) + 1], both.bytes[2 * both.width * (both.height - 1) + 1]);
+    EXPECT_EQ(page2[2 * (505 + (3 + both.height - 1) * 512) + 1],
+              both.bytes[2 * both.width * (both.height - 1) + 1]);
 }
 
 TEST_F(FontFreeTypeTest, TheOwnGlyphFormatRendersLikeATrueTypeFace) {

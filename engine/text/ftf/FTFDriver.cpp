@@ -32,7 +32,8 @@ FT_Pos roundPixel(FT_Pos v) {
 void setEmptyGlyphPhantomPoints(FTF_GlyphLoader& loader) {
     FT_Fixed advance = 0;
     FT_Get_Advance(loader.face, loader.glyphIndex, FT_LOAD_NO_SCALE, &advance);
-    if (!(loader.loadFlags & FT_LOAD_NO_SCALE)) advance = FT_MulFix(advance, loader.face->size->metrics.x_scale);
+    if (!(loader.loadFlags & FT_LOAD_NO_SCALE))
+        advance = FT_MulFix(advance, loader.face->size->metrics.x_scale);
     loader.phantomPoints[1] = {advance, 0};
 }
 
@@ -46,7 +47,8 @@ FT_Error readGlyph(FTF_GlyphLoader& loader, const FTF_FaceData& data) {
     const FTF_GlyphFunctions& f = data.functions;
     FT_Error error = f.accessGlyphFrame(&loader, loader.glyphIndex, offset, static_cast<FT_UInt>(length));
     if (!error) error = f.readGlyphHeader(&loader);
-    if (!error) error = loader.contourCount == -2 ? f.readSimpleGlyph(&loader) : f.readCompositeGlyph(&loader);
+    if (!error)
+        error = loader.contourCount == -2 ? f.readSimpleGlyph(&loader) : f.readCompositeGlyph(&loader);
     f.forgetGlyphFrame(&loader);
     return error;
 }
@@ -93,7 +95,8 @@ FT_ULong ftf_get_location(FT_Face face, FT_UInt glyphIndex, FT_ULong* length) {
     const FT_ULong entrySize = longOffsets ? 4 : 2;
     FT_Byte bytes[8];
     FT_ULong size = 2 * entrySize;
-    if (FT_Load_Sfnt_Table(face, TTAG_loca, static_cast<FT_Long>(glyphIndex * entrySize), bytes, &size)) return 0;
+    if (FT_Load_Sfnt_Table(face, TTAG_loca, static_cast<FT_Long>(glyphIndex * entrySize), bytes, &size))
+        return 0;
     FT_ULong start, end;
     if (longOffsets) {
         start = FT_ULong{bytes[0]} << 24 | FT_ULong{bytes[1]} << 16 | FT_ULong{bytes[2]} << 8 | bytes[3];
@@ -120,7 +123,8 @@ FT_Error ftf_load_glyph(FT_Face face, FT_UInt glyphIndex, FT_Int32 loadFlags, FT
     loader.glyph = face->glyph;
     loader.loadFlags = loadFlags;
     loader.glyphIndex = glyphIndex;
-    if (FT_Error error = moduleInterface().glyphInit(&loader, loader.size, loader.glyph, loadFlags)) return error;
+    if (FT_Error error = moduleInterface().glyphInit(&loader, loader.size, loader.glyph, loadFlags))
+        return error;
     if (FT_Error error = readGlyph(loader, *data)) return error;
 
     FT_Library library = face->glyph->library;

@@ -33,7 +33,8 @@ constexpr size_t kMaxOutlinePoints = 0x7FFF;
 // Big-endian reads over a whole table; a read past its end is a stream error.
 class TableReader {
 public:
-    explicit TableReader(const std::vector<FT_Byte>& bytes) : _p(bytes.data()), _end(bytes.data() + bytes.size()) {}
+    explicit TableReader(const std::vector<FT_Byte>& bytes)
+        : _p(bytes.data()), _end(bytes.data() + bytes.size()) {}
 
     bool bytes(size_t n, std::vector<FT_Byte>& out) {
         if (static_cast<size_t>(_end - _p) < n) return false;
@@ -89,7 +90,8 @@ FT_Error readHeader(FT_Face face, FTF_FaceData& data) {
         return FT_Err_Invalid_Stream_Read;
     }
     if (data.lastPpem < data.firstPpem) {
-        log("ftf: the header's ppem range %u..%u is empty", unsigned{data.firstPpem}, unsigned{data.lastPpem});
+        log("ftf: the header's ppem range %u..%u is empty", unsigned{data.firstPpem},
+            unsigned{data.lastPpem});
         return FT_Err_Invalid_Table;
     }
     if (!r.bytes(size_t{data.lastPpem} - data.firstPpem + 1, data.ppemModes) || !r.u32(data.overrideCount)) {
@@ -111,7 +113,8 @@ FT_Byte ppemMode(const FTF_FaceData& data, FT_UInt ppem) {
 }
 
 // Scales one component's points to 26.6 pixels in place.
-void scaleComponent(const FTF_FaceData& data, FTF_Component& c, int64_t xPpem, int64_t yPpem, int64_t ascender) {
+void scaleComponent(const FTF_FaceData& data, FTF_Component& c, int64_t xPpem, int64_t yPpem,
+                    int64_t ascender) {
     const int64_t px = 64 * xPpem;
     const int64_t py = 64 * yPpem;
     const int shift = data.shift;
@@ -173,7 +176,8 @@ void snapComponents(const FTF_FaceData& data, FTF_ComponentList& list, FT_UInt g
     }
     for (FTF_Component& c : list) {
         if (c.anchorCount == 0) continue;
-        for (unsigned k = 0; k < c.anchorCount; ++k) ftf_snap_point(true, xMode, yMode, c.tags[k], &c.points[k]);
+        for (unsigned k = 0; k < c.anchorCount; ++k)
+            ftf_snap_point(true, xMode, yMode, c.tags[k], &c.points[k]);
         for (unsigned j = 0; j < c.pointCount; ++j) {
             ftf_snap_point(false, xMode, yMode, c.tags[c.anchorIndices[j]], &c.points[c.anchorCount + j]);
         }
@@ -192,7 +196,8 @@ FT_Error emitComponents(FTF_GlyphLoader& loader, const FTF_ComponentList& list) 
                 const FTF_Point& anchor = c.points[c.anchorIndices[j]];
                 p = {wrapAdd(p.x, anchor.x), wrapAdd(p.y, anchor.y)};
             }
-            if (p.x < -kMaxCoordinate || p.x > kMaxCoordinate || p.y < -kMaxCoordinate || p.y > kMaxCoordinate) {
+            if (p.x < -kMaxCoordinate || p.x > kMaxCoordinate || p.y < -kMaxCoordinate ||
+                p.y > kMaxCoordinate) {
                 log("ftf: glyph %u has a point outside the drawable range", loader.glyphIndex);
                 return FT_Err_Invalid_Outline;
             }
@@ -248,8 +253,8 @@ FT_Error ftf_face_init(FT_Face face, FT_Int faceIndex, FT_Int parameterCount, FT
     if (data->shift >= 16 || data->units != (1u << data->shift)) return FT_Err_Invalid_PPem;
     if (data->version != 0x00010000) return FT_Err_Invalid_Version;
 
-    data->functions = {ftf_access_glyph_frame, ftf_forget_glyph_frame, ftf_read_glyph_header, ftf_read_simple_glyph,
-                       ftf_read_composite_glyph};
+    data->functions = {ftf_access_glyph_frame, ftf_forget_glyph_frame, ftf_read_glyph_header,
+                       ftf_read_simple_glyph, ftf_read_composite_glyph};
     face->face_flags |= FTF_FACE_FLAG;
     FT_ULong length = 0;
     FT_Error error = FT_Load_Sfnt_Table(face, FTF_TAG_GLYPHS, 0, nullptr, &length);

@@ -50,7 +50,8 @@ extern const FT_Module_Class ftf_module_class;
 FT_Error ftf_face_init(FT_Face face, FT_Int faceIndex, FT_Int parameterCount, FT_Parameter* parameters);
 FT_Error ftf_glyph_init(FTF_GlyphLoader* loader, FT_Size size, FT_GlyphSlot glyphSlot, FT_Int32 loadFlags);
 
-FT_Error ftf_access_glyph_frame(FTF_GlyphLoader* loader, FT_UInt glyphIndex, FT_ULong offset, FT_UInt byteCount);
+FT_Error ftf_access_glyph_frame(FTF_GlyphLoader* loader, FT_UInt glyphIndex, FT_ULong offset,
+                                FT_UInt byteCount);
 void ftf_forget_glyph_frame(FTF_GlyphLoader* loader);
 FT_Error ftf_read_glyph_header(FTF_GlyphLoader* loader);
 FT_Error ftf_read_simple_glyph(FTF_GlyphLoader* loader);

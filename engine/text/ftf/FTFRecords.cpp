@@ -135,7 +135,8 @@ bool GlyphDecoder::readMaskedTransform(FT_Byte mask, FTF_Transform& t) {
     return true;
 }
 
-FT_Error GlyphDecoder::readOutline(size_t recordSize, FTF_ComponentList& list, const FTF_Transform& transform) {
+FT_Error GlyphDecoder::readOutline(size_t recordSize, FTF_ComponentList& list,
+                                   const FTF_Transform& transform) {
     FT_Byte anchors;
     FT_UShort points;
     if (!_reader.byte(anchors) || !_reader.word(points)) return FT_Err_Invalid_Composite;
@@ -169,8 +170,10 @@ FT_Error GlyphDecoder::readOutline(size_t recordSize, FTF_ComponentList& list, c
 
 bool GlyphDecoder::readEditTransform(FT_Byte kind, FTF_Transform& t) {
     switch (kind) {
-        case 2: return _reader.value(_data.matrixValueSize, t.a);
-        case 3: return _reader.value(_data.matrixValueSize, t.d);
+        case 2:
+            return _reader.value(_data.matrixValueSize, t.a);
+        case 3:
+            return _reader.value(_data.matrixValueSize, t.d);
         case 4:
             if (!_reader.value(_data.coordinateSize, t.e)) return false;
             t.e *= 64;
@@ -179,12 +182,14 @@ bool GlyphDecoder::readEditTransform(FT_Byte kind, FTF_Transform& t) {
             if (!_reader.value(_data.coordinateSize, t.f)) return false;
             t.f *= 64;
             return true;
-        case 6: return _reader.value(_data.matrixValueSize, t.s);
+        case 6:
+            return _reader.value(_data.matrixValueSize, t.s);
         case 7: {
             FT_Byte mask;
             return _reader.byte(mask) && readMaskedTransform(mask & 0x7F, t);
         }
-        default: return true;
+        default:
+            return true;
     }
 }
 
@@ -274,7 +279,7 @@ void applyOp(FTF_Component& c, const EditOp& op) {
             c.tags.insert(c.tags.begin() + i + 1, static_cast<FT_Byte>(op.flags & 1));
             if (a > 0) {
                 const unsigned j = i - a;
-                const FT_Byte anchor = (op.flags & 2) ? c.anchorIndices[j]
+                const FT_Byte anchor = (op.flags & 2)         ? c.anchorIndices[j]
                                        : j + 1 < c.pointCount ? c.anchorIndices[j + 1]
                                                               : c.anchorIndices[0];
                 c.anchorIndices.insert(c.anchorIndices.begin() + j + 1, anchor);
@@ -285,7 +290,8 @@ void applyOp(FTF_Component& c, const EditOp& op) {
     }
 }
 
-FT_Error GlyphDecoder::readReference(FT_Byte header, FTF_ComponentList& list, const FTF_Transform& transform) {
+FT_Error GlyphDecoder::readReference(FT_Byte header, FTF_ComponentList& list,
+                                     const FTF_Transform& transform) {
     uint64_t index = 0;
     for (int k = header & 0x07; k > 0; --k) {
         FT_Byte b;
@@ -306,8 +312,8 @@ FT_Error GlyphDecoder::readReference(FT_Byte header, FTF_ComponentList& list, co
     if (index >= _data.glyphCount) return FT_Err_Invalid_Glyph_Index;
 
     FTF_ComponentList referenced;
-    if (FT_Error error = ftf_decode_glyph(_context, referenced, ftf_compose(m, transform),
-                                          static_cast<FT_UInt>(index))) {
+    if (FT_Error error =
+            ftf_decode_glyph(_context, referenced, ftf_compose(m, transform), static_cast<FT_UInt>(index))) {
         return error;
     }
     for (const EditBlock& block : edits) {
@@ -363,7 +369,8 @@ FT_Error decodeGlyph(FTF_DecodeContext& context, FTF_ComponentList& list, const 
 
 }  // namespace
 
-FTF_DecodeContext ftf_decode_context(const FTF_FaceData& data, FT_ULong glyphTableLength, FT_UInt glyphIndex) {
+FTF_DecodeContext ftf_decode_context(const FTF_FaceData& data, FT_ULong glyphTableLength,
+                                     FT_UInt glyphIndex) {
     FTF_DecodeContext context;
     context.faceData = &data;
     context.glyphTableLength = glyphTableLength;

@@ -50,7 +50,8 @@ struct FTF_GlyphLoader;
 
 // The glyph-reading steps that an engaged face uses instead of the TrueType ones.
 struct FTF_GlyphFunctions {
-    FT_Error (*accessGlyphFrame)(FTF_GlyphLoader* loader, FT_UInt glyphIndex, FT_ULong offset, FT_UInt byteCount);
+    FT_Error (*accessGlyphFrame)(FTF_GlyphLoader* loader, FT_UInt glyphIndex, FT_ULong offset,
+                                 FT_UInt byteCount);
     void (*forgetGlyphFrame)(FTF_GlyphLoader* loader);
     FT_Error (*readGlyphHeader)(FTF_GlyphLoader* loader);
     FT_Error (*readSimpleGlyph)(FTF_GlyphLoader* loader);
