@@ -13,14 +13,6 @@ namespace {
 
 const FTF_ModuleInterface kModuleInterface = {ftf_face_init, ftf_glyph_init};
 
-int64_t wrapMul(int64_t x, int64_t y) {
-    return static_cast<int64_t>(static_cast<uint64_t>(x) * static_cast<uint64_t>(y));
-}
-
-int64_t wrapAdd(int64_t x, int64_t y) {
-    return static_cast<int64_t>(static_cast<uint64_t>(x) + static_cast<uint64_t>(y));
-}
-
 // The format multiplies these in 32 bits.
 int64_t wrap32(int64_t v) {
     return static_cast<int32_t>(static_cast<uint32_t>(v));
@@ -119,22 +111,26 @@ void scaleComponent(const FTF_FaceData& data, FTF_Component& c, int64_t xPpem, i
     const int64_t py = 64 * yPpem;
     const int shift = data.shift;
     const FTF_Transform& t = c.transform;
-    const int64_t a = wrapMul(t.a, px) >> 6;
-    const int64_t b = wrapMul(t.b, -py) >> 6;
-    const int64_t cc = wrapMul(t.c, px) >> 6;
-    const int64_t d = wrapMul(t.d, -py) >> 6;
-    const int64_t e = wrapAdd(wrap32(px * data.originX), wrapMul(t.e, px) >> 6);
-    const int64_t f = wrapAdd(wrapAdd(wrapMul(ascender, int64_t{1} << shift), wrap32(-py * data.originY)),
-                              wrapMul(t.f, -py) >> 6);
+    const int64_t a = ftf_wrap_mul(t.a, px) >> 6;
+    const int64_t b = ftf_wrap_mul(t.b, -py) >> 6;
+    const int64_t cc = ftf_wrap_mul(t.c, px) >> 6;
+    const int64_t d = ftf_wrap_mul(t.d, -py) >> 6;
+    const int64_t e = ftf_wrap_add(wrap32(px * data.originX), ftf_wrap_mul(t.e, px) >> 6);
+    const int64_t f =
+        ftf_wrap_add(ftf_wrap_add(ftf_wrap_mul(ascender, int64_t{1} << shift), wrap32(-py * data.originY)),
+                     ftf_wrap_mul(t.f, -py) >> 6);
     const size_t affineCount = c.anchorCount > 0 ? c.anchorCount : c.points.size();
     for (size_t i = 0; i < c.points.size(); ++i) {
         FTF_Point& p = c.points[i];
         if (i < affineCount) {
-            const int64_t x = wrapAdd(wrapAdd(wrapMul(a, p.x), wrapMul(cc, p.y)), e) >> shift;
-            const int64_t y = wrapAdd(wrapAdd(wrapMul(b, p.x), wrapMul(d, p.y)), f) >> shift;
+            const int64_t x =
+                ftf_wrap_add(ftf_wrap_add(ftf_wrap_mul(a, p.x), ftf_wrap_mul(cc, p.y)), e) >> shift;
+            const int64_t y =
+                ftf_wrap_add(ftf_wrap_add(ftf_wrap_mul(b, p.x), ftf_wrap_mul(d, p.y)), f) >> shift;
             p = {x, y};
         } else {
-            p = {wrapMul(wrapMul(t.s, xPpem), p.x) >> shift, wrapMul(wrapMul(t.s, -yPpem), p.y) >> shift};
+            p = {ftf_wrap_mul(ftf_wrap_mul(t.s, xPpem), p.x) >> shift,
+                 ftf_wrap_mul(ftf_wrap_mul(t.s, -yPpem), p.y) >> shift};
         }
     }
 }
@@ -194,7 +190,7 @@ FT_Error emitComponents(FTF_GlyphLoader& loader, const FTF_ComponentList& list) 
             FTF_Point p = c.points[a + j];
             if (a > 0) {
                 const FTF_Point& anchor = c.points[c.anchorIndices[j]];
-                p = {wrapAdd(p.x, anchor.x), wrapAdd(p.y, anchor.y)};
+                p = {ftf_wrap_add(p.x, anchor.x), ftf_wrap_add(p.y, anchor.y)};
             }
             if (p.x < -kMaxCoordinate || p.x > kMaxCoordinate || p.y < -kMaxCoordinate ||
                 p.y > kMaxCoordinate) {
@@ -317,7 +313,7 @@ FT_Error ftf_read_simple_glyph(FTF_GlyphLoader* loader) {
 
 void ftf_snap_point(bool isAnchor, FT_Byte xMode, FT_Byte yMode, FT_Byte tag, FTF_Point* point) {
     auto centre = [](int64_t v) { return (v & ~int64_t{63}) + 32; };
-    auto round = [](int64_t v) { return wrapAdd(v, 32) & ~int64_t{63}; };
+    auto round = [](int64_t v) { return ftf_wrap_add(v, 32) & ~int64_t{63}; };
     const int xCentring = xMode >> 6;
     if (xCentring == 2 || (isAnchor && xCentring == 1)) {
         point->x = centre(point->x);

@@ -10,17 +10,8 @@ namespace fern {
 
 namespace {
 
-// Products of font values can exceed 64 bits in damaged fonts; they wrap instead of overflowing.
-int64_t wrapMul(int64_t x, int64_t y) {
-    return static_cast<int64_t>(static_cast<uint64_t>(x) * static_cast<uint64_t>(y));
-}
-
-int64_t wrapAdd(int64_t x, int64_t y) {
-    return static_cast<int64_t>(static_cast<uint64_t>(x) + static_cast<uint64_t>(y));
-}
-
 int64_t fixMul(int64_t x, int64_t y) {
-    return wrapMul(x, y) >> 6;
+    return ftf_wrap_mul(x, y) >> 6;
 }
 
 // Reads one glyph's bytes; every read is checked against their end.
@@ -269,8 +260,8 @@ void applyOp(FTF_Component& c, const EditOp& op) {
             return;
         case 2:
             if (i < total) {
-                c.points[i].x = wrapAdd(c.points[i].x, op.dx);
-                c.points[i].y = wrapAdd(c.points[i].y, op.dy);
+                c.points[i].x = ftf_wrap_add(c.points[i].x, op.dx);
+                c.points[i].y = ftf_wrap_add(c.points[i].y, op.dy);
             }
             return;
         default: {  // insert after
@@ -381,12 +372,12 @@ FTF_DecodeContext ftf_decode_context(const FTF_FaceData& data, FT_ULong glyphTab
 
 FTF_Transform ftf_compose(const FTF_Transform& m, const FTF_Transform& t) {
     FTF_Transform r;
-    r.a = wrapAdd(fixMul(m.a, t.a), fixMul(m.b, t.c));
-    r.b = wrapAdd(fixMul(m.a, t.b), fixMul(m.b, t.d));
-    r.c = wrapAdd(fixMul(m.c, t.a), fixMul(m.d, t.c));
-    r.d = wrapAdd(fixMul(m.c, t.b), fixMul(m.d, t.d));
-    r.e = wrapAdd(t.e, wrapAdd(fixMul(m.e, t.a), fixMul(m.f, t.c)));
-    r.f = wrapAdd(t.f, wrapAdd(fixMul(m.e, t.b), fixMul(m.f, t.d)));
+    r.a = ftf_wrap_add(fixMul(m.a, t.a), fixMul(m.b, t.c));
+    r.b = ftf_wrap_add(fixMul(m.a, t.b), fixMul(m.b, t.d));
+    r.c = ftf_wrap_add(fixMul(m.c, t.a), fixMul(m.d, t.c));
+    r.d = ftf_wrap_add(fixMul(m.c, t.b), fixMul(m.d, t.d));
+    r.e = ftf_wrap_add(t.e, ftf_wrap_add(fixMul(m.e, t.a), fixMul(m.f, t.c)));
+    r.f = ftf_wrap_add(t.f, ftf_wrap_add(fixMul(m.e, t.b), fixMul(m.f, t.d)));
     r.s = fixMul(m.s, t.s);
     return r;
 }

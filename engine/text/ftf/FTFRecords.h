@@ -97,6 +97,14 @@ struct FTF_DecodeContext {
     unsigned workLeft = 0;
 };
 
+// Products and sums of values from a damaged font can exceed 64 bits; they wrap instead of overflowing.
+inline int64_t ftf_wrap_mul(int64_t x, int64_t y) {
+    return static_cast<int64_t>(static_cast<uint64_t>(x) * static_cast<uint64_t>(y));
+}
+inline int64_t ftf_wrap_add(int64_t x, int64_t y) {
+    return static_cast<int64_t>(static_cast<uint64_t>(x) + static_cast<uint64_t>(y));
+}
+
 constexpr unsigned FTF_MAX_REFERENCE_DEPTH = 16;
 constexpr unsigned FTF_MAX_GLYPH_WORK = 0x7FFF;
 
