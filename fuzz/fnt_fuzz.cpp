@@ -2,6 +2,7 @@
 // it declares and are all in its character set.
 
 #include <cmath>
+#include <cstdio>
 #include <cstddef>
 #include <cstdint>
 
@@ -12,6 +13,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string input = fern_fuzz::scratchFile("input.fnt");
+    // A fresh file rather than a truncated one: the file system flushes truncated files on close.
+    std::remove(input.c_str());
     fern_fuzz::writeFile(input, data, size);
     if (fern::BMFontConfiguration* configuration = fern::BMFontConfiguration::createFromFile(input)) {
         const auto& characters = *configuration->getCharacterSet();
