@@ -1,5 +1,6 @@
 #include "actions/ActionInstant.h"
 
+#include <functional>
 #include <new>
 
 #include "base/ScriptSupport.h"
@@ -70,7 +71,7 @@ void CallFunc::update(float) {
 
 void CallFunc::execute() {
     if (_callFunc) {
-        (_selectorTarget->*_callFunc)();
+        std::invoke(_callFunc, _selectorTarget);
     } else if (_function) {
         _function();
     }
@@ -110,7 +111,7 @@ CallFuncN* CallFuncN::reverse() const {
 
 void CallFuncN::execute() {
     if (_callFuncN) {
-        (_selectorTarget->*_callFuncN)(_target);
+        std::invoke(_callFuncN, _selectorTarget, _target);
     } else if (_functionN) {
         _functionN(_target);
     }
