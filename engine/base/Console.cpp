@@ -207,6 +207,11 @@ void Console::log(const char* text) {
     _debugStrings.push_back(text);
 }
 
+std::vector<std::string> Console::getDebugMessages() {
+    std::lock_guard<std::mutex> lock(_debugStringsMutex);
+    return _debugStrings;
+}
+
 // ---- commands
 
 void Console::commandAllocator(int fd, const std::string&) {

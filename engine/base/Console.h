@@ -3,6 +3,7 @@
 #include <sys/select.h>
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -36,6 +37,8 @@ public:
 
     // Keeps a copy of the line while forwarding of debug messages is on; callable from any thread.
     void log(const char* text);
+    // The lines kept so far, for a transport to forward.
+    std::vector<std::string> getDebugMessages();
 
     // Sorted by name, byte by byte.
     const std::map<std::string, CommandEntry>& getCommands() const { return _commands; }
@@ -79,7 +82,7 @@ private:
 
     std::map<std::string, CommandEntry> _commands;
 
-    bool _sendDebugStrings = false;
+    std::atomic<bool> _sendDebugStrings{false};
     std::mutex _debugStringsMutex;
     std::vector<std::string> _debugStrings;
 
