@@ -405,6 +405,9 @@ void FernEAGLView::onUIKeyboardNotification(const host::Notification& notificati
                 std::swap(rect->origin.x, rect->origin.y);
             }
             break;
+        default:
+            // An orientation the platform does not name leaves the frames as they are.
+            break;
     }
 
     // To pixels, then to design points; a viewport below the screen's bottom shifts and grows the frames.
