@@ -18,16 +18,9 @@ using namespace fern;
 using fern_test::makeOwned;
 using fern_test::Owned;
 
+using fern_test::TrackedNode;
+
 namespace {
-
-class TrackedNode : public Node {
-public:
-    explicit TrackedNode(bool* destroyed) : _destroyed(destroyed) {}
-    ~TrackedNode() override { *_destroyed = true; }
-
-private:
-    bool* _destroyed;
-};
 
 // A selector target: counts its calls and remembers the node it was given.
 class Receiver : public Ref {
