@@ -26,6 +26,8 @@ public:
     bool checkForGLExtension(const std::string& searchName) const;
     // The stored value, or `defaultValue` itself when the key is absent: keep the default alive.
     const Value& getValue(const std::string& key, const Value& defaultValue = Value::Null) const;
+    // Puts a named value in place of its readers' default.
+    void setValue(const std::string& key, const Value& value);
     std::string getInfo() const;
 
     int getMaxTextureSize() const { return _maxTextureSize; }
