@@ -88,17 +88,21 @@ TEST_F(FileUtilsTest, SubfoldersAndMissingNames) {
 TEST_F(FileUtilsTest, LookupDictionaryRenamesRequestsOnlyForVersionOne) {
     std::string actual = resource("new.png");
     resource("old.png");
-    auto lookupFile = [](int version) {
-        return "<plist><dict><key>metadata</key><dict><key>version</key><integer>" + std::to_string(version) +
-               "</integer></dict><key>filenames</key><dict><key>old.png</key><string>new.png</string></dict>"
+    auto lookupFile = [](const std::string& version) {
+        return "<plist><dict><key>metadata</key><dict><key>version</key>" + version +
+               "</dict><key>filenames</key><dict><key>old.png</key><string>new.png</string></dict>"
                "</dict></plist>";
     };
-    resource("lookup2.plist", lookupFile(2));
+    resource("lookup2.plist", lookupFile("<integer>2</integer>"));
     resource("broken.plist", "<plist><dict><key>metadata</key><integer>1</integer></dict></plist>");
-    resource("lookup1.plist", lookupFile(1));
+    // Versions far outside the int range are not 1, however a conversion might wrap them.
+    resource("huge.plist", lookupFile("<real>1e10</real>"));
+    resource("wraps.plist", lookupFile("<real>4294967297</real>"));
+    resource("lookup1.plist", lookupFile("<integer>1</integer>"));
 
-    fileUtils->loadFilenameLookupDictionaryFromFile("lookup2.plist");
-    fileUtils->loadFilenameLookupDictionaryFromFile("broken.plist");
+    for (const char* ignored : {"lookup2.plist", "broken.plist", "huge.plist", "wraps.plist"}) {
+        fileUtils->loadFilenameLookupDictionaryFromFile(ignored);
+    }
     EXPECT_EQ(fileUtils->fullPathForFilename("old.png"), folder.file("res/old.png"));
     fileUtils->loadFilenameLookupDictionaryFromFile("lookup1.plist");
     EXPECT_EQ(fileUtils->fullPathForFilename("old.png"), actual);
