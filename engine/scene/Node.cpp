@@ -4,10 +4,14 @@
 #include <cmath>
 #include <functional>
 // GCC 12 with the sanitizers reports an uninitialised read inside the library's regex automaton.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <regex>
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
 #include "actions/ActionManager.h"
 #include "base/Component.h"
