@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (split) {
         const float x = static_cast<float>(fern::atofTruncated(pieces[0].c_str()));
         const float y = static_cast<float>(fern::atofTruncated(pieces[1].c_str()));
-        fern_fuzz::check(fern_fuzz::sameReal(point.x, x) && fern_fuzz::sameReal(point.y, y), "point from the split");
+        fern_fuzz::check(fern_fuzz::sameReal(point.x, x) && fern_fuzz::sameReal(point.y, y),
+                         "point from the split");
         fern_fuzz::check(fern_fuzz::sameReal(sizeValue.width, x) && fern_fuzz::sameReal(sizeValue.height, y),
                          "size from the split");
     } else {

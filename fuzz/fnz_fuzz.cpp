@@ -26,9 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     container[7] = 2;
     for (int i = 0; i < 4; ++i) container[12 + i] = static_cast<unsigned char>(size >> (24 - 8 * i));
     out = nullptr;
-    const int length = fern::ZipUtils::inflateFNZBuffer(container.data(), static_cast<ssize_t>(container.size()), &out);
-    fern_fuzz::check(length == static_cast<int>(size) && out && (size == 0 || std::memcmp(out, data, size) == 0),
-                     "container of deflated bytes");
+    const int length =
+        fern::ZipUtils::inflateFNZBuffer(container.data(), static_cast<ssize_t>(container.size()), &out);
+    fern_fuzz::check(
+        length == static_cast<int>(size) && out && (size == 0 || std::memcmp(out, data, size) == 0),
+        "container of deflated bytes");
     std::free(out);
     return 0;
 }

@@ -16,7 +16,8 @@ namespace {
 
 std::vector<unsigned char> deflated(const uint8_t* data, size_t size, bool gzip) {
     z_stream stream{};
-    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, gzip ? 15 + 16 : 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, gzip ? 15 + 16 : 15, 8,
+                     Z_DEFAULT_STRATEGY) != Z_OK) {
         fern_fuzz::fail("deflate set-up");
     }
     std::vector<unsigned char> out(deflateBound(&stream, size) + 32);
@@ -42,12 +43,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const ssize_t hint = size ? data[0] % 64 + 1 : 1;
     for (bool gzip : {false, true}) {
         const std::vector<unsigned char> packed = deflated(data, size, gzip);
-        fern_fuzz::check(fern::ZipUtils::isGZipBuffer(packed.data(), static_cast<ssize_t>(packed.size())) == gzip,
-                         "gzip magic");
+        fern_fuzz::check(
+            fern::ZipUtils::isGZipBuffer(packed.data(), static_cast<ssize_t>(packed.size())) == gzip,
+            "gzip magic");
         out = nullptr;
         ssize_t length = 0;
-        const int result = fern::ZipUtils::inflateMemoryWithHint(packed.data(), static_cast<ssize_t>(packed.size()),
-                                                                 &out, &length, hint);
+        const int result = fern::ZipUtils::inflateMemoryWithHint(
+            packed.data(), static_cast<ssize_t>(packed.size()), &out, &length, hint);
         fern_fuzz::check(result == Z_OK && static_cast<size_t>(length) == size &&
                              (size == 0 || std::memcmp(out, data, size) == 0),
                          "deflated bytes inflate back");

@@ -29,8 +29,8 @@ std::vector<std::string> keysOf(const uint8_t* data, size_t size) {
     tinyxml2::XMLDocument document;
     if (document.Parse(reinterpret_cast<const char*>(data), size) != tinyxml2::XML_SUCCESS) return keys;
     const tinyxml2::XMLElement* root = document.RootElement();
-    for (const tinyxml2::XMLElement* child = root ? root->FirstChildElement() : nullptr; child && keys.size() < 16;
-         child = child->NextSiblingElement()) {
+    for (const tinyxml2::XMLElement* child = root ? root->FirstChildElement() : nullptr;
+         child && keys.size() < 16; child = child->NextSiblingElement()) {
         keys.emplace_back(child->Name());
     }
     return keys;
@@ -49,12 +49,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         switch (i % 6) {
             case 0: {
                 const bool value = store->getBoolForKey(key, true);
-                if (platform.objectForKey(key)) fern_fuzz::check(platform.boolForKey(key) == value, "boolean");
+                if (platform.objectForKey(key))
+                    fern_fuzz::check(platform.boolForKey(key) == value, "boolean");
                 break;
             }
             case 1: {
                 const int value = store->getIntegerForKey(key, -7);
-                if (auto stored = platform.objectForKey(key)) fern_fuzz::check(stored->intValue() == value, "integer");
+                if (auto stored = platform.objectForKey(key))
+                    fern_fuzz::check(stored->intValue() == value, "integer");
                 break;
             }
             case 2: {

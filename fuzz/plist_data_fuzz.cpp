@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const std::string path = fern_fuzz::scratchFile("data.plist");
     fern_fuzz::check(fileUtils->writeValueMapToFile(map, path), "map written");
-    fern_fuzz::check(fern_fuzz::sameValue(fern::Value(fileUtils->getValueMapFromFile(path)), fern::Value(map)),
-                     "map read back");
+    fern_fuzz::check(
+        fern_fuzz::sameValue(fern::Value(fileUtils->getValueMapFromFile(path)), fern::Value(map)),
+        "map read back");
     return 0;
 }

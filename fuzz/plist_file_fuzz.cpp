@@ -18,8 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const std::string output = fern_fuzz::scratchFile("output.plist");
     fern_fuzz::check(fileUtils->writeValueMapToFile(map, output), "map written");
-    fern_fuzz::check(fern_fuzz::sameValue(fern::Value(fileUtils->getValueMapFromFile(output)), fern::Value(map)),
-                     "map read back");
+    fern_fuzz::check(
+        fern_fuzz::sameValue(fern::Value(fileUtils->getValueMapFromFile(output)), fern::Value(map)),
+        "map read back");
     fern_fuzz::check(fileUtils->writeValueVectorToFile(vector, output), "vector written");
     fern_fuzz::check(
         fern_fuzz::sameValue(fern::Value(fileUtils->getValueVectorFromFile(output)), fern::Value(vector)),

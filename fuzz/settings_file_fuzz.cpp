@@ -53,8 +53,8 @@ void checkRead(const host::UserDefaults& onDisk, const std::string& key, const S
         default: {
             auto bytes = onDisk.dataForKey(key);
             const unsigned char* begin = setting.bytes.getBytes();
-            fern_fuzz::check(bytes && *bytes == host::PlistValue::Bytes(begin, begin + setting.bytes.getSize()),
-                             "data");
+            fern_fuzz::check(
+                bytes && *bytes == host::PlistValue::Bytes(begin, begin + setting.bytes.getSize()), "data");
         }
     }
 }

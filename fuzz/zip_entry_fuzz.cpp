@@ -55,8 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < 3; ++i) {
         const std::string name = "entry" + std::to_string(i);
         const int method = provider.ConsumeBool() ? Z_DEFLATED : 0;
-        const std::string contents = i == 2 ? provider.ConsumeRemainingBytesAsString()
-                                            : provider.ConsumeRandomLengthString(size);
+        const std::string contents =
+            i == 2 ? provider.ConsumeRemainingBytesAsString() : provider.ConsumeRandomLengthString(size);
         if (zipOpenNewFileInZip(zip, name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, method,
                                 method ? Z_DEFAULT_COMPRESSION : 0) != ZIP_OK ||
             zipWriteInFileInZip(zip, contents.data(), static_cast<unsigned>(contents.size())) != ZIP_OK ||

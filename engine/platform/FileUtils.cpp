@@ -159,8 +159,8 @@ unsigned char* FileUtils::getFileDataFromZip(const std::string& zipFilePath, con
     const uint64_t expected = info.uncompressed_size;
     if (expected > mostPossible) {
         unzCloseCurrentFile(archive.file);
-        logMessage("damaged entry %s in zip archive %s: it claims %llu bytes from %llu stored", filename.c_str(),
-                   zipFilePath.c_str(), static_cast<unsigned long long>(expected),
+        logMessage("damaged entry %s in zip archive %s: it claims %llu bytes from %llu stored",
+                   filename.c_str(), zipFilePath.c_str(), static_cast<unsigned long long>(expected),
                    static_cast<unsigned long long>(stored));
         return nullptr;
     }
@@ -170,7 +170,8 @@ unsigned char* FileUtils::getFileDataFromZip(const std::string& zipFilePath, con
     int read = 0;
     while (buffer && got < expected &&
            (read = unzReadCurrentFile(archive.file, buffer + got,
-                                      static_cast<unsigned>(std::min<uint64_t>(expected - got, INT_MAX)))) > 0) {
+                                      static_cast<unsigned>(std::min<uint64_t>(expected - got, INT_MAX)))) >
+               0) {
         got += static_cast<uint64_t>(read);
     }
     // A full read has the closing compare the CRC; a short one is damage the CRC would not see.

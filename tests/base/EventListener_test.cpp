@@ -94,9 +94,9 @@ TEST(EventListener, IncompleteListenersAreRefused) {
     struct Case {
         EventListener* listener;
         bool registered;
-    } cases[] = {{beganMissing, false}, {withBegan, true},    {noTouches, false},     {onlyEnded, true},
-                 {noKeys, false},       {onlyReleased, true}, {customWithout, false}, {customWith, true},
-                 {customSetLater, true}};
+    } cases[] = {{beganMissing, false},  {withBegan, true},  {noTouches, false},
+                 {onlyEnded, true},      {noKeys, false},    {onlyReleased, true},
+                 {customWithout, false}, {customWith, true}, {customSetLater, true}};
     for (const Case& c : cases) {
         dispatcher->addEventListenerWithFixedPriority(c.listener, 1);
         EXPECT_EQ(c.listener->isRegistered(), c.registered) << c.listener->getListenerID();
