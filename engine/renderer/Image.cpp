@@ -1,5 +1,9 @@
 #include "renderer/Image.h"
 
+// jpeglib.h needs size_t and FILE declared before it.
+#include <cstddef>
+#include <cstdio>
+
 #include <jpeglib.h>
 #include <png.h>
 #include <tiffio.h>

@@ -37,8 +37,9 @@ public:
     };
 
     static constexpr int MIPMAP_MAX = 16;
-    // No texture is larger; the decoders refuse images beyond it before allocating.
-    static constexpr int MAX_SIDE = 16384;
+    // The largest texture side the target devices take: a larger image could never be uploaded, so it is
+    // refused before anything is allocated for it.
+    static constexpr int MAX_SIDE = 4096;
 
     Image();
     ~Image() override;

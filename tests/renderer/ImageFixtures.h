@@ -3,6 +3,10 @@
 // Small image files of every format the engine reads, written in memory by the same libraries that read
 // them (PNG, JPEG, TIFF, WebP) or laid out byte by byte (the container formats).
 
+// jpeglib.h needs size_t and FILE declared before it.
+#include <cstddef>
+#include <cstdio>
+
 #include <jpeglib.h>
 #include <png.h>
 #include <tiffio.h>
