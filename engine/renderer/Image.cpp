@@ -527,10 +527,11 @@ bool Image::initWithTiffData(const unsigned char* data, ssize_t dataLen) {
         _renderFormat = PixelFormat::RGBA8888;
         read = allocateData(ssize_t(width) * height * 4);
     }
-    // The raster words are 0xAABBGGRR: in memory R, G, B, A with colour multiplied by alpha.
+    // The raster words are 0xAABBGGRR: in memory R, G, B, A with colour multiplied by alpha. A strip
+    // that cannot be read stops the read rather than leaving a hole.
     if (read) {
         read = TIFFReadRGBAImageOriented(tiff, width, height, reinterpret_cast<uint32_t*>(_data),
-                                         ORIENTATION_TOPLEFT, 0) != 0;
+                                         ORIENTATION_TOPLEFT, 1) != 0;
         if (read) {
             _hasPremultipliedAlpha = true;
         } else {
