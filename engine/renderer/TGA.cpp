@@ -14,6 +14,7 @@ namespace {
 constexpr ssize_t kHeaderSize = 18;
 constexpr uint8_t kTopLeftOrigin = 0x20;
 constexpr uint8_t kRunPacket = 0x80;
+constexpr uint8_t kMaxPixelDepth = 32;
 
 int16_t readLittleEndian16(const unsigned char* p) {
     return static_cast<int16_t>(p[0] | (p[1] << 8));
@@ -71,7 +72,7 @@ void tgaLoadRLEImageData(const unsigned char* buffer, ssize_t size, ImageTGA* in
         const ssize_t count = std::min<ssize_t>((packet & 0x7F) + 1, total - written);
         if (packet & kRunPacket) {
             if (size - position < bytes) return;
-            uint8_t pixel[255 / 8];
+            uint8_t pixel[kMaxPixelDepth / 8];
             copyPixel(pixel, buffer + position, info);
             position += bytes;
             for (ssize_t i = 0; i < count; ++i, out += bytes) std::memcpy(out, pixel, bytes);
@@ -122,7 +123,9 @@ ImageTGA* tgaLoadBuffer(const unsigned char* buffer, ssize_t size) {
         return info;
     }
     // The sizes are signed in the record: a negative one describes no image, and no texture is that large.
-    if (info->width < 0 || info->height < 0 || info->width > Image::MAX_SIDE || info->height > Image::MAX_SIDE) {
+    // No pixel is wider than 32 bits.
+    if (info->width < 0 || info->height < 0 || info->width > Image::MAX_SIDE || info->height > Image::MAX_SIDE ||
+        info->pixelDepth > kMaxPixelDepth) {
         info->status = TGA_ERROR_READING_FILE;
         return info;
     }

@@ -177,6 +177,7 @@ std::vector<Damage> lies() {
         {"tga image id beyond the data", with(tga(2, 1, 1, 32, 0, {1, 2, 3, 4}), 0, 255, 1), F},
         {"tga depth 0", tga(10, 4, 4, 0, 0, {0x8F, 0x8F}), F},
         {"tga depth 255", tga(10, 1, 1, 255, 0, concat({0x80}, Bytes(31, 7))), F},
+        {"tga depth 248 at the largest size", tga(10, 4096, 4096, 248, 0, {0x80}), F},
     };
 }
 

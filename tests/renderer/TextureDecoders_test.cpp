@@ -324,6 +324,7 @@ TEST(TGATest, StatusTellsWhatIsWrong) {
         {"short pixels", tga(2, 2, 2, 24, 0, Bytes(11, 0)), TGA_ERROR_READING_FILE},
         {"negative width", tga(2, -2, 2, 24, 0, Bytes(12, 0)), TGA_ERROR_READING_FILE},
         {"negative height", tga(10, 1, -32768, 8, 0, {}), TGA_ERROR_READING_FILE},
+        {"pixels wider than 32 bits", tga(2, 1, 1, 40, 0, Bytes(5, 0)), TGA_ERROR_READING_FILE},
     };
     for (const Case& c : cases) EXPECT_EQ(loadTGA(c.file).status, c.status) << c.name;
     EXPECT_EQ(tgaLoadBuffer(nullptr, 10), nullptr);
