@@ -28,33 +28,6 @@ Bytes picture(int channels) {
     return pixels;
 }
 
-Bytes jpegPicture() {
-    const Bytes pixels = picture(3);
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = kSide;
-    info.image_height = kSide;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 90, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<unsigned char*>(pixels.data() + size_t(info.next_scanline) * kSide * 3);
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    Bytes out(buffer, buffer + size);
-    std::free(buffer);
-    return out;
-}
-
 // Throughput counts the decoded bytes.
 void decode(benchmark::State& state, const Bytes& file) {
     ssize_t decoded = 0;
@@ -74,7 +47,7 @@ void BM_ImageDecodePng1024(benchmark::State& state) {
 BENCHMARK(BM_ImageDecodePng1024)->Unit(benchmark::kMillisecond);
 
 void BM_ImageDecodeJpeg1024(benchmark::State& state) {
-    static const Bytes file = jpegPicture();
+    static const Bytes file = image_fixtures::encodeJpeg(kSide, kSide, 3, picture(3), 90);
     decode(state, file);
 }
 BENCHMARK(BM_ImageDecodeJpeg1024)->Unit(benchmark::kMillisecond);

@@ -99,8 +99,8 @@ inline Bytes gzip(const Bytes& input) {
     return out;
 }
 
-// A JPEG of one flat colour (components 1 or 3), at full quality.
-inline Bytes flatJpeg(int width, int height, std::initializer_list<unsigned char> colour) {
+// A JPEG of rows of grey (1 component) or RGB (3) pixels.
+inline Bytes encodeJpeg(int width, int height, int components, const Bytes& pixels, int quality) {
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
     info.err = jpeg_std_error(&errors);
@@ -110,22 +110,27 @@ inline Bytes flatJpeg(int width, int height, std::initializer_list<unsigned char
     jpeg_mem_dest(&info, &buffer, &size);
     info.image_width = width;
     info.image_height = height;
-    info.input_components = int(colour.size());
-    info.in_color_space = colour.size() == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    info.input_components = components;
+    info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 100, TRUE);
+    jpeg_set_quality(&info, quality, TRUE);
     jpeg_start_compress(&info, TRUE);
-    Bytes row;
-    for (int x = 0; x < width; ++x) row.insert(row.end(), colour.begin(), colour.end());
     while (info.next_scanline < info.image_height) {
-        JSAMPROW rowPointer = row.data();
-        jpeg_write_scanlines(&info, &rowPointer, 1);
+        JSAMPROW row = const_cast<unsigned char*>(pixels.data() + size_t(info.next_scanline) * width * components);
+        jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
     Bytes out(buffer, buffer + size);
     std::free(buffer);
     return out;
+}
+
+// A JPEG of one flat colour (components 1 or 3), at full quality.
+inline Bytes flatJpeg(int width, int height, std::initializer_list<unsigned char> colour) {
+    Bytes pixels;
+    for (int i = 0; i < width * height; ++i) pixels.insert(pixels.end(), colour.begin(), colour.end());
+    return encodeJpeg(width, height, int(colour.size()), pixels, 100);
 }
 
 // A TIFF of RGB (3) or RGBA (4, unassociated alpha) pixels, written through a temporary file.
