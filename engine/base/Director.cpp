@@ -12,6 +12,7 @@
 #include "platform/GLView.h"
 #include "platform/ios/Application.h"
 #include "renderer/FrameBuffer.h"
+#include "renderer/RenderState.h"
 #include "renderer/Renderer.h"
 
 namespace fern {
@@ -82,6 +83,7 @@ bool Director::init() {
     _eventProjectionChanged = newDirectorEvent(EVENT_PROJECTION_CHANGED, this);
 
     initMatrixStack();
+    RenderState::initialize();
     _renderer = new Renderer();
     return true;
 }

@@ -1,0 +1,100 @@
+#include "RenderTestKit.h"
+
+#include "base/Director.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramState.h"
+#include "renderer/GLStateCache.h"
+
+namespace fern_test {
+
+void RenderTest::SetUp() {
+    GLTestFixture::SetUp();
+    fern::Director* director = fern::Director::getInstance();
+    fern::GL::invalidateStateCache();
+    // The cache keeps its active unit across the reset; binding on unit 0 makes GL and the cache agree.
+    fern::GL::bindTexture2DN(0, 0);
+    fern::GL::enableVertexAttribs(0);
+    director->setProjection(fern::Director::Projection::_2D);
+    clearSurface();
+}
+
+void RenderTest::TearDown() {
+    GLTestFixture::TearDown();
+}
+
+void RenderTest::clearSurface() {
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClearDepthf(1);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+void RenderTestWithoutVAO::SetUp() {
+    GLRecorder::hideExtension("vertex_array_object");
+    RenderTest::SetUp();
+}
+
+void RenderTestWithoutVAO::TearDown() {
+    RenderTest::TearDown();
+    GLRecorder::showAllExtensions();
+}
+
+GLuint makeTexture(int width, int height, const std::vector<std::uint8_t>& pixels) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // Raw binding behind the cache's back: let the cache forget unit 0.
+    fern::GL::invalidateStateCache();
+    fern::GL::bindTexture2DN(0, 0);
+    return texture;
+}
+
+GLuint makeSolidTexture(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+    return makeTexture(1, 1, {r, g, b, a});
+}
+
+ClientQuad makeQuad(float x0, float y0, float x1, float y1, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                    std::uint8_t a) {
+    ClientQuad quad = {
+        {x0, y0, 0, x1, y0, 0, x0, y1, 0, x1, y1, 0},
+        {0, 0, 1, 0, 0, 1, 1, 1},
+        {},
+    };
+    for (int i = 0; i < 4; ++i) {
+        quad.colors[i * 4 + 0] = r;
+        quad.colors[i * 4 + 1] = g;
+        quad.colors[i * 4 + 2] = b;
+        quad.colors[i * 4 + 3] = a;
+    }
+    return quad;
+}
+
+void drawQuad(fern::GLProgramState* state, const ClientQuad& quad, const fern::Mat4& modelView) {
+    state->apply(modelView);
+    fern::GLProgram* program = state->getGLProgram();
+    uint32_t flags = 0;
+    auto point = [&](const char* name, GLuint location, GLint size, GLenum type, GLboolean normalized,
+                     const void* data) {
+        if (!program->findVertexAttrib(name)) return;
+        flags |= 1u << location;
+        glVertexAttribPointer(location, size, type, normalized, 0, data);
+    };
+    fern::GL::bindVAO(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    point("a_position", fern::GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, quad.positions);
+    point("a_color", fern::GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, quad.colors);
+    point("a_texCoord", fern::GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, quad.texCoords);
+    point("a_texcoord", fern::GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, quad.texCoords);
+    fern::GL::enableVertexAttribs(flags);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+}
+
+}  // namespace fern_test

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <GLES2/gl2.h>
+
+#include <vector>
+
+#include "GLRecorder.h"
+#include "GLTestFixture.h"
+#include "math/Mat4.h"
+
+namespace fern {
+class GLProgramState;
+}
+
+namespace fern_test {
+
+// The offscreen GL view at 320 x 480 points, scale 1, with the director in 2D projection and the GL state
+// cache brought in line with the fresh context, so cached calls from an earlier test cannot be skipped.
+class RenderTest : public GLTestFixture {
+protected:
+    RenderTest() : GLTestFixture({320, 480}, 1) {}
+    void SetUp() override;
+    void TearDown() override;
+
+    // Opaque black colour, depth 1 and stencil 0 everywhere.
+    void clearSurface();
+};
+
+// The same with the vertex-array-object extension hidden from the engine.
+class RenderTestWithoutVAO : public RenderTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+// A texture made with raw GL from `pixels` (RGBA, rows bottom up), nearest filtering.
+GLuint makeTexture(int width, int height, const std::vector<std::uint8_t>& pixels);
+// One colour in every texel.
+GLuint makeSolidTexture(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a);
+
+// A quad covering [x0, x1] x [y0, y1] in points, with the whole texture, one colour and depth 0.
+struct ClientQuad {
+    float positions[4 * 3];
+    float texCoords[4 * 2];
+    std::uint8_t colors[4 * 4];
+};
+ClientQuad makeQuad(float x0, float y0, float x1, float y1, std::uint8_t r = 255, std::uint8_t g = 255,
+                    std::uint8_t b = 255, std::uint8_t a = 255);
+
+// Draws the quad from client memory through `state` with model-view `modelView`: applies the state, points
+// attributes 0 to 2 at the quad (those the program has) and draws two triangles.
+void drawQuad(fern::GLProgramState* state, const ClientQuad& quad, const fern::Mat4& modelView = fern::Mat4());
+
+}  // namespace fern_test
