@@ -107,14 +107,20 @@ void GLProgramCache::destroyInstance() {
 }
 
 GLProgramCache::~GLProgramCache() {
+    // The listener calls back into this cache: it must not outlive it.
+    if (_configLoadedListener) {
+        Director::getInstance()->getEventDispatcher()->removeEventListener(_configLoadedListener);
+        _configLoadedListener->release();
+    }
     for (auto& entry : _programs) entry.second->release();
 }
 
 bool GLProgramCache::init() {
     loadDefaultGLPrograms();
-    auto* listener =
+    _configLoadedListener =
         EventListenerCustom::create("config_file_loaded", [this](EventCustom*) { reloadDefaultGLPrograms(); });
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, -1);
+    _configLoadedListener->retain();
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(_configLoadedListener, -1);
     return true;
 }
 

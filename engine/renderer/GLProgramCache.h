@@ -7,6 +7,7 @@
 
 namespace fern {
 
+class EventListenerCustom;
 class GLProgram;
 
 // The 28 built-in shader programs under their fixed names, compiled when the cache is first used.
@@ -68,6 +69,8 @@ private:
     GLProgramCache() = default;
 
     std::unordered_map<std::string, GLProgram*> _programs;  // each retained once
+    // Retained; registered with the director's event dispatcher while the cache lives.
+    EventListenerCustom* _configLoadedListener = nullptr;
 };
 
 }  // namespace fern

@@ -1,8 +1,12 @@
 #include "RenderTestKit.h"
 
 #include "base/Director.h"
+#include "platform/ios/FernEAGLView.h"
+#include "platform/ios/GLViewImpl.h"
 #include "renderer/GLProgram.h"
+#include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
+#include "renderer/GLProgramStateCache.h"
 #include "renderer/GLStateCache.h"
 
 namespace fern_test {
@@ -10,6 +14,11 @@ namespace fern_test {
 void RenderTest::SetUp() {
     GLTestFixture::SetUp();
     fern::Director* director = fern::Director::getInstance();
+    // The surface has its final size only after layout: the canvas follows it, one point a pixel.
+    glView().setFrameSize(static_cast<float>(eaglView().getWidth()), static_cast<float>(eaglView().getHeight()));
+    glView().setDesignResolutionSize(static_cast<float>(eaglView().getWidth()),
+                                     static_cast<float>(eaglView().getHeight()), fern::ResolutionPolicy::EXACT_FIT);
+    glViewport(0, 0, eaglView().getWidth(), eaglView().getHeight());
     fern::GL::invalidateStateCache();
     // The cache keeps its active unit across the reset; binding on unit 0 makes GL and the cache agree.
     fern::GL::bindTexture2DN(0, 0);
@@ -19,6 +28,9 @@ void RenderTest::SetUp() {
 }
 
 void RenderTest::TearDown() {
+    // Programs belong to this test's context: the next test builds its own.
+    fern::GLProgramStateCache::destroyInstance();
+    fern::GLProgramCache::destroyInstance();
     GLTestFixture::TearDown();
 }
 
@@ -44,16 +56,13 @@ void RenderTestWithoutVAO::TearDown() {
 GLuint makeTexture(int width, int height, const std::vector<std::uint8_t>& pixels) {
     GLuint texture = 0;
     glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
+    fern::GL::bindTexture2D(texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    // Raw binding behind the cache's back: let the cache forget unit 0.
-    fern::GL::invalidateStateCache();
-    fern::GL::bindTexture2DN(0, 0);
     return texture;
 }
 
