@@ -83,10 +83,10 @@ float randomUnit() {
 }  // namespace
 
 const char* const GLProgram::BUILTIN_UNIFORM_NAMES[UNIFORM_MAX] = {
-    ShaderName::UNIFORM_AMBIENT_COLOR, ShaderName::UNIFORM_P_MATRIX,  ShaderName::UNIFORM_MV_MATRIX,
+    ShaderName::UNIFORM_AMBIENT_COLOR, ShaderName::UNIFORM_P_MATRIX,      ShaderName::UNIFORM_MV_MATRIX,
     ShaderName::UNIFORM_MVP_MATRIX,    ShaderName::UNIFORM_NORMAL_MATRIX, ShaderName::UNIFORM_TIME,
-    ShaderName::UNIFORM_SIN_TIME,      ShaderName::UNIFORM_COS_TIME,  ShaderName::UNIFORM_RANDOM01,
-    ShaderName::UNIFORM_SAMPLER0,      ShaderName::UNIFORM_SAMPLER1,  ShaderName::UNIFORM_SAMPLER2,
+    ShaderName::UNIFORM_SIN_TIME,      ShaderName::UNIFORM_COS_TIME,      ShaderName::UNIFORM_RANDOM01,
+    ShaderName::UNIFORM_SAMPLER0,      ShaderName::UNIFORM_SAMPLER1,      ShaderName::UNIFORM_SAMPLER2,
     ShaderName::UNIFORM_SAMPLER3,
 };
 
@@ -135,8 +135,8 @@ bool GLProgram::compileShader(GLuint* shader, GLenum type, const GLchar* source,
     GLint status = 0;
     glGetShaderiv(*shader, GL_COMPILE_STATUS, &status);
     if (status != GL_TRUE) {
-        log("GLProgram: the %s shader does not compile: %s",
-            type == GL_VERTEX_SHADER ? "vertex" : "fragment", shaderInfoLog(*shader).c_str());
+        log("GLProgram: the %s shader does not compile: %s", type == GL_VERTEX_SHADER ? "vertex" : "fragment",
+            shaderInfoLog(*shader).c_str());
         return false;
     }
     return true;
@@ -153,7 +153,8 @@ bool GLProgram::link() {
     glLinkProgram(_program);
     GLint status = 0;
     glGetProgramiv(_program, GL_LINK_STATUS, &status);
-    if (status != GL_TRUE) log("GLProgram: program %u does not link: %s", _program, programInfoLog(_program).c_str());
+    if (status != GL_TRUE)
+        log("GLProgram: program %u does not link: %s", _program, programInfoLog(_program).c_str());
 
     parseVertexAttribs();
     parseUniforms();
@@ -293,25 +294,29 @@ void GLProgram::setUniformLocationWith4f(GLint location, GLfloat f1, GLfloat f2,
     if (updateUniformLocation(location, floats, sizeof(floats))) glUniform4f(location, f1, f2, f3, f4);
 }
 
-void GLProgram::setUniformLocationWith1fv(GLint location, const GLfloat* floats, unsigned int numberOfArrays) {
+void GLProgram::setUniformLocationWith1fv(GLint location, const GLfloat* floats,
+                                          unsigned int numberOfArrays) {
     if (updateUniformLocation(location, floats, sizeof(float) * numberOfArrays)) {
         glUniform1fv(location, numberOfArrays, floats);
     }
 }
 
-void GLProgram::setUniformLocationWith2fv(GLint location, const GLfloat* floats, unsigned int numberOfArrays) {
+void GLProgram::setUniformLocationWith2fv(GLint location, const GLfloat* floats,
+                                          unsigned int numberOfArrays) {
     if (updateUniformLocation(location, floats, sizeof(float) * 2 * numberOfArrays)) {
         glUniform2fv(location, numberOfArrays, floats);
     }
 }
 
-void GLProgram::setUniformLocationWith3fv(GLint location, const GLfloat* floats, unsigned int numberOfArrays) {
+void GLProgram::setUniformLocationWith3fv(GLint location, const GLfloat* floats,
+                                          unsigned int numberOfArrays) {
     if (updateUniformLocation(location, floats, sizeof(float) * 3 * numberOfArrays)) {
         glUniform3fv(location, numberOfArrays, floats);
     }
 }
 
-void GLProgram::setUniformLocationWith4fv(GLint location, const GLfloat* floats, unsigned int numberOfArrays) {
+void GLProgram::setUniformLocationWith4fv(GLint location, const GLfloat* floats,
+                                          unsigned int numberOfArrays) {
     if (updateUniformLocation(location, floats, sizeof(float) * 4 * numberOfArrays)) {
         glUniform4fv(location, numberOfArrays, floats);
     }

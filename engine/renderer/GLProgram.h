@@ -75,7 +75,8 @@ public:
         static constexpr const char* POSITION_TEXTURE_COLOR = "ShaderPositionTextureColor";
         static constexpr const char* POSITION_TEXTURE_COLOR_NO_MVP = "ShaderPositionTextureColor_noMVP";
         static constexpr const char* POSITION_TEXTURE_ALPHA_TEST = "ShaderPositionTextureColorAlphaTest";
-        static constexpr const char* POSITION_TEXTURE_ALPHA_TEST_NO_MV = "ShaderPositionTextureColorAlphaTest_NoMV";
+        static constexpr const char* POSITION_TEXTURE_ALPHA_TEST_NO_MV =
+            "ShaderPositionTextureColorAlphaTest_NoMV";
         static constexpr const char* POSITION_COLOR = "ShaderPositionColor";
         static constexpr const char* POSITION_COLOR_TEXASPOINTSIZE = "ShaderPositionColorTexAsPointsize";
         static constexpr const char* POSITION_COLOR_NO_MVP = "ShaderPositionColor_noMVP";
@@ -160,7 +161,9 @@ public:
     UniformInfo* findUniform(const std::string& name);
     VertexAttribInfo* findVertexAttrib(const std::string& name);
     const std::unordered_map<std::string, UniformInfo>& getUniforms() const { return _userUniforms; }
-    const std::unordered_map<std::string, VertexAttribInfo>& getVertexAttribs() const { return _vertexAttribs; }
+    const std::unordered_map<std::string, VertexAttribInfo>& getVertexAttribs() const {
+        return _vertexAttribs;
+    }
     GLint getUniformLocationForBuiltin(int uniform) const { return _builtInUniforms[uniform]; }
 
     // Remembers the bytes last sent to `location`; true when they differ from what was sent before.
@@ -175,8 +178,10 @@ public:
     void setUniformLocationWith2fv(GLint location, const GLfloat* floats, unsigned int numberOfArrays);
     void setUniformLocationWith3fv(GLint location, const GLfloat* floats, unsigned int numberOfArrays);
     void setUniformLocationWith4fv(GLint location, const GLfloat* floats, unsigned int numberOfArrays);
-    void setUniformLocationWithMatrix3fv(GLint location, const GLfloat* matrixArray, unsigned int numberOfMatrices);
-    void setUniformLocationWithMatrix4fv(GLint location, const GLfloat* matrixArray, unsigned int numberOfMatrices);
+    void setUniformLocationWithMatrix3fv(GLint location, const GLfloat* matrixArray,
+                                         unsigned int numberOfMatrices);
+    void setUniformLocationWithMatrix4fv(GLint location, const GLfloat* matrixArray,
+                                         unsigned int numberOfMatrices);
 
     GLuint getProgram() const { return _program; }
     virtual std::string getDescription() const;
@@ -185,7 +190,8 @@ protected:
     // The state's values point at the program's uniform and attribute records.
     friend class GLProgramState;
 
-    bool compileShader(GLuint* shader, GLenum type, const GLchar* source, const std::string& convertedDefines);
+    bool compileShader(GLuint* shader, GLenum type, const GLchar* source,
+                       const std::string& convertedDefines);
     void bindPredefinedVertexAttribs();
     void parseVertexAttribs();
     void parseUniforms();

@@ -61,21 +61,25 @@ constexpr struct {
     {Name::POSITION_COLOR_NO_MVP, shaders::kPositionTextureColorNoMVPVert, shaders::kPositionColorFrag},
     {Name::POSITION_TEXTURE, shaders::kPositionTextureVert, shaders::kPositionTextureFrag},
     {Name::POSITION_TEXTURE_U_COLOR, shaders::kPositionTextureVert, shaders::kPositionTextureUColorFrag},
-    {Name::POSITION_TEXTURE_A8_COLOR, shaders::kPositionTextureColorVert, shaders::kPositionTextureA8ColorFrag},
+    {Name::POSITION_TEXTURE_A8_COLOR, shaders::kPositionTextureColorVert,
+     shaders::kPositionTextureA8ColorFrag},
     {Name::POSITION_U_COLOR, shaders::kPositionUColorVert, shaders::kPositionColorFrag},
     {Name::POSITION_LENGTH_TEXTURE_COLOR, shaders::kPositionLengthTextureColorVert,
      shaders::kPositionLengthTextureColorFrag},
     {Name::LABEL_DISTANCEFIELD_NORMAL, shaders::kPositionTextureColorVert,
      shaders::kLabelDistanceFieldNormalFrag},
-    {Name::LABEL_DISTANCEFIELD_GLOW, shaders::kPositionTextureColorVert, shaders::kLabelDistanceFieldGlowFrag},
+    {Name::LABEL_DISTANCEFIELD_GLOW, shaders::kPositionTextureColorVert,
+     shaders::kLabelDistanceFieldGlowFrag},
     {Name::UI_GRAYSCALE, shaders::kPositionTextureColorNoMVPVert, shaders::kUIGrayScaleFrag},
     {Name::LABEL_NORMAL, shaders::kPositionTextureColorVert, shaders::kLabelNormalFrag},
     {Name::LABEL_OUTLINE, shaders::kPositionTextureColorVert, shaders::kLabelOutlineFrag},
     {Name::POSITION_3D, shaders::kPosition3DVert, shaders::kPosition3DFrag},
     {Name::POSITION_3D_TEXTURE, shaders::kPosition3DVert, shaders::kPosition3DTextureFrag},
-    {Name::SKINPOSITION_3D_TEXTURE, shaders::kSkinPosition3DTextureVert.text, shaders::kPosition3DTextureFrag},
+    {Name::SKINPOSITION_3D_TEXTURE, shaders::kSkinPosition3DTextureVert.text,
+     shaders::kPosition3DTextureFrag},
     {Name::POSITION_3D_NORMAL, shaders::kPosition3DNormalVert.text, shaders::kPosition3DNormalFrag.text},
-    {Name::POSITION_3D_NORMAL_TEXTURE, shaders::kPosition3DNormalVert.text, shaders::kPosition3DNormalTextureFrag.text},
+    {Name::POSITION_3D_NORMAL_TEXTURE, shaders::kPosition3DNormalVert.text,
+     shaders::kPosition3DNormalTextureFrag.text},
     {Name::SKINPOSITION_3D_NORMAL_TEXTURE, shaders::kSkinPosition3DNormalTextureVert.text,
      shaders::kPosition3DNormalTextureFrag.text},
     {Name::PARTICLE_3D_TEXTURE, shaders::kParticle3DVert, shaders::kParticle3DTextureFrag},
@@ -117,10 +121,11 @@ GLProgramCache::~GLProgramCache() {
 
 bool GLProgramCache::init() {
     loadDefaultGLPrograms();
-    _configLoadedListener =
-        EventListenerCustom::create("config_file_loaded", [this](EventCustom*) { reloadDefaultGLPrograms(); });
+    _configLoadedListener = EventListenerCustom::create("config_file_loaded",
+                                                        [this](EventCustom*) { reloadDefaultGLPrograms(); });
     _configLoadedListener->retain();
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(_configLoadedListener, -1);
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(_configLoadedListener,
+                                                                                     -1);
     return true;
 }
 
@@ -148,7 +153,8 @@ void GLProgramCache::loadDefaultGLProgram(GLProgram* program, int type) {
     } else {
         program->initWithByteArrays(sources.vertex, sources.fragment);
     }
-    if (type == kShaderType_Position_uColor) program->bindAttribLocation("aVertex", GLProgram::VERTEX_ATTRIB_POSITION);
+    if (type == kShaderType_Position_uColor)
+        program->bindAttribLocation("aVertex", GLProgram::VERTEX_ATTRIB_POSITION);
     // Its coordinates feed the same location as every other program's, though under its own name.
     if (type == kShaderType_PositionLengthTexureColor) {
         program->bindAttribLocation("a_texcoord", GLProgram::VERTEX_ATTRIB_TEX_COORD);
@@ -173,7 +179,8 @@ std::string GLProgramCache::getShaderMacrosForLight() const {
     std::snprintf(header, sizeof(header),
                   "\n#define MAX_DIRECTIONAL_LIGHT_NUM %d \n\n#define MAX_POINT_LIGHT_NUM %d \n\n#define "
                   "MAX_SPOT_LIGHT_NUM %d \n",
-                  configuration->getMaxSupportDirLightInShader(), configuration->getMaxSupportPointLightInShader(),
+                  configuration->getMaxSupportDirLightInShader(),
+                  configuration->getMaxSupportPointLightInShader(),
                   configuration->getMaxSupportSpotLightInShader());
     return header;
 }

@@ -233,14 +233,15 @@ bool GLProgramState::init(GLProgram* glProgram) {
 void GLProgramState::updateUniformsAndAttributes() {
     if (!_uniformAttributeValueDirty) return;
     for (const auto& entry : _uniformsByName) {
-        _uniforms.try_emplace(entry.second, nullptr, _glprogram).first->second.setUniform(
-            _glprogram->findUniform(entry.first));
+        _uniforms.try_emplace(entry.second, nullptr, _glprogram)
+            .first->second.setUniform(_glprogram->findUniform(entry.first));
     }
     _vertexAttribsFlags = 0;
     for (auto& entry : _attributes) {
         VertexAttribValue& value = entry.second;
         value.setVertexAttrib(_glprogram->findVertexAttrib(entry.first));
-        if (value.isEnabled() && value.getVertexAttrib()) _vertexAttribsFlags |= 1u << value.getVertexAttrib()->index;
+        if (value.isEnabled() && value.getVertexAttrib())
+            _vertexAttribsFlags |= 1u << value.getVertexAttrib()->index;
     }
     _uniformAttributeValueDirty = false;
 }
@@ -269,10 +270,23 @@ void GLProgramState::applyUniforms() {
     for (auto& entry : _uniforms) entry.second.apply();
 }
 
-VertexAttribValue* GLProgramState::getVertexAttribValue(const std::string& name) {
+VertexAttribValue* GLProgramState::enableVertexAttrib(const std::string& name) {
     updateUniformsAndAttributes();
     auto found = _attributes.find(name);
-    return found == _attributes.end() ? nullptr : &found->second;
+    if (found == _attributes.end() || !found->second.getVertexAttrib()) return nullptr;
+    _vertexAttribsFlags |= 1u << found->second.getVertexAttrib()->index;
+    return &found->second;
+}
+
+void GLProgramState::setVertexAttribPointer(const std::string& name, GLint size, GLenum type,
+                                            GLboolean normalized, GLsizei stride, const GLvoid* pointer) {
+    if (VertexAttribValue* value = enableVertexAttrib(name))
+        value->setPointer(size, type, normalized, stride, pointer);
+}
+
+void GLProgramState::setVertexAttribCallback(const std::string& name,
+                                             const std::function<void(VertexAttribInfo*)>& callback) {
+    if (VertexAttribValue* value = enableVertexAttrib(name)) value->setCallback(callback);
 }
 
 UniformValue* GLProgramState::getUniformValue(const std::string& name) {

@@ -156,8 +156,12 @@ public:
     // The enabled attributes' locations as bits, as last resolved.
     uint32_t getVertexAttribsFlags() const { return _vertexAttribsFlags; }
     size_t getVertexAttribCount() const { return _attributes.size(); }
-    // Null when the program has no such attribute.
-    VertexAttribValue* getVertexAttribValue(const std::string& name);
+    // Enable the attribute with data from memory or with a callback that sets it up; ignored when the
+    // program has no such attribute.
+    void setVertexAttribPointer(const std::string& name, GLint size, GLenum type, GLboolean normalized,
+                                GLsizei stride, const GLvoid* pointer);
+    void setVertexAttribCallback(const std::string& name,
+                                 const std::function<void(VertexAttribInfo*)>& callback);
 
     // Null when the program has no such user uniform.
     UniformValue* getUniformValue(const std::string& name);
@@ -174,6 +178,8 @@ public:
 protected:
     // Points the values at the program's current uniform and attribute records, once.
     void updateUniformsAndAttributes();
+    // The attribute's value, now part of the mask; null when the program lacks it.
+    VertexAttribValue* enableVertexAttrib(const std::string& name);
 
     bool _uniformAttributeValueDirty = true;
     std::unordered_map<std::string, GLint> _uniformsByName;

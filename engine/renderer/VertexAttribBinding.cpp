@@ -16,10 +16,10 @@ namespace fern {
 std::vector<VertexAttribBinding*> VertexAttribBinding::s_liveBindings;
 
 const char* const VertexAttribBinding::ATTRIBUTE_NAMES[9] = {
-    GLProgram::ShaderName::ATTRIBUTE_POSITION,     GLProgram::ShaderName::ATTRIBUTE_COLOR,
-    GLProgram::ShaderName::ATTRIBUTE_TEX_COORD,    GLProgram::ShaderName::ATTRIBUTE_TEX_COORD1,
-    GLProgram::ShaderName::ATTRIBUTE_TEX_COORD2,   GLProgram::ShaderName::ATTRIBUTE_TEX_COORD3,
-    GLProgram::ShaderName::ATTRIBUTE_NORMAL,       GLProgram::ShaderName::ATTRIBUTE_BLEND_WEIGHT,
+    GLProgram::ShaderName::ATTRIBUTE_POSITION,    GLProgram::ShaderName::ATTRIBUTE_COLOR,
+    GLProgram::ShaderName::ATTRIBUTE_TEX_COORD,   GLProgram::ShaderName::ATTRIBUTE_TEX_COORD1,
+    GLProgram::ShaderName::ATTRIBUTE_TEX_COORD2,  GLProgram::ShaderName::ATTRIBUTE_TEX_COORD3,
+    GLProgram::ShaderName::ATTRIBUTE_NORMAL,      GLProgram::ShaderName::ATTRIBUTE_BLEND_WEIGHT,
     GLProgram::ShaderName::ATTRIBUTE_BLEND_INDEX,
 };
 
@@ -80,7 +80,8 @@ bool VertexAttribBinding::init(VertexBuffer* vertexBuffer, IndexBuffer* indexBuf
 }
 
 VertexAttribBinding::~VertexAttribBinding() {
-    s_liveBindings.erase(std::remove(s_liveBindings.begin(), s_liveBindings.end(), this), s_liveBindings.end());
+    s_liveBindings.erase(std::remove(s_liveBindings.begin(), s_liveBindings.end(), this),
+                         s_liveBindings.end());
     if (_handle) {
         GL::extensions().deleteVertexArraysOES(1, &_handle);
         // GL fell back to no array object when the bound one was deleted; the cache follows.

@@ -22,7 +22,8 @@ public:
     // The binding of these buffers and stream layout to `state`: an existing live one when there is one,
     // else a new autoreleased one. Null without buffers or a state.
     static VertexAttribBinding* create(VertexBuffer* vertexBuffer, IndexBuffer* indexBuffer,
-                                       const std::vector<VertexStreamAttribute>& streams, GLProgramState* state);
+                                       const std::vector<VertexStreamAttribute>& streams,
+                                       GLProgramState* state);
 
     ~VertexAttribBinding() override;
 
@@ -42,8 +43,8 @@ private:
               const std::vector<VertexStreamAttribute>& streams, GLProgramState* state);
 
     GLuint _handle = 0;
-    VertexBuffer* _vertexBuffer = nullptr;  // retained
-    IndexBuffer* _indexBuffer = nullptr;    // retained
+    VertexBuffer* _vertexBuffer = nullptr;      // retained
+    IndexBuffer* _indexBuffer = nullptr;        // retained
     GLProgramState* _glProgramState = nullptr;  // retained
     std::unordered_map<std::string, VertexAttribValue> _attributes;
     uint32_t _vertexAttribsFlags = 0;

@@ -46,8 +46,8 @@ protected:
                          actual.a - expected.a};
         for (int value : d) {
             if (std::abs(value) > tolerance) {
-                return ::testing::AssertionFailure() << actual << " is not within " << tolerance << " of "
-                                                     << expected;
+                return ::testing::AssertionFailure()
+                       << actual << " is not within " << tolerance << " of " << expected;
             }
         }
         return ::testing::AssertionSuccess();

@@ -21,15 +21,33 @@ namespace {
 class GLProgramCacheTest : public fern_test::RenderTest {};
 
 const char* const kAllNames[] = {
-    Name::POSITION_TEXTURE_COLOR,     Name::POSITION_TEXTURE_COLOR_NO_MVP, Name::POSITION_TEXTURE_ALPHA_TEST,
-    Name::POSITION_TEXTURE_ALPHA_TEST_NO_MV, Name::POSITION_COLOR,     Name::POSITION_COLOR_TEXASPOINTSIZE,
-    Name::POSITION_COLOR_NO_MVP,      Name::POSITION_TEXTURE,           Name::POSITION_TEXTURE_U_COLOR,
-    Name::POSITION_TEXTURE_A8_COLOR,  Name::POSITION_U_COLOR,           Name::POSITION_LENGTH_TEXTURE_COLOR,
-    Name::LABEL_DISTANCEFIELD_NORMAL, Name::LABEL_DISTANCEFIELD_GLOW,   Name::UI_GRAYSCALE,
-    Name::LABEL_NORMAL,               Name::LABEL_OUTLINE,              Name::POSITION_3D,
-    Name::POSITION_3D_TEXTURE,        Name::SKINPOSITION_3D_TEXTURE,    Name::POSITION_3D_NORMAL,
-    Name::POSITION_3D_NORMAL_TEXTURE, Name::SKINPOSITION_3D_NORMAL_TEXTURE, Name::PARTICLE_3D_TEXTURE,
-    Name::PARTICLE_3D_COLOR,          Name::SKYBOX_3D,                  Name::TERRAIN_3D,
+    Name::POSITION_TEXTURE_COLOR,
+    Name::POSITION_TEXTURE_COLOR_NO_MVP,
+    Name::POSITION_TEXTURE_ALPHA_TEST,
+    Name::POSITION_TEXTURE_ALPHA_TEST_NO_MV,
+    Name::POSITION_COLOR,
+    Name::POSITION_COLOR_TEXASPOINTSIZE,
+    Name::POSITION_COLOR_NO_MVP,
+    Name::POSITION_TEXTURE,
+    Name::POSITION_TEXTURE_U_COLOR,
+    Name::POSITION_TEXTURE_A8_COLOR,
+    Name::POSITION_U_COLOR,
+    Name::POSITION_LENGTH_TEXTURE_COLOR,
+    Name::LABEL_DISTANCEFIELD_NORMAL,
+    Name::LABEL_DISTANCEFIELD_GLOW,
+    Name::UI_GRAYSCALE,
+    Name::LABEL_NORMAL,
+    Name::LABEL_OUTLINE,
+    Name::POSITION_3D,
+    Name::POSITION_3D_TEXTURE,
+    Name::SKINPOSITION_3D_TEXTURE,
+    Name::POSITION_3D_NORMAL,
+    Name::POSITION_3D_NORMAL_TEXTURE,
+    Name::SKINPOSITION_3D_NORMAL_TEXTURE,
+    Name::PARTICLE_3D_TEXTURE,
+    Name::PARTICLE_3D_COLOR,
+    Name::SKYBOX_3D,
+    Name::TERRAIN_3D,
     Name::CAMERA_CLEAR,
 };
 
@@ -66,7 +84,8 @@ TEST_F(GLProgramCacheTest, EveryProgramFeedsTheFixedAttributeLocations) {
             }
         }
     }
-    EXPECT_NE(cache->getGLProgram(Name::POSITION_LENGTH_TEXTURE_COLOR)->findVertexAttrib("a_texcoord"), nullptr);
+    EXPECT_NE(cache->getGLProgram(Name::POSITION_LENGTH_TEXTURE_COLOR)->findVertexAttrib("a_texcoord"),
+              nullptr);
 }
 
 // User-uniform counts decide batching, so each program exposes exactly the uniforms its draws set.
@@ -102,12 +121,15 @@ TEST_F(GLProgramCacheTest, ProgramStatesCarryExactlyTheProgramsUserUniforms) {
             EXPECT_NE(state->getUniformValue(uniform), nullptr) << c.name << " " << uniform;
         }
     }
-    GLProgramState* alphaTest = GLProgramState::getOrCreateWithGLProgramName(Name::POSITION_TEXTURE_ALPHA_TEST);
+    GLProgramState* alphaTest =
+        GLProgramState::getOrCreateWithGLProgramName(Name::POSITION_TEXTURE_ALPHA_TEST);
     EXPECT_EQ(alphaTest->getUniformValue("FN_alpha_value"), nullptr);
     GLProgram* alphaProgram = alphaTest->getGLProgram();
-    EXPECT_NE(alphaProgram->getUniformLocation("FN_alpha_value"), -1) << "declared and used, reachable by name";
+    EXPECT_NE(alphaProgram->getUniformLocation("FN_alpha_value"), -1)
+        << "declared and used, reachable by name";
     for (int i = 0; i < GLProgram::UNIFORM_MAX; ++i) {
-        EXPECT_NE(alphaProgram->getUniformLocationForBuiltin(i), alphaProgram->getUniformLocation("FN_alpha_value"));
+        EXPECT_NE(alphaProgram->getUniformLocationForBuiltin(i),
+                  alphaProgram->getUniformLocation("FN_alpha_value"));
     }
 }
 

@@ -175,7 +175,8 @@ TEST_F(RenderStateTest, PrimitivesDrawTheirIndexRangeWithTheIndexSize) {
     position._size = 3;
     ASSERT_TRUE(data->setStream(vertices, position));
 
-    fern::IndexBuffer* indices = fern::IndexBuffer::create(fern::IndexBuffer::IndexType::INDEX_TYPE_UINT_32, 18);
+    fern::IndexBuffer* indices =
+        fern::IndexBuffer::create(fern::IndexBuffer::IndexType::INDEX_TYPE_UINT_32, 18);
     ASSERT_NE(indices, nullptr);
     EXPECT_EQ(indices->getIndexSize(), 4);
     const uint32_t values[18] = {0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 2, 1, 0, 0, 0, 0, 0, 0};

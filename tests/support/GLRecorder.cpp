@@ -95,15 +95,15 @@ void GLRecorder::showAllExtensions() {
 
 }  // namespace fern_test
 
-using fern_test::Note;
 using fern_test::driver;
+using fern_test::Note;
 
 // Each wrapper notes the call, then hands it to the driver's own entry point.
-#define FERN_RECORD_GL(ret, name, params, args)                                \
-    extern "C" ret name params {                                               \
-        Note{#name} args;                                                      \
-        static const auto real = driver<ret(GL_APIENTRY*) params>(#name);      \
-        return real args;                                                      \
+#define FERN_RECORD_GL(ret, name, params, args)                           \
+    extern "C" ret name params {                                          \
+        Note{#name} args;                                                 \
+        static const auto real = driver<ret(GL_APIENTRY*) params>(#name); \
+        return real args;                                                 \
     }
 
 FERN_RECORD_GL(void, glActiveTexture, (GLenum texture), (texture))
@@ -136,7 +136,8 @@ FERN_RECORD_GL(void, glBufferData, (GLenum target, GLsizeiptr size, const void* 
 FERN_RECORD_GL(void, glEnableVertexAttribArray, (GLuint index), (index))
 FERN_RECORD_GL(void, glDisableVertexAttribArray, (GLuint index), (index))
 FERN_RECORD_GL(void, glVertexAttribPointer,
-               (GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride, const void* pointer),
+               (GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride,
+                const void* pointer),
                (index, size, type, normalized, stride, pointer))
 FERN_RECORD_GL(void, glDrawArrays, (GLenum mode, GLint first, GLsizei count), (mode, first, count))
 FERN_RECORD_GL(void, glDrawElements, (GLenum mode, GLsizei count, GLenum type, const void* indices),
@@ -144,16 +145,23 @@ FERN_RECORD_GL(void, glDrawElements, (GLenum mode, GLsizei count, GLenum type, c
 FERN_RECORD_GL(void, glUniform1i, (GLint location, GLint v0), (location, v0))
 FERN_RECORD_GL(void, glUniform1f, (GLint location, GLfloat v0), (location, v0))
 FERN_RECORD_GL(void, glUniform2f, (GLint location, GLfloat v0, GLfloat v1), (location, v0, v1))
-FERN_RECORD_GL(void, glUniform3f, (GLint location, GLfloat v0, GLfloat v1, GLfloat v2), (location, v0, v1, v2))
+FERN_RECORD_GL(void, glUniform3f, (GLint location, GLfloat v0, GLfloat v1, GLfloat v2),
+               (location, v0, v1, v2))
 FERN_RECORD_GL(void, glUniform4f, (GLint location, GLfloat v0, GLfloat v1, GLfloat v2, GLfloat v3),
                (location, v0, v1, v2, v3))
-FERN_RECORD_GL(void, glUniform1fv, (GLint location, GLsizei count, const GLfloat* value), (location, count, value))
-FERN_RECORD_GL(void, glUniform2fv, (GLint location, GLsizei count, const GLfloat* value), (location, count, value))
-FERN_RECORD_GL(void, glUniform3fv, (GLint location, GLsizei count, const GLfloat* value), (location, count, value))
-FERN_RECORD_GL(void, glUniform4fv, (GLint location, GLsizei count, const GLfloat* value), (location, count, value))
-FERN_RECORD_GL(void, glUniformMatrix3fv, (GLint location, GLsizei count, GLboolean transpose, const GLfloat* value),
+FERN_RECORD_GL(void, glUniform1fv, (GLint location, GLsizei count, const GLfloat* value),
+               (location, count, value))
+FERN_RECORD_GL(void, glUniform2fv, (GLint location, GLsizei count, const GLfloat* value),
+               (location, count, value))
+FERN_RECORD_GL(void, glUniform3fv, (GLint location, GLsizei count, const GLfloat* value),
+               (location, count, value))
+FERN_RECORD_GL(void, glUniform4fv, (GLint location, GLsizei count, const GLfloat* value),
+               (location, count, value))
+FERN_RECORD_GL(void, glUniformMatrix3fv,
+               (GLint location, GLsizei count, GLboolean transpose, const GLfloat* value),
                (location, count, transpose, value))
-FERN_RECORD_GL(void, glUniformMatrix4fv, (GLint location, GLsizei count, GLboolean transpose, const GLfloat* value),
+FERN_RECORD_GL(void, glUniformMatrix4fv,
+               (GLint location, GLsizei count, GLboolean transpose, const GLfloat* value),
                (location, count, transpose, value))
 
 // The extension list, less what a test hides.

@@ -15,9 +15,11 @@ void RenderTest::SetUp() {
     GLTestFixture::SetUp();
     fern::Director* director = fern::Director::getInstance();
     // The surface has its final size only after layout: the canvas follows it, one point a pixel.
-    glView().setFrameSize(static_cast<float>(eaglView().getWidth()), static_cast<float>(eaglView().getHeight()));
+    glView().setFrameSize(static_cast<float>(eaglView().getWidth()),
+                          static_cast<float>(eaglView().getHeight()));
     glView().setDesignResolutionSize(static_cast<float>(eaglView().getWidth()),
-                                     static_cast<float>(eaglView().getHeight()), fern::ResolutionPolicy::EXACT_FIT);
+                                     static_cast<float>(eaglView().getHeight()),
+                                     fern::ResolutionPolicy::EXACT_FIT);
     glViewport(0, 0, eaglView().getWidth(), eaglView().getHeight());
     fern::GL::invalidateStateCache();
     // The cache keeps its active unit across the reset; binding on unit 0 makes GL and the cache agree.

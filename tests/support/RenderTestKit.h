@@ -49,6 +49,7 @@ ClientQuad makeQuad(float x0, float y0, float x1, float y1, std::uint8_t r = 255
 
 // Draws the quad from client memory through `state` with model-view `modelView`: applies the state, points
 // attributes 0 to 2 at the quad (those the program has) and draws two triangles.
-void drawQuad(fern::GLProgramState* state, const ClientQuad& quad, const fern::Mat4& modelView = fern::Mat4());
+void drawQuad(fern::GLProgramState* state, const ClientQuad& quad,
+              const fern::Mat4& modelView = fern::Mat4());
 
 }  // namespace fern_test

@@ -8,7 +8,8 @@
 namespace fern {
 namespace shaders {
 
-inline constexpr auto kSkinPosition3DNormalTextureVert = joinSources(joinSources(kSkinningFunctions, kLitVertexFunctions), R"(
+inline constexpr auto kSkinPosition3DNormalTextureVert =
+    joinSources(joinSources(kSkinningFunctions, kLitVertexFunctions), R"(
 attribute vec4 a_position;
 attribute vec2 a_texCoord;
 
