@@ -12,6 +12,7 @@
 #include "platform/GLView.h"
 #include "platform/ios/Application.h"
 #include "renderer/FrameBuffer.h"
+#include "renderer/GLStateCache.h"
 #include "renderer/RenderState.h"
 #include "renderer/Renderer.h"
 
@@ -90,6 +91,7 @@ bool Director::init() {
 
 Director::~Director() {
     if (_runningScene) _runningScene->release();
+    if (_notificationNode) _notificationNode->release();
     _scheduler->release();
     _actionManager->release();
     // The default frame buffer is shared process-wide; others may still hold it.
@@ -168,12 +170,24 @@ void Director::clearFrame() {
     experimental::FrameBuffer::clearAllFBOs();
 }
 
-// The running scene's physics and navigation step, its render through its cameras and the
-// "director_after_visit" event; drawn whether or not the director is paused.
-void Director::renderRunningScene() {}
+// Drawn whether or not the director is paused.
+void Director::renderRunningScene() {
+    if (!_runningScene) return;
+    _runningScene->stepPhysicsAndNavigation(_deltaTime);
+    _renderer->clearDrawStats();
+    _runningScene->render(_renderer);
+    _eventDispatcher->dispatchEvent(_eventAfterVisit);
+}
 
-// A node drawn over every scene, when one is set.
-void Director::visitNotificationNode() {}
+void Director::visitNotificationNode() {
+    if (_notificationNode) _notificationNode->visit(_renderer, Mat4::IDENTITY, 0);
+}
+
+void Director::setNotificationNode(Node* node) {
+    if (node) node->retain();
+    if (_notificationNode) _notificationNode->release();
+    _notificationNode = node;
+}
 
 // The frame-rate, draw-call and vertex labels.
 void Director::drawStatistics() {}
@@ -243,6 +257,7 @@ void Director::setOpenGLView(GLView* openGLView) {
     _winSizeInPoints = _openGLView->getDesignResolutionSize();
     _isStatusLabelUpdated = true;
     setGLDefaultValues();
+    _renderer->initGLView();
     _eventDispatcher->setEnabled(true);
 
     experimental::FrameBuffer* defaultFBO = experimental::FrameBuffer::getOrCreateDefaultFBO(_openGLView);
@@ -254,6 +269,8 @@ void Director::setOpenGLView(GLView* openGLView) {
 }
 
 void Director::setGLDefaultValues() {
+    GL::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    _renderer->setDepthTest(false);
     setProjection(_projection);
 }
 
@@ -290,6 +307,7 @@ void Director::setProjection(Projection projection) {
     }
 
     _projection = projection;
+    GL::setProjectionMatrixDirty();
     _eventDispatcher->dispatchEvent(_eventProjectionChanged);
 }
 
