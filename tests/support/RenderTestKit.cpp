@@ -8,10 +8,22 @@
 #include "renderer/GLProgramState.h"
 #include "renderer/GLProgramStateCache.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/Renderer.h"
 
 namespace fern_test {
 
+namespace {
+GLuint s_whiteTexture = 0;
+}  // namespace
+
+GLuint whiteTexture() {
+    return s_whiteTexture;
+}
+
 void RenderTest::SetUp() {
+    // Programs an earlier test built without this context are of no use here.
+    fern::GLProgramStateCache::destroyInstance();
+    fern::GLProgramCache::destroyInstance();
     GLTestFixture::SetUp();
     fern::Director* director = fern::Director::getInstance();
     // The surface has its final size only after layout: the canvas follows it, one point a pixel.
@@ -26,6 +38,7 @@ void RenderTest::SetUp() {
     fern::GL::bindTexture2DN(0, 0);
     fern::GL::enableVertexAttribs(0);
     director->setProjection(fern::Director::Projection::_2D);
+    s_whiteTexture = makeSolidTexture(255, 255, 255, 255);
     clearSurface();
 }
 
@@ -106,6 +119,31 @@ void drawQuad(fern::GLProgramState* state, const ClientQuad& quad, const fern::M
     point("a_texcoord", fern::GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, quad.texCoords);
     fern::GL::enableVertexAttribs(flags);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+}
+
+QuadNode* QuadNode::create(float x, float y, float width, float height, fern::Color4B color, GLuint texture) {
+    auto* node = new QuadNode();
+    node->setAnchorPoint(fern::Vec2::ZERO);
+    node->setPosition(fern::Vec2(x, y));
+    node->setContentSize(fern::Size(width, height));
+    node->texture_ = texture;
+    auto corner = [&](float cx, float cy, float u, float v) {
+        return fern::V3F_C4B_T2F{fern::Vec3(cx, cy, 0), color, fern::Tex2F(u, v)};
+    };
+    node->quad_.bl = corner(0, 0, 0, 1);
+    node->quad_.br = corner(width, 0, 1, 1);
+    node->quad_.tl = corner(0, height, 0, 0);
+    node->quad_.tr = corner(width, height, 1, 0);
+    node->setGLProgramState(fern::GLProgramState::getOrCreateWithGLProgramName(
+        fern::GLProgram::ShaderName::POSITION_TEXTURE_COLOR_NO_MVP));
+    node->autorelease();
+    return node;
+}
+
+void QuadNode::draw(fern::Renderer* renderer, const fern::Mat4& transform, uint32_t flags) {
+    command_.init(_globalZOrder, texture_ ? texture_ : whiteTexture(), getGLProgramState(), blend_, &quad_, 1,
+                  transform, flags);
+    renderer->addCommand(&command_);
 }
 
 }  // namespace fern_test

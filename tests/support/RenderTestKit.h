@@ -6,7 +6,10 @@
 
 #include "GLRecorder.h"
 #include "GLTestFixture.h"
+#include "base/Types.h"
 #include "math/Mat4.h"
+#include "renderer/QuadCommand.h"
+#include "scene/Node.h"
 
 namespace fern {
 class GLProgramState;
@@ -51,5 +54,30 @@ ClientQuad makeQuad(float x0, float y0, float x1, float y1, std::uint8_t r = 255
 // attributes 0 to 2 at the quad (those the program has) and draws two triangles.
 void drawQuad(fern::GLProgramState* state, const ClientQuad& quad,
               const fern::Mat4& modelView = fern::Mat4());
+
+// A node that draws its content rectangle as one quad command in one colour (over a white texture) with
+// the batched program, or with the texture it is given.
+class QuadNode : public fern::Node {
+public:
+    // Autoreleased, size `width` x `height` at (x, y), anchor at the bottom left.
+    static QuadNode* create(float x, float y, float width, float height, fern::Color4B color,
+                            GLuint texture = 0);
+
+    void draw(fern::Renderer* renderer, const fern::Mat4& transform, uint32_t flags) override;
+    using fern::Node::draw;
+
+    void setTexture(GLuint texture) { texture_ = texture; }
+    void setBlendFunc(const fern::BlendFunc& blend) { blend_ = blend; }
+    fern::QuadCommand& command() { return command_; }
+
+private:
+    fern::V3F_C4B_T2F_Quad quad_ = {};
+    fern::QuadCommand command_;
+    GLuint texture_ = 0;
+    fern::BlendFunc blend_ = fern::BlendFunc::BLEND_OFF;
+};
+
+// One white texel, made once per GL context by the render fixtures.
+GLuint whiteTexture();
 
 }  // namespace fern_test
