@@ -184,9 +184,7 @@ void Director::visitNotificationNode() {
 }
 
 void Director::setNotificationNode(Node* node) {
-    if (node) node->retain();
-    if (_notificationNode) _notificationNode->release();
-    _notificationNode = node;
+    assignRetained(_notificationNode, node);
 }
 
 // The frame-rate, draw-call and vertex labels.

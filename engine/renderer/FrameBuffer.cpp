@@ -16,13 +16,6 @@ std::unordered_set<FrameBuffer*>& frameBuffers() {
     return *all;
 }
 
-template <class T>
-void assignRetained(T*& field, T* value) {
-    if (value) value->retain();
-    if (field) field->release();
-    field = value;
-}
-
 }  // namespace
 
 RenderTargetBase* RenderTargetBase::create(Type type, GLuint name) {
@@ -89,7 +82,8 @@ void FrameBuffer::applyFBO() {
         if (_rt && _rt->getType() == RenderTargetBase::Type::Texture2D) {
             glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _rt->getName(), 0);
         } else {
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _rt ? _rt->getName() : 0);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                      _rt ? _rt->getName() : 0);
         }
         const GLuint depthStencil = _rtDepthStencil ? _rtDepthStencil->getName() : 0;
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthStencil);

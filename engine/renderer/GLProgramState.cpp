@@ -27,26 +27,26 @@ void UniformValue::apply() {
         case Type::CALLBACK_FN:
             (*_value.callback)(_glprogram, _uniform);
             return;
-        case Type::POINTER:
+        case Type::POINTER: {
+            using ArraySetter = void (GLProgram::*)(GLint, const GLfloat*, unsigned int);
+            ArraySetter setter = nullptr;
             switch (_uniform->type) {
                 case GL_FLOAT:
-                    _glprogram->setUniformLocationWith1fv(_uniform->location, _value.floatv.pointer,
-                                                          _value.floatv.size);
+                    setter = &GLProgram::setUniformLocationWith1fv;
                     break;
                 case GL_FLOAT_VEC2:
-                    _glprogram->setUniformLocationWith2fv(_uniform->location, _value.floatv.pointer,
-                                                          _value.floatv.size);
+                    setter = &GLProgram::setUniformLocationWith2fv;
                     break;
                 case GL_FLOAT_VEC3:
-                    _glprogram->setUniformLocationWith3fv(_uniform->location, _value.floatv.pointer,
-                                                          _value.floatv.size);
+                    setter = &GLProgram::setUniformLocationWith3fv;
                     break;
                 case GL_FLOAT_VEC4:
-                    _glprogram->setUniformLocationWith4fv(_uniform->location, _value.floatv.pointer,
-                                                          _value.floatv.size);
+                    setter = &GLProgram::setUniformLocationWith4fv;
                     break;
             }
+            if (setter) (_glprogram->*setter)(_uniform->location, _value.floatv.pointer, _value.floatv.size);
             return;
+        }
         case Type::VALUE:
             break;
     }

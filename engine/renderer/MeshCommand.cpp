@@ -29,37 +29,39 @@ MeshCommand::~MeshCommand() {
 }
 
 void MeshCommand::init(float globalZOrder, Material* material, GLuint vertexBuffer, GLuint indexBuffer,
-                       GLenum primitive, GLenum indexFormat, int64_t indexCount, const Mat4& mv, uint32_t flags) {
-    RenderCommand::init(globalZOrder, mv, flags);
+                       GLenum primitive, GLenum indexFormat, int64_t indexCount, const Mat4& mv,
+                       uint32_t flags) {
+    initGeometry(globalZOrder, vertexBuffer, indexBuffer, primitive, indexFormat, indexCount, mv, flags);
     _material = material;
-    _vertexBuffer = vertexBuffer;
-    _indexBuffer = indexBuffer;
-    _primitive = primitive;
-    _indexFormat = indexFormat;
-    _indexCount = indexCount;
-    _mv = mv;
     // One material over one pair of buffers.
     const auto address = reinterpret_cast<uintptr_t>(material);
-    _materialID = hashWords<4>({static_cast<uint32_t>(address), static_cast<uint32_t>(uint64_t(address) >> 32),
-                                vertexBuffer, indexBuffer});
+    _materialID = hashWords<4>({static_cast<uint32_t>(address),
+                                static_cast<uint32_t>(uint64_t(address) >> 32), vertexBuffer, indexBuffer});
 }
 
 void MeshCommand::init(float globalZOrder, GLuint textureID, GLProgramState* glProgramState,
                        RenderState::StateBlock* stateBlock, GLuint vertexBuffer, GLuint indexBuffer,
-                       GLenum primitive, GLenum indexFormat, int64_t indexCount, const Mat4& mv, uint32_t flags) {
-    RenderCommand::init(globalZOrder, mv, flags);
+                       GLenum primitive, GLenum indexFormat, int64_t indexCount, const Mat4& mv,
+                       uint32_t flags) {
+    initGeometry(globalZOrder, vertexBuffer, indexBuffer, primitive, indexFormat, indexCount, mv, flags);
     _material = nullptr;
     _textureID = textureID;
     _glProgramState = glProgramState;
     _stateBlock = stateBlock;
+    _materialID =
+        hashWords<6>({glProgramState->getGLProgram()->getProgram(), textureID, stateBlock->getBlendSrc(),
+                      stateBlock->getBlendDst(), vertexBuffer, indexBuffer});
+}
+
+void MeshCommand::initGeometry(float globalZOrder, GLuint vertexBuffer, GLuint indexBuffer, GLenum primitive,
+                               GLenum indexFormat, int64_t indexCount, const Mat4& mv, uint32_t flags) {
+    RenderCommand::init(globalZOrder, mv, flags);
     _vertexBuffer = vertexBuffer;
     _indexBuffer = indexBuffer;
     _primitive = primitive;
     _indexFormat = indexFormat;
     _indexCount = indexCount;
     _mv = mv;
-    _materialID = hashWords<6>({glProgramState->getGLProgram()->getProgram(), textureID, stateBlock->getBlendSrc(),
-                                stateBlock->getBlendDst(), vertexBuffer, indexBuffer});
 }
 
 void MeshCommand::drawElements() {

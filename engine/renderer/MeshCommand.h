@@ -21,8 +21,8 @@ public:
     ~MeshCommand() override;
 
     // Neither the material, the state nor the block is retained.
-    void init(float globalZOrder, Material* material, GLuint vertexBuffer, GLuint indexBuffer, GLenum primitive,
-              GLenum indexFormat, int64_t indexCount, const Mat4& mv, uint32_t flags);
+    void init(float globalZOrder, Material* material, GLuint vertexBuffer, GLuint indexBuffer,
+              GLenum primitive, GLenum indexFormat, int64_t indexCount, const Mat4& mv, uint32_t flags);
     void init(float globalZOrder, GLuint textureID, GLProgramState* glProgramState,
               RenderState::StateBlock* stateBlock, GLuint vertexBuffer, GLuint indexBuffer, GLenum primitive,
               GLenum indexFormat, int64_t indexCount, const Mat4& mv, uint32_t flags);
@@ -41,6 +41,8 @@ public:
     void postBatchDraw();
 
 protected:
+    void initGeometry(float globalZOrder, GLuint vertexBuffer, GLuint indexBuffer, GLenum primitive,
+                      GLenum indexFormat, int64_t indexCount, const Mat4& mv, uint32_t flags);
     // Records the buffers and attribute set-up in a vertex array object.
     void buildVAO();
     void releaseVAO();

@@ -8,17 +8,6 @@
 
 namespace fern {
 
-namespace {
-
-template <class T>
-void assignRetained(T*& field, T* value) {
-    if (value) value->retain();
-    if (field) field->release();
-    field = value;
-}
-
-}  // namespace
-
 // ---- Material
 
 Material* Material::create(Node* target) {

@@ -9,7 +9,8 @@
 namespace fern {
 
 void PrimitiveCommand::init(float globalOrder, GLuint textureID, GLProgramState* glProgramState,
-                            const BlendFunc& blendType, Primitive* primitive, const Mat4& mv, uint32_t flags) {
+                            const BlendFunc& blendType, Primitive* primitive, const Mat4& mv,
+                            uint32_t flags) {
     RenderCommand::init(globalOrder, mv, flags);
     _textureID = textureID;
     _glProgramState = glProgramState;

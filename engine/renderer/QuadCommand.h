@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "base/Types.h"
+#include "renderer/CommandMaterial.h"
 #include "renderer/RenderCommand.h"
 
 namespace fern {
@@ -25,28 +26,22 @@ public:
     // Texture, blend function, program and uniforms; the renderer sets up the vertex layout itself.
     void useMaterial() const;
 
-    uint32_t getMaterialID() const { return _materialID; }
-    GLuint getTextureID() const { return _textureID; }
+    uint32_t getMaterialID() const { return _material._materialID; }
+    GLuint getTextureID() const { return _material._textureID; }
     V3F_C4B_T2F_Quad* getQuads() const { return _quads; }
     int64_t getQuadCount() const { return _quadsCount; }
-    GLProgramState* getGLProgramState() const { return _glProgramState; }
-    BlendFunc getBlendType() const { return _blendType; }
+    GLProgramState* getGLProgramState() const { return _material._glProgramState; }
+    BlendFunc getBlendType() const { return _material._blendType; }
     const Mat4& getModelView() const { return _mv; }
 
 protected:
+    // A state with user uniforms also makes the command skip batching.
     void generateMaterialID();
 
-    uint32_t _materialID = 0;
-    GLuint _textureID = 0;
-    GLProgramState* _glProgramState = nullptr;  // not retained
-    BlendFunc _blendType = BlendFunc::BLEND_OFF;
+    CommandMaterial _material;
     V3F_C4B_T2F_Quad* _quads = nullptr;
     int64_t _quadsCount = 0;
     Mat4 _mv;
 };
-
-// The material id of quads and triangles: a hash of program, texture and blend factors; 0 (never merged)
-// for a state with user uniforms.
-uint32_t materialIDFor(GLProgramState* glProgramState, GLuint textureID, const BlendFunc& blendType);
 
 }  // namespace fern

@@ -197,9 +197,7 @@ RenderState::~RenderState() {
 }
 
 void RenderState::setStateBlock(StateBlock* state) {
-    if (state) state->retain();
-    if (_state) _state->release();
-    _state = state;
+    assignRetained(_state, state);
 }
 
 void RenderState::bind(Pass* pass) {

@@ -54,9 +54,9 @@ void copyTransformed(const V3F_C4B_T2F* source, int64_t count, const Mat4& mv, V
     const float* m = mv.m;
     for (int64_t i = 0; i < count; ++i) {
         const Vec3& p = source[i].vertices;
-        target[i].vertices = Vec3(m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12],
-                                  m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
-                                  m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]);
+        target[i].vertices =
+            Vec3(m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+                 m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]);
         target[i].colors = source[i].colors;
         target[i].texCoords = source[i].texCoords;
     }
@@ -194,7 +194,8 @@ void Renderer::setupVBOAndVAO() {
         glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
         pointAttributesAtBatchLayout();
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, pair.buffers->vbo[1]);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(GLushort) * INDEX_VBO_SIZE, pair.indices, GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(GLushort) * INDEX_VBO_SIZE, pair.indices,
+                     GL_STATIC_DRAW);
         GL::bindVAO(0);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
@@ -353,7 +354,8 @@ void Renderer::processRenderCommand(RenderCommand* command) {
                 drawBatchedTriangles();
                 _lastMaterialID = 0;
             }
-            if (quads->isSkipBatching() || _numberQuads + quads->getQuadCount() > kMaxQuads) drawBatchedQuads();
+            if (quads->isSkipBatching() || _numberQuads + quads->getQuadCount() > kMaxQuads)
+                drawBatchedQuads();
             _batchQuadCommands.push_back(quads);
             fillQuads(quads);
             if (quads->isSkipBatching()) drawBatchedQuads();
@@ -362,7 +364,8 @@ void Renderer::processRenderCommand(RenderCommand* command) {
         case RenderCommand::Type::TRIANGLES_COMMAND: {
             auto* triangles = static_cast<TrianglesCommand*>(command);
             if (triangles->getVertexCount() > VBO_SIZE || triangles->getIndexCount() > INDEX_VBO_SIZE) {
-                log("Renderer: a triangles command of %lld vertices and %lld indices exceeds the batch buffers "
+                log("Renderer: a triangles command of %lld vertices and %lld indices exceeds the batch "
+                    "buffers "
                     "of %d and %d; not drawn",
                     static_cast<long long>(triangles->getVertexCount()),
                     static_cast<long long>(triangles->getIndexCount()), VBO_SIZE, INDEX_VBO_SIZE);
@@ -429,7 +432,8 @@ void Renderer::fillVerticesAndIndices(const TrianglesCommand* command) {
     const unsigned short* indices = command->getIndices();
     const auto offset = static_cast<GLushort>(_filledVertex);
     GLushort* target = _indices.data() + _filledIndex;
-    for (int64_t i = 0; i < command->getIndexCount(); ++i) target[i] = static_cast<GLushort>(indices[i] + offset);
+    for (int64_t i = 0; i < command->getIndexCount(); ++i)
+        target[i] = static_cast<GLushort>(indices[i] + offset);
     _filledVertex += command->getVertexCount();
     _filledIndex += command->getIndexCount();
 }
@@ -441,8 +445,8 @@ void Renderer::fillQuads(const QuadCommand* command) {
 }
 
 template <class Command>
-void Renderer::drawBatch(const std::vector<Command*>& commands, const BatchBuffers& buffers, int64_t vertexCount,
-                         const GLushort* indices, int64_t indexCount) {
+void Renderer::drawBatch(const std::vector<Command*>& commands, const BatchBuffers& buffers,
+                         int64_t vertexCount, const GLushort* indices, int64_t indexCount) {
     const V3F_C4B_T2F* vertices = indices ? _verts.data() : _quadVerts.data();
     const bool withVAO = Configuration::getInstance()->supportsShareableVAO();
     const auto vertexBytes = static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F) * vertexCount);
@@ -541,8 +545,10 @@ bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
     const Vec2 v2p = Camera::_visitingCamera->project(center);
 
     const float* m = transform.m;
-    const float wshw = std::max(std::fabs(hSizeX * m[0] + hSizeY * m[4]), std::fabs(hSizeX * m[0] - hSizeY * m[4]));
-    const float wshh = std::max(std::fabs(hSizeX * m[1] + hSizeY * m[5]), std::fabs(hSizeX * m[1] - hSizeY * m[5]));
+    const float wshw =
+        std::max(std::fabs(hSizeX * m[0] + hSizeY * m[4]), std::fabs(hSizeX * m[0] - hSizeY * m[4]));
+    const float wshh =
+        std::max(std::fabs(hSizeX * m[1] + hSizeY * m[5]), std::fabs(hSizeX * m[1] - hSizeY * m[5]));
     visibleRect.origin.x -= wshw;
     visibleRect.origin.y -= wshh;
     visibleRect.size.width += wshw * 2;

@@ -1,8 +1,6 @@
 #include "renderer/TrianglesCommand.h"
 
 #include "renderer/GLProgramState.h"
-#include "renderer/GLStateCache.h"
-#include "renderer/QuadCommand.h"
 
 namespace fern {
 
@@ -13,23 +11,16 @@ void TrianglesCommand::init(float globalOrder, GLuint textureID, GLProgramState*
     _triangles = triangles;
     _triangles.indexCount -= _triangles.indexCount % 3;
     _mv = mv;
-    if (_textureID != textureID || _blendType != blendType || _glProgramState != glProgramState) {
-        _textureID = textureID;
-        _blendType = blendType;
-        _glProgramState = glProgramState;
-        generateMaterialID();
-    }
+    if (_material.update(textureID, glProgramState, blendType)) generateMaterialID();
 }
 
-// States with user uniforms get id 0, which starts a draw of its own, but stay in the batch buffer.
 void TrianglesCommand::generateMaterialID() {
-    _materialID = materialIDFor(_glProgramState, _textureID, _blendType);
+    _material.generateMaterialID();
 }
 
 void TrianglesCommand::useMaterial() const {
-    GL::bindTexture2D(_textureID);
-    GL::blendFunc(_blendType.src, _blendType.dst);
-    _glProgramState->apply(_mv);
+    _material.bindTextureAndBlend();
+    _material._glProgramState->apply(_mv);
 }
 
 }  // namespace fern

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "base/Types.h"
+#include "renderer/CommandMaterial.h"
 #include "renderer/RenderCommand.h"
 
 namespace fern {
@@ -25,24 +26,22 @@ public:
     // Texture, blend function and the whole program state, attributes included.
     void useMaterial() const;
 
-    uint32_t getMaterialID() const { return _materialID; }
-    GLuint getTextureID() const { return _textureID; }
+    uint32_t getMaterialID() const { return _material._materialID; }
+    GLuint getTextureID() const { return _material._textureID; }
     const Triangles& getTriangles() const { return _triangles; }
     int64_t getVertexCount() const { return _triangles.vertCount; }
     int64_t getIndexCount() const { return _triangles.indexCount; }
     const V3F_C4B_T2F* getVertices() const { return _triangles.verts; }
     const unsigned short* getIndices() const { return _triangles.indices; }
-    GLProgramState* getGLProgramState() const { return _glProgramState; }
-    BlendFunc getBlendType() const { return _blendType; }
+    GLProgramState* getGLProgramState() const { return _material._glProgramState; }
+    BlendFunc getBlendType() const { return _material._blendType; }
     const Mat4& getModelView() const { return _mv; }
 
 protected:
+    // States with user uniforms get id 0, which starts a draw of its own, but stay in the batch buffer.
     void generateMaterialID();
 
-    uint32_t _materialID = 0;
-    GLuint _textureID = 0;
-    GLProgramState* _glProgramState = nullptr;  // not retained
-    BlendFunc _blendType = BlendFunc::BLEND_OFF;
+    CommandMaterial _material;
     Triangles _triangles;
     Mat4 _mv;
 };

@@ -16,17 +16,6 @@ namespace fern {
 Camera* Camera::_visitingCamera = nullptr;
 experimental::Viewport Camera::_defaultViewport;
 
-namespace {
-
-template <class T>
-void assignRetained(T*& field, T* value) {
-    if (value) value->retain();
-    if (field) field->release();
-    field = value;
-}
-
-}  // namespace
-
 Camera::Camera() {
     _clearBrush = CameraBackgroundBrush::createDepthBrush(1);
     if (_clearBrush) _clearBrush->retain();
@@ -57,7 +46,8 @@ bool Camera::initDefault() {
     switch (director->getProjection()) {
         case Director::Projection::_3D: {
             const float zEye = director->getZEye();
-            Mat4::createPerspective(60, size.width / size.height, 10, zEye + size.height / 2.0f, &_projection);
+            Mat4::createPerspective(60, size.width / size.height, 10, zEye + size.height / 2.0f,
+                                    &_projection);
             _viewProjectionDirty = true;
             setPosition3D(Vec3(size.width / 2, size.height / 2, zEye));
             lookAt(Vec3(size.width / 2, size.height / 2, 0), Vec3(0, 1, 0));
@@ -215,11 +205,13 @@ void Camera::applyViewport() {
     if (_fbo) {
         const auto width = static_cast<float>(_fbo->getWidth());
         const auto height = static_cast<float>(_fbo->getHeight());
-        glViewport(static_cast<GLint>(_viewport._left * width), static_cast<GLint>(_viewport._bottom * height),
-                   static_cast<GLsizei>(_viewport._width * width), static_cast<GLsizei>(_viewport._height * height));
+        glViewport(
+            static_cast<GLint>(_viewport._left * width), static_cast<GLint>(_viewport._bottom * height),
+            static_cast<GLsizei>(_viewport._width * width), static_cast<GLsizei>(_viewport._height * height));
     } else {
         glViewport(static_cast<GLint>(_defaultViewport._left), static_cast<GLint>(_defaultViewport._bottom),
-                   static_cast<GLsizei>(_defaultViewport._width), static_cast<GLsizei>(_defaultViewport._height));
+                   static_cast<GLsizei>(_defaultViewport._width),
+                   static_cast<GLsizei>(_defaultViewport._height));
     }
 }
 

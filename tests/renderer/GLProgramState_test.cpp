@@ -185,20 +185,10 @@ class MeshPathTest : public Fixture {
 protected:
     void drawThroughPass() {
         fern::AutoreleasePool pool("mesh path");
-        struct Vertex {
-            float x, y, z;
-            std::uint8_t r, g, b, a;
-        };
-        const Vertex vertices[] = {{100, 100, 0, 255, 0, 0, 255},
-                                   {200, 100, 0, 255, 0, 0, 255},
-                                   {100, 200, 0, 255, 0, 0, 255},
-                                   {200, 200, 0, 255, 0, 0, 255}};
-        const std::uint16_t indices[] = {0, 1, 2, 3, 2, 1};
-        fern::VertexBuffer* vertexBuffer = fern::VertexBuffer::create(sizeof(Vertex), 4);
-        vertexBuffer->updateVertices(vertices, 4, 0);
-        fern::IndexBuffer* indexBuffer =
-            fern::IndexBuffer::create(fern::IndexBuffer::IndexType::INDEX_TYPE_SHORT_16, 6);
-        indexBuffer->updateIndices(indices, 6, 0);
+        const fern_test::SquareBuffers square =
+            fern_test::makeSquareBuffers(100, 100, 100, fern::Color4B::RED);
+        fern::VertexBuffer* vertexBuffer = square.vertices;
+        fern::IndexBuffer* indexBuffer = square.indices;
 
         GLProgramState* state = GLProgramState::getOrCreateWithGLProgramName(Name::POSITION_COLOR);
         fern::VertexStreamAttribute position;

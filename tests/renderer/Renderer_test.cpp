@@ -73,8 +73,8 @@ protected:
                            GLProgramState* state = nullptr, int64_t count = 1) {
         commands.push_back(std::make_unique<QuadCommand>());
         QuadCommand& command = *commands.back();
-        command.init(globalOrder, texture, state ? state : batchedState(), BlendFunc::BLEND_OFF, quad, count, Mat4(),
-                     0);
+        command.init(globalOrder, texture, state ? state : batchedState(), BlendFunc::BLEND_OFF, quad, count,
+                     Mat4(), 0);
         renderer->addCommand(&command);
         return command;
     }
@@ -325,7 +325,8 @@ TEST_F(RendererTest, OnlyTheDefaultCameraCullsAndItKeepsHalfANodeOfMargin) {
     EXPECT_TRUE(renderer->checkVisibility(shiftedBy(0), size)) << "no camera visiting";
 
     fern::Camera::_visitingCamera = scene->getDefaultCamera();
-    EXPECT_TRUE(renderer->checkVisibility(shiftedBy(310), size)) << "centre 40 points out, within half the width";
+    EXPECT_TRUE(renderer->checkVisibility(shiftedBy(310), size))
+        << "centre 40 points out, within half the width";
     EXPECT_TRUE(renderer->checkVisibility(shiftedBy(320), size)) << "on the enlarged edge";
     EXPECT_FALSE(renderer->checkVisibility(shiftedBy(330), size));
     EXPECT_FALSE(renderer->checkVisibility(shiftedBy(-160), size));
@@ -340,20 +341,13 @@ TEST_F(RendererTest, OnlyTheDefaultCameraCullsAndItKeepsHalfANodeOfMargin) {
 template <class Fixture>
 class MeshCommandTest : public RendererTestBase<Fixture> {
 protected:
-    struct Vertex {
-        float x, y, z;
-        std::uint8_t r, g, b, a;
-    };
+    using Vertex = fern_test::SquareBuffers::Vertex;
 
     void drawMeshesAndAPrimitive() {
         fern::AutoreleasePool pool("mesh commands");
-        const Vertex vertices[] = {{0, 0, 0, 0, 0, 255, 255},   {100, 0, 0, 0, 0, 255, 255},
-                                   {0, 100, 0, 0, 0, 255, 255}, {100, 100, 0, 0, 0, 255, 255}};
-        const std::uint16_t indices[] = {0, 1, 2, 3, 2, 1};
-        fern::VertexBuffer* vertexBuffer = fern::VertexBuffer::create(sizeof(Vertex), 4);
-        vertexBuffer->updateVertices(vertices, 4, 0);
-        fern::IndexBuffer* indexBuffer = fern::IndexBuffer::create(fern::IndexBuffer::IndexType::INDEX_TYPE_SHORT_16, 6);
-        indexBuffer->updateIndices(indices, 6, 0);
+        const fern_test::SquareBuffers square = fern_test::makeSquareBuffers(0, 0, 100, Color4B::BLUE);
+        fern::VertexBuffer* vertexBuffer = square.vertices;
+        fern::IndexBuffer* indexBuffer = square.indices;
 
         auto state = fern_test::makeOwned<GLProgramState>();
         state->init(fern::GLProgramCache::getInstance()->getGLProgram(Name::POSITION_COLOR));
@@ -366,8 +360,8 @@ protected:
         fern::MeshCommand first, second;
         Mat4 moved;
         moved.translate(150, 0, 0);
-        first.init(0, this->white, state.get(), block, vertexBuffer->getBufferName(), indexBuffer->getBufferName(),
-                   GL_TRIANGLES, GL_UNSIGNED_SHORT, 6, Mat4(), 0);
+        first.init(0, this->white, state.get(), block, vertexBuffer->getBufferName(),
+                   indexBuffer->getBufferName(), GL_TRIANGLES, GL_UNSIGNED_SHORT, 6, Mat4(), 0);
         second.init(0, this->white, state.get(), block, vertexBuffer->getBufferName(),
                     indexBuffer->getBufferName(), GL_TRIANGLES, GL_UNSIGNED_SHORT, 6, moved, 0);
         EXPECT_EQ(first.getMaterialID(), second.getMaterialID());

@@ -77,7 +77,8 @@ TEST_F(CameraTest, A3DCameraLooksAtTheWindowsCentreFromItsEye) {
     EXPECT_NEAR(back.x, world.x, 0.05f);
     EXPECT_NEAR(back.y, world.y, 0.05f);
     EXPECT_NEAR(back.z, world.z, 0.05f);
-    EXPECT_NEAR(camera->getDepthInView(fern::Mat4()), director->getZEye(), 1e-2f) << "the origin lies zEye ahead";
+    EXPECT_NEAR(camera->getDepthInView(fern::Mat4()), director->getZEye(), 1e-2f)
+        << "the origin lies zEye ahead";
 }
 
 TEST_F(CameraTest, TheViewFollowsTheCamerasWorldTransform) {
@@ -121,12 +122,8 @@ TEST_F(CameraTest, ScreenPointsHitRectanglesEdgesIncluded) {
         Rect rect;
         bool hit;
     } cases[] = {
-        {{125, 125}, rect, true},
-        {{0, 0}, Rect(0, 0, 50, 50), true},
-        {{0, 25}, Rect(0, 0, 50, 50), true},
-        {{151, 125}, rect, false},
-        {{0, 0}, Rect(0, 0, 0, 50), false},
-        {{0, 0}, Rect(0, 0, 50, -1), false},
+        {{125, 125}, rect, true},  {{0, 0}, Rect(0, 0, 50, 50), true}, {{0, 25}, Rect(0, 0, 50, 50), true},
+        {{151, 125}, rect, false}, {{0, 0}, Rect(0, 0, 0, 50), false}, {{0, 0}, Rect(0, 0, 50, -1), false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(fern::isScreenPointInRect(c.point, camera, worldToLocal, c.rect, nullptr), c.hit)
@@ -145,7 +142,8 @@ TEST_F(CameraTest, CamerasStartWithADepthBrushAtTheFarPlane) {
     ASSERT_NE(brush, nullptr);
     EXPECT_EQ(brush->getBrushType(), CameraBackgroundBrush::BrushType::DEPTH);
     EXPECT_EQ(static_cast<fern::CameraBackgroundDepthBrush*>(brush)->getDepth(), 1);
-    EXPECT_EQ(fern_test::makeOwned<CameraBackgroundBrush>()->getBrushType(), CameraBackgroundBrush::BrushType::NONE);
+    EXPECT_EQ(fern_test::makeOwned<CameraBackgroundBrush>()->getBrushType(),
+              CameraBackgroundBrush::BrushType::NONE);
 }
 
 // ---- on the GL surface
@@ -184,8 +182,9 @@ TEST_F(CameraDrawingTest, TheDepthBrushWritesDepthOnlyAndPutsTheSwitchesBack) {
     // Depth is now 1 everywhere: a quad at depth 0.5 passes a less-than test.
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
-    fern_test::drawQuad(fern::GLProgramState::getOrCreateWithGLProgramName(fern::GLProgram::ShaderName::POSITION_COLOR),
-                        fern_test::makeQuad(0, 0, 50, 50, 255, 0, 0, 255));
+    fern_test::drawQuad(
+        fern::GLProgramState::getOrCreateWithGLProgramName(fern::GLProgram::ShaderName::POSITION_COLOR),
+        fern_test::makeQuad(0, 0, 50, 50, 255, 0, 0, 255));
     EXPECT_EQ(readPixel(10, 10), (Pixel{255, 0, 0, 255}));
     glDisable(GL_DEPTH_TEST);
 }

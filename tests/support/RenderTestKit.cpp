@@ -8,6 +8,8 @@
 #include "renderer/GLProgramState.h"
 #include "renderer/GLProgramStateCache.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/IndexBuffer.h"
+#include "renderer/VertexBuffer.h"
 #include "renderer/Renderer.h"
 
 namespace fern_test {
@@ -24,6 +26,8 @@ void RenderTest::SetUp() {
     // Programs an earlier test built without this context are of no use here.
     fern::GLProgramStateCache::destroyInstance();
     fern::GLProgramCache::destroyInstance();
+    // What the cache remembers belongs to an earlier context: attaching the view must reach GL.
+    fern::GL::invalidateStateCache();
     GLTestFixture::SetUp();
     fern::Director* director = fern::Director::getInstance();
     // The surface has its final size only after layout: the canvas follows it, one point a pixel.
@@ -43,9 +47,13 @@ void RenderTest::SetUp() {
 }
 
 void RenderTest::TearDown() {
-    // Programs belong to this test's context: the next test builds its own.
+    // Programs, the default frame buffer and the renderer's buffers belong to this test's context: the
+    // director is purged with them, and the next test starts from a new one.
     fern::GLProgramStateCache::destroyInstance();
     fern::GLProgramCache::destroyInstance();
+    fern::Director* director = fern::Director::getInstance();
+    director->end();
+    director->mainLoop();
     GLTestFixture::TearDown();
 }
 
@@ -119,6 +127,17 @@ void drawQuad(fern::GLProgramState* state, const ClientQuad& quad, const fern::M
     point("a_texcoord", fern::GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, quad.texCoords);
     fern::GL::enableVertexAttribs(flags);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+}
+
+SquareBuffers makeSquareBuffers(float x, float y, float size, fern::Color4B color) {
+    const SquareBuffers::Vertex vertices[] = {
+        {x, y, 0, color}, {x + size, y, 0, color}, {x, y + size, 0, color}, {x + size, y + size, 0, color}};
+    const std::uint16_t indices[] = {0, 1, 2, 3, 2, 1};
+    SquareBuffers square{fern::VertexBuffer::create(sizeof(SquareBuffers::Vertex), 4),
+                         fern::IndexBuffer::create(fern::IndexBuffer::IndexType::INDEX_TYPE_SHORT_16, 6)};
+    square.vertices->updateVertices(vertices, 4, 0);
+    square.indices->updateIndices(indices, 6, 0);
+    return square;
 }
 
 QuadNode* QuadNode::create(float x, float y, float width, float height, fern::Color4B color, GLuint texture) {

@@ -13,12 +13,15 @@
 
 namespace fern {
 class GLProgramState;
-}
+class IndexBuffer;
+class VertexBuffer;
+}  // namespace fern
 
 namespace fern_test {
 
 // The offscreen GL view at 320 x 480 points, scale 1, with the director in 2D projection and the GL state
-// cache brought in line with the fresh context, so cached calls from an earlier test cannot be skipped.
+// cache brought in line with the fresh context, so cached calls from an earlier test cannot be skipped. The
+// director is purged at the end, taking what belongs to the context with it.
 class RenderTest : public GLTestFixture {
 protected:
     RenderTest() : GLTestFixture({320, 480}, 1) {}
@@ -76,6 +79,18 @@ private:
     GLuint texture_ = 0;
     fern::BlendFunc blend_ = fern::BlendFunc::BLEND_OFF;
 };
+
+// A square of `size` points at (x, y) in GL buffers: four vertices of a position (3 floats) and a colour (4
+// bytes at byte 12), and the six 16-bit indices of its two triangles. Both buffers are autoreleased.
+struct SquareBuffers {
+    struct Vertex {
+        float x, y, z;
+        fern::Color4B color;
+    };
+    fern::VertexBuffer* vertices;
+    fern::IndexBuffer* indices;
+};
+SquareBuffers makeSquareBuffers(float x, float y, float size, fern::Color4B color);
 
 // One white texel, made once per GL context by the render fixtures.
 GLuint whiteTexture();
