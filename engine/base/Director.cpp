@@ -84,8 +84,8 @@ bool Director::init() {
     _eventProjectionChanged = newDirectorEvent(EVENT_PROJECTION_CHANGED, this);
 
     initMatrixStack();
-    RenderState::initialize();
     _renderer = new Renderer();
+    RenderState::initialize();
     return true;
 }
 
