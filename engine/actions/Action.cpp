@@ -6,7 +6,7 @@
 namespace fern {
 
 Action::Action() {
-    if (ScriptEngineProtocol* engine = ScriptEngineManager::getInstalledEngine()) {
+    if (ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine()) {
         _scriptType = engine->getScriptType();
     }
 }
@@ -38,5 +38,13 @@ void Action::stop() {
 void Action::step(float) {}
 
 void Action::update(float) {}
+
+FiniteTimeAction* FiniteTimeAction::clone() const {
+    return nullptr;
+}
+
+FiniteTimeAction* FiniteTimeAction::reverse() const {
+    return nullptr;
+}
 
 }  // namespace fern

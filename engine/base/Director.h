@@ -14,6 +14,7 @@
 namespace fern {
 
 class ActionManager;
+class Console;
 class EventCustom;
 class EventDispatcher;
 class GLView;
@@ -74,6 +75,8 @@ public:
     ActionManager* getActionManager() const { return _actionManager; }
     EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
     Renderer* getRenderer() const { return _renderer; }
+    // Null when it could not be made.
+    Console* getConsole() const { return _console; }
     float getDeltaTime() const { return _deltaTime; }
     unsigned int getTotalFrames() const { return _totalFrames; }
     float getAnimationInterval() const { return _animationInterval; }
@@ -85,6 +88,11 @@ public:
     Scene* getRunningScene() const { return _runningScene; }
     // The scene becomes the running scene at the next scene switch; the animation starts.
     void runWithScene(Scene* scene);
+    // The scene takes the place of the top of the scene stack and runs from the next frame on; the
+    // outgoing scene is cleaned up at the switch. A scene still waiting for its switch is dropped.
+    void replaceScene(Scene* scene);
+    // Whether the next scene switch cleans the outgoing scene up.
+    bool isSendCleanupToScene() const { return _sendCleanupToScene; }
     // The scene switch: the old running scene exits, the pending one enters.
     void setNextScene();
     // Visited after the running scene every frame; retained.
@@ -138,6 +146,7 @@ protected:
     void purgeDirector();
 
     bool _purgeDirectorInNextLoop = false;
+    bool _restartDirectorInNextLoop = false;
 
     std::vector<Mat4> _modelViewMatrixStack;
     std::vector<Mat4> _projectionMatrixStack;
@@ -183,6 +192,7 @@ protected:
 
     Renderer* _renderer = nullptr;
     experimental::FrameBuffer* _defaultFBO = nullptr;
+    Console* _console = nullptr;
 
 private:
     std::vector<Mat4>* stackFor(MatrixStackType type);
