@@ -1,5 +1,8 @@
 #include "renderer/NinePatchImageParser.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "base/Director.h"
 #include "base/Log.h"
 #include "renderer/Image.h"
@@ -9,6 +12,14 @@ namespace fern {
 namespace {
 constexpr char kNinePatchSuffix[] = ".9.png";
 constexpr size_t kNinePatchSuffixLength = sizeof kNinePatchSuffix - 1;
+
+// Frames come from sheet descriptions: a position far outside any image, or not a number, must neither
+// overflow the pixel arithmetic nor make the scans long. Toward zero, like a plain conversion.
+int toPixel(float value) {
+    constexpr float kLimit = 1 << 29;
+    if (std::isnan(value)) return 0;
+    return static_cast<int>(std::clamp(value, -kLimit, kLimit));
+}
 }  // namespace
 
 NinePatchImageParser::NinePatchImageParser(Image* image, const Rect& frameRect, bool rotated)
@@ -34,10 +45,20 @@ unsigned char NinePatchImageParser::alphaAt(int x, int y) const {
 }
 
 // The scan includes the first pixel past the frame, so a run that reaches the frame's edge ends there.
+// Pixels outside the image are unmarked, so only the positions inside it, and the first one past it, can
+// change the run: the loop visits just those, however far the frame reaches.
 NinePatchImageParser::Run NinePatchImageParser::scanLine(int x, int y, int dx, int dy, int length) const {
     Run run{0, 0};
+    const int along = dx ? x : y;
+    const int across = dx ? y : x;
+    const int extentAlong = dx ? _image->getWidth() : _image->getHeight();
+    const int extentAcross = dx ? _image->getHeight() : _image->getWidth();
+    if (across < 0 || across >= extentAcross) return run;
+
+    const int firstPosition = std::max(-along, 0);
+    const int lastPosition = std::min(length, extentAlong - along);
     unsigned char last = alphaAt(x, y);
-    for (int k = 0; k <= length; ++k) {
+    for (int k = firstPosition; k <= lastPosition; ++k) {
         const unsigned char alpha = alphaAt(x + k * dx, y + k * dy);
         if (alpha != last) {
             if (alpha) {
@@ -59,10 +80,10 @@ Rect NinePatchImageParser::parseCapInset() const {
             _image->getFilePath().c_str());
         return Rect::ZERO;
     }
-    const int x = static_cast<int>(_imageFrame.origin.x);
-    const int y = static_cast<int>(_imageFrame.origin.y);
-    const int width = static_cast<int>(_imageFrame.size.width);
-    const int height = static_cast<int>(_imageFrame.size.height);
+    const int x = toPixel(_imageFrame.origin.x);
+    const int y = toPixel(_imageFrame.origin.y);
+    const int width = toPixel(_imageFrame.size.width);
+    const int height = toPixel(_imageFrame.size.height);
 
     Rect insets;
     if (_isRotated) {

@@ -152,6 +152,12 @@ bool Texture2D::initWithImage(Image* image, PixelFormat format) {
     return ok;
 }
 
+bool Texture2D::initWithString(const char* text, const FontDefinition&) {
+    if (!text || !*text) return false;
+    log("Texture2D: no text renderer to draw \"%s\"", text);
+    return false;
+}
+
 bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int width, int height) {
     const PixelFormatInfo* info = infoFor(_pixelFormat);
     if (!_name || !info) return false;

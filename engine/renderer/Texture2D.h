@@ -16,6 +16,7 @@ namespace fern {
 class GLProgram;
 class Image;
 class SpriteFrame;
+struct FontDefinition;
 struct MipmapInfo;
 
 // One GL ES 2D texture: uploads one level or a chain of mip levels, plain or compressed, and remembers
@@ -51,6 +52,8 @@ public:
     // NONE or AUTO keeps the image's own format. Images with mip levels or compressed data are uploaded
     // as they are. An image larger than the GPU takes fails before anything is uploaded.
     bool initWithImage(Image* image, PixelFormat format);
+    // Text drawn by the device's text renderer. Not available yet: always false, with a log line.
+    bool initWithString(const char* text, const FontDefinition& textDefinition);
 
     // Replaces a rectangle of level 0 with data in the texture's own format.
     bool updateWithData(const void* data, int offsetX, int offsetY, int width, int height);

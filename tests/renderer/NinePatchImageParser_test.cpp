@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "ImageFixtures.h"
@@ -87,6 +88,16 @@ TEST(NinePatchImageParser, RunsWithoutMarksOrEndingAtTheFrameEdge) {
     // Frames partly or wholly outside the image read only what lies inside.
     EXPECT_EQ(parse(edge.image(), Rect(2, 2, 100, 100)), Rect(0, 0, 0, 0));
     EXPECT_EQ(parse(edge.image(), Rect(-50, 500, 10, 10)), Rect::ZERO);
+    EXPECT_EQ(parse(edge.image(), Rect(-2, 0, 6, 4)), Rect(3, 0, 3, 0)) << "starting left of the image";
+
+    // Frames from a damaged sheet description: far-off, huge or not numbers at all. Each is answered at
+    // once, from the pixels inside the image only.
+    const float huge = 3e9f;
+    const float nan = std::nanf("");
+    EXPECT_EQ(parse(edge.image(), Rect(0, 0, huge, huge)), Rect(1, 2, 3, 2));
+    EXPECT_EQ(parse(edge.image(), Rect(-huge, 0, huge, huge)), Rect::ZERO);
+    EXPECT_EQ(parse(edge.image(), Rect(-huge, -huge, huge, huge), true), Rect(0, huge, 0, 0));
+    EXPECT_EQ(parse(edge.image(), Rect(nan, nan, nan, nan)), Rect::ZERO);
 }
 
 TEST(NinePatchImageParser, RotatedFramesAreReadAcrossTheTurnedPixels) {
