@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ public:
     // recorded.
     bool openURL(const std::string& url);
     const std::vector<std::string>& openedURLs() const { return openedURLs_; }
+    // A scripted answer to URL opening (tests); it replaces the system's handler until cleared.
+    void setURLOpenAnswer(std::function<bool(const std::string&)> answer) { urlOpenAnswer_ = std::move(answer); }
 
 private:
     Application() = default;
@@ -47,6 +50,7 @@ private:
     ApplicationDelegate* delegate_ = nullptr;
     bool inBackground_ = false;
     std::vector<std::string> openedURLs_;
+    std::function<bool(const std::string&)> urlOpenAnswer_;
 };
 
 }  // namespace host

@@ -24,6 +24,8 @@ struct Error {
         NetworkConnectionLost = -1005,
         BadServerResponse = -1011,
         UserCancelledAuthentication = -1012,
+        CannotDecodeContentData = -1016,
+        CannotParseResponse = -1017,
         DataLengthExceedsMaximum = -1103,
         SecureConnectionFailed = -1200,
         ServerCertificateUntrusted = -1202,
