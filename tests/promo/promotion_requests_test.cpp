@@ -150,7 +150,9 @@ TEST(QVListReply, ReadsStatusTimerAndListDefensively) {
     EXPECT_FALSE(read(R"({"status":3})").succeeded());
     EXPECT_FALSE(read(R"({"status":"zero"})").succeeded());
     EXPECT_FALSE(read(R"([0])").succeeded());
+    testing::internal::CaptureStderr();
     EXPECT_EQ(read(R"({"status":0,"timer":-5})").timer, QVListReply::kMinimumTimer);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("refresh period -5 s held"), std::string::npos);
     EXPECT_EQ(read(R"({"status":0,"timer":0})").timer, QVListReply::kMinimumTimer);
     EXPECT_EQ(read(R"({"status":0,"timer":1e300})").timer, QVListReply::kMaximumTimer);
     EXPECT_EQ(read(R"({"status":0,"data":{"list":[]}})").firstEntry(), nullptr);
