@@ -72,7 +72,6 @@ std::string Paths::caches() {
 std::string Paths::temporary() {
     return folderUnderHome("/tmp");
 }
-
 std::string Paths::preferences() {
     return folderUnderHome("/Library/Preferences");
 }

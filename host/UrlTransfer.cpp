@@ -3,11 +3,9 @@
 #include <curl/curl.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
-#include <strings.h>
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <future>
 #include <mutex>
