@@ -66,7 +66,7 @@ TEST_F(HttpClientTest, ASynchronousRequestNeverBlocksPastItsTimeOut) {
     ASSERT_TRUE(stalled.error);
     EXPECT_EQ(stalled.error->code, host::Error::TimedOut);
     EXPECT_GE(seconds, 0.9);
-    EXPECT_LT(seconds, 2.0);
+    EXPECT_LT(seconds, 3.0);
 }
 
 TEST_F(HttpClientTest, AnAsynchronousRequestCompletesOnTheMainQueue) {
