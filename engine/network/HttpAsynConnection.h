@@ -18,7 +18,8 @@ namespace fern {
 // One HTTP exchange on the caller's run loop: the caller starts the request, runs the run loop until
 // `finish` is true and then reads the results. HTTPS servers are always verified: against the
 // certificate named by `sslFile` (a "der" resource of the main bundle) alone when one is named, else
-// against the system's trust store; a server that fails is an error in `connError`.
+// against the system's trust store; a server that fails is an error in `connError`. Made with
+// std::make_shared: it hands itself to its connection as the delegate.
 class HttpAsynConnection : public host::UrlConnectionDelegate, public std::enable_shared_from_this<HttpAsynConnection> {
 public:
     static constexpr const char* kBackendDomain = "FernBackendDomain";
