@@ -19,8 +19,10 @@ public:
     virtual void willEnterForeground(Application& application) {}
 };
 
-// The process's application: starts the screen, launches the delegate and runs the main run loop; turns
-// SDL's events into touches, background and foreground changes and the end of the run; opens URLs.
+// The process's application: starts the screen and the game controllers, launches the delegate and runs the
+// main run loop; turns SDL's events into touches, typing, controller connections, background and
+// foreground changes and the end of the run; opens URLs. Also answers the status bar's orientation
+// (portrait unless set).
 class Application {
 public:
     static Application& shared();
@@ -42,6 +44,15 @@ public:
     // A scripted answer to URL opening (tests); it replaces the system's handler until cleared.
     void setURLOpenAnswer(std::function<bool(const std::string&)> answer) { urlOpenAnswer_ = std::move(answer); }
 
+    enum class InterfaceOrientation {
+        Portrait = 1,
+        PortraitUpsideDown = 2,
+        LandscapeRight = 3,
+        LandscapeLeft = 4,
+    };
+    InterfaceOrientation statusBarOrientation() const { return statusBarOrientation_; }
+    void setStatusBarOrientation(InterfaceOrientation orientation) { statusBarOrientation_ = orientation; }
+
 private:
     Application() = default;
     void enterBackground();
@@ -51,6 +62,7 @@ private:
     bool inBackground_ = false;
     std::vector<std::string> openedURLs_;
     std::function<bool(const std::string&)> urlOpenAnswer_;
+    InterfaceOrientation statusBarOrientation_ = InterfaceOrientation::Portrait;
 };
 
 }  // namespace host

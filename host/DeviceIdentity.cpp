@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <random>
 
+#include "host/Device.h"
 #include "host/UserDefaults.h"
 
 namespace host {
@@ -50,6 +51,10 @@ std::string DeviceIdentity::name() const {
     char host[HOST_NAME_MAX + 1] = {};
     if (::gethostname(host, sizeof host - 1) != 0 || !host[0]) return "Device";
     return host;
+}
+
+std::string DeviceIdentity::systemVersion() const {
+    return Device::systemVersion();
 }
 
 std::string DeviceIdentity::machine() const {

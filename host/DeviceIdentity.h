@@ -7,14 +7,15 @@ namespace host {
 
 // Who the device is: its user-given name, the system it runs, its hardware model and the advertising
 // and vendor identifiers. Real values by default (the host name, "iOS" with a fixed version, uname's
-// machine, identifiers made once and kept in the user defaults); tests set their own.
+// machine, identifiers made once and kept in the user defaults; the version is the Device's); tests set
+// their own.
 class DeviceIdentity {
 public:
     static DeviceIdentity& current();
 
     std::string name() const;
     std::string systemName() const { return systemName_; }
-    std::string systemVersion() const { return systemVersion_; }
+    std::string systemVersion() const;
     // The hardware model identifier ("hw.machine").
     std::string machine() const;
     // Upper-case UUID text.
@@ -41,7 +42,6 @@ private:
     std::optional<std::string> vendor_;
     bool vendorSet_ = false;
     std::string systemName_ = "iOS";
-    std::string systemVersion_ = "9.3";
 };
 
 // A new random (version 4) UUID as upper-case text.

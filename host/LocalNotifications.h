@@ -28,6 +28,8 @@ struct LocalNotification {
 class LocalNotifications {
 public:
     static constexpr const char* kDefaultSoundName = "UILocalNotificationDefaultSoundName";
+    // Where a notification about a tapped local notification carries it (a LocalNotification).
+    static constexpr const char* kLocalNotificationKey = "UIApplicationLaunchOptionsLocalNotificationKey";
     enum Type : unsigned { Badge = 1, Sound = 2, Alert = 4 };
 
     static LocalNotifications& shared();

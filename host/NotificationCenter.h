@@ -2,40 +2,56 @@
 
 #include <any>
 #include <functional>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace host {
 
-// A named piece of news: who sent it and what it carries.
+// A user-info dictionary: values of the types the posting side documents.
+using Dictionary = std::unordered_map<std::string, std::any>;
+
+// A named piece of news: who sent it (or null) and what it carries.
 struct Notification {
     std::string name;
-    std::any object;
-    std::any userInfo;
+    void* object = nullptr;
+    Dictionary userInfo;
 };
 
-// The platform's in-process notification centre: observers are called at once, on the posting thread
-// (the main thread), in the order they registered.
+// The process's notification centre (main thread only). Observers register a handler under a name and,
+// optionally, a sender; posting calls every matching handler in registration order. Handlers may add and
+// remove observers, their own included, while a post is running: a removed handler is not called again.
 class NotificationCenter {
 public:
-    using Callback = std::function<void(const Notification&)>;
+    using Handler = std::function<void(const Notification&)>;
 
     static NotificationCenter& defaultCenter();
 
-    // `observer` identifies the registration for removal.
-    void addObserver(const void* observer, const std::string& name, Callback callback);
+    // `observer` only identifies the registration for removal. A null `object` matches any sender.
+    void addObserver(const void* observer, const std::string& name, Handler handler,
+                     const void* object = nullptr);
+    // Every registration of the observer.
     void removeObserver(const void* observer);
-    void postNotification(const Notification& notification);
+    // The observer's registrations for one name.
+    void removeObserver(const void* observer, const std::string& name);
+
+    void post(const Notification& notification);
+    void post(const std::string& name, void* object = nullptr, const Dictionary& userInfo = {});
 
 private:
-    NotificationCenter() = default;
-
     struct Registration {
         const void* observer;
         std::string name;
-        Callback callback;
+        const void* object;
+        Handler handler;
+        bool removed = false;
     };
-    std::vector<Registration> registrations_;
+
+    template <class Match>
+    void removeWhere(Match match);
+
+    std::vector<std::shared_ptr<Registration>> registrations_;
 };
 
 }  // namespace host

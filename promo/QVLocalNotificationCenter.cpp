@@ -155,7 +155,9 @@ void QVLocalNotificationCenter::registerUserNotification() {
 }
 
 void QVLocalNotificationCenter::handle_NotificationEvent(const host::Notification& notification) {
-    const auto* tapped = std::any_cast<host::LocalNotification>(&notification.userInfo);
+    const host::LocalNotification* tapped = nullptr;
+    auto entry = notification.userInfo.find(host::LocalNotifications::kLocalNotificationKey);
+    if (entry != notification.userInfo.end()) tapped = std::any_cast<host::LocalNotification>(&entry->second);
     QVADEvent::eventLocalNotification(tapped);
     if (isSplashInterstitialLoaded && isSplashInterstitialLoaded() && showSplashInterstitial) showSplashInterstitial();
 }

@@ -34,6 +34,7 @@ public:
                               int badges, host::LocalNotification::RepeatInterval repeatInterval,
                               const nlohmann::json& userInfo);
     void registerUserNotification();
+    // The tapped local notification rides in the user info under LocalNotifications::kLocalNotificationKey.
     void handle_NotificationEvent(const host::Notification& notification);
 
     const std::optional<nlohmann::json>& dataArray() const { return _dataArray; }

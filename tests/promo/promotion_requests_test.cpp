@@ -305,8 +305,8 @@ TEST_F(LocalNotificationSchedule, ATappedNotificationIsLoggedAndOffersTheSplash)
     center.showSplashInterstitial = [&] { ++splashes; };
     host::LocalNotification tapped;
     tapped.userInfo["msg_id"] = host::PlistValue("m7");
-    host::NotificationCenter::defaultCenter().postNotification(
-        {QVLocalNotificationCenter::kDidReceiveLocalNotification, {}, tapped});
+    host::NotificationCenter::defaultCenter().post(QVLocalNotificationCenter::kDidReceiveLocalNotification, nullptr,
+                                                   {{host::LocalNotifications::kLocalNotificationKey, tapped}});
     EXPECT_EQ(splashes, 1);
     ASSERT_TRUE(fern_test::runMainQueueUntil([&] { return !targetsOf(QVADEvent::kEventPath).empty(); }));
     EXPECT_EQ(contentOf(targetsOf(QVADEvent::kEventPath)[0])["msg_id"], "m7");
