@@ -73,10 +73,12 @@ LocalHttpServer::LocalHttpServer(std::unique_ptr<TestCertificate> certificate)
     }
     // One request per connection: a kept-alive connection would hold the server's stop for seconds.
     _server->set_keep_alive_max_count(1);
-    _server->set_logger([this](const httplib::Request& request, const httplib::Response&) {
+    // Recorded before the answer goes out, so a client that has its answer finds its request here.
+    _server->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
         std::lock_guard<std::mutex> lock(_mutex);
         _requests.push_back({request.method, request.target, request.path, request.headers});
         _changed.notify_all();
+        return httplib::Server::HandlerResponse::Unhandled;
     });
 }
 
