@@ -8,10 +8,12 @@ pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(GLESV2 REQUIRED IMPORTED_TARGET glesv2)
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
+pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
+pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 find_path(UTHASH_INCLUDE_DIR uthash.h REQUIRED)
 
 add_library(fern_deps INTERFACE)
 target_include_directories(fern_deps INTERFACE ${UTHASH_INCLUDE_DIR})
 target_link_libraries(fern_deps INTERFACE
   Threads::Threads ZLIB::ZLIB PkgConfig::MINIZIP PkgConfig::TINYXML2 PkgConfig::XXHASH
-  PkgConfig::SDL2 PkgConfig::GLESV2 PkgConfig::EGL ${CMAKE_DL_LIBS})
+  PkgConfig::SDL2 PkgConfig::GLESV2 PkgConfig::EGL PkgConfig::OPENAL PkgConfig::SNDFILE ${CMAKE_DL_LIBS})

@@ -26,6 +26,8 @@ public:
     // Selects the named profile; an unknown name is logged and changes nothing.
     static bool select(const std::string& name);
     static const std::vector<DeviceProfile>& profiles();
+    // The operating system's version text, as the phone reports it.
+    static std::string systemVersion() { return "7.1"; }
 };
 
 }  // namespace host

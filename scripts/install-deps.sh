@@ -11,6 +11,8 @@ packages=(
   zlib1g-dev libminizip-dev libtinyxml2-dev uthash-dev libxxhash-dev
   # platform stand-in: window, input, timing, GL ES 2.0 through Mesa
   libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0
+  # platform stand-in: sound output and sound-file decoding
+  libopenal-dev libsndfile1-dev
 )
 
 missing=()
