@@ -1,0 +1,96 @@
+#pragma once
+
+#include <typeinfo>
+
+#include "base/Ref.h"
+
+namespace fern {
+
+class FSFloatInterpolator;
+
+// Drives one property of a target along an interpolation curve; the caller advances t. At t = 1 the property
+// takes the end value and, when asked, the target is stopped. Holds its target.
+class FSPropertyModifier : public Ref {
+public:
+    FSPropertyModifier() = default;
+    ~FSPropertyModifier() override;
+
+    bool init(Ref* theTarget, int type, float startVal, float endVal);
+    void modify(float t);
+
+    float startValue() const { return startValue_; }
+    void setStartValue(float value);
+    float endValue() const { return endValue_; }
+    void setEndValue(float value);
+    int interpolationType() const;
+    void setInterpolationType(int type);
+    bool stopTargetWhenComplete() const { return stopTargetWhenComplete_; }
+    void setStopTargetWhenComplete(bool stop) { stopTargetWhenComplete_ = stop; }
+
+protected:
+    virtual void _setTargetProperty(float newVal) {}
+    virtual float _getTargetProperty() { return 0.0f; }
+    virtual void _stopTarget() {}
+    // The class a target should be of.
+    virtual const std::type_info& _allowableType() const { return typeid(Ref); }
+
+    // The target as the subclass's class, or null when it is of another class.
+    template <class T>
+    T* targetAs() const {
+        return dynamic_cast<T*>(target_);
+    }
+
+private:
+    FSFloatInterpolator* interpolator_ = nullptr;
+    float startValue_ = 0;
+    float endValue_ = 0;
+    Ref* target_ = nullptr;
+    bool stopTargetWhenComplete_ = false;
+};
+
+// The gain of a sound source; stopping stops it.
+class FSSoundSourceFader : public FSPropertyModifier {
+protected:
+    void _setTargetProperty(float newVal) override;
+    float _getTargetProperty() override;
+    void _stopTarget() override;
+    const std::type_info& _allowableType() const override;
+};
+
+// The pan of a sound source; stopping stops it.
+class FSSoundSourcePanner : public FSPropertyModifier {
+protected:
+    void _setTargetProperty(float newVal) override;
+    float _getTargetProperty() override;
+    void _stopTarget() override;
+    const std::type_info& _allowableType() const override;
+};
+
+// The pitch of a sound source; stopping stops it.
+class FSSoundSourcePitchBender : public FSPropertyModifier {
+protected:
+    void _setTargetProperty(float newVal) override;
+    float _getTargetProperty() override;
+    void _stopTarget() override;
+    const std::type_info& _allowableType() const override;
+};
+
+// The sound engine's master gain; stopping stops all its sounds.
+class FSSoundEngineFader : public FSPropertyModifier {
+protected:
+    void _setTargetProperty(float newVal) override;
+    float _getTargetProperty() override;
+    void _stopTarget() override;
+    const std::type_info& _allowableType() const override;
+};
+
+// The volume of a long audio source; stopping pauses it.
+class FSLongAudioSourceFader : public FSPropertyModifier {
+protected:
+    void _setTargetProperty(float newVal) override;
+    float _getTargetProperty() override;
+    void _stopTarget() override;
+    const std::type_info& _allowableType() const override;
+};
+
+}  // namespace fern
