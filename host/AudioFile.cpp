@@ -3,6 +3,10 @@
 #include <sndfile.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "host/Log.h"
 
 namespace host {
@@ -33,6 +37,9 @@ bool hostIsBigEndian() {
     const std::uint16_t probe = 1;
     return *reinterpret_cast<const unsigned char*>(&probe) == 0;
 }
+
+// Frames converted through floats per read.
+constexpr std::int64_t kFloatChunkFrames = 4096;
 
 SNDFILE* handleOf(void* handle) {
     return static_cast<SNDFILE*>(handle);
@@ -85,14 +92,31 @@ std::int64_t AudioFile::readBytes(void* buffer, std::uint64_t count) {
 }
 
 std::int64_t AudioFile::readFrames16(std::int16_t* buffer, std::int64_t frames) {
+    // Through floats, which every format decodes to at -1..1, so floating-point files come out at full
+    // scale and 16-bit ones unchanged.
     SNDFILE* handle = handleOf(handle_);
-    sf_command(handle, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
-    const sf_count_t read = sf_readf_short(handle, buffer, frames);
-    if (read < 0 || (read == 0 && frames > 0 && sf_error(handle) != SF_ERR_NO_ERROR)) {
-        log("host: cannot decode sound data of \"%s\": %s", path_.c_str(), sf_strerror(handle));
-        return -1;
+    const int channels = format_.channelsPerFrame;
+    std::vector<float> chunk;
+    std::int64_t done = 0;
+    while (done < frames) {
+        const std::int64_t want = std::min<std::int64_t>(frames - done, kFloatChunkFrames);
+        chunk.resize(static_cast<size_t>(want * channels));
+        const sf_count_t read = sf_readf_float(handle, chunk.data(), want);
+        if (read < 0 || (read == 0 && sf_error(handle) != SF_ERR_NO_ERROR)) {
+            log("host: cannot decode sound data of \"%s\": %s", path_.c_str(), sf_strerror(handle));
+            return -1;
+        }
+        std::int16_t* out = buffer + done * channels;
+        for (sf_count_t i = 0; i < read * channels; ++i) {
+            float scaled = chunk[static_cast<size_t>(i)] * 32768.0f;
+            // Clamped with a not-a-number sample going to the bottom, so the conversion is always defined.
+            scaled = scaled > -32768.0f ? std::min(scaled, 32767.0f) : -32768.0f;
+            out[i] = static_cast<std::int16_t>(std::nearbyint(scaled));
+        }
+        done += read;
+        if (read < want) break;
     }
-    return read;
+    return done;
 }
 
 }  // namespace host

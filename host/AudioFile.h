@@ -38,7 +38,7 @@ public:
     // sign convention, wider ones the file's byte order. Answers the bytes read, -1 on a read error.
     std::int64_t readBytes(void* buffer, std::uint64_t count);
     // Decodes up to `frames` frames to signed 16-bit native-endian interleaved samples (floating-point
-    // files scaled to the full range). Answers the frames read (0 at the end), -1 on a read error.
+    // samples of -1..1 to the full range). Answers the frames read (0 at the end), -1 on a read error.
     std::int64_t readFrames16(std::int16_t* buffer, std::int64_t frames);
 
 private:
