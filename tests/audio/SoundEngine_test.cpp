@@ -3,15 +3,24 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <sndfile.h>
+
+#include <atomic>
 #include <set>
 #include <vector>
 
+#include "audio/ios/FSAsynchBufferLoader.h"
+#include "audio/ios/FSFloatInterpolator.h"
+#include "audio/ios/FSPropertyModifier.h"
 #include "audio/ios/FSSoundEngine.h"
 #include "audio/ios/FSSoundSource.h"
 #include "base/AutoreleasePool.h"
 #include "base/PoolManager.h"
 #include "host/NotificationCenter.h"
+#include "host/OperationQueue.h"
+#include "host/RunLoop.h"
 #include "support/SoundFixtures.h"
+#include "support/TemporaryFolder.h"
 
 namespace {
 
@@ -282,6 +291,62 @@ TEST_F(SoundEngineTest, APlayWithoutACurrentContextReportsTheBadContext) {
     EXPECT_NE(play(), FS_SOUND_NO_SOURCE);
     EXPECT_EQ(posted, 1);
     host::NotificationCenter::defaultCenter().removeObserver(token);
+}
+
+TEST_F(SoundEngineTest, FilesLoadInTheBackgroundAndTheEndIsAnnounced) {
+    fern_test::TemporaryFolder folder;
+    ASSERT_TRUE(fern_test::writeSoundFile(folder.file("a.wav"), fern_test::sineTone(440, 0.25, 0.5f),
+                                          {44100, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16}));
+    std::atomic<int> announced{0};
+    const auto token = host::NotificationCenter::defaultCenter().addObserver(
+        fern::kCDN_AsynchLoadComplete, nullptr, [&](const host::Notification&) { ++announced; });
+    fern::Vector<fern::FSBufferLoadRequest*> requests;
+    requests.pushBack(fern::FSBufferLoadRequest::create(folder.file("a.wav"), 70));
+    requests.pushBack(fern::FSBufferLoadRequest::create(folder.file("missing.wav"), 2));
+    testing::internal::CaptureStderr();
+    engine->loadBuffersAsynchronously(requests);
+    host::OperationQueue::waitUntilAllOperationsAreFinished();
+    testing::internal::GetCapturedStderr();
+    host::RunLoop::main().drainMainQueue();
+
+    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(engine->asynchLoadProgress(), 1.0f);
+    EXPECT_FLOAT_EQ(engine->bufferDurationInSeconds(70), 0.25f);
+    EXPECT_FALSE(engine->validateBufferId(2));
+    EXPECT_EQ(engine->getReferenceCount(), 1u);
+    host::NotificationCenter::defaultCenter().removeObserver(token);
+}
+
+TEST_F(SoundEngineTest, ModifiersDriveASourcesGainPanAndPitch) {
+    FSSoundSource* source = engine->soundSourceForSound(0, 0);
+    ASSERT_NE(source, nullptr);
+    auto* fader = new fern::FSSoundSourceFader();
+    auto* panner = new fern::FSSoundSourcePanner();
+    auto* bender = new fern::FSSoundSourcePitchBender();
+    fader->init(source, fern::kIT_Linear, 1.0f, 0.0f);
+    panner->init(source, fern::kIT_Linear, -1.0f, 1.0f);
+    bender->init(source, fern::kIT_Linear, 1.0f, 2.0f);
+    fader->modify(0.5f);
+    panner->modify(0.25f);
+    bender->modify(0.5f);
+    EXPECT_FLOAT_EQ(source->gain(), 0.5f);
+    EXPECT_FLOAT_EQ(source->pan(), -0.5f);
+    EXPECT_FLOAT_EQ(source->pitch(), 1.5f);
+
+    source->play();
+    fader->setStopTargetWhenComplete(true);
+    fader->modify(1.0f);
+    EXPECT_EQ(source->gain(), 0.0f);
+    EXPECT_FALSE(source->isPlaying());
+    // A modifier given a target of another class leaves it alone.
+    auto* wrong = new fern::FSSoundSourceFader();
+    wrong->init(engine, fern::kIT_Linear, 0.0f, 1.0f);
+    wrong->modify(0.5f);
+    EXPECT_FLOAT_EQ(engine->masterGain(), 1.0f);
+    for (fern::FSPropertyModifier* m : {static_cast<fern::FSPropertyModifier*>(fader), static_cast<fern::FSPropertyModifier*>(panner),
+                                        static_cast<fern::FSPropertyModifier*>(bender), static_cast<fern::FSPropertyModifier*>(wrong)}) {
+        m->release();
+    }
 }
 
 }  // namespace
