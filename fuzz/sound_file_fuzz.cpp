@@ -1,5 +1,6 @@
 // Sound files as the sound engine loads them: whatever a file holds, under whichever name, decoding gives
-// nothing or whole PCM frames in one of the four OpenAL formats, every byte of them readable.
+// nothing or PCM in one of the four OpenAL formats, every byte of it readable; converted sound comes in
+// whole 16-bit frames (stored sound may end in part of a frame, which OpenAL then refuses).
 
 #include <AL/al.h>
 
@@ -15,7 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const char* const names[] = {"input.wav", "input.WAV", "input", "input.aif", "input.caf",
                                         "input.flac", "input.ogg", "input.mp3"};
     if (size == 0) return 0;
-    const std::string path = fern_fuzz::scratchFile(names[data[0] % (sizeof names / sizeof names[0])]);
+    const size_t pick = data[0] % (sizeof names / sizeof names[0]);
+    const bool converted = pick >= 3;
+    const std::string path = fern_fuzz::scratchFile(names[pick]);
     fern_fuzz::writeFile(path, data + 1, size - 1);
 
     ALsizei bytes = 0;
@@ -24,10 +27,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     void* pcm = fern::loadAudioFileData(path, &bytes, &format, &rate);
     if (pcm) {
         fern_fuzz::check(format >= AL_FORMAT_MONO8 && format <= AL_FORMAT_STEREO16, "an OpenAL format");
-        const int frameBytes = format == AL_FORMAT_MONO8 ? 1 : format == AL_FORMAT_STEREO16 ? 4 : 2;
-        fern_fuzz::check(bytes > 0 && bytes % frameBytes == 0, "whole frames");
-        volatile unsigned char last = static_cast<const unsigned char*>(pcm)[bytes - 1];
-        (void)last;
+        fern_fuzz::check(bytes >= 0, "a size");
+        if (converted) {
+            fern_fuzz::check(format == AL_FORMAT_MONO16 || format == AL_FORMAT_STEREO16, "converted to 16 bits");
+            fern_fuzz::check(bytes % (format == AL_FORMAT_MONO16 ? 2 : 4) == 0, "whole frames");
+        }
+        if (bytes > 0) {
+            volatile unsigned char last = static_cast<const unsigned char*>(pcm)[bytes - 1];
+            (void)last;
+        }
         std::free(pcm);
     }
     std::remove(path.c_str());

@@ -13,6 +13,25 @@ namespace host {
 
 namespace {
 
+// Containers that keep PCM samples as they are; FLAC, Ogg and MPEG name PCM subtypes too but compress them.
+bool storesSamplesAsTheyAre(int major) {
+    switch (major) {
+        case SF_FORMAT_WAV:
+        case SF_FORMAT_WAVEX:
+        case SF_FORMAT_RF64:
+        case SF_FORMAT_W64:
+        case SF_FORMAT_AIFF:
+        case SF_FORMAT_CAF:
+        case SF_FORMAT_AU:
+        case SF_FORMAT_IRCAM:
+        case SF_FORMAT_NIST:
+        case SF_FORMAT_SD2:
+            return true;
+        default:
+            return false;
+    }
+}
+
 // Bits of one stored sample of the linear PCM subtypes; 0 for anything compressed.
 int linearBits(int subtype) {
     switch (subtype) {
@@ -55,7 +74,8 @@ std::unique_ptr<AudioFile> AudioFile::open(const std::string& path) {
         return nullptr;
     }
     std::unique_ptr<AudioFile> file(new AudioFile(handle, path));
-    const int bits = linearBits(info.format & SF_FORMAT_SUBMASK);
+    const int bits =
+        storesSamplesAsTheyAre(info.format & SF_FORMAT_TYPEMASK) ? linearBits(info.format & SF_FORMAT_SUBMASK) : 0;
     DataFormat& format = file->format_;
     format.sampleRate = info.samplerate;
     format.channelsPerFrame = info.channels;

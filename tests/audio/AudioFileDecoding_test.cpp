@@ -121,11 +121,13 @@ TEST_F(AudioFileDecodingTest, UnplayableFilesDecodeToNothing) {
     // Stored as 24-bit, or big-endian under a name that asks for the stored path.
     ASSERT_TRUE(fern_test::writeSoundFile(folder.file("wide.wav"), one, {44100, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_24}));
     ASSERT_TRUE(fern_test::writeSoundFile(folder.file("bigendian"), one, {44100, 1, SF_FORMAT_AIFF | SF_FORMAT_PCM_16}));
+    // Compressed samples under a name that asks for the stored path.
+    ASSERT_TRUE(fern_test::writeSoundFile(folder.file("flac.wav"), one, {44100, 1, SF_FORMAT_FLAC | SF_FORMAT_PCM_16}));
     folder.write("garbage.wav", std::string(300, '\x5A'));
     folder.write("garbage.aif", "FORM\x00\x00\x00\x10" "AIFFCOMM");
     folder.write("empty.wav", "");
 
-    for (const char* name : {"three.wav", "three.aif", "wide.wav", "bigendian", "garbage.wav", "garbage.aif",
+    for (const char* name : {"three.wav", "three.aif", "wide.wav", "bigendian", "flac.wav", "garbage.wav", "garbage.aif",
                              "empty.wav", "missing.wav", "missing.aif"}) {
         testing::internal::CaptureStderr();
         Decoded d;
