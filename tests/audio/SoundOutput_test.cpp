@@ -17,8 +17,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using fern::FSSoundEngine;
 
-// Timing slack between the wall clock and the backend's position in its file: one mixing period and a
-// loaded machine.
+// Timing slack between two wall-clock intervals and the same intervals in the backend's file: a mixing
+// period and a loaded machine.
 constexpr double kTimeSlack = 0.12;
 constexpr float kSilence = 0.01f;
 constexpr float kSounding = 0.05f;
@@ -65,19 +65,30 @@ protected:
 };
 
 TEST_F(SoundOutputTest, EffectSoundsWhenPlayedForItsLengthThenSilence) {
-    wait(0.3);
-    const double playedAt = now();
+    // The file starts when the backend's thread does, so times are taken from a first play.
+    wait(0.1);
+    const double firstAt = now();
+    ASSERT_NE(engine->playSound(0, 0, 1.0f, 0.0f, 1.0f, false), fern::FS_SOUND_MUTED);
+    wait(0.5);
+    const double secondAt = now();
     ASSERT_NE(engine->playSound(0, 0, 1.0f, 0.0f, 1.0f, false), fern::FS_SOUND_MUTED);
     wait(0.5);
     const fern_test::RecordedSound sound = finish();
 
-    double begin = 0, end = 0;
-    ASSERT_TRUE(sound.soundingSpan(kSounding, 0.0, begin, end));
-    EXPECT_NEAR(begin, playedAt, kTimeSlack);
-    EXPECT_NEAR(end - begin, 0.2, 0.03);
-    EXPECT_LT(sound.peak(0.0, begin - 0.01), kSilence);
-    EXPECT_LT(sound.peak(end + 0.01, end + 0.3), kSilence);
-    EXPECT_NEAR(sound.frequency(begin + 0.02, end - 0.02), 440.0, 15.0);
+    double firstBegin = 0, firstEnd = 0, secondBegin = 0, secondEnd = 0;
+    ASSERT_TRUE(sound.soundingSpan(kSounding, 0.0, firstBegin, firstEnd));
+    EXPECT_LT(sound.peak(0.0, firstBegin - 0.01), kSilence);
+    // The first span runs to the end of the second sound: split them at the silence between.
+    double t = firstBegin;
+    while (t < firstEnd && sound.peak(t, t + 0.02) > kSilence) t += 0.005;
+    ASSERT_TRUE(sound.soundingSpan(kSounding, t + 0.02, secondBegin, secondEnd));
+    firstEnd = t;
+
+    EXPECT_NEAR(secondBegin - firstBegin, secondAt - firstAt, kTimeSlack);
+    EXPECT_NEAR(firstEnd - firstBegin, 0.2, 0.03);
+    EXPECT_NEAR(secondEnd - secondBegin, 0.2, 0.03);
+    EXPECT_LT(sound.peak(secondEnd + 0.01, secondEnd + 0.3), kSilence);
+    EXPECT_NEAR(sound.frequency(secondBegin + 0.02, secondEnd - 0.02), 440.0, 15.0);
 }
 
 TEST_F(SoundOutputTest, GainScalesAndPitchRaisesAndShortensTheSound) {
@@ -119,6 +130,7 @@ TEST_F(SoundOutputTest, GainScalesAndPitchRaisesAndShortensTheSound) {
 
 TEST_F(SoundOutputTest, StoppingALoopingEffectSilencesIt) {
     wait(0.1);
+    const double playedAt = now();
     const ALuint source = engine->playSound(0, 0, 1.0f, 0.0f, 1.0f, true);
     wait(0.5);
     const double stoppedAt = now();
@@ -129,7 +141,7 @@ TEST_F(SoundOutputTest, StoppingALoopingEffectSilencesIt) {
     double begin = 0, end = 0;
     ASSERT_TRUE(sound.soundingSpan(kSounding, 0.0, begin, end));
     // It looped on past its own 0.2 s until it was stopped, and nothing came after.
-    EXPECT_NEAR(end, stoppedAt, kTimeSlack);
+    EXPECT_NEAR(end - begin, stoppedAt - playedAt, kTimeSlack);
     EXPECT_GT(end - begin, 0.35);
     EXPECT_LT(sound.peak(end + 0.01, end + 0.3), kSilence);
 }
