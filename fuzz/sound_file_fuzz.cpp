@@ -13,8 +13,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The first byte picks the name, and with it the stored or the converting path.
-    static const char* const names[] = {"input.wav", "input.WAV", "input", "input.aif", "input.caf",
-                                        "input.flac", "input.ogg", "input.mp3"};
+    static const char* const names[] = {"input.wav", "input.WAV",  "input",     "input.aif",
+                                        "input.caf", "input.flac", "input.ogg", "input.mp3"};
     if (size == 0) return 0;
     const size_t pick = data[0] % (sizeof names / sizeof names[0]);
     const bool converted = pick >= 3;
@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fern_fuzz::check(format >= AL_FORMAT_MONO8 && format <= AL_FORMAT_STEREO16, "an OpenAL format");
         fern_fuzz::check(bytes >= 0, "a size");
         if (converted) {
-            fern_fuzz::check(format == AL_FORMAT_MONO16 || format == AL_FORMAT_STEREO16, "converted to 16 bits");
+            fern_fuzz::check(format == AL_FORMAT_MONO16 || format == AL_FORMAT_STEREO16,
+                             "converted to 16 bits");
             fern_fuzz::check(bytes % (format == AL_FORMAT_MONO16 ? 2 : 4) == 0, "whole frames");
         }
         if (bytes > 0) {

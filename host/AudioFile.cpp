@@ -74,8 +74,9 @@ std::unique_ptr<AudioFile> AudioFile::open(const std::string& path) {
         return nullptr;
     }
     std::unique_ptr<AudioFile> file(new AudioFile(handle, path));
-    const int bits =
-        storesSamplesAsTheyAre(info.format & SF_FORMAT_TYPEMASK) ? linearBits(info.format & SF_FORMAT_SUBMASK) : 0;
+    const int bits = storesSamplesAsTheyAre(info.format & SF_FORMAT_TYPEMASK)
+                         ? linearBits(info.format & SF_FORMAT_SUBMASK)
+                         : 0;
     DataFormat& format = file->format_;
     format.sampleRate = info.samplerate;
     format.channelsPerFrame = info.channels;

@@ -69,7 +69,8 @@ TEST_F(SessionHandlerTest, AnInterruptionEndingInTheBackgroundWaitsForTheApplica
     host::NotificationCenter::defaultCenter().post(host::kApplicationDidBecomeActiveNotification);
     EXPECT_FALSE(AudioEngineSessionHandler::resumeWhenActive());
     EXPECT_EQ(session().callLog(),
-              (std::vector<std::string>{std::string("category ") + host::kAudioSessionCategoryAmbient, "active 1"}));
+              (std::vector<std::string>{std::string("category ") + host::kAudioSessionCategoryAmbient,
+                                        "active 1"}));
     EXPECT_EQ(alcGetCurrentContext(), context);
 }
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-using fern_test::SoundSpec;
+using fern_test::SoundFileFormat;
 
 struct Decoded {
     void* data = nullptr;
@@ -31,13 +31,14 @@ void decode(const std::string& path, Decoded& out) {
 std::string littleEndianWav(int bits, int channels, int rate, const std::vector<std::uint8_t>& data,
                             std::uint32_t claimedDataSize) {
     auto u32 = [](std::uint32_t v) {
-        return std::string{char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char((v >> 24) & 0xFF)};
+        return std::string{char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF),
+                           char((v >> 24) & 0xFF)};
     };
     auto u16 = [](std::uint16_t v) { return std::string{char(v & 0xFF), char((v >> 8) & 0xFF)}; };
     const int blockAlign = channels * bits / 8;
-    std::string bytes = "RIFF" + u32(36 + static_cast<std::uint32_t>(data.size())) + "WAVEfmt " + u32(16) + u16(1) +
-                        u16(channels) + u32(rate) + u32(rate * blockAlign) + u16(blockAlign) + u16(bits) + "data" +
-                        u32(claimedDataSize);
+    std::string bytes = "RIFF" + u32(36 + static_cast<std::uint32_t>(data.size())) + "WAVEfmt " + u32(16) +
+                        u16(1) + u16(channels) + u32(rate) + u32(rate * blockAlign) + u16(blockAlign) +
+                        u16(bits) + "data" + u32(claimedDataSize);
     bytes.append(data.begin(), data.end());
     return bytes;
 }
@@ -75,7 +76,8 @@ TEST_F(AudioFileDecodingTest, WavAndExtensionlessFilesTakeTheStoredPathByFormat)
     for (const Case& c : cases) {
         const std::vector<float> tone = fern_test::sineTone(440, 0.1, 0.5f, 44100, c.channels);
         folder.write(c.name, "");
-        ASSERT_TRUE(fern_test::writeSoundFile(folder.file(c.name), tone, {44100, c.channels, c.format})) << c.name;
+        ASSERT_TRUE(fern_test::writeSoundFile(folder.file(c.name), tone, {44100, c.channels, c.format}))
+            << c.name;
         Decoded d;
         decode(folder.file(c.name), d);
         ASSERT_NE(d.data, nullptr) << c.name;
@@ -101,7 +103,8 @@ TEST_F(AudioFileDecodingTest, OtherFilesAreConvertedToSixteenBit) {
     };
     for (const Case& c : cases) {
         const std::vector<float> tone = fern_test::sineTone(441, 0.1, 0.5f, 44100, c.channels);
-        ASSERT_TRUE(fern_test::writeSoundFile(folder.file(c.name), tone, {44100, c.channels, c.format})) << c.name;
+        ASSERT_TRUE(fern_test::writeSoundFile(folder.file(c.name), tone, {44100, c.channels, c.format}))
+            << c.name;
         Decoded d;
         decode(folder.file(c.name), d);
         ASSERT_NE(d.data, nullptr) << c.name;
@@ -109,26 +112,34 @@ TEST_F(AudioFileDecodingTest, OtherFilesAreConvertedToSixteenBit) {
         ASSERT_EQ(d.size, static_cast<ALsizei>(tone.size() * 2)) << c.name;
         // The samples come out at full 16-bit scale, in this machine's byte order.
         const auto* pcm = static_cast<const std::int16_t*>(d.data);
-        for (size_t i = 0; i < tone.size(); i += 97) EXPECT_NEAR(pcm[i] / 32768.0, tone[i], 0.01) << c.name << " " << i;
+        for (size_t i = 0; i < tone.size(); i += 97)
+            EXPECT_NEAR(pcm[i] / 32768.0, tone[i], 0.01) << c.name << " " << i;
     }
 }
 
 TEST_F(AudioFileDecodingTest, UnplayableFilesDecodeToNothing) {
     const std::vector<float> three = fern_test::sineTone(440, 0.05, 0.5f, 44100, 3);
-    ASSERT_TRUE(fern_test::writeSoundFile(folder.file("three.wav"), three, {44100, 3, SF_FORMAT_WAV | SF_FORMAT_PCM_16}));
-    ASSERT_TRUE(fern_test::writeSoundFile(folder.file("three.aif"), three, {44100, 3, SF_FORMAT_AIFF | SF_FORMAT_PCM_16}));
+    ASSERT_TRUE(fern_test::writeSoundFile(folder.file("three.wav"), three,
+                                          {44100, 3, SF_FORMAT_WAV | SF_FORMAT_PCM_16}));
+    ASSERT_TRUE(fern_test::writeSoundFile(folder.file("three.aif"), three,
+                                          {44100, 3, SF_FORMAT_AIFF | SF_FORMAT_PCM_16}));
     const std::vector<float> one = fern_test::sineTone(440, 0.05, 0.5f);
     // Stored as 24-bit, or big-endian under a name that asks for the stored path.
-    ASSERT_TRUE(fern_test::writeSoundFile(folder.file("wide.wav"), one, {44100, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_24}));
-    ASSERT_TRUE(fern_test::writeSoundFile(folder.file("bigendian"), one, {44100, 1, SF_FORMAT_AIFF | SF_FORMAT_PCM_16}));
+    ASSERT_TRUE(fern_test::writeSoundFile(folder.file("wide.wav"), one,
+                                          {44100, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_24}));
+    ASSERT_TRUE(fern_test::writeSoundFile(folder.file("bigendian"), one,
+                                          {44100, 1, SF_FORMAT_AIFF | SF_FORMAT_PCM_16}));
     // Compressed samples under a name that asks for the stored path.
-    ASSERT_TRUE(fern_test::writeSoundFile(folder.file("flac.wav"), one, {44100, 1, SF_FORMAT_FLAC | SF_FORMAT_PCM_16}));
+    ASSERT_TRUE(fern_test::writeSoundFile(folder.file("flac.wav"), one,
+                                          {44100, 1, SF_FORMAT_FLAC | SF_FORMAT_PCM_16}));
     folder.write("garbage.wav", std::string(300, '\x5A'));
-    folder.write("garbage.aif", "FORM\x00\x00\x00\x10" "AIFFCOMM");
+    folder.write("garbage.aif",
+                 "FORM\x00\x00\x00\x10"
+                 "AIFFCOMM");
     folder.write("empty.wav", "");
 
-    for (const char* name : {"three.wav", "three.aif", "wide.wav", "bigendian", "flac.wav", "garbage.wav", "garbage.aif",
-                             "empty.wav", "missing.wav", "missing.aif"}) {
+    for (const char* name : {"three.wav", "three.aif", "wide.wav", "bigendian", "flac.wav", "garbage.wav",
+                             "garbage.aif", "empty.wav", "missing.wav", "missing.aif"}) {
         testing::internal::CaptureStderr();
         Decoded d;
         decode(folder.file(name), d);
@@ -162,7 +173,8 @@ TEST_F(AudioFileDecodingTest, AFileThatFailsToLoadMarksItsSoundFailed) {
     EXPECT_FALSE(engine->loadBuffer(3, ""));
 
     const std::vector<float> tone = fern_test::sineTone(440, 0.1, 0.5f);
-    ASSERT_TRUE(fern_test::writeSoundFile(folder.file("good.wav"), tone, {44100, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16}));
+    ASSERT_TRUE(fern_test::writeSoundFile(folder.file("good.wav"), tone,
+                                          {44100, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16}));
     EXPECT_TRUE(engine->loadBuffer(2, folder.file("good.wav")));
     EXPECT_NEAR(engine->bufferDurationInSeconds(2), 0.1f, 0.001f);
     engine->release();

@@ -64,7 +64,8 @@ protected:
 
     std::string musicFile(const char* name, double seconds) {
         const std::vector<float> tone = fern_test::sineTone(330, seconds, 0.3f, 22050, 2);
-        EXPECT_TRUE(fern_test::writeSoundFile(folder.file(name), tone, {22050, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16}));
+        EXPECT_TRUE(
+            fern_test::writeSoundFile(folder.file(name), tone, {22050, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16}));
         return folder.file(name);
     }
 
@@ -159,7 +160,8 @@ TEST_F(AudioManagerTest, MusicPlaysPausesResumesAndStops) {
 
 TEST_F(AudioManagerTest, MusicLoopsForeverOrEndsAndTellsTheListener) {
     Listener listener;
-    manager()->setBackgroundMusicCompletionListener(&listener, static_cast<fern::FSAudioManagerSelector>(&Listener::musicFinished));
+    manager()->setBackgroundMusicCompletionListener(
+        &listener, static_cast<fern::FSAudioManagerSelector>(&Listener::musicFinished));
 
     manager()->playBackgroundMusic(jingle, false);
     EXPECT_EQ(manager()->backgroundMusic()->numberOfLoops(), 0);
@@ -319,7 +321,8 @@ TEST_F(AudioManagerTest, ReactivationRetriesEveryHalfSecondAtMostTenTimes) {
 TEST_F(AudioManagerTest, APlayThatFindsNoContextDuringAnInterruptionResumesTheSession) {
     fern::FSSoundEngine* engine = manager()->soundEngine();
     std::vector<std::int16_t> tone = fern_test::tonePcm16(440, 0.1, 0.5f);
-    ASSERT_TRUE(engine->loadBufferFromData(0, tone.data(), AL_FORMAT_MONO16, static_cast<ALsizei>(tone.size() * 2), 44100));
+    ASSERT_TRUE(engine->loadBufferFromData(0, tone.data(), AL_FORMAT_MONO16,
+                                           static_cast<ALsizei>(tone.size() * 2), 44100));
 
     manager()->beginInterruption();
     EXPECT_EQ(engine->playSound(0, 0, 1, 0, 1, false), fern::FS_SOUND_NO_SOURCE);
@@ -367,23 +370,18 @@ TEST(FSFloatInterpolator, CurvesFromStartToEnd) {
         float start, end, t, expected;
     };
     const Case cases[] = {
-        {fern::kIT_Linear, 0, 1, 0.25f, 0.25f},
-        {fern::kIT_Linear, 2, 4, 0.5f, 3.0f},
-        {fern::kIT_SCurve, 0, 1, 0.5f, 0.5f},
-        {fern::kIT_SCurve, 0, 1, 0.25f, 0.15625f},
-        {fern::kIT_Exponential, 0, 1, 0.0f, 0.0f},
-        {fern::kIT_Exponential, 0, 1, 0.5f, 0.030250f},
-        {fern::kIT_Exponential, 1, 0, 0.5f, 0.03125f},
-        {fern::kIT_Exponential, 1, 0, 0.0f, 1.0f},
-        {fern::kIT_Linear, 0, 1, 1.0f, 1.0f},
-        {fern::kIT_Exponential, 3, 7, 2.0f, 7.0f},
-        {fern::kIT_Linear, 0, 1, std::nanf(""), 1.0f},
-        {7, 5, 9, 0.5f, 0.0f},
+        {fern::kIT_Linear, 0, 1, 0.25f, 0.25f},        {fern::kIT_Linear, 2, 4, 0.5f, 3.0f},
+        {fern::kIT_SCurve, 0, 1, 0.5f, 0.5f},          {fern::kIT_SCurve, 0, 1, 0.25f, 0.15625f},
+        {fern::kIT_Exponential, 0, 1, 0.0f, 0.0f},     {fern::kIT_Exponential, 0, 1, 0.5f, 0.030250f},
+        {fern::kIT_Exponential, 1, 0, 0.5f, 0.03125f}, {fern::kIT_Exponential, 1, 0, 0.0f, 1.0f},
+        {fern::kIT_Linear, 0, 1, 1.0f, 1.0f},          {fern::kIT_Exponential, 3, 7, 2.0f, 7.0f},
+        {fern::kIT_Linear, 0, 1, std::nanf(""), 1.0f}, {7, 5, 9, 0.5f, 0.0f},
     };
     for (const Case& c : cases) {
         fern::FSFloatInterpolator interpolator;
         interpolator.init(c.type, c.start, c.end);
-        EXPECT_NEAR(interpolator.interpolate(c.t), c.expected, 1e-6) << c.type << " " << c.start << " " << c.t;
+        EXPECT_NEAR(interpolator.interpolate(c.t), c.expected, 1e-6)
+            << c.type << " " << c.start << " " << c.t;
     }
 }
 

@@ -25,11 +25,7 @@ namespace {
 using fern::FS_SOUND_MUTED;
 using fern::FS_SOUND_NO_SOURCE;
 
-bool isPlaying(ALuint source) {
-    ALint state = AL_STOPPED;
-    alGetSourcei(source, AL_SOURCE_STATE, &state);
-    return state == AL_PLAYING;
-}
+using fern_test::sourceIsPlaying;
 
 float listenerGain() {
     ALfloat gain = -1;
@@ -42,18 +38,21 @@ class SoundFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         host::AudioSession::sharedInstance().reset();
-        for (const char* name : {"sound/jump.wav", "sound/hit.wav", "sound/click.aif", "sound/game_bg0.wav"}) {
+        for (const char* name :
+             {"sound/jump.wav", "sound/hit.wav", "sound/click.aif", "sound/game_bg0.wav"}) {
             folder.write(name, "");
             const bool aif = std::string(name).find(".aif") != std::string::npos;
             const int format = (aif ? SF_FORMAT_AIFF : SF_FORMAT_WAV) | SF_FORMAT_PCM_16;
-            ASSERT_TRUE(fern_test::writeSoundFile(folder.file(name), fern_test::sineTone(500, 1.0, 0.4f), {44100, 1, format}));
+            ASSERT_TRUE(fern_test::writeSoundFile(folder.file(name), fern_test::sineTone(500, 1.0, 0.4f),
+                                                  {44100, 1, format}));
         }
         host::Bundle::main().setResourcePath(folder.path());
         fern::FileUtils::getInstance()->purgeCachedEntries();
     }
     void TearDown() override {
-        fern::SimpleAudioEngine::end();
+        // Sound sources go before the engine they use.
         fern::PoolManager::getInstance()->getCurrentPool()->clear();
+        fern::SimpleAudioEngine::end();
         fern::FileUtils::getInstance()->purgeCachedEntries();
         host::AudioSession::sharedInstance().reset();
     }
@@ -101,23 +100,23 @@ TEST_F(FacadeTest, EffectsPlayByResourceNameOnSourcesOfGroupZero) {
     const unsigned int first = audio->playEffect("sound/jump.wav");
     ASSERT_NE(first, FS_SOUND_MUTED);
     ASSERT_NE(first, FS_SOUND_NO_SOURCE);
-    EXPECT_TRUE(isPlaying(first));
+    EXPECT_TRUE(sourceIsPlaying(first));
     const unsigned int second = audio->playEffect("sound/jump.wav", true, 1.5f, 0.5f, 0.5f);
     EXPECT_NE(second, first);
-    EXPECT_TRUE(isPlaying(second));
+    EXPECT_TRUE(sourceIsPlaying(second));
 
     audio->pauseEffect(first);
-    EXPECT_FALSE(isPlaying(first));
+    EXPECT_FALSE(sourceIsPlaying(first));
     audio->resumeEffect(first);
-    EXPECT_TRUE(isPlaying(first));
+    EXPECT_TRUE(sourceIsPlaying(first));
     audio->stopEffect(first);
-    EXPECT_FALSE(isPlaying(first));
+    EXPECT_FALSE(sourceIsPlaying(first));
     audio->pauseAllEffects();
-    EXPECT_FALSE(isPlaying(second));
+    EXPECT_FALSE(sourceIsPlaying(second));
     audio->resumeAllEffects();
-    EXPECT_TRUE(isPlaying(second));
+    EXPECT_TRUE(sourceIsPlaying(second));
     audio->stopAllEffects();
-    EXPECT_FALSE(isPlaying(second));
+    EXPECT_FALSE(sourceIsPlaying(second));
 
     audio->preloadEffect("sound/click.aif");
     EXPECT_NE(audio->playEffect("sound/click.aif"), FS_SOUND_MUTED);
@@ -128,10 +127,12 @@ TEST_F(FacadeTest, EffectsPlayByResourceNameOnSourcesOfGroupZero) {
     EXPECT_EQ(audio->playEffect("sound/nothing.wav"), FS_SOUND_MUTED);
     EXPECT_EQ(audio->playEffect(nullptr), FS_SOUND_MUTED);
 
-    fern::FSSoundSource* source = fern::SimpleAudioEngine::sharedEngine()->soundSourceForFile(folder.file("sound/hit.wav"));
+    fern::FSSoundSource* source =
+        fern::SimpleAudioEngine::sharedEngine()->soundSourceForFile(folder.file("sound/hit.wav"));
     ASSERT_NE(source, nullptr);
     EXPECT_TRUE(source->play());
-    EXPECT_EQ(fern::SimpleAudioEngine::sharedEngine()->soundSourceForFile(folder.file("sound/x.wav")), nullptr);
+    EXPECT_EQ(fern::SimpleAudioEngine::sharedEngine()->soundSourceForFile(folder.file("sound/x.wav")),
+              nullptr);
 }
 
 TEST_F(FacadeTest, VolumesAreClampedToZeroToOne) {
@@ -139,7 +140,8 @@ TEST_F(FacadeTest, VolumesAreClampedToZeroToOne) {
     struct Case {
         float given, expected;
     };
-    for (const Case& c : {Case{1.5f, 1.0f}, Case{-0.2f, 0.0f}, Case{0.25f, 0.25f}, Case{std::nanf(""), 1.0f}}) {
+    for (const Case& c :
+         {Case{1.5f, 1.0f}, Case{-0.2f, 0.0f}, Case{0.25f, 0.25f}, Case{std::nanf(""), 1.0f}}) {
         audio->setEffectsVolume(c.given);
         EXPECT_EQ(listenerGain(), c.expected) << c.given;
         EXPECT_EQ(audio->getEffectsVolume(), c.expected) << c.given;

@@ -29,11 +29,7 @@ using fern::FS_SOUND_NO_SOURCE;
 using fern::FSSoundEngine;
 using fern::FSSoundSource;
 
-bool isPlaying(ALuint source) {
-    ALint state = AL_STOPPED;
-    alGetSourcei(source, AL_SOURCE_STATE, &state);
-    return state == AL_PLAYING;
-}
+using fern_test::sourceIsPlaying;
 
 // An engine on OpenAL Soft's silent backend with one second of tone as sound 0.
 class SoundEngineTest : public ::testing::Test {
@@ -54,7 +50,9 @@ protected:
         return engine->loadBufferFromData(soundId, tone.data(), AL_FORMAT_MONO16,
                                           static_cast<ALsizei>(tone.size() * 2), 44100);
     }
-    ALuint play(int soundId = 0, int group = 0) { return engine->playSound(soundId, group, 1.0f, 0.0f, 1.0f, false); }
+    ALuint play(int soundId = 0, int group = 0) {
+        return engine->playSound(soundId, group, 1.0f, 0.0f, 1.0f, false);
+    }
 
     FSSoundEngine* engine = nullptr;
     std::vector<std::int16_t> tone;
@@ -73,11 +71,11 @@ TEST_F(SoundEngineTest, AnOrdinaryGroupCutsTheOldestSoundWhenAllSourcesPlay) {
     std::vector<ALuint> sources;
     for (int i = 0; i < 32; ++i) sources.push_back(play());
     EXPECT_EQ(std::set<ALuint>(sources.begin(), sources.end()).size(), 32u);
-    for (ALuint source : sources) EXPECT_TRUE(isPlaying(source));
+    for (ALuint source : sources) EXPECT_TRUE(sourceIsPlaying(source));
 
     const ALuint thirtyThird = play();
     EXPECT_EQ(thirtyThird, sources[0]);
-    EXPECT_TRUE(isPlaying(thirtyThird));
+    EXPECT_TRUE(sourceIsPlaying(thirtyThird));
 }
 
 TEST_F(SoundEngineTest, FortyOverlappingEffectsShareTheThirtyTwoSourcesInRotation) {
@@ -85,7 +83,7 @@ TEST_F(SoundEngineTest, FortyOverlappingEffectsShareTheThirtyTwoSourcesInRotatio
     for (int i = 0; i < 40; ++i) sources.push_back(play());
     EXPECT_EQ(std::set<ALuint>(sources.begin(), sources.end()).size(), 32u);
     for (int i = 32; i < 40; ++i) EXPECT_EQ(sources[i], sources[i - 32]) << "play " << i;
-    for (int i = 8; i < 40; ++i) EXPECT_TRUE(isPlaying(sources[i]));
+    for (int i = 8; i < 40; ++i) EXPECT_TRUE(sourceIsPlaying(sources[i]));
 }
 
 TEST_F(SoundEngineTest, ANonInterruptibleGroupRefusesWhenAllItsSourcesPlay) {
@@ -93,7 +91,7 @@ TEST_F(SoundEngineTest, ANonInterruptibleGroupRefusesWhenAllItsSourcesPlay) {
     std::vector<ALuint> sources;
     for (int i = 0; i < 32; ++i) sources.push_back(play());
     EXPECT_EQ(play(), FS_SOUND_NO_SOURCE);
-    for (ALuint source : sources) EXPECT_TRUE(isPlaying(source));
+    for (ALuint source : sources) EXPECT_TRUE(sourceIsPlaying(source));
 
     engine->stopSound(sources[5]);
     EXPECT_EQ(play(), sources[5]);
@@ -103,7 +101,7 @@ TEST_F(SoundEngineTest, RefusingAGroupStopsItAndMutesLaterPlays) {
     const ALuint source = play();
     engine->setSourceGroupEnabled(0, true);
     EXPECT_TRUE(engine->sourceGroupEnabled(0));
-    EXPECT_FALSE(isPlaying(source));
+    EXPECT_FALSE(sourceIsPlaying(source));
     EXPECT_EQ(play(), FS_SOUND_MUTED);
 
     engine->setSourceGroupEnabled(0, false);
@@ -120,7 +118,7 @@ TEST_F(SoundEngineTest, PlaysOfUnloadedSoundsOrWhileDisabledAreMuted) {
 
     const ALuint source = play();
     engine->setEnabled(false);
-    EXPECT_FALSE(isPlaying(source));
+    EXPECT_FALSE(sourceIsPlaying(source));
     EXPECT_EQ(play(), FS_SOUND_MUTED);
 }
 
@@ -164,8 +162,8 @@ TEST_F(SoundEngineTest, BufferFactsFollowTheFormat) {
         ALenum format;
         float seconds;
     };
-    for (const Case& c : {Case{AL_FORMAT_MONO8, 2.0f}, Case{AL_FORMAT_MONO16, 1.0f}, Case{AL_FORMAT_STEREO8, 1.0f},
-                          Case{AL_FORMAT_STEREO16, 0.5f}}) {
+    for (const Case& c : {Case{AL_FORMAT_MONO8, 2.0f}, Case{AL_FORMAT_MONO16, 1.0f},
+                          Case{AL_FORMAT_STEREO8, 1.0f}, Case{AL_FORMAT_STEREO16, 0.5f}}) {
         ASSERT_TRUE(engine->loadBufferFromData(3, data.data(), c.format, 88200, 44100));
         EXPECT_FLOAT_EQ(engine->bufferDurationInSeconds(3), c.seconds) << c.format;
     }
@@ -181,9 +179,9 @@ TEST_F(SoundEngineTest, BufferFactsFollowTheFormat) {
 
 TEST_F(SoundEngineTest, ReloadingASoundDetachesItFromTheSourcesPlayingIt) {
     const ALuint source = play();
-    ASSERT_TRUE(isPlaying(source));
+    ASSERT_TRUE(sourceIsPlaying(source));
     ASSERT_TRUE(load(0, 0.5));
-    EXPECT_FALSE(isPlaying(source));
+    EXPECT_FALSE(sourceIsPlaying(source));
     ALint attached = -1;
     alGetSourcei(source, AL_BUFFER, &attached);
     EXPECT_EQ(attached, 0);
@@ -214,14 +212,14 @@ TEST_F(SoundEngineTest, PauseAndResumeActOnPausedSourcesOnly) {
     engine->pauseSound(first);
     engine->stopSound(second);
     engine->resumeAllSounds();
-    EXPECT_TRUE(isPlaying(first));
-    EXPECT_FALSE(isPlaying(second));
+    EXPECT_TRUE(sourceIsPlaying(first));
+    EXPECT_FALSE(sourceIsPlaying(second));
     engine->pauseAllSounds();
-    EXPECT_FALSE(isPlaying(first));
+    EXPECT_FALSE(sourceIsPlaying(first));
     engine->resumeSound(first);
-    EXPECT_TRUE(isPlaying(first));
+    EXPECT_TRUE(sourceIsPlaying(first));
     engine->stopAllSounds();
-    EXPECT_FALSE(isPlaying(first));
+    EXPECT_FALSE(sourceIsPlaying(first));
 }
 
 TEST_F(SoundEngineTest, ASoundSourceKeepsItsSourceLockedUntilReleased) {
@@ -343,8 +341,9 @@ TEST_F(SoundEngineTest, ModifiersDriveASourcesGainPanAndPitch) {
     wrong->init(engine, fern::kIT_Linear, 0.0f, 1.0f);
     wrong->modify(0.5f);
     EXPECT_FLOAT_EQ(engine->masterGain(), 1.0f);
-    for (fern::FSPropertyModifier* m : {static_cast<fern::FSPropertyModifier*>(fader), static_cast<fern::FSPropertyModifier*>(panner),
-                                        static_cast<fern::FSPropertyModifier*>(bender), static_cast<fern::FSPropertyModifier*>(wrong)}) {
+    for (fern::FSPropertyModifier* m :
+         {static_cast<fern::FSPropertyModifier*>(fader), static_cast<fern::FSPropertyModifier*>(panner),
+          static_cast<fern::FSPropertyModifier*>(bender), static_cast<fern::FSPropertyModifier*>(wrong)}) {
         m->release();
     }
 }

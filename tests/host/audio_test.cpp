@@ -26,7 +26,9 @@ void pump(double seconds) {
 
 class Delegate : public host::AudioPlayerDelegate {
 public:
-    void audioPlayerDidFinishPlaying(host::AudioPlayer&, bool successfully) override { finished += successfully; }
+    void audioPlayerDidFinishPlaying(host::AudioPlayer&, bool successfully) override {
+        finished += successfully;
+    }
     void audioPlayerBeginInterruption(host::AudioPlayer&) override { ++begun; }
     void audioPlayerEndInterruption(host::AudioPlayer&) override { ++ended; }
     int finished = 0;
@@ -37,9 +39,12 @@ public:
 TEST(AudioFile, StoredBytesAndTheirFormat) {
     fern_test::TemporaryFolder folder;
     const std::vector<float> tone = fern_test::sineTone(300, 0.01, 0.5f, 8000, 2);
-    ASSERT_TRUE(fern_test::writeSoundFile(folder.file("le.wav"), tone, {8000, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16}));
-    ASSERT_TRUE(fern_test::writeSoundFile(folder.file("be.aiff"), tone, {8000, 2, SF_FORMAT_AIFF | SF_FORMAT_PCM_16}));
-    ASSERT_TRUE(fern_test::writeSoundFile(folder.file("ogg.ogg"), tone, {8000, 2, SF_FORMAT_OGG | SF_FORMAT_VORBIS}));
+    ASSERT_TRUE(
+        fern_test::writeSoundFile(folder.file("le.wav"), tone, {8000, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16}));
+    ASSERT_TRUE(fern_test::writeSoundFile(folder.file("be.aiff"), tone,
+                                          {8000, 2, SF_FORMAT_AIFF | SF_FORMAT_PCM_16}));
+    ASSERT_TRUE(
+        fern_test::writeSoundFile(folder.file("ogg.ogg"), tone, {8000, 2, SF_FORMAT_OGG | SF_FORMAT_VORBIS}));
 
     auto le = host::AudioFile::open(folder.file("le.wav"));
     ASSERT_TRUE(le);
@@ -74,7 +79,8 @@ class AudioPlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const std::vector<float> tone = fern_test::sineTone(300, 0.2, 0.3f, 22050, 1);
-        ASSERT_TRUE(fern_test::writeSoundFile(folder.file("short.wav"), tone, {22050, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16}));
+        ASSERT_TRUE(fern_test::writeSoundFile(folder.file("short.wav"), tone,
+                                              {22050, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16}));
         player = host::AudioPlayer::create(folder.file("short.wav"));
         ASSERT_TRUE(player);
         player->setDelegate(&delegate);
@@ -172,7 +178,8 @@ TEST_F(AudioPlayerTest, AnInterruptionPausesPlayingPlayersAndTellsThemWhenItEnds
 TEST(AudioPlayer, FilesItCannotPlayGiveAReason) {
     fern_test::TemporaryFolder folder;
     const std::vector<float> tone = fern_test::sineTone(300, 0.05, 0.3f, 22050, 4);
-    ASSERT_TRUE(fern_test::writeSoundFile(folder.file("four.wav"), tone, {22050, 4, SF_FORMAT_WAV | SF_FORMAT_PCM_16}));
+    ASSERT_TRUE(fern_test::writeSoundFile(folder.file("four.wav"), tone,
+                                          {22050, 4, SF_FORMAT_WAV | SF_FORMAT_PCM_16}));
     folder.write("junk.mp3", "ID3junkjunkjunk");
     for (const char* name : {"four.wav", "junk.mp3", "missing.wav"}) {
         std::string error;
@@ -196,8 +203,9 @@ TEST(AudioSession, RecordsRequestsAndFailsActivationsOnRequest) {
     EXPECT_FALSE(session.isActive());
     EXPECT_TRUE(session.setActive(true, &error));
     EXPECT_EQ(error, 0);
-    EXPECT_EQ(session.callLog(), (std::vector<std::string>{std::string("category ") + host::kAudioSessionCategoryPlayback,
-                                                           "active 1", "active 1"}));
+    EXPECT_EQ(session.callLog(),
+              (std::vector<std::string>{std::string("category ") + host::kAudioSessionCategoryPlayback,
+                                        "active 1", "active 1"}));
     session.reset();
 }
 
@@ -205,8 +213,10 @@ TEST(NotificationCenter, DeliversByNameAndSenderOnThePostingThread) {
     host::NotificationCenter& center = host::NotificationCenter::defaultCenter();
     int sender = 0;
     std::vector<std::string> seen;
-    const auto any = center.addObserver("ping", nullptr, [&](const host::Notification& n) { seen.push_back("any " + n.name); });
-    const auto mine = center.addObserver("ping", &sender, [&](const host::Notification&) { seen.push_back("mine"); });
+    const auto any = center.addObserver(
+        "ping", nullptr, [&](const host::Notification& n) { seen.push_back("any " + n.name); });
+    const auto mine =
+        center.addObserver("ping", &sender, [&](const host::Notification&) { seen.push_back("mine"); });
     host::NotificationCenter::Token selfRemoving = 0;
     selfRemoving = center.addObserver("ping", nullptr, [&](const host::Notification&) {
         seen.push_back("once");
@@ -218,7 +228,8 @@ TEST(NotificationCenter, DeliversByNameAndSenderOnThePostingThread) {
     EXPECT_EQ(seen, (std::vector<std::string>{"any ping", "once", "any ping", "mine"}));
 
     std::thread::id ranOn;
-    const auto threaded = center.addObserver("far", nullptr, [&](const host::Notification&) { ranOn = std::this_thread::get_id(); });
+    const auto threaded = center.addObserver(
+        "far", nullptr, [&](const host::Notification&) { ranOn = std::this_thread::get_id(); });
     std::thread poster([&] { center.post("far"); });
     const std::thread::id posterId = poster.get_id();
     poster.join();

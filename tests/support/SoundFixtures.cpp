@@ -1,5 +1,6 @@
 #include "support/SoundFixtures.h"
 
+#include <AL/al.h>
 #include <sndfile.h>
 
 #include <algorithm>
@@ -26,14 +27,15 @@ std::vector<float> sineTone(double frequency, double seconds, float amplitude, i
     return samples;
 }
 
-bool writeSoundFile(const std::string& path, const std::vector<float>& samples, const SoundSpec& spec) {
+bool writeSoundFile(const std::string& path, const std::vector<float>& samples,
+                    const SoundFileFormat& layout) {
     SF_INFO info{};
-    info.samplerate = spec.sampleRate;
-    info.channels = spec.channels;
-    info.format = spec.format;
+    info.samplerate = layout.sampleRate;
+    info.channels = layout.channels;
+    info.format = layout.format;
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     if (!file) return false;
-    const sf_count_t frames = static_cast<sf_count_t>(samples.size() / spec.channels);
+    const sf_count_t frames = static_cast<sf_count_t>(samples.size() / layout.channels);
     const bool written = sf_writef_float(file, samples.data(), frames) == frames;
     return sf_close(file) == 0 && written;
 }
@@ -41,7 +43,8 @@ bool writeSoundFile(const std::string& path, const std::vector<float>& samples, 
 std::vector<std::int16_t> tonePcm16(double frequency, double seconds, float amplitude, int sampleRate) {
     const std::vector<float> tone = sineTone(frequency, seconds, amplitude, sampleRate, 1);
     std::vector<std::int16_t> pcm(tone.size());
-    for (size_t i = 0; i < tone.size(); ++i) pcm[i] = static_cast<std::int16_t>(std::lround(tone[i] * 32767.0f));
+    for (size_t i = 0; i < tone.size(); ++i)
+        pcm[i] = static_cast<std::int16_t>(std::lround(tone[i] * 32767.0f));
     return pcm;
 }
 
@@ -98,6 +101,12 @@ bool RecordedSound::soundingSpan(float threshold, double fromSeconds, double& st
         }
     }
     return found;
+}
+
+bool sourceIsPlaying(unsigned int source) {
+    ALint state = AL_STOPPED;
+    alGetSourcei(source, AL_SOURCE_STATE, &state);
+    return state == AL_PLAYING;
 }
 
 }  // namespace fern_test

@@ -6,8 +6,8 @@
 
 namespace fern_test {
 
-// Interleaved samples in -1..1 and how a sound file should store them.
-struct SoundSpec {
+// How a sound file should store interleaved samples of -1..1.
+struct SoundFileFormat {
     int sampleRate = 44100;
     int channels = 1;
     // A libsndfile format, e.g. SF_FORMAT_WAV | SF_FORMAT_PCM_16.
@@ -18,9 +18,11 @@ struct SoundSpec {
 std::vector<float> sineTone(double frequency, double seconds, float amplitude, int sampleRate = 44100,
                             int channels = 1);
 // Writes the samples as a sound file; false when libsndfile refuses.
-bool writeSoundFile(const std::string& path, const std::vector<float>& samples, const SoundSpec& spec);
+bool writeSoundFile(const std::string& path, const std::vector<float>& samples,
+                    const SoundFileFormat& layout);
 // 16-bit mono PCM of a sine tone, ready for an OpenAL buffer.
-std::vector<std::int16_t> tonePcm16(double frequency, double seconds, float amplitude, int sampleRate = 44100);
+std::vector<std::int16_t> tonePcm16(double frequency, double seconds, float amplitude,
+                                    int sampleRate = 44100);
 
 // A sound file read back as floats in -1..1.
 struct RecordedSound {
@@ -40,5 +42,8 @@ struct RecordedSound {
     bool soundingSpan(float threshold, double fromSeconds, double& start, double& end) const;
 };
 bool readSoundFile(const std::string& path, RecordedSound& out);
+
+// Whether the OpenAL source (of the current context) is playing.
+bool sourceIsPlaying(unsigned int source);
 
 }  // namespace fern_test

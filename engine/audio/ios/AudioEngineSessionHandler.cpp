@@ -59,7 +59,8 @@ bool AudioEngineSessionHandler::init() {
     auto handler = [this](const host::Notification& notification) { handleInterruption(notification); };
     _observations.push_back(center.addObserver(host::kAudioSessionInterruptionNotification,
                                                &host::AudioSession::sharedInstance(), handler));
-    _observations.push_back(center.addObserver(host::kApplicationDidBecomeActiveNotification, nullptr, handler));
+    _observations.push_back(
+        center.addObserver(host::kApplicationDidBecomeActiveNotification, nullptr, handler));
     return true;
 }
 

@@ -13,7 +13,8 @@ FSBufferLoadRequest* FSBufferLoadRequest::create(const std::string& filePath, in
     return request;
 }
 
-bool FSAsynchBufferLoader::init(const Vector<FSBufferLoadRequest*>& loadRequests, FSSoundEngine* theSoundEngine) {
+bool FSAsynchBufferLoader::init(const Vector<FSBufferLoadRequest*>& loadRequests,
+                                FSSoundEngine* theSoundEngine) {
     _loadRequests = loadRequests;
     _soundEngine = theSoundEngine;
     _soundEngine->retain();

@@ -47,8 +47,8 @@ void* readAudioFileToBuffer(const std::string& path, ALsizei* outDataSize, ALenu
     std::unique_ptr<host::AudioFile> file = host::AudioFile::open(path);
     if (!file) return nullptr;
     const host::AudioFile::DataFormat& format = file->dataFormat();
-    if (!format.isLinearPCM || format.isBigEndian || format.channelsPerFrame < 1 || format.channelsPerFrame > 2 ||
-        (format.bitsPerChannel != 8 && format.bitsPerChannel != 16)) {
+    if (!format.isLinearPCM || format.isBigEndian || format.channelsPerFrame < 1 ||
+        format.channelsPerFrame > 2 || (format.bitsPerChannel != 8 && format.bitsPerChannel != 16)) {
         host::log("audio: \"%s\" is not little-endian 8- or 16-bit PCM in one or two channels", path.c_str());
         return nullptr;
     }
@@ -124,7 +124,8 @@ void* readAudioFileToBufferConverted(const std::string& path, ALsizei* outDataSi
 void setMixerOutputRate(ALdouble sampleRate) {
     static MixerOutputRateFunction proc = nullptr;
     if (!proc) {
-        proc = reinterpret_cast<MixerOutputRateFunction>(alcGetProcAddress(nullptr, "alcMacOSXMixerOutputRate"));
+        proc =
+            reinterpret_cast<MixerOutputRateFunction>(alcGetProcAddress(nullptr, "alcMacOSXMixerOutputRate"));
     }
     if (proc) proc(sampleRate);
 }

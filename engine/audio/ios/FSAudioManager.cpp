@@ -110,7 +110,7 @@ bool FSAudioManager::init(FSAudioManagerMode mode) {
 }
 
 FSAudioManager::~FSAudioManager() {
-    stopBackgroundMusic();
+    if (backgroundMusic_) stopBackgroundMusic();
     if (soundEngine_) soundEngine_->release();
     for (host::NotificationCenter::Token token : _observations) {
         host::NotificationCenter::defaultCenter().removeObserver(token);
@@ -242,7 +242,8 @@ void FSAudioManager::cdAudioSourceDidFinishPlaying(FSLongAudioSource* audioSourc
 
 void FSAudioManager::observe(const char* name, void (FSAudioManager::*handler)(const host::Notification&)) {
     _observations.push_back(host::NotificationCenter::defaultCenter().addObserver(
-        name, nullptr, [this, handler](const host::Notification& notification) { (this->*handler)(notification); }));
+        name, nullptr,
+        [this, handler](const host::Notification& notification) { (this->*handler)(notification); }));
 }
 
 void FSAudioManager::setResignBehavior(FSResignBehavior resignBehavior, bool autoHandle) {

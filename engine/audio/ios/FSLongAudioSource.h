@@ -30,8 +30,8 @@ public:
     ~FSLongAudioSource() override;
     bool init();
 
-    // Loads the file (resolved in the bundle). The file it already holds is not loaded again: it restarts from
-    // the beginning when it was playing and is only rewound when it was not.
+    // Loads the file (resolved in the bundle). The file it already holds is not loaded again: it restarts
+    // from the beginning when it was playing and is only rewound when it was not.
     void load(const std::string& filePath);
 
     // Ignored while not enabled.

@@ -49,56 +49,31 @@ void FSPropertyModifier::setInterpolationType(int type) {
     interpolator_->setInterpolationType(type);
 }
 
-void FSSoundSourceFader::_setTargetProperty(float newVal) {
-    if (auto* source = targetAs<FSSoundSource>()) source->setGain(newVal);
+void FSSoundSourceModifier::_setTargetProperty(float newVal) {
+    if (auto* source = targetAs<FSSoundSource>()) (source->*setter_)(newVal);
 }
 
-float FSSoundSourceFader::_getTargetProperty() {
+float FSSoundSourceModifier::_getTargetProperty() {
     auto* source = targetAs<FSSoundSource>();
-    return source ? source->gain() : 0.0f;
+    return source ? (source->*getter_)() : 0.0f;
 }
 
-void FSSoundSourceFader::_stopTarget() {
+void FSSoundSourceModifier::_stopTarget() {
     if (auto* source = targetAs<FSSoundSource>()) source->stop();
 }
 
-const std::type_info& FSSoundSourceFader::_allowableType() const {
+const std::type_info& FSSoundSourceModifier::_allowableType() const {
     return typeid(FSSoundSource);
 }
 
-void FSSoundSourcePanner::_setTargetProperty(float newVal) {
-    if (auto* source = targetAs<FSSoundSource>()) source->setPan(newVal);
-}
+FSSoundSourceFader::FSSoundSourceFader()
+    : FSSoundSourceModifier(&FSSoundSource::gain, &FSSoundSource::setGain) {}
 
-float FSSoundSourcePanner::_getTargetProperty() {
-    auto* source = targetAs<FSSoundSource>();
-    return source ? source->pan() : 0.0f;
-}
+FSSoundSourcePanner::FSSoundSourcePanner()
+    : FSSoundSourceModifier(&FSSoundSource::pan, &FSSoundSource::setPan) {}
 
-void FSSoundSourcePanner::_stopTarget() {
-    if (auto* source = targetAs<FSSoundSource>()) source->stop();
-}
-
-const std::type_info& FSSoundSourcePanner::_allowableType() const {
-    return typeid(FSSoundSource);
-}
-
-void FSSoundSourcePitchBender::_setTargetProperty(float newVal) {
-    if (auto* source = targetAs<FSSoundSource>()) source->setPitch(newVal);
-}
-
-float FSSoundSourcePitchBender::_getTargetProperty() {
-    auto* source = targetAs<FSSoundSource>();
-    return source ? source->pitch() : 0.0f;
-}
-
-void FSSoundSourcePitchBender::_stopTarget() {
-    if (auto* source = targetAs<FSSoundSource>()) source->stop();
-}
-
-const std::type_info& FSSoundSourcePitchBender::_allowableType() const {
-    return typeid(FSSoundSource);
-}
+FSSoundSourcePitchBender::FSSoundSourcePitchBender()
+    : FSSoundSourceModifier(&FSSoundSource::pitch, &FSSoundSource::setPitch) {}
 
 void FSSoundEngineFader::_setTargetProperty(float newVal) {
     if (auto* engine = targetAs<FSSoundEngine>()) engine->setMasterGain(newVal);

@@ -7,6 +7,7 @@
 namespace fern {
 
 class FSFloatInterpolator;
+class FSSoundSource;
 
 // Drives one property of a target along an interpolation curve; the caller advances t. At t = 1 the property
 // takes the end value and, when asked, the target is stopped. Holds its target.
@@ -48,31 +49,40 @@ private:
     bool stopTargetWhenComplete_ = false;
 };
 
-// The gain of a sound source; stopping stops it.
-class FSSoundSourceFader : public FSPropertyModifier {
+// One property of a sound source, read and written through the source's own accessors; stopping stops the
+// source.
+class FSSoundSourceModifier : public FSPropertyModifier {
 protected:
+    using Getter = float (FSSoundSource::*)();
+    using Setter = void (FSSoundSource::*)(float);
+    FSSoundSourceModifier(Getter getter, Setter setter) : getter_(getter), setter_(setter) {}
+
     void _setTargetProperty(float newVal) override;
     float _getTargetProperty() override;
     void _stopTarget() override;
     const std::type_info& _allowableType() const override;
+
+private:
+    Getter getter_;
+    Setter setter_;
 };
 
-// The pan of a sound source; stopping stops it.
-class FSSoundSourcePanner : public FSPropertyModifier {
-protected:
-    void _setTargetProperty(float newVal) override;
-    float _getTargetProperty() override;
-    void _stopTarget() override;
-    const std::type_info& _allowableType() const override;
+// The gain of a sound source.
+class FSSoundSourceFader : public FSSoundSourceModifier {
+public:
+    FSSoundSourceFader();
 };
 
-// The pitch of a sound source; stopping stops it.
-class FSSoundSourcePitchBender : public FSPropertyModifier {
-protected:
-    void _setTargetProperty(float newVal) override;
-    float _getTargetProperty() override;
-    void _stopTarget() override;
-    const std::type_info& _allowableType() const override;
+// The pan of a sound source.
+class FSSoundSourcePanner : public FSSoundSourceModifier {
+public:
+    FSSoundSourcePanner();
+};
+
+// The pitch of a sound source.
+class FSSoundSourcePitchBender : public FSSoundSourceModifier {
+public:
+    FSSoundSourcePitchBender();
 };
 
 // The sound engine's master gain; stopping stops all its sounds.

@@ -129,13 +129,15 @@ bool FSSoundEngine::loadBuffer(int soundId, const std::string& filePath) {
     return result;
 }
 
-bool FSSoundEngine::loadBufferFromData(int soundId, void* soundData, ALenum format, ALsizei size, ALsizei freq) {
+bool FSSoundEngine::loadBufferFromData(int soundId, void* soundData, ALenum format, ALsizei size,
+                                       ALsizei freq) {
     std::lock_guard<std::recursive_mutex> lock(_mutexBufferLoad);
     if (!functioning_ || soundId < 0) return false;
     if (soundId >= bufferTotal) {
         // The smallest whole number of steps that takes the table past the id.
         const std::int64_t missing = static_cast<std::int64_t>(soundId) - bufferTotal + 1;
-        const std::int64_t increment = (missing + FS_BUFFERS_INCREMENT - 1) / FS_BUFFERS_INCREMENT * FS_BUFFERS_INCREMENT;
+        const std::int64_t increment =
+            (missing + FS_BUFFERS_INCREMENT - 1) / FS_BUFFERS_INCREMENT * FS_BUFFERS_INCREMENT;
         if (increment > INT32_MAX || !_resizeBuffers(static_cast<int>(increment))) return false;
     }
     if (!soundData) {
@@ -276,7 +278,8 @@ bool FSSoundEngine::_setUpSourceGroups(const int* definitions, int total) {
         group.refuse = false;
         group.nonInterruptible = false;
         group.totalSources = definitions[i];
-        group.sourceStatuses = static_cast<int*>(std::calloc(definitions[i] > 0 ? definitions[i] : 1, sizeof(int)));
+        group.sourceStatuses =
+            static_cast<int*>(std::calloc(definitions[i] > 0 ? definitions[i] : 1, sizeof(int)));
         if (!group.sourceStatuses) {
             group.totalSources = 0;
             continue;
@@ -295,7 +298,8 @@ void FSSoundEngine::_freeSourceGroups() {
 }
 
 bool FSSoundEngine::_validGroup(int sourceGroupId) const {
-    return _sourceGroups && sourceGroupId >= 0 && static_cast<unsigned long long>(sourceGroupId) < _sourceGroupTotal;
+    return _sourceGroups && sourceGroupId >= 0 &&
+           static_cast<unsigned long long>(sourceGroupId) < _sourceGroupTotal;
 }
 
 void FSSoundEngine::setSourceGroupNonInterruptible(int sourceGroupId, bool isNonInterruptible) {
@@ -338,7 +342,8 @@ int FSSoundEngine::_getSourceIndexForSourceGroup(int sourceGroupId) {
     return static_cast<int>(FS_SOUND_NO_SOURCE);
 }
 
-ALuint FSSoundEngine::playSound(int soundId, int sourceGroupId, float pitch, float pan, float gain, bool loop) {
+ALuint FSSoundEngine::playSound(int soundId, int sourceGroupId, float pitch, float pan, float gain,
+                                bool loop) {
     std::lock_guard<std::recursive_mutex> lock(_mutexBufferLoad);
     if (!enabled_ || !functioning_ || !validateBufferId(soundId)) return FS_SOUND_MUTED;
     if (_validGroup(sourceGroupId) && _sourceGroups[sourceGroupId].refuse) return FS_SOUND_MUTED;
@@ -446,7 +451,8 @@ void FSSoundEngine::resumeAllSounds() {
 void FSSoundEngine::stopSourceGroup(int sourceGroupId) {
     if (!functioning_ || !_validGroup(sourceGroupId)) return;
     const _sourceGroup& group = _sourceGroups[sourceGroupId];
-    for (int i = 0; i < group.totalSources; ++i) alSourceStop(_sources[group.sourceStatuses[i] >> 1].sourceId);
+    for (int i = 0; i < group.totalSources; ++i)
+        alSourceStop(_sources[group.sourceStatuses[i] >> 1].sourceId);
 }
 
 float FSSoundEngine::masterGain() {

@@ -26,28 +26,32 @@ bool FSSoundSource::recordError() {
     return lastError_ == AL_NO_ERROR;
 }
 
-void FSSoundSource::setPitch(float pitch) {
-    alSourcef(_sourceId, AL_PITCH, pitch);
+void FSSoundSource::setFloatProperty(ALenum property, float value) {
+    alSourcef(_sourceId, property, value);
     recordError();
+}
+
+float FSSoundSource::floatProperty(ALenum property) {
+    ALfloat value = 0;
+    alGetSourcef(_sourceId, property, &value);
+    recordError();
+    return value;
+}
+
+void FSSoundSource::setPitch(float pitch) {
+    setFloatProperty(AL_PITCH, pitch);
 }
 
 float FSSoundSource::pitch() {
-    ALfloat value = 0;
-    alGetSourcef(_sourceId, AL_PITCH, &value);
-    recordError();
-    return value;
+    return floatProperty(AL_PITCH);
 }
 
 void FSSoundSource::setGain(float gain) {
-    alSourcef(_sourceId, AL_GAIN, gain);
-    recordError();
+    setFloatProperty(AL_GAIN, gain);
 }
 
 float FSSoundSource::gain() {
-    ALfloat value = 0;
-    alGetSourcef(_sourceId, AL_GAIN, &value);
-    recordError();
-    return value;
+    return floatProperty(AL_GAIN);
 }
 
 void FSSoundSource::setPan(float pan) {
@@ -117,8 +121,7 @@ void FSSoundSource::setMute(bool muteValue) {
     if (muteValue == mute_) return;
     if (muteValue) {
         _preMuteGain = gain();
-        alSourcef(_sourceId, AL_GAIN, 0.0f);
-        recordError();
+        setGain(0.0f);
         mute_ = true;
     } else {
         mute_ = false;

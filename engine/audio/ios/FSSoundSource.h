@@ -49,6 +49,8 @@ private:
     bool init(ALuint theSourceId, int index, FSSoundEngine* engine);
     // Records the OpenAL error of the call just made; true when there was none.
     bool recordError();
+    void setFloatProperty(ALenum property, float value);
+    float floatProperty(ALenum property);
 
     ALenum lastError_ = AL_NO_ERROR;
     ALuint _sourceId = 0;

@@ -85,7 +85,8 @@ void SimpleAudioEngine::setEffectsVolume(float volume) {
     platformEngine()->setEffectsVolume(clampVolume(volume));
 }
 
-unsigned int SimpleAudioEngine::playEffect(const char* filePath, bool loop, float pitch, float pan, float gain) {
+unsigned int SimpleAudioEngine::playEffect(const char* filePath, bool loop, float pitch, float pan,
+                                           float gain) {
     return platformEngine()->playEffect(fullPath(filePath), loop, pitch, pan, gain);
 }
 

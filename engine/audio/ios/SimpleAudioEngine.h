@@ -25,8 +25,8 @@ public:
     virtual float getEffectsVolume();
     // Clamped to 0..1 (not a number gives 1).
     virtual void setEffectsVolume(float volume);
-    virtual unsigned int playEffect(const char* filePath, bool loop = false, float pitch = 1.0f, float pan = 0.0f,
-                                    float gain = 1.0f);
+    virtual unsigned int playEffect(const char* filePath, bool loop = false, float pitch = 1.0f,
+                                    float pan = 0.0f, float gain = 1.0f);
     virtual void pauseEffect(unsigned int soundId);
     virtual void pauseAllEffects();
     virtual void resumeEffect(unsigned int soundId);

@@ -112,7 +112,8 @@ void SimpleAudioEngine::setBackgroundMusicVolume(float volume) {
     music()->setVolume(volume);
 }
 
-ALuint SimpleAudioEngine::playEffect(const std::string& filePath, bool loop, float pitch, float pan, float gain) {
+ALuint SimpleAudioEngine::playEffect(const std::string& filePath, bool loop, float pitch, float pan,
+                                     float gain) {
     const int soundId = s_bufferManager->bufferForFile(filePath, true);
     if (soundId == -1) return FS_SOUND_MUTED;
     return s_soundEngine->playSound(soundId, 0, pitch, pan, gain, loop);
