@@ -6,9 +6,11 @@
 #include <cstring>
 
 #include "host/Device.h"
+#include "host/GameControllers.h"
 #include "host/Log.h"
 #include "host/RunLoop.h"
 #include "host/Screen.h"
+#include "host/TextInput.h"
 #include "host/Window.h"
 
 namespace host {
@@ -52,6 +54,8 @@ Application& Application::shared() {
 int Application::run(int argc, char** argv, ApplicationDelegate& delegate) {
     selectDeviceFromArguments(argc, argv);
     if (!Screen::main().startVideo()) return 1;
+    // Without controller support the game still runs; it only hears of no controllers.
+    GameControllers::shared().start();
     delegate_ = &delegate;
     delegate.didFinishLaunching(*this);
     RunLoop::main().run();
@@ -82,6 +86,15 @@ void Application::handleEvent(const SDL_Event& event) {
         case SDL_FINGERMOTION:
         case SDL_FINGERUP:
             if (Window* window = Window::keyWindow()) window->handleTouchEvent(event);
+            return;
+        case SDL_TEXTINPUT:
+        case SDL_TEXTEDITING:
+        case SDL_KEYDOWN:
+            TextInput::shared().handleEvent(event);
+            return;
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED:
+            GameControllers::shared().handleEvent(event);
             return;
         default:
             return;

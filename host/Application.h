@@ -7,6 +7,11 @@ union SDL_Event;
 
 namespace host {
 
+// The notifications the application posts about its own state.
+constexpr const char* kApplicationWillResignActiveNotification = "UIApplicationWillResignActiveNotification";
+constexpr const char* kApplicationDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
+constexpr const char* kApplicationWillTerminateNotification = "UIApplicationWillTerminateNotification";
+
 class Application;
 
 // The application's own code, told of the application's life.
@@ -18,8 +23,10 @@ public:
     virtual void willEnterForeground(Application& application) {}
 };
 
-// The process's application: starts the screen, launches the delegate and runs the main run loop; turns
-// SDL's events into touches, background and foreground changes and the end of the run; opens URLs.
+// The process's application: starts the screen and the game controllers, launches the delegate and runs the
+// main run loop; turns SDL's events into touches, typing, controller connections, background and
+// foreground changes and the end of the run; opens URLs. Also answers the status bar's orientation
+// (portrait unless set).
 class Application {
 public:
     static Application& shared();
@@ -39,6 +46,15 @@ public:
     bool openURL(const std::string& url);
     const std::vector<std::string>& openedURLs() const { return openedURLs_; }
 
+    enum class InterfaceOrientation {
+        Portrait = 1,
+        PortraitUpsideDown = 2,
+        LandscapeRight = 3,
+        LandscapeLeft = 4,
+    };
+    InterfaceOrientation statusBarOrientation() const { return statusBarOrientation_; }
+    void setStatusBarOrientation(InterfaceOrientation orientation) { statusBarOrientation_ = orientation; }
+
 private:
     Application() = default;
     void enterBackground();
@@ -47,6 +63,7 @@ private:
     ApplicationDelegate* delegate_ = nullptr;
     bool inBackground_ = false;
     std::vector<std::string> openedURLs_;
+    InterfaceOrientation statusBarOrientation_ = InterfaceOrientation::Portrait;
 };
 
 }  // namespace host

@@ -44,7 +44,7 @@ void AudioSession::beginInterruption() {
     if (delegate_) delegate_->beginInterruption();
     NotificationCenter::defaultCenter().post(
         kAudioSessionInterruptionNotification, this,
-        {{kAudioSessionInterruptionTypeKey, static_cast<long long>(kAudioSessionInterruptionTypeBegan)}});
+        {{kAudioSessionInterruptionTypeKey, kAudioSessionInterruptionTypeBegan}});
 }
 
 void AudioSession::endInterruption() {
@@ -53,7 +53,7 @@ void AudioSession::endInterruption() {
     AudioPlayer::endInterruption();
     NotificationCenter::defaultCenter().post(
         kAudioSessionInterruptionNotification, this,
-        {{kAudioSessionInterruptionTypeKey, static_cast<long long>(kAudioSessionInterruptionTypeEnded)}});
+        {{kAudioSessionInterruptionTypeKey, kAudioSessionInterruptionTypeEnded}});
 }
 
 void AudioSession::reset() {

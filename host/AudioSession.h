@@ -13,7 +13,7 @@ constexpr const char* kAudioSessionCategoryPlayback = "AVAudioSessionCategoryPla
 constexpr const char* kAudioSessionCategoryPlayAndRecord = "AVAudioSessionCategoryPlayAndRecord";
 
 // Posted by the shared session (as the object) when an interruption begins or ends; the user information
-// holds the interruption type under kAudioSessionInterruptionTypeKey.
+// holds the interruption type (a std::uint32_t) under kAudioSessionInterruptionTypeKey.
 constexpr const char* kAudioSessionInterruptionNotification = "AVAudioSessionInterruptionNotification";
 constexpr const char* kAudioSessionInterruptionTypeKey = "AVAudioSessionInterruptionTypeKey";
 constexpr std::uint32_t kAudioSessionInterruptionTypeBegan = 1;

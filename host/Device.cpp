@@ -21,6 +21,11 @@ const DeviceProfile& defaultProfile() {
 
 const DeviceProfile* selected = nullptr;
 
+std::string& storedSystemVersion() {
+    static std::string version = "9.3";
+    return version;
+}
+
 }  // namespace
 
 const std::vector<DeviceProfile>& Device::profiles() {
@@ -52,6 +57,14 @@ bool Device::select(const std::string& name) {
     }
     selected = profile;
     return true;
+}
+
+const std::string& Device::systemVersion() {
+    return storedSystemVersion();
+}
+
+void Device::setSystemVersion(const std::string& version) {
+    storedSystemVersion() = version;
 }
 
 }  // namespace host

@@ -26,8 +26,10 @@ public:
     // Selects the named profile; an unknown name is logged and changes nothing.
     static bool select(const std::string& name);
     static const std::vector<DeviceProfile>& profiles();
-    // The operating system's version text, as the phone reports it.
-    static std::string systemVersion() { return "7.1"; }
+
+    // The operating system's version, as the platform reports it ("9.3" unless set).
+    static const std::string& systemVersion();
+    static void setSystemVersion(const std::string& version);
 };
 
 }  // namespace host

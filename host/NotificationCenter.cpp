@@ -9,45 +9,49 @@ NotificationCenter& NotificationCenter::defaultCenter() {
     return center;
 }
 
-NotificationCenter::Token NotificationCenter::addObserver(const std::string& name, const void* object,
-                                                          Observer observer) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    const Token token = nextToken_++;
-    entries_.push_back({token, name, object, std::move(observer)});
-    return token;
+void NotificationCenter::addObserver(const void* observer, const std::string& name, Handler handler,
+                                     const void* object) {
+    registrations_.push_back(
+        std::make_shared<Registration>(Registration{observer, name, object, std::move(handler)}));
 }
 
-void NotificationCenter::removeObserver(Token token) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                  [token](const Entry& e) { return e.token == token; }),
-                   entries_.end());
+template <class Match>
+void NotificationCenter::removeWhere(Match match) {
+    auto removed = std::remove_if(registrations_.begin(), registrations_.end(),
+                                  [&](const std::shared_ptr<Registration>& registration) {
+                                      if (!match(*registration)) return false;
+                                      // A post in progress may still hold it: it must skip it.
+                                      registration->removed = true;
+                                      return true;
+                                  });
+    registrations_.erase(removed, registrations_.end());
 }
 
-void NotificationCenter::post(const std::string& name, const void* object, PlistValue::Dictionary userInfo) {
-    const Notification notification{name, object, std::move(userInfo)};
-    // Observers run outside the lock, so they may observe, stop observing and post themselves; one removed
-    // by an earlier observer of this post is no longer called.
-    std::vector<Token> matching;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (const Entry& e : entries_) {
-            if ((e.name.empty() || e.name == name) && (!e.object || e.object == object)) {
-                matching.push_back(e.token);
-            }
-        }
+void NotificationCenter::removeObserver(const void* observer) {
+    removeWhere([observer](const Registration& registration) { return registration.observer == observer; });
+}
+
+void NotificationCenter::removeObserver(const void* observer, const std::string& name) {
+    removeWhere([observer, &name](const Registration& registration) {
+        return registration.observer == observer && registration.name == name;
+    });
+}
+
+void NotificationCenter::post(const Notification& notification) {
+    // A snapshot: handlers registered during the post wait for the next one.
+    std::vector<std::shared_ptr<Registration>> matching;
+    for (const auto& registration : registrations_) {
+        if (registration->name != notification.name) continue;
+        if (registration->object && registration->object != notification.object) continue;
+        matching.push_back(registration);
     }
-    for (Token token : matching) {
-        Observer observer;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            auto it = std::find_if(entries_.begin(), entries_.end(),
-                                   [token](const Entry& e) { return e.token == token; });
-            if (it == entries_.end()) continue;
-            observer = it->observer;
-        }
-        observer(notification);
+    for (const auto& registration : matching) {
+        if (!registration->removed) registration->handler(notification);
     }
+}
+
+void NotificationCenter::post(const std::string& name, void* object, const Dictionary& userInfo) {
+    post(Notification{name, object, userInfo});
 }
 
 }  // namespace host

@@ -1,57 +1,57 @@
 #pragma once
 
-#include <cstdint>
+#include <any>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
-
-#include "host/PlistValue.h"
 
 namespace host {
 
-// One posted notification: its name, the object that sent it (may be null) and its user information.
+// A user-info dictionary: values of the types the posting side documents.
+using Dictionary = std::unordered_map<std::string, std::any>;
+
+// A named piece of news: who sent it (or null) and what it carries.
 struct Notification {
     std::string name;
-    const void* object = nullptr;
-    PlistValue::Dictionary userInfo;
+    void* object = nullptr;
+    Dictionary userInfo;
 };
 
-// The notifications the application posts about its own state.
-constexpr const char* kApplicationWillResignActiveNotification = "UIApplicationWillResignActiveNotification";
-constexpr const char* kApplicationDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
-constexpr const char* kApplicationWillTerminateNotification = "UIApplicationWillTerminateNotification";
-
-// The process's in-process notification centre. Observers run on the thread that posts, in the order they
-// were added; an observer may add or remove observers (the running post is not affected) and may post.
-// Safe to use from any thread.
+// The process's notification centre (main thread only). Observers register a handler under a name and,
+// optionally, a sender; posting calls every matching handler in registration order. Handlers may add and
+// remove observers, their own included, while a post is running: a removed handler is not called again.
 class NotificationCenter {
 public:
-    using Observer = std::function<void(const Notification&)>;
-    using Token = std::uint64_t;
+    using Handler = std::function<void(const Notification&)>;
 
     static NotificationCenter& defaultCenter();
 
-    // Observes notifications of `name` (empty: every name) from `object` (null: any sender). The token
-    // removes the observation.
-    Token addObserver(const std::string& name, const void* object, Observer observer);
-    void removeObserver(Token token);
+    // `observer` only identifies the registration for removal. A null `object` matches any sender.
+    void addObserver(const void* observer, const std::string& name, Handler handler,
+                     const void* object = nullptr);
+    // Every registration of the observer.
+    void removeObserver(const void* observer);
+    // The observer's registrations for one name.
+    void removeObserver(const void* observer, const std::string& name);
 
-    void post(const std::string& name, const void* object = nullptr, PlistValue::Dictionary userInfo = {});
+    void post(const Notification& notification);
+    void post(const std::string& name, void* object = nullptr, const Dictionary& userInfo = {});
 
 private:
-    NotificationCenter() = default;
-
-    struct Entry {
-        Token token;
+    struct Registration {
+        const void* observer;
         std::string name;
         const void* object;
-        Observer observer;
+        Handler handler;
+        bool removed = false;
     };
 
-    std::mutex mutex_;
-    std::vector<Entry> entries_;
-    Token nextToken_ = 1;
+    template <class Match>
+    void removeWhere(Match match);
+
+    std::vector<std::shared_ptr<Registration>> registrations_;
 };
 
 }  // namespace host

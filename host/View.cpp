@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/GLLayer.h"
+#include "host/TextInput.h"
 #include "host/Window.h"
 
 namespace host {
@@ -12,6 +13,7 @@ View::View(const Rect& frame, Backing backing) : frame_(frame) {
 }
 
 View::~View() {
+    TextInput::shared().forget(*this);
     removeFromSuperview();
     for (View* subview : subviews_) subview->superview_ = nullptr;
 }
@@ -26,14 +28,35 @@ void View::addSubview(View& view) {
     view.removeFromSuperview();
     view.superview_ = this;
     subviews_.push_back(&view);
+    if (window()) view.tellSubtreeItMovedToWindow();
 }
 
 void View::removeFromSuperview() {
     if (!superview_) return;
-    if (Window* root = window()) root->forgetTouchesWithin(*this);
+    Window* root = window();
+    if (root) root->forgetTouchesWithin(*this);
     auto& siblings = superview_->subviews_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     superview_ = nullptr;
+    if (root) tellSubtreeItMovedToWindow();
+}
+
+void View::tellSubtreeItMovedToWindow() {
+    didMoveToWindow();
+    // By index: the hook may change the subviews.
+    for (std::size_t i = 0; i < subviews_.size(); ++i) subviews_[i]->tellSubtreeItMovedToWindow();
+}
+
+bool View::becomeFirstResponder() {
+    return TextInput::shared().becomeFirstResponder(*this);
+}
+
+bool View::resignFirstResponder() {
+    return TextInput::shared().resignFirstResponder(*this);
+}
+
+bool View::isFirstResponder() const {
+    return TextInput::shared().firstResponder() == this;
 }
 
 Window* View::window() const {

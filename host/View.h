@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "host/Geometry.h"
@@ -66,6 +67,19 @@ public:
     // A point in the coordinates of this view's window, in this view's own coordinates.
     Point convertFromWindow(Point point) const;
 
+    // The responder that typing goes to (see TextInput). A view refuses unless it says it can.
+    virtual bool canBecomeFirstResponder() { return false; }
+    virtual bool becomeFirstResponder();
+    virtual bool resignFirstResponder();
+    bool isFirstResponder() const;
+
+    // The platform's run-time class test by name: whether the view is an instance of the named class or of
+    // a subclass. A name that names no class matches nothing.
+    virtual bool isKindOfClassNamed(const std::string& className) const { return false; }
+
+    // Called after the view (or an ancestor) joined a window's tree or left it.
+    virtual void didMoveToWindow() {}
+
     virtual void layoutSubviews() {}
     virtual void touchesBegan(const TouchSet& touches) {}
     virtual void touchesMoved(const TouchSet& touches) {}
@@ -77,6 +91,8 @@ protected:
     Window* asWindow_ = nullptr;
 
 private:
+    void tellSubtreeItMovedToWindow();
+
     Rect frame_;
     double contentScaleFactor_ = 1.0;
     bool multipleTouchEnabled_ = false;

@@ -39,4 +39,12 @@ void Action::step(float) {}
 
 void Action::update(float) {}
 
+FiniteTimeAction* FiniteTimeAction::clone() const {
+    return nullptr;
+}
+
+FiniteTimeAction* FiniteTimeAction::reverse() const {
+    return nullptr;
+}
+
 }  // namespace fern

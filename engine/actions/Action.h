@@ -34,6 +34,18 @@ public:
 protected:
     Action();
 
+    // What every factory ends with: the new action autoreleased when its init succeeded, else deleted and
+    // null. Pass the result of `new (std::nothrow)` and whether it is non-null and initialised.
+    template <class T>
+    static T* autoreleaseIfInitialised(T* action, bool initialised) {
+        if (initialised) {
+            action->autorelease();
+            return action;
+        }
+        delete action;
+        return nullptr;
+    }
+
     Node* _startTarget = nullptr;
     Node* _target = nullptr;
     int _tag = -1;
@@ -42,6 +54,13 @@ protected:
 
 // An action with a duration in seconds.
 class FiniteTimeAction : public Action {
+public:
+    FiniteTimeAction* clone() const override;
+    FiniteTimeAction* reverse() const override;
+
+    float getDuration() const { return _duration; }
+    void setDuration(float duration) { _duration = duration; }
+
 protected:
     FiniteTimeAction() = default;
 

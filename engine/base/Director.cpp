@@ -1,8 +1,11 @@
 #include "base/Director.h"
 
+#include <new>
+
 #include "actions/ActionManager.h"
 #include "base/AutoreleasePool.h"
 #include "base/Configuration.h"
+#include "base/Console.h"
 #include "base/EventCustom.h"
 #include "base/EventDispatcher.h"
 #include "base/PoolManager.h"
@@ -69,6 +72,7 @@ bool Director::init() {
     _openGLView = nullptr;
     _defaultFBO = nullptr;
     _contentScaleFactor = 1.0f;
+    _console = new (std::nothrow) Console;
 
     _scheduler = new Scheduler();
     _actionManager = new ActionManager();
@@ -100,6 +104,9 @@ Director::~Director() {
         event->release();
     }
     delete _renderer;
+    // Lines logged while the director goes must not reach a deleted console.
+    delete _console;
+    _console = nullptr;
     _eventDispatcher->release();
     Configuration::destroyInstance();
     s_sharedDirector = nullptr;

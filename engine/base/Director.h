@@ -14,6 +14,7 @@
 namespace fern {
 
 class ActionManager;
+class Console;
 class EventCustom;
 class EventDispatcher;
 class GLView;
@@ -74,6 +75,8 @@ public:
     ActionManager* getActionManager() const { return _actionManager; }
     EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
     Renderer* getRenderer() const { return _renderer; }
+    // Null when it could not be made.
+    Console* getConsole() const { return _console; }
     float getDeltaTime() const { return _deltaTime; }
     unsigned int getTotalFrames() const { return _totalFrames; }
     float getAnimationInterval() const { return _animationInterval; }
@@ -179,6 +182,7 @@ protected:
 
     Renderer* _renderer = nullptr;
     experimental::FrameBuffer* _defaultFBO = nullptr;
+    Console* _console = nullptr;
 
 private:
     std::vector<Mat4>* stackFor(MatrixStackType type);

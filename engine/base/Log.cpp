@@ -6,6 +6,9 @@
 #include <cstring>
 #include <new>
 
+#include "base/Console.h"
+#include "base/Director.h"
+
 namespace fern {
 
 void log(const char* format, ...) {
@@ -44,6 +47,7 @@ void logWithArgs(const char* format, va_list args) {
     std::strcpy(buffer + std::strlen(buffer), "\n");
     std::fputs(buffer, stdout);
     std::fflush(stdout);
+    if (Console* console = Director::getInstance()->getConsole()) console->log(buffer);
     delete[] buffer;
 }
 

@@ -16,6 +16,9 @@ enum ScriptEventType {
     kScriptActionEvent = 12,
 };
 
+// The action event code of a progress update; its parameter points to the progress.
+constexpr int kActionUpdate = 0;
+
 struct ScriptEvent {
     int type;
     void* data;

@@ -55,6 +55,8 @@ public:
     virtual bool writeValueMapToFile(const ValueMap& dict, const std::string& fullPath);
     virtual bool writeValueVectorToFile(const ValueVector& vecData, const std::string& fullPath);
     virtual std::string getSuitableFOpen(const std::string& filenameUtf8) const;
+    // Name as requested -> full path, for what has been looked up since the cache was last emptied.
+    const std::unordered_map<std::string, std::string>& getFullPathCache() const { return _fullPathCache; }
     virtual ValueVector getValueVectorFromFile(const std::string& filename);
     virtual bool isFileExist(const std::string& filename) const;
     // From the last '.', lower case: "Dir.old/IMG.PNG" gives ".png".

@@ -9,19 +9,13 @@
 
 #include "actions/Action.h"
 #include "scene/Node.h"
+#include "support/SceneTestKit.h"
 
 using namespace fern;
 
+using fern_test::TrackedNode;
+
 namespace {
-
-class TrackedNode : public Node {
-public:
-    explicit TrackedNode(bool* destroyed) : _destroyed(destroyed) {}
-    ~TrackedNode() override { *_destroyed = true; }
-
-private:
-    bool* _destroyed;
-};
 
 // Done after a number of steps; records what the manager does to it in a shared log.
 class ProbeAction : public FiniteTimeAction {

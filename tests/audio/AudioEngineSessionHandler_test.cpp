@@ -6,6 +6,7 @@
 #include "audio/ios/AudioEngineSessionHandler.h"
 #include "host/Application.h"
 #include "host/AudioSession.h"
+#include "host/Device.h"
 #include "host/NotificationCenter.h"
 
 namespace {
@@ -90,6 +91,24 @@ TEST_F(SessionHandlerTest, TheOlderSystemsListenerLogsAFailedActivation) {
     const std::string logged = testing::internal::GetCapturedStderr();
     EXPECT_NE(logged.find("Error setting audio session active! 560030580"), std::string::npos) << logged;
     EXPECT_EQ(alcGetCurrentContext(), context);
+}
+
+TEST_F(SessionHandlerTest, OnOlderSystemsTheSessionsListenerIsUsed) {
+    const std::string version = host::Device::systemVersion();
+    host::Device::setSystemVersion("5.1");
+    auto* older = new AudioEngineSessionHandler();
+    older->init();
+    host::Device::setSystemVersion(version);
+    // The notification observer of the newer handler is gone; only the listener acts.
+    handler->release();
+    handler = older;
+
+    AudioEngineSessionHandler::setRestoredContext(context);
+    session().beginInterruption();
+    EXPECT_EQ(alcGetCurrentContext(), nullptr);
+    session().endInterruption();
+    EXPECT_EQ(alcGetCurrentContext(), context);
+    EXPECT_EQ(session().callLog(), std::vector<std::string>{"active 1"});
 }
 
 }  // namespace

@@ -105,8 +105,8 @@ TEST_F(AudioManagerTest, ModesPickTheCategoryAndWhetherMusicMayPlay) {
 
 TEST_F(AudioManagerTest, TheFirstManagerIsAnnouncedAndASecondOneIsFatal) {
     int announced = 0;
-    const auto token = host::NotificationCenter::defaultCenter().addObserver(
-        fern::kCDN_AudioManagerInitialised, nullptr, [&](const host::Notification&) { ++announced; });
+    host::NotificationCenter::defaultCenter().addObserver(&announced, fern::kCDN_AudioManagerInitialised,
+                                                          [&](const host::Notification&) { ++announced; });
     EXPECT_EQ(FSAudioManager::sharedManagerState(), fern::kAMStateUninitialised);
     FSAudioManager* first = manager();
     EXPECT_EQ(manager(), first);
@@ -116,7 +116,7 @@ TEST_F(AudioManagerTest, TheFirstManagerIsAnnouncedAndASecondOneIsFatal) {
     EXPECT_EQ(first->audioSourceForChannel(2), nullptr);
     EXPECT_EQ(first->audioSourceLoad(song, -1), nullptr);
     EXPECT_EQ(first->audioSourceForChannel(fern::kASC_Left), first->backgroundMusic());
-    host::NotificationCenter::defaultCenter().removeObserver(token);
+    host::NotificationCenter::defaultCenter().removeObserver(&announced);
     EXPECT_DEATH(new FSAudioManager(), "Attempted to allocate a second instance of a singleton.");
 }
 

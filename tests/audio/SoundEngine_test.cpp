@@ -5,7 +5,6 @@
 
 #include <sndfile.h>
 
-#include <atomic>
 #include <set>
 #include <vector>
 
@@ -280,24 +279,24 @@ TEST_F(SoundEngineTest, ASoundSourceDrivesItsOwnSource) {
 
 TEST_F(SoundEngineTest, APlayWithoutACurrentContextReportsTheBadContext) {
     int posted = 0;
-    const auto token = host::NotificationCenter::defaultCenter().addObserver(
-        fern::kCDN_BadAlContext, nullptr, [&](const host::Notification&) { ++posted; });
+    host::NotificationCenter::defaultCenter().addObserver(&posted, fern::kCDN_BadAlContext,
+                                                          [&](const host::Notification&) { ++posted; });
     alcMakeContextCurrent(nullptr);
     EXPECT_EQ(play(), FS_SOUND_NO_SOURCE);
     EXPECT_EQ(posted, 1);
     alcMakeContextCurrent(engine->openALContext());
     EXPECT_NE(play(), FS_SOUND_NO_SOURCE);
     EXPECT_EQ(posted, 1);
-    host::NotificationCenter::defaultCenter().removeObserver(token);
+    host::NotificationCenter::defaultCenter().removeObserver(&posted);
 }
 
 TEST_F(SoundEngineTest, FilesLoadInTheBackgroundAndTheEndIsAnnounced) {
     fern_test::TemporaryFolder folder;
     ASSERT_TRUE(fern_test::writeSoundFile(folder.file("a.wav"), fern_test::sineTone(440, 0.25, 0.5f),
                                           {44100, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16}));
-    std::atomic<int> announced{0};
-    const auto token = host::NotificationCenter::defaultCenter().addObserver(
-        fern::kCDN_AsynchLoadComplete, nullptr, [&](const host::Notification&) { ++announced; });
+    int announced = 0;
+    host::NotificationCenter::defaultCenter().addObserver(&announced, fern::kCDN_AsynchLoadComplete,
+                                                          [&](const host::Notification&) { ++announced; });
     fern::Vector<fern::FSBufferLoadRequest*> requests;
     requests.pushBack(fern::FSBufferLoadRequest::create(folder.file("a.wav"), 70));
     requests.pushBack(fern::FSBufferLoadRequest::create(folder.file("missing.wav"), 2));
@@ -305,6 +304,8 @@ TEST_F(SoundEngineTest, FilesLoadInTheBackgroundAndTheEndIsAnnounced) {
     engine->loadBuffersAsynchronously(requests);
     host::OperationQueue::waitUntilAllOperationsAreFinished();
     testing::internal::GetCapturedStderr();
+    // The end is announced on the main thread.
+    EXPECT_EQ(announced, 0);
     host::RunLoop::main().drainMainQueue();
 
     EXPECT_EQ(announced, 1);
@@ -312,7 +313,7 @@ TEST_F(SoundEngineTest, FilesLoadInTheBackgroundAndTheEndIsAnnounced) {
     EXPECT_FLOAT_EQ(engine->bufferDurationInSeconds(70), 0.25f);
     EXPECT_FALSE(engine->validateBufferId(2));
     EXPECT_EQ(engine->getReferenceCount(), 1u);
-    host::NotificationCenter::defaultCenter().removeObserver(token);
+    host::NotificationCenter::defaultCenter().removeObserver(&announced);
 }
 
 TEST_F(SoundEngineTest, ModifiersDriveASourcesGainPanAndPitch) {

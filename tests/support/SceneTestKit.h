@@ -25,6 +25,16 @@ Owned<T> makeOwned(Args&&... args) {
     return Owned<T>(new T(std::forward<Args>(args)...));
 }
 
+// A node that sets a flag when it is destroyed.
+class TrackedNode : public fern::Node {
+public:
+    explicit TrackedNode(bool* destroyed) : _destroyed(destroyed) {}
+    ~TrackedNode() override { *_destroyed = true; }
+
+private:
+    bool* _destroyed;
+};
+
 // What a recording node saw when it was asked to draw.
 struct DrawRecord {
     std::string name;

@@ -1,5 +1,6 @@
 #include "audio/ios/AudioEngineSessionHandler.h"
 
+#include <any>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -57,17 +58,14 @@ bool AudioEngineSessionHandler::init() {
     }
     host::NotificationCenter& center = host::NotificationCenter::defaultCenter();
     auto handler = [this](const host::Notification& notification) { handleInterruption(notification); };
-    _observations.push_back(center.addObserver(host::kAudioSessionInterruptionNotification,
-                                               &host::AudioSession::sharedInstance(), handler));
-    _observations.push_back(
-        center.addObserver(host::kApplicationDidBecomeActiveNotification, nullptr, handler));
+    center.addObserver(this, host::kAudioSessionInterruptionNotification, handler,
+                       &host::AudioSession::sharedInstance());
+    center.addObserver(this, host::kApplicationDidBecomeActiveNotification, handler);
     return true;
 }
 
 AudioEngineSessionHandler::~AudioEngineSessionHandler() {
-    for (host::NotificationCenter::Token token : _observations) {
-        host::NotificationCenter::defaultCenter().removeObserver(token);
-    }
+    host::NotificationCenter::defaultCenter().removeObserver(this);
 }
 
 void AudioEngineSessionHandler::handleInterruption(const host::Notification& notification) {
@@ -75,10 +73,11 @@ void AudioEngineSessionHandler::handleInterruption(const host::Notification& not
     if (notification.name == host::kAudioSessionInterruptionNotification) {
         auto type = notification.userInfo.find(host::kAudioSessionInterruptionTypeKey);
         if (type == notification.userInfo.end()) return;
-        const long long interruptionType = type->second.integerValue();
-        if (interruptionType == host::kAudioSessionInterruptionTypeBegan) {
+        const auto* interruptionType = std::any_cast<std::uint32_t>(&type->second);
+        if (!interruptionType) return;
+        if (*interruptionType == host::kAudioSessionInterruptionTypeBegan) {
             alcMakeContextCurrent(nullptr);
-        } else if (interruptionType == host::kAudioSessionInterruptionTypeEnded) {
+        } else if (*interruptionType == host::kAudioSessionInterruptionTypeEnded) {
             if (!applicationIsActive()) {
                 s_resumeWhenActive = true;
             } else {

@@ -3,7 +3,6 @@
 #include <AL/alc.h>
 
 #include <cstdint>
-#include <vector>
 
 #include "base/Ref.h"
 #include "host/NotificationCenter.h"
@@ -27,9 +26,6 @@ public:
     static ALCcontext* restoredContext();
     static void setRestoredContext(ALCcontext* context);
     static bool resumeWhenActive();
-
-private:
-    std::vector<host::NotificationCenter::Token> _observations;
 };
 
 // The listener registered with the function-style session service on systems older than 6.

@@ -4,6 +4,7 @@
 
 #include "audio/ios/FSSoundEngine.h"
 #include "host/NotificationCenter.h"
+#include "host/RunLoop.h"
 
 namespace fern {
 
@@ -33,7 +34,8 @@ void FSAsynchBufferLoader::main() {
         _soundEngine->setAsynchLoadProgress(_soundEngine->asynchLoadProgress() + step);
     }
     _soundEngine->setAsynchLoadProgress(1.0f);
-    host::NotificationCenter::defaultCenter().post(kCDN_AsynchLoadComplete);
+    // The notification centre lives on the main thread.
+    host::dispatchMain([] { host::NotificationCenter::defaultCenter().post(kCDN_AsynchLoadComplete); });
 }
 
 }  // namespace fern

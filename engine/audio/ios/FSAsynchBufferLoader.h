@@ -25,7 +25,7 @@ private:
 };
 
 // The background operation that loads a list of requests into an engine, in order, keeping the engine's
-// progress, then posts kCDN_AsynchLoadComplete from its own thread. Holds the requests and the engine.
+// progress, then has kCDN_AsynchLoadComplete posted on the main thread. Holds the requests and the engine.
 class FSAsynchBufferLoader : public Ref {
 public:
     FSAsynchBufferLoader() = default;

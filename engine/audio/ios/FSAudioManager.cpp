@@ -104,17 +104,15 @@ bool FSAudioManager::init(FSAudioManagerMode mode) {
     }
     backgroundMusic_ = audioSourceChannels_[kASC_Left];
     backgroundMusic_->setDelegate(this);
-    _observations.push_back(host::NotificationCenter::defaultCenter().addObserver(
-        kCDN_BadAlContext, nullptr, [this](const host::Notification&) { badAlContextHandler(); }));
+    host::NotificationCenter::defaultCenter().addObserver(
+        this, kCDN_BadAlContext, [this](const host::Notification&) { badAlContextHandler(); });
     return true;
 }
 
 FSAudioManager::~FSAudioManager() {
     if (backgroundMusic_) stopBackgroundMusic();
     if (soundEngine_) soundEngine_->release();
-    for (host::NotificationCenter::Token token : _observations) {
-        host::NotificationCenter::defaultCenter().removeObserver(token);
-    }
+    host::NotificationCenter::defaultCenter().removeObserver(this);
     audioSessionSetActive(false);
     host::AudioSession& session = host::AudioSession::sharedInstance();
     if (session.delegate() == this) session.setDelegate(nullptr);
@@ -241,9 +239,9 @@ void FSAudioManager::cdAudioSourceDidFinishPlaying(FSLongAudioSource* audioSourc
 }
 
 void FSAudioManager::observe(const char* name, void (FSAudioManager::*handler)(const host::Notification&)) {
-    _observations.push_back(host::NotificationCenter::defaultCenter().addObserver(
-        name, nullptr,
-        [this, handler](const host::Notification& notification) { (this->*handler)(notification); }));
+    host::NotificationCenter::defaultCenter().addObserver(
+        this, name,
+        [this, handler](const host::Notification& notification) { (this->*handler)(notification); });
 }
 
 void FSAudioManager::setResignBehavior(FSResignBehavior resignBehavior, bool autoHandle) {

@@ -7,6 +7,7 @@
 
 #include "audio/ios/FSAudioProtocols.h"
 #include "audio/ios/FSLongAudioSource.h"
+#include "host/Application.h"
 #include "host/AudioSession.h"
 #include "host/NotificationCenter.h"
 
@@ -141,7 +142,6 @@ private:
     bool enabled_ = true;
     bool _isObservingAppEvents = false;
     FSResignBehavior _resignBehavior = FSResignBehavior::NONE;
-    std::vector<host::NotificationCenter::Token> _observations;
     std::function<void(double seconds)> _retrySleep;
 };
 

@@ -34,7 +34,7 @@ constexpr int FS_BS_FAILED = 2;
 
 // Posted (no object) when a play fails while no OpenAL context is current.
 constexpr const char* kCDN_BadAlContext = "kCDN_BadAlContext";
-// Posted (no object, from the loading thread) when an asynchronous load has finished.
+// Posted (no object, on the main thread) when an asynchronous load has finished.
 constexpr const char* kCDN_AsynchLoadComplete = "kCDN_AsynchLoadComplete";
 
 struct _bufferInfo {
