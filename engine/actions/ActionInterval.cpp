@@ -1,5 +1,6 @@
 #include "actions/ActionInterval.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <new>
@@ -458,7 +459,8 @@ void Animate::update(float t) {
 
     auto* sprite = dynamic_cast<Sprite*>(_target);
     const Vector<AnimationFrame*>& frames = _animation->getFrames();
-    const auto numberOfFrames = static_cast<int>(frames.size());
+    // Frames given to the animation after this action was made have no split time.
+    const auto numberOfFrames = static_cast<int>(std::min(frames.size(), _splitTimes.size()));
     for (int i = _nextFrame; i < numberOfFrames; ++i) {
         if (_splitTimes[static_cast<size_t>(i)] > t) break;
         _currFrameIndex = i;
