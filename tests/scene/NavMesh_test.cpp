@@ -94,6 +94,21 @@ TEST_F(NavMeshTest, WithoutSyncBitsAnAgentLeavesItsNodeAloneButItsCallbackRuns) 
     EXPECT_GT(crowdPosition[0], startX + 0.2f) << "the crowd agent itself walks";
 }
 
+TEST_F(NavMeshTest, ChangedParametersReachTheCrowdOnTheNextUpdate) {
+    NavMesh* navMesh = planeMesh();
+    ASSERT_NE(navMesh, nullptr);
+    Node* parent = makeNode();
+    NavMeshAgent* agent = agentOn(navMesh, parent, Vec3(5, 0, 5));
+    const dtCrowdAgent* crowdAgent = navMesh->getCrowd()->getAgent(agent->getId());
+    agent->setRadius(0.4f);
+    agent->setMaxSpeed(1.5f);
+    EXPECT_EQ(crowdAgent->params.radius, 0.6f);
+    navMesh->update(kFrame);
+    EXPECT_EQ(crowdAgent->params.radius, 0.4f);
+    EXPECT_EQ(crowdAgent->params.maxSpeed, 1.5f);
+    EXPECT_EQ(crowdAgent->params.height, 2.0f);
+}
+
 TEST_F(NavMeshTest, TheNodeTurnsItsReferenceAxesTowardTheVelocity) {
     NavMesh* navMesh = planeMesh();
     ASSERT_NE(navMesh, nullptr);
@@ -343,6 +358,56 @@ TEST_F(NavMeshSceneTest, TheDebugCamerasPassDrawsTheMeshAndOnlyLinesSetTheWidth)
     const Pixel centre = readPixel(160, 240);
     EXPECT_FALSE(centre == (Pixel{0, 0, 0, 255})) << centre;
     EXPECT_EQ(readPixel(3, 3), (Pixel{0, 0, 0, 255}));
+    scene->onExit();
+}
+
+TEST_F(NavMeshSceneTest, AnObstacleIsDrawnWhileTheTileCacheHoldsIt) {
+    fern_test::TiledPlane plane = fern_test::buildTiledPlaneNavMesh();
+    ASSERT_NE(plane.tileCache, nullptr);
+    NavMesh* navMesh = NavMesh::create(plane.navMesh, plane.tileCache);
+    ASSERT_NE(navMesh, nullptr);
+    Scene* scene = Scene::create();
+    scene->onEnter();
+    TopCamera* camera = TopCamera::create();
+    scene->addChild(camera);
+    scene->setNavMesh(navMesh);
+    scene->setNavMeshDebugCamera(camera);
+    navMesh->setDebugDrawEnable(true);
+    Node* node = makeNode();
+    node->setPosition3D(Vec3(5, 0, 5));
+    scene->addChild(node);
+    NavMeshObstacle* obstacle = NavMeshObstacle::create(1, 2);
+    node->addComponent(obstacle);
+    ASSERT_TRUE(navMesh->addNavMeshObstacle(obstacle));
+    navMesh->update(kFrame);
+
+    // Obstacles are drawn first, with depth writes: a solid cylinder, then its outline.
+    scene->render(fern::Director::getInstance()->getRenderer());
+    const auto& primitives = navMesh->getDebugDraw().getPrimitives();
+    ASSERT_GE(primitives.size(), 3u);
+    const NavMeshDebugDraw::Primitive cylinder[] = {primitives[0], primitives[1]};
+    EXPECT_EQ(cylinder[0].type, static_cast<GLenum>(GL_TRIANGLES));
+    EXPECT_EQ(cylinder[1].type, static_cast<GLenum>(GL_LINES));
+    EXPECT_TRUE(cylinder[0].depthMask);
+    EXPECT_TRUE(cylinder[1].depthMask);
+    EXPECT_EQ(cylinder[1].size, 2);
+    EXPECT_FALSE(primitives[2].depthMask) << "the mesh follows without depth writes";
+    // Processed obstacles are orange (the library shades the solid's sides); the outline is darkened.
+    const auto& vertices = navMesh->getDebugDraw().getVertices();
+    const float* solid = vertices[cylinder[0].start].color;
+    const float* outline = vertices[cylinder[1].start].color;
+    EXPECT_FLOAT_EQ(solid[3], 192 / 255.0f);
+    EXPECT_FLOAT_EQ(outline[0], 127 / 255.0f);
+    EXPECT_FLOAT_EQ(outline[1], 96 / 255.0f);
+    EXPECT_FLOAT_EQ(outline[3], 192 / 255.0f);
+
+    // Taken out of the tile cache behind the component's back: once the cache is done, nothing is drawn.
+    navMesh->getTileCache()->removeObstacle(obstacle->getObstacleID());
+    navMesh->update(kFrame);
+    navMesh->update(kFrame);
+    scene->render(fern::Director::getInstance()->getRenderer());
+    ASSERT_FALSE(primitives.empty());
+    EXPECT_FALSE(primitives[0].depthMask) << "the mesh comes first";
     scene->onExit();
 }
 

@@ -31,6 +31,23 @@ Quaternion rotationBetween(const Vec3& from, const Vec3& to) {
     return Quaternion(axis, std::acos(cosAngle));
 }
 
+// The crowd's form of the parameters, without user data.
+dtCrowdAgentParams crowdParams(const NavMeshAgentParam& param) {
+    dtCrowdAgentParams params = {};
+    params.radius = param.radius;
+    params.height = param.height;
+    params.maxAcceleration = param.maxAcceleration;
+    params.maxSpeed = param.maxSpeed;
+    params.collisionQueryRange = param.collisionQueryRange;
+    params.pathOptimizationRange = param.pathOptimizationRange;
+    params.separationWeight = param.separationWeight;
+    params.updateFlags = param.updateFlags;
+    params.obstacleAvoidanceType = param.obstacleAvoidanceType;
+    params.queryFilterType = param.queryFilterType;
+    params.userData = nullptr;
+    return params;
+}
+
 }  // namespace
 
 NavMeshAgent* NavMeshAgent::create(const NavMeshAgentParam& param) {
@@ -48,17 +65,7 @@ bool NavMeshAgent::addTo(dtCrowd* crowd, dtNavMeshQuery* query) {
         const Mat4 world = _owner->getNodeToWorldTransform();
         position = Vec3(world.m[12], world.m[13], world.m[14]);
     }
-    dtCrowdAgentParams params = {};
-    params.radius = _param.radius;
-    params.height = _param.height;
-    params.maxAcceleration = _param.maxAcceleration;
-    params.maxSpeed = _param.maxSpeed;
-    params.collisionQueryRange = _param.collisionQueryRange;
-    params.pathOptimizationRange = _param.pathOptimizationRange;
-    params.separationWeight = _param.separationWeight;
-    params.updateFlags = _param.updateFlags;
-    params.obstacleAvoidanceType = _param.obstacleAvoidanceType;
-    params.queryFilterType = _param.queryFilterType;
+    const dtCrowdAgentParams params = crowdParams(_param);
     const int id = crowd->addAgent(&position.x, &params);
     if (id < 0) return false;
     _agentID = id;
@@ -132,18 +139,7 @@ void NavMeshAgent::syncToAgent() {
     agent->npos[2] = world.m[14];
 
     if (_needUpdateAgent) {
-        dtCrowdAgentParams params = {};
-        params.radius = _param.radius;
-        params.height = _param.height;
-        params.maxAcceleration = _param.maxAcceleration;
-        params.maxSpeed = _param.maxSpeed;
-        params.collisionQueryRange = _param.collisionQueryRange;
-        params.pathOptimizationRange = _param.pathOptimizationRange;
-        params.separationWeight = _param.separationWeight;
-        params.updateFlags = _param.updateFlags;
-        params.obstacleAvoidanceType = _param.obstacleAvoidanceType;
-        params.queryFilterType = _param.queryFilterType;
-        params.userData = nullptr;
+        const dtCrowdAgentParams params = crowdParams(_param);
         _crowd->updateAgentParameters(_agentID, &params);
         agent->state = _state;
         _needUpdateAgent = false;
