@@ -4,10 +4,9 @@
 #include <memory>
 
 #include "host/Application.h"
+#include "host/View.h"
 
 namespace host {
-
-class View;
 
 // Interface orientations as a set: the bit of each orientation's value (portrait 2, upside down 4,
 // landscape right 8, landscape left 16).
