@@ -5,7 +5,7 @@
 
 #include "host/Error.h"
 #include "host/GameMatch.h"
-#include "host/ViewController.h"
+#include "host/NavigationController.h"
 
 namespace host {
 
@@ -22,7 +22,7 @@ public:
     virtual void leaderboardViewControllerDidFinish(LeaderboardViewController& controller) = 0;
 };
 
-class LeaderboardViewController : public ViewController {
+class LeaderboardViewController : public NavigationController {
 public:
     LeaderboardViewControllerDelegate* leaderboardDelegate() const { return delegate_; }
     void setLeaderboardDelegate(LeaderboardViewControllerDelegate* delegate) { delegate_ = delegate; }
@@ -39,7 +39,7 @@ public:
     virtual void achievementViewControllerDidFinish(AchievementViewController& controller) = 0;
 };
 
-class AchievementViewController : public ViewController {
+class AchievementViewController : public NavigationController {
 public:
     AchievementViewControllerDelegate* achievementDelegate() const { return delegate_; }
     void setAchievementDelegate(AchievementViewControllerDelegate* delegate) { delegate_ = delegate; }
@@ -61,7 +61,7 @@ public:
 };
 
 // Finds players for a request, or joins the match of an accepted invitation.
-class MatchmakerViewController : public ViewController {
+class MatchmakerViewController : public NavigationController {
 public:
     explicit MatchmakerViewController(const MatchRequest& request) : request_(request) {}
     explicit MatchmakerViewController(const Invite& invite) : invite_(invite) {}

@@ -16,6 +16,12 @@ bool GameMatch::sendDataToAllPlayers(const std::string& data, SendDataMode mode,
     return true;
 }
 
+std::string GameMatch::description() const {
+    std::string players;
+    for (const std::string& player : playerIDs_) players += (players.empty() ? "" : ", ") + player;
+    return "<GKMatch>(players:[" + players + "], expectedPlayerCount:" + std::to_string(expectedPlayerCount_) + ")";
+}
+
 void GameMatch::disconnect() {
     connected_ = false;
 }

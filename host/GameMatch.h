@@ -45,6 +45,7 @@ public:
     const std::vector<std::string>& playerIDs() const { return playerIDs_; }
     long expectedPlayerCount() const { return expectedPlayerCount_; }
     bool isConnected() const { return connected_; }
+    std::string description() const;
 
     // False, with `error` set, when the match has been left or no other player is connected.
     bool sendDataToAllPlayers(const std::string& data, SendDataMode mode, Error* error);

@@ -16,14 +16,18 @@ std::uint32_t bigEndian32(const unsigned char* bytes) {
     return std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 | std::uint32_t(bytes[2]) << 8 | bytes[3];
 }
 
-// "name" or "name.ext" as the bundle's file, with a scale suffix when asked for.
-std::string bundlePath(const std::string& name, const std::string& suffix) {
+// Where a file name's extension starts (at its dot), or the name's end when it has none.
+size_t extensionStart(const std::string& name) {
     const size_t slash = name.rfind('/');
     const size_t dot = name.rfind('.');
-    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-    const std::string base = hasExtension ? name.substr(0, dot) : name;
-    const std::string type = hasExtension ? name.substr(dot + 1) : "png";
-    return Bundle::main().pathForResource(base + suffix, type, "");
+    return dot != std::string::npos && (slash == std::string::npos || dot > slash) ? dot : name.size();
+}
+
+// "name" or "name.ext" as the bundle's file, with a scale suffix when asked for.
+std::string bundlePath(const std::string& name, const std::string& suffix) {
+    const size_t dot = extensionStart(name);
+    const std::string type = dot < name.size() ? name.substr(dot + 1) : "png";
+    return Bundle::main().pathForResource(name.substr(0, dot) + suffix, type, "");
 }
 
 }  // namespace
@@ -31,22 +35,29 @@ std::string bundlePath(const std::string& name, const std::string& suffix) {
 std::shared_ptr<Image> Image::imageNamed(const std::string& name) {
     const double screenScale = Screen::main().scale();
     std::string path;
-    double scale = 1.0;
     for (int candidate = screenScale >= 3 ? 3 : screenScale >= 2 ? 2 : 1; candidate > 1 && path.empty(); --candidate) {
         path = bundlePath(name, "@" + std::to_string(candidate) + "x");
-        scale = candidate;
     }
+    if (path.empty()) path = bundlePath(name, "");
     if (path.empty()) {
-        path = bundlePath(name, "");
-        scale = 1.0;
-    }
-    std::string bytes;
-    if (path.empty() || !readWholeFile(path, bytes)) {
         log("host: no image named \"%s\"", name.c_str());
         return nullptr;
     }
+    return imageWithContentsOfFile(path);
+}
+
+std::shared_ptr<Image> Image::imageWithContentsOfFile(const std::string& path) {
+    std::string bytes;
+    if (!readWholeFile(path, bytes)) {
+        log("host: cannot read the image %s", path.c_str());
+        return nullptr;
+    }
+    const std::string stem = path.substr(0, extensionStart(path));
+    double scale = 1.0;
+    if (stem.size() >= 3 && stem.compare(stem.size() - 3, 3, "@2x") == 0) scale = 2.0;
+    if (stem.size() >= 3 && stem.compare(stem.size() - 3, 3, "@3x") == 0) scale = 3.0;
     std::shared_ptr<Image> image = imageWithData(std::move(bytes), scale);
-    if (!image) log("host: the image \"%s\" is not a PNG image", name.c_str());
+    if (!image) log("host: %s is not a PNG image", path.c_str());
     return image;
 }
 

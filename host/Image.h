@@ -16,6 +16,9 @@ public:
     // of scale 2 or 3 the "@2x" or "@3x" file is taken when there is one. Null (logged) when there is
     // no such file or it is not a PNG image.
     static std::shared_ptr<Image> imageNamed(const std::string& name);
+    // The file's image, of scale 2 or 3 when its name ends in "@2x" or "@3x" before the extension. Null
+    // (logged) when the file cannot be read or is not a PNG image.
+    static std::shared_ptr<Image> imageWithContentsOfFile(const std::string& path);
     // Null when the bytes do not start like a PNG image with a size.
     static std::shared_ptr<Image> imageWithData(std::string bytes, double scale = 1.0);
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "host/ViewController.h"
+#include "host/NavigationController.h"
 
 namespace host {
 
@@ -22,7 +22,7 @@ public:
 // sends or cancels. This machine sends no mail: the composer keeps what it was given, and `finish` is
 // the user leaving it (tests call it). Whether the composer exists and whether it can send are set
 // here; by default it exists and cannot send, as on a device without a mail account.
-class MailComposer : public ViewController {
+class MailComposer : public NavigationController {
 public:
     struct Attachment {
         std::string data;
