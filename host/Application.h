@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,8 @@ public:
     // recorded.
     bool openURL(const std::string& url);
     const std::vector<std::string>& openedURLs() const { return openedURLs_; }
+    // A scripted answer to URL opening (tests); it replaces the system's handler until cleared.
+    void setURLOpenAnswer(std::function<bool(const std::string&)> answer) { urlOpenAnswer_ = std::move(answer); }
 
     enum class InterfaceOrientation {
         Portrait = 1,
@@ -58,6 +61,7 @@ private:
     ApplicationDelegate* delegate_ = nullptr;
     bool inBackground_ = false;
     std::vector<std::string> openedURLs_;
+    std::function<bool(const std::string&)> urlOpenAnswer_;
     InterfaceOrientation statusBarOrientation_ = InterfaceOrientation::Portrait;
 };
 
