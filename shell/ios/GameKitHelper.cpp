@@ -215,27 +215,28 @@ std::string GameKitHelper::archivePath() {
     return host::Paths::home() + "/" + kAchievementsArchiveName;
 }
 
+std::optional<AchievementTable> GameKitHelper::achievementsFromArchive(const std::string& bytes) {
+    std::optional<host::PlistValue> root = host::KeyedArchiver::unarchiveObjectWithData(bytes);
+    if (!root || root->type() != host::PlistValue::Type::Dictionary) return std::nullopt;
+    AchievementTable table;
+    for (const auto& [key, entry] : root->dictionary()) {
+        std::shared_ptr<host::GameAchievement> achievement = achievementFromArchive(entry);
+        if (!achievement) return std::nullopt;
+        table[key] = std::move(achievement);
+    }
+    return table;
+}
+
 void GameKitHelper::readAchievementsArchive() {
     const std::string path = archivePath();
     std::string bytes;
     if (!host::readWholeFile(path, bytes)) return;
-    // Anything but a table of whole achievements is foreign content: the cache starts empty.
-    std::optional<host::PlistValue> root = host::KeyedArchiver::unarchiveObjectWithData(bytes);
-    AchievementTable cached;
-    bool whole = root && root->type() == host::PlistValue::Type::Dictionary;
-    for (const auto& [key, entry] : whole ? root->dictionary() : host::PlistValue::Dictionary{}) {
-        std::shared_ptr<host::GameAchievement> achievement = achievementFromArchive(entry);
-        if (!achievement) {
-            whole = false;
-            break;
-        }
-        cached[key] = std::move(achievement);
-    }
-    if (!whole) {
+    std::optional<AchievementTable> cached = achievementsFromArchive(bytes);
+    if (!cached) {
         host::log("GameKitHelper: %s is not an archive of achievements; starting with none cached", path.c_str());
         return;
     }
-    cachedAchievements_ = std::move(cached);
+    cachedAchievements_ = std::move(*cached);
 }
 
 void GameKitHelper::writeAchievementsArchive() const {

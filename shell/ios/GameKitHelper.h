@@ -78,6 +78,9 @@ public:
     void dismissModalViewController();
     host::ViewController* getRootViewController();
 
+    // The achievements table an archive file holds; nothing for foreign or damaged content.
+    static std::optional<AchievementTable> achievementsFromArchive(const std::string& bytes);
+
     // Keeps a copy of the error (none clears it) and logs it.
     void setLastError(const host::Error* error);
 
