@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <tinyxml2.h>
 
 #include "host/AtomicFile.h"
@@ -153,12 +154,51 @@ private:
     }
 };
 
-void writeValue(tinyxml2::XMLPrinter& printer, const PlistValue& value) {
-    auto leaf = [&printer](const char* name, const std::string& text) {
-        printer.OpenElement(name, true);
-        printer.PushText(text.c_str());
-        printer.CloseElement(true);
-    };
+bool isXmlSpace(unsigned char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// Text escaped so that a parse gives back exactly these bytes (up to the first zero byte): markup
+// characters as entities, and as character references whatever the parser would change otherwise:
+// carriage returns (it reads them as line feeds), the other control characters, and every character
+// of a text made only of white space (it drops such text as formatting).
+std::string exactText(const std::string& whole) {
+    const std::string_view text(whole.c_str());
+    bool onlyWhiteSpace = true;
+    for (unsigned char c : text) onlyWhiteSpace = onlyWhiteSpace && isXmlSpace(c);
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (unsigned char c : text) {
+        if (c == '&') {
+            escaped += "&amp;";
+        } else if (c == '<') {
+            escaped += "&lt;";
+        } else if (c == '>') {
+            escaped += "&gt;";
+        } else if ((c < 0x20 && c != '\n' && c != '\t') || (onlyWhiteSpace && isXmlSpace(c))) {
+            escaped += "&#" + std::to_string(c) + ";";
+        } else {
+            escaped += static_cast<char>(c);
+        }
+    }
+    return escaped;
+}
+
+class Printer : public tinyxml2::XMLPrinter {
+public:
+    // An element on one line holding the text.
+    void pushLeaf(const char* name, const std::string& text) {
+        OpenElement(name, true);
+        // Empty text still closes the opening tag and marks the element as holding text.
+        PushText("");
+        const std::string escaped = exactText(text);
+        Write(escaped.data(), escaped.size());
+        CloseElement(true);
+    }
+};
+
+void writeValue(Printer& printer, const PlistValue& value) {
+    auto leaf = [&printer](const char* name, const std::string& text) { printer.pushLeaf(name, text); };
     switch (value.type()) {
         case PlistValue::Type::Boolean:
             printer.OpenElement(value.boolValue() ? "true" : "false", true);
@@ -220,7 +260,7 @@ std::optional<PlistValue> PropertyList::parse(const char* bytes, size_t size, st
 }
 
 std::string PropertyList::serialize(const PlistValue& root) {
-    tinyxml2::XMLPrinter printer;
+    Printer printer;
     printer.PushDeclaration("xml version=\"1.0\" encoding=\"UTF-8\"");
     printer.PushUnknown(
         "DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "

@@ -7,8 +7,11 @@ packages=(
   # toolchain and test tools
   build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
+  # fuzz targets: clang and its libFuzzer runtime
+  clang libclang-rt-14-dev
   # engine libraries
   zlib1g-dev libminizip-dev libtinyxml2-dev uthash-dev libxxhash-dev
+  libpng-dev libjpeg62-turbo-dev libtiff-dev libwebp-dev
   # platform stand-in: window, input, timing, GL ES 2.0 through Mesa
   libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   # platform stand-in: HTTP and TLS, JSON

@@ -6,7 +6,7 @@
 namespace fern {
 
 Action::Action() {
-    if (ScriptEngineProtocol* engine = ScriptEngineManager::getInstalledEngine()) {
+    if (ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine()) {
         _scriptType = engine->getScriptType();
     }
 }

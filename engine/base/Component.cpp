@@ -5,7 +5,7 @@
 namespace fern {
 
 Component::Component() {
-    ScriptEngineProtocol* engine = ScriptEngineManager::getInstalledEngine();
+    ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine();
     _scriptType = engine ? engine->getScriptType() : 0;
 }
 
@@ -56,7 +56,7 @@ void Component::reportToScript(int actionCode) {
 }
 
 void Component::sendComponentEventToScript(int actionCode) {
-    ScriptEngineProtocol* engine = ScriptEngineManager::getInstalledEngine();
+    ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine();
     if (!engine) return;
     if (engine->isCalledFromScript()) {
         engine->setCalledFromScript(false);

@@ -97,6 +97,10 @@ const Value& Configuration::getValue(const std::string& key, const Value& defaul
     return found != _valueDict.end() ? found->second : defaultValue;
 }
 
+void Configuration::setValue(const std::string& key, const Value& value) {
+    _valueDict[key] = value;
+}
+
 std::string Configuration::getInfo() const {
     return Value(_valueDict).getDescription();
 }

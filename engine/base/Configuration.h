@@ -26,9 +26,15 @@ public:
     bool checkForGLExtension(const std::string& searchName) const;
     // The stored value, or `defaultValue` itself when the key is absent: keep the default alive.
     const Value& getValue(const std::string& key, const Value& defaultValue = Value::Null) const;
+    // Puts a named value in place of its readers' default.
+    void setValue(const std::string& key, const Value& value);
     std::string getInfo() const;
 
     int getMaxTextureSize() const { return _maxTextureSize; }
+    // Texture units all shader stages together can sample from.
+    int getMaxTextureUnits() const { return _maxTextureUnits; }
+    // Samples a multisampled render buffer may have; 0 when the GPU has no multisampling.
+    int getMaxSamplesAllowed() const { return _maxSamplesAllowed; }
     bool supportsNPOT() const { return _supportsNPOT; }
     bool supportsPVRTC() const { return _supportsPVRTC; }
     // Compressed ETC1 and S3TC images are always decoded in software on this platform.

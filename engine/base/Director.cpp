@@ -10,9 +10,9 @@
 #include "base/EventDispatcher.h"
 #include "base/PoolManager.h"
 #include "base/Scheduler.h"
-#include "host/Clock.h"
 #include "math/Vec4.h"
 #include "platform/GLView.h"
+#include "platform/WallClock.h"
 #include "platform/ios/Application.h"
 #include "renderer/FrameBuffer.h"
 #include "renderer/Renderer.h"
@@ -31,7 +31,7 @@ constexpr size_t kInitialStackDepth = 32;
 constexpr size_t kSceneStackCapacity = 15;
 
 constexpr float kPausedAnimationInterval = 1 / 4.0f;
-constexpr double kDefaultFramesPerSecond = 60;
+constexpr int kDefaultFramesPerSecond = 60;
 
 // The 3D projection's eye sits where a 60-degree field of view just spans the window height.
 constexpr float kZEyeDivisor = 1.1566f;
@@ -68,6 +68,7 @@ bool Director::init() {
     _secondsPerFrame = 1.0f;
     _paused = false;
     _purgeDirectorInNextLoop = false;
+    _restartDirectorInNextLoop = false;
     _winSizeInPoints = Size::ZERO;
     _openGLView = nullptr;
     _defaultFBO = nullptr;
@@ -113,15 +114,28 @@ Director::~Director() {
 }
 
 void Director::setDefaultValues() {
-    _animationInterval = static_cast<float>(1.0 / kDefaultFramesPerSecond);
+    Configuration* configuration = Configuration::getInstance();
+
+    const double framesPerSecond =
+        configuration->getValue("fern.fps", Value(kDefaultFramesPerSecond)).asDouble();
+    _animationInterval = static_cast<float>(1.0 / framesPerSecond);
     _oldAnimationInterval = _animationInterval;
-    _displayStats = false;
-    _projection = Projection::_3D;
+
+    _displayStats = configuration->getValue("fern.display_fps", Value(false)).asBool();
+
+    const std::string projection = configuration->getValue("fern.gl.projection", Value("3d")).asString();
+    if (projection == "3d") {
+        _projection = Projection::_3D;
+    } else if (projection == "2d") {
+        _projection = Projection::_2D;
+    } else if (projection == "custom") {
+        _projection = Projection::CUSTOM;
+    }
 }
 
 void Director::calculateDeltaTime() {
     timeval now;
-    if (!host::Clock::current().now(now)) {
+    if (!readWallClock(now)) {
         _deltaTime = 0;
         return;
     }
@@ -137,7 +151,7 @@ void Director::calculateDeltaTime() {
 
 void Director::calculateSecondsPerFrame() {
     timeval now;
-    if (!host::Clock::current().now(now)) return;
+    if (!readWallClock(now)) return;
     _secondsPerFrame = secondsBetween(_lastUpdate, now) * 0.1f + s_previousSecondsPerFrame * 0.9f;
     s_previousSecondsPerFrame = _secondsPerFrame;
 }
@@ -188,6 +202,24 @@ void Director::runWithScene(Scene* scene) {
     _scenesStack.pushBack(scene);
     _nextScene = scene;
     startAnimation();
+}
+
+void Director::replaceScene(Scene* scene) {
+    // Nothing runs and nothing waits: the first scene of all. A scene that only waits for the first
+    // frame is replaced like any other, so the stack never keeps a scene that never ran.
+    if (!_runningScene && !_nextScene) {
+        runWithScene(scene);
+        return;
+    }
+    if (scene == _nextScene) return;
+    if (_nextScene) {
+        if (_nextScene->isRunning()) _nextScene->onExit();
+        _nextScene->cleanup();
+        _nextScene = nullptr;
+    }
+    _sendCleanupToScene = true;
+    _scenesStack.replace(_scenesStack.size() - 1, scene);
+    _nextScene = scene;
 }
 
 void Director::setNextScene() {
@@ -393,6 +425,9 @@ void DisplayLinkDirector::mainLoop() {
     if (_purgeDirectorInNextLoop) {
         _purgeDirectorInNextLoop = false;
         purgeDirector();
+    } else if (_restartDirectorInNextLoop) {
+        // A restart takes the whole pass; no operation of this system asks for one.
+        _restartDirectorInNextLoop = false;
     } else if (!_invalid) {
         drawScene();
         PoolManager::getInstance()->getCurrentPool()->clear();
@@ -412,7 +447,7 @@ void DisplayLinkDirector::stopAnimation() {
 }
 
 void DisplayLinkDirector::startAnimation() {
-    host::Clock::current().now(_lastUpdate);
+    readWallClock(_lastUpdate);
     _invalid = false;
     if (Application* application = Application::getInstance()) {
         application->setAnimationInterval(_animationInterval);

@@ -88,6 +88,11 @@ public:
     Scene* getRunningScene() const { return _runningScene; }
     // The scene becomes the running scene at the next scene switch; the animation starts.
     void runWithScene(Scene* scene);
+    // The scene takes the place of the top of the scene stack and runs from the next frame on; the
+    // outgoing scene is cleaned up at the switch. A scene still waiting for its switch is dropped.
+    void replaceScene(Scene* scene);
+    // Whether the next scene switch cleans the outgoing scene up.
+    bool isSendCleanupToScene() const { return _sendCleanupToScene; }
     // The scene switch: the old running scene exits, the pending one enters.
     void setNextScene();
 
@@ -138,6 +143,7 @@ protected:
     void purgeDirector();
 
     bool _purgeDirectorInNextLoop = false;
+    bool _restartDirectorInNextLoop = false;
 
     std::vector<Mat4> _modelViewMatrixStack;
     std::vector<Mat4> _projectionMatrixStack;

@@ -10,9 +10,9 @@ EventListenerCustom::EventListenerCustom() = default;
 
 bool EventListenerCustom::init(const ListenerID& listenerId,
                                const std::function<void(EventCustom*)>& callback) {
-    _onCustomEvent = callback;
+    onCustomEvent = callback;
     auto forward = [this](Event* event) {
-        if (_onCustomEvent) _onCustomEvent(static_cast<EventCustom*>(event));
+        if (onCustomEvent) onCustomEvent(static_cast<EventCustom*>(event));
     };
     return EventListener::init(Type::CUSTOM, listenerId, forward);
 }
@@ -29,11 +29,11 @@ EventListenerCustom* EventListenerCustom::create(const std::string& eventName,
 }
 
 bool EventListenerCustom::checkAvailable() {
-    return EventListener::checkAvailable() && _onCustomEvent;
+    return EventListener::checkAvailable() && onCustomEvent;
 }
 
 EventListenerCustom* EventListenerCustom::clone() {
-    return create(getListenerID(), _onCustomEvent);
+    return create(getListenerID(), onCustomEvent);
 }
 
 }  // namespace fern

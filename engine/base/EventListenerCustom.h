@@ -18,11 +18,11 @@ public:
     bool checkAvailable() override;
     EventListenerCustom* clone() override;
 
+    std::function<void(EventCustom*)> onCustomEvent;
+
 private:
     EventListenerCustom();
     bool init(const ListenerID& listenerId, const std::function<void(EventCustom*)>& callback);
-
-    std::function<void(EventCustom*)> _onCustomEvent;
 };
 
 }  // namespace fern

@@ -50,11 +50,15 @@ public:
     // Exact match: here a null sender matches only a null sender.
     bool observerExisted(Ref* target, const std::string& name, Ref* sender) const;
 
+    int getScriptHandler() const { return _scriptHandler; }
+
 private:
     __NotificationCenter();
     ~__NotificationCenter() override;
 
     __Array* _observers;
+    // Only a script engine would set one.
+    int _scriptHandler = 0;
 };
 
 }  // namespace fern

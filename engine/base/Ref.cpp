@@ -12,7 +12,7 @@ unsigned int s_lastObjectId = 0;
 Ref::Ref() : _id(++s_lastObjectId) {}
 
 Ref::~Ref() {
-    ScriptEngineProtocol* engine = ScriptEngineManager::getInstalledEngine();
+    ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine();
     if (engine && (_scriptHandleId != 0 || engine->getScriptType() == kScriptTypeBound)) {
         engine->removeScriptObjectByObject(this);
     }

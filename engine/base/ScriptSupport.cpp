@@ -22,16 +22,12 @@ void ScriptEngineManager::destroyInstance() {
     s_scriptEngineManager = nullptr;
 }
 
-ScriptEngineProtocol* ScriptEngineManager::getInstalledEngine() {
-    return s_scriptEngineManager ? s_scriptEngineManager->_scriptEngine : nullptr;
-}
-
 ScriptEngineManager::~ScriptEngineManager() {
     delete _scriptEngine;
 }
 
 bool ScriptEngineManager::sendActionEvent(void* action, int actionCode, void* param) {
-    ScriptEngineProtocol* engine = getInstalledEngine();
+    ScriptEngineProtocol* engine = getInstance()->getScriptEngine();
     if (!engine) return false;
     ActionObjectScriptData data{action, &actionCode, param};
     ScriptEvent event{kScriptActionEvent, &data};
@@ -39,7 +35,7 @@ bool ScriptEngineManager::sendActionEvent(void* action, int actionCode, void* pa
 }
 
 int ScriptEngineManager::sendNodeEventGuarded(void* node, int actionCode) {
-    ScriptEngineProtocol* engine = getInstalledEngine();
+    ScriptEngineProtocol* engine = getInstance()->getScriptEngine();
     if (!engine) return 0;
     if (engine->isCalledFromScript()) {
         engine->setCalledFromScript(false);
@@ -49,13 +45,13 @@ int ScriptEngineManager::sendNodeEventGuarded(void* node, int actionCode) {
 }
 
 int ScriptEngineManager::sendNodeEventGuardedKeepingFlag(void* node, int actionCode) {
-    ScriptEngineProtocol* engine = getInstalledEngine();
+    ScriptEngineProtocol* engine = getInstance()->getScriptEngine();
     if (!engine || engine->isCalledFromScript()) return 0;
     return sendNodeEventTo(engine, node, actionCode);
 }
 
 int ScriptEngineManager::sendNodeEvent(void* node, int actionCode) {
-    ScriptEngineProtocol* engine = getInstalledEngine();
+    ScriptEngineProtocol* engine = getInstance()->getScriptEngine();
     return engine ? sendNodeEventTo(engine, node, actionCode) : 0;
 }
 

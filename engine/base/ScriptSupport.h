@@ -11,6 +11,7 @@ constexpr int kScriptTypeBound = 2;
 
 enum ScriptEventType {
     kNodeEvent = 0,
+    kScheduleEvent = 3,
     kComponentEvent = 10,
     kRestartGame = 11,
     kScriptActionEvent = 12,
@@ -29,6 +30,11 @@ struct BasicScriptData {
     void* value;
 };
 
+struct SchedulerScriptData {
+    int handler;
+    float elapse;
+};
+
 struct ActionObjectScriptData {
     void* nativeObject;
     int* eventType;
@@ -41,6 +47,7 @@ public:
     virtual ~ScriptEngineProtocol() = default;
     virtual int getScriptType() = 0;
     virtual void removeScriptObjectByObject(Ref* object) = 0;
+    virtual void removeScriptHandler(int handler) = 0;
     // Bit 0 of the result means "handled".
     virtual int sendEvent(ScriptEvent* event) = 0;
     virtual void setCalledFromScript(bool called) = 0;
@@ -53,9 +60,8 @@ public:
     static ScriptEngineManager* getInstance();
     static void destroyInstance();
 
-    // The installed engine, or null; unlike getInstance it never creates the holder (object destructors
-    // run after the holder is gone at shutdown).
-    static ScriptEngineProtocol* getInstalledEngine();
+    // The installed engine, or null.
+    ScriptEngineProtocol* getScriptEngine() const { return _scriptEngine; }
 
     static bool sendActionEvent(void* action, int actionCode, void* param);
     static int sendNodeEventGuarded(void* node, int actionCode);

@@ -8,7 +8,8 @@ namespace fern {
 
 // Small persistent settings (booleans, numbers, strings, bytes) kept in the platform's user defaults.
 // Values left by older installations in the caches folder's "UserDefault.xml" move into the user
-// defaults one key at a time, as each key is read or written.
+// defaults one key at a time, as each key is read or written. Built on the platform's store, it is
+// implemented with the platform classes (platform/ios/UserDefault.cpp).
 class UserDefault {
 public:
     static UserDefault* getInstance();

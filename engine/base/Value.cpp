@@ -1,5 +1,8 @@
 #include "base/Value.h"
 
+#include <cfloat>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <iomanip>
 #include <sstream>
@@ -8,6 +11,33 @@
 #include "base/Utils.h"
 
 namespace fern {
+
+namespace {
+
+// Reals outside the int range saturate at its ends (a converted value there is undefined); NaN gives 0.
+int saturatingInt(double real) {
+    if (std::isnan(real)) return 0;
+    if (real >= static_cast<double>(INT_MAX)) return INT_MAX;
+    if (real <= static_cast<double>(INT_MIN)) return INT_MIN;
+    return static_cast<int>(real);
+}
+
+// Finite doubles beyond the float range saturate at its largest magnitude; infinities and NaN stay.
+float saturatingFloat(double real) {
+    if (real > FLT_MAX && std::isfinite(real)) return FLT_MAX;
+    if (real < -FLT_MAX && std::isfinite(real)) return -FLT_MAX;
+    return static_cast<float>(real);
+}
+
+// Like atoi, with a number beyond the int range saturating at its ends.
+int textToInt(const char* text) {
+    const long long value = std::strtoll(text, nullptr, 10);
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+}  // namespace
 
 const ValueVector ValueVectorNull;
 const ValueMap ValueMapNull;
@@ -201,13 +231,13 @@ int Value::asInt() const {
         case Type::INTEGER:
             return _field.intVal;
         case Type::FLOAT:
-            return static_cast<int>(_field.floatVal);
+            return saturatingInt(_field.floatVal);
         case Type::DOUBLE:
-            return static_cast<int>(_field.doubleVal);
+            return saturatingInt(_field.doubleVal);
         case Type::BOOLEAN:
             return _field.boolVal ? 1 : 0;
         case Type::STRING:
-            return std::atoi(_field.strVal->c_str());
+            return textToInt(_field.strVal->c_str());
         default:
             return 0;
     }
@@ -222,11 +252,11 @@ float Value::asFloat() const {
         case Type::FLOAT:
             return _field.floatVal;
         case Type::DOUBLE:
-            return static_cast<float>(_field.doubleVal);
+            return saturatingFloat(_field.doubleVal);
         case Type::BOOLEAN:
             return _field.boolVal ? 1.0f : 0.0f;
         case Type::STRING:
-            return static_cast<float>(atofTruncated(_field.strVal->c_str()));
+            return saturatingFloat(atofTruncated(_field.strVal->c_str()));
         default:
             return 0.0f;
     }

@@ -15,6 +15,8 @@ namespace {
 
 constexpr ssize_t kFNZHeaderSize = 16;
 constexpr ssize_t kDefaultInflateHint = 256 * 1024;
+// Deflate's best case turns one compressed byte into 1032.
+constexpr uint64_t kMaxInflateRatio = 1032;
 // zlib or gzip header, detected from the stream.
 constexpr int kAutoHeaderWindowBits = 15 + 32;
 
@@ -53,6 +55,14 @@ int ZipUtils::inflateFNZBuffer(const unsigned char* buffer, ssize_t length, unsi
 
     const uint32_t expected = readBigEndian32(buffer + 12);
     if (expected > INT_MAX) return -1;
+    // The header's length is only a claim: the body cannot inflate to more than a bounded multiple of
+    // its own size, so a larger claim is refused before anything is allocated for it.
+    const uint64_t bodyLength = static_cast<uint64_t>(length - kFNZHeaderSize);
+    if (expected > bodyLength * kMaxInflateRatio) {
+        log("ZipUtils: FNZ header claims %u bytes, more than its %llu-byte body can unpack to", expected,
+            static_cast<unsigned long long>(bodyLength));
+        return -1;
+    }
     unsigned char* unpacked = static_cast<unsigned char*>(std::malloc(expected ? expected : 1));
     if (!unpacked) return -1;
 

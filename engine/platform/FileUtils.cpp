@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
@@ -10,6 +12,7 @@
 #include <new>
 #include <sys/stat.h>
 #include <unzip.h>
+#include <zlib.h>
 
 #include "base/Log.h"
 #include "platform/ios/FileUtilsApple.h"
@@ -18,6 +21,9 @@ namespace fern {
 namespace {
 
 bool s_popupNotify = true;
+
+// Deflate's best case turns one stored byte into 1032.
+constexpr uint64_t kMaxInflateRatio = 1032;
 
 std::string withTrailingSlash(std::string path) {
     if (!path.empty() && path.back() != '/') path += '/';
@@ -144,18 +150,39 @@ unsigned char* FileUtils::getFileDataFromZip(const std::string& zipFilePath, con
         logMessage("cannot open %s in zip archive %s", filename.c_str(), zipFilePath.c_str());
         return nullptr;
     }
-    auto* buffer =
-        static_cast<unsigned char*>(std::malloc(info.uncompressed_size ? info.uncompressed_size : 1));
-    int got =
-        buffer ? unzReadCurrentFile(archive.file, buffer, static_cast<unsigned>(info.uncompressed_size)) : -1;
-    // Closing the entry checks the CRC of what was read in full.
-    int closed = unzCloseCurrentFile(archive.file);
-    if (got < 0 || closed != UNZ_OK) {
+    // The sizes in the headers are only claims: an entry's bytes cannot come from more than the whole
+    // archive, and inflate cannot make more than a bounded multiple of them.
+    struct stat archiveInfo;
+    const uint64_t archiveSize = ::stat(zipFilePath.c_str(), &archiveInfo) == 0 ? archiveInfo.st_size : 0;
+    const uint64_t stored = std::min<uint64_t>(info.compressed_size, archiveSize);
+    const uint64_t mostPossible = info.compression_method == 0 ? stored : stored * kMaxInflateRatio;
+    const uint64_t expected = info.uncompressed_size;
+    if (expected > mostPossible) {
+        unzCloseCurrentFile(archive.file);
+        logMessage("damaged entry %s in zip archive %s: it claims %llu bytes from %llu stored",
+                   filename.c_str(), zipFilePath.c_str(), static_cast<unsigned long long>(expected),
+                   static_cast<unsigned long long>(stored));
+        return nullptr;
+    }
+
+    auto* buffer = static_cast<unsigned char*>(std::malloc(expected ? expected : 1));
+    uint64_t got = 0;
+    int read = 0;
+    while (buffer && got < expected &&
+           (read = unzReadCurrentFile(archive.file, buffer + got,
+                                      static_cast<unsigned>(std::min<uint64_t>(expected - got, INT_MAX)))) >
+               0) {
+        got += static_cast<uint64_t>(read);
+    }
+    // A full read has the closing compare the CRC; a short one is damage the CRC would not see.
+    const int closed = unzCloseCurrentFile(archive.file);
+    if (!buffer || read < 0 || got != expected || closed != UNZ_OK ||
+        crc32_z(0, buffer, static_cast<z_size_t>(got)) != info.crc) {
         logMessage("damaged entry %s in zip archive %s", filename.c_str(), zipFilePath.c_str());
         std::free(buffer);
         return nullptr;
     }
-    *size = got;
+    *size = static_cast<ssize_t>(got);
     return buffer;
 }
 

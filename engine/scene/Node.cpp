@@ -4,10 +4,14 @@
 #include <cmath>
 #include <functional>
 // GCC 12 with the sanitizers reports an uninitialised read inside the library's regex automaton.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <regex>
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
 #include "actions/ActionManager.h"
 #include "base/Component.h"
@@ -51,17 +55,18 @@ bool nodeComparisonLess(Node* a, Node* b) {
 
 Node::Node()
     : _director(Director::getInstance()),
-      _actionManager(_director->getActionManager()),
       _scheduler(_director->getScheduler()),
+      _actionManager(_director->getActionManager()),
       _eventDispatcher(_director->getEventDispatcher()) {
     _actionManager->retain();
     _scheduler->retain();
     _eventDispatcher->retain();
-    ScriptEngineProtocol* engine = ScriptEngineManager::getInstalledEngine();
+    ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine();
     _scriptType = engine ? engine->getScriptType() : 0;
 }
 
 Node::~Node() {
+    removeUpdateScriptHandler();
     if (_userObject) _userObject->release();
     if (_glProgramState) _glProgramState->release();
     // Children still held elsewhere must not point back at a destroyed parent.
@@ -468,6 +473,15 @@ void Node::scheduleUpdate() {
 
 void Node::unscheduleUpdate() {
     _scheduler->unscheduleUpdate(this);
+    removeUpdateScriptHandler();
+}
+
+void Node::removeUpdateScriptHandler() {
+    if (!_updateScriptHandler) return;
+    if (ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine()) {
+        engine->removeScriptHandler(_updateScriptHandler);
+    }
+    _updateScriptHandler = 0;
 }
 
 void Node::schedule(ScheduleSelector selector) {
@@ -500,6 +514,13 @@ void Node::pause() {
 }
 
 void Node::update(float delta) {
+    if (_updateScriptHandler) {
+        if (ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine()) {
+            SchedulerScriptData data{_updateScriptHandler, delta};
+            ScriptEvent event{kScheduleEvent, &data};
+            engine->sendEvent(&event);
+        }
+    }
     if (_componentContainer && !_componentContainer->isEmpty()) _componentContainer->visit(delta);
 }
 

@@ -49,6 +49,9 @@ public:
     Node();
     ~Node() override;
 
+    // The virtual operations keep one fixed order, which every node class extends.
+    virtual std::string getDescription() const;
+
     // z-order
     virtual void setLocalZOrder(int localZOrder);
     virtual void setZOrder(int localZOrder) { setLocalZOrder(localZOrder); }
@@ -126,6 +129,10 @@ public:
     virtual void addChild(Node* child, int localZOrder, const std::string& name);
     virtual Node* getChildByTag(int tag) const;
     virtual Node* getChildByName(const std::string& name) const;
+    // Calls the callback with each node that the pattern matches until it returns true. The pattern is
+    // a "/"-separated path of ECMAScript expressions, each matched against a whole name; a leading "//"
+    // searches every descendant, a trailing "/.." goes through the children first.
+    virtual void enumerateChildren(const std::string& name, const std::function<bool(Node*)>& callback) const;
     virtual Vector<Node*>& getChildren() { return _children; }
     virtual const Vector<Node*>& getChildren() const { return _children; }
     virtual size_t getChildrenCount() const { return _children.size(); }
@@ -151,6 +158,15 @@ public:
     virtual void* getUserData() { return _userData; }
     virtual const void* getUserData() const { return _userData; }
     virtual void setUserData(void* userData) { _userData = userData; }
+    // A retained object for the caller's use.
+    virtual Ref* getUserObject() { return _userObject; }
+    virtual const Ref* getUserObject() const { return _userObject; }
+    virtual void setUserObject(Ref* userObject);
+    // Switches to the program's shared state.
+    virtual void setGLProgram(GLProgram* glProgram);
+    virtual void setGLProgramState(GLProgramState* glProgramState);
+    GLProgram* getGLProgram() const;
+    GLProgramState* getGLProgramState() const { return _glProgramState; }
 
     // lifecycle: entering and leaving the running scene
     virtual bool isRunning() const { return _running; }
@@ -170,61 +186,6 @@ public:
         _onExitTransitionDidStartCallback = callback;
     }
 
-    // services: the director's unless replaced; a replacement drops what the old one held for this node
-    virtual void setScheduler(Scheduler* scheduler);
-    virtual Scheduler* getScheduler() { return _scheduler; }
-    virtual const Scheduler* getScheduler() const { return _scheduler; }
-    virtual void setActionManager(ActionManager* actionManager);
-    virtual ActionManager* getActionManager() { return _actionManager; }
-    virtual const ActionManager* getActionManager() const { return _actionManager; }
-    virtual void setEventDispatcher(EventDispatcher* dispatcher);
-    virtual EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
-
-    // scheduling: everything registered while the node is not running starts paused
-    // Calls update every frame, at priority 0.
-    void scheduleUpdate();
-    void unscheduleUpdate();
-    void schedule(ScheduleSelector selector);
-    void schedule(ScheduleSelector selector, float interval);
-    void unschedule(ScheduleSelector selector);
-    void unscheduleAllCallbacks();
-    // Pause and resume this node's timers, update, actions and listeners, not its children's.
-    virtual void resume();
-    virtual void pause();
-    // dt: seconds since the previous frame. Updates the components.
-    virtual void update(float delta);
-
-    // actions
-    virtual Action* runAction(Action* action);
-    void stopAction(Action* action);
-    void stopActionByTag(int tag);
-    Action* getActionByTag(int tag);
-    void stopAllActions();
-
-    // components, each under its own name
-    // Also starts the per-frame update that drives the components.
-    virtual bool addComponent(Component* component);
-    virtual bool removeComponent(const std::string& name);
-    virtual bool removeComponent(Component* component);
-    virtual void removeAllComponents();
-    Component* getComponent(const std::string& name) const;
-
-    // Calls the callback with each node that the pattern matches until it returns true. The pattern is
-    // a "/"-separated path of ECMAScript expressions, each matched against a whole name; a leading "//"
-    // searches every descendant, a trailing "/.." goes through the children first.
-    virtual void enumerateChildren(const std::string& name, const std::function<bool(Node*)>& callback) const;
-    virtual std::string getDescription() const;
-
-    // A retained object for the caller's use.
-    virtual void setUserObject(Ref* userObject);
-    virtual Ref* getUserObject() { return _userObject; }
-    virtual const Ref* getUserObject() const { return _userObject; }
-    virtual void setGLProgramState(GLProgramState* glProgramState);
-    virtual GLProgramState* getGLProgramState() const { return _glProgramState; }
-    // Switches to the program's shared state.
-    virtual void setGLProgram(GLProgram* glProgram);
-    virtual GLProgram* getGLProgram() const;
-
     // drawing
     // Drawing classes queue their render commands here.
     virtual void draw(Renderer* renderer, const Mat4& transform, uint32_t flags);
@@ -236,6 +197,21 @@ public:
     virtual Rect getBoundingBox() const;
     virtual Rect boundingBox() const { return getBoundingBox(); }
 
+    // services: the director's unless replaced; a replacement drops what the old one held for this node
+    virtual void setEventDispatcher(EventDispatcher* dispatcher);
+    virtual EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
+    virtual void setActionManager(ActionManager* actionManager);
+    virtual ActionManager* getActionManager() { return _actionManager; }
+    virtual const ActionManager* getActionManager() const { return _actionManager; }
+    virtual Action* runAction(Action* action);
+    virtual void setScheduler(Scheduler* scheduler);
+    virtual Scheduler* getScheduler() { return _scheduler; }
+    virtual const Scheduler* getScheduler() const { return _scheduler; }
+    // Pause and resume this node's timers, update, actions and listeners, not its children's.
+    virtual void resume();
+    virtual void pause();
+    // dt: seconds since the previous frame. Updates the components.
+    virtual void update(float delta);
     virtual void updateTransform();
 
     // transforms
@@ -257,6 +233,13 @@ public:
     virtual AffineTransform getWorldToNodeAffineTransform() const;
     virtual AffineTransform worldToNodeTransform() const { return getWorldToNodeAffineTransform(); }
 
+    // components, each under its own name
+    // Also starts the per-frame update that drives the components.
+    virtual bool addComponent(Component* component);
+    virtual bool removeComponent(const std::string& name);
+    virtual bool removeComponent(Component* component);
+    virtual void removeAllComponents();
+
     // colour and opacity: real values are the node's own, displayed ones what it draws with
     virtual uint8_t getOpacity() const { return _realOpacity; }
     virtual uint8_t getDisplayedOpacity() const { return _displayedOpacity; }
@@ -273,7 +256,6 @@ public:
     virtual void setOpacityModifyRGB(bool) {}
     virtual bool isOpacityModifyRGB() const { return false; }
     virtual void setCameraMask(uint16_t mask, bool applyChildren = true);
-    uint16_t getCameraMask() const { return _cameraMask; }
 
     // The second construction step of every create factory.
     virtual bool init() { return true; }
@@ -283,6 +265,24 @@ public:
     virtual void disableCascadeColor();
     // Pushes the displayed colour and opacity into a drawing class's vertices.
     virtual void updateColor() {}
+
+    // scheduling: everything registered while the node is not running starts paused
+    // Calls update every frame, at priority 0.
+    void scheduleUpdate();
+    void unscheduleUpdate();
+    void schedule(ScheduleSelector selector);
+    void schedule(ScheduleSelector selector, float interval);
+    void unschedule(ScheduleSelector selector);
+    void unscheduleAllCallbacks();
+
+    // actions
+    void stopAction(Action* action);
+    void stopActionByTag(int tag);
+    Action* getActionByTag(int tag);
+    void stopAllActions();
+
+    Component* getComponent(const std::string& name) const;
+    uint16_t getCameraMask() const { return _cameraMask; }
 
     // A non-null matrix is multiplied into the local transform; null stops that (the matrix is kept).
     void setAdditionalTransform(const Mat4* additionalTransform);
@@ -321,6 +321,8 @@ protected:
     // True when a script engine took the lifecycle event over, so the node must not handle it itself.
     bool scriptHandledBefore(int nodeEventCode);
     void notifyScript(int nodeEventCode);
+    // Has the script engine forget the update handler, when one is set.
+    void removeUpdateScriptHandler();
     void updateRotationQuat();
     void updateRotation3D();
     void markTransformDirty() {
@@ -368,11 +370,6 @@ protected:
     Vector<Node*> _children;
     Node* _parent = nullptr;  // not retained
     Director* _director;
-    ActionManager* _actionManager;      // retained
-    Scheduler* _scheduler;              // retained
-    EventDispatcher* _eventDispatcher;  // retained
-    int _scriptType = 0;
-    ComponentContainer* _componentContainer = nullptr;  // owned, made on first use
 
     int _tag = -1;
     std::string _name;
@@ -383,11 +380,20 @@ protected:
 
     int _orderOfArrival = 0;
 
+    Scheduler* _scheduler;              // retained
+    ActionManager* _actionManager;      // retained
+    EventDispatcher* _eventDispatcher;  // retained
+
     bool _running = false;
     bool _visible = true;
     bool _ignoreAnchorPointForPosition = false;
     bool _reorderChildDirty = false;
     bool _transitionFinished = false;
+
+    // Only a script engine sets the handler; it then hears of every update.
+    int _updateScriptHandler = 0;
+    int _scriptType = 0;
+    ComponentContainer* _componentContainer = nullptr;  // owned, made on first use
 
     uint8_t _displayedOpacity = 255;
     uint8_t _realOpacity = 255;

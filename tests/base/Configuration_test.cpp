@@ -22,6 +22,8 @@ TEST(ConfigurationTest, BuildFactsAndNothingGatheredYet) {
     EXPECT_STREQ(fern::engineVersion(), "fern-3.9");
 
     EXPECT_EQ(config->getMaxTextureSize(), 0);
+    EXPECT_EQ(config->getMaxTextureUnits(), 0);
+    EXPECT_EQ(config->getMaxSamplesAllowed(), 0);
     EXPECT_FALSE(config->supportsNPOT());
     EXPECT_FALSE(config->supportsPVRTC());
     EXPECT_FALSE(config->supportsATITC());
@@ -64,7 +66,9 @@ TEST_F(GatheredConfigurationTest, RecordsTheGPUOfThisContext) {
     EXPECT_GT(maxTextureSize.asInt(), 0);
     EXPECT_EQ(config->getMaxTextureSize(), maxTextureSize.asInt());
     EXPECT_GT(config->getValue("gl.max_texture_units").asInt(), 0);
+    EXPECT_EQ(config->getMaxTextureUnits(), config->getValue("gl.max_texture_units").asInt());
     EXPECT_EQ(config->getValue("gl.max_samples_allowed").getType(), Value::Type::INTEGER);
+    EXPECT_EQ(config->getMaxSamplesAllowed(), config->getValue("gl.max_samples_allowed").asInt());
     // Asking for the sample limit must leave no error behind, whatever the driver thinks of the name.
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 

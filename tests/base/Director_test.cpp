@@ -332,10 +332,156 @@ TEST_F(DirectorTest, RunWithSceneStartsAStoppedAnimation) {
     EXPECT_EQ(director->getDeltaTime(), 0.0f);
 }
 
+// A scene that logs its lifecycle calls and its destruction under its name.
+class LoggingScene : public fern::Scene {
+public:
+    static LoggingScene* create(std::vector<std::string>& log, const std::string& name) {
+        auto* scene = new LoggingScene(log, name);
+        scene->init();
+        scene->autorelease();
+        return scene;
+    }
+    ~LoggingScene() override { _log.push_back(_name + " destroyed"); }
+
+    void onEnter() override {
+        _log.push_back(_name + " enter");
+        Scene::onEnter();
+    }
+    void onEnterTransitionDidFinish() override {
+        _log.push_back(_name + " enter finished");
+        Scene::onEnterTransitionDidFinish();
+    }
+    void onExitTransitionDidStart() override {
+        _log.push_back(_name + " exit started");
+        Scene::onExitTransitionDidStart();
+    }
+    void onExit() override {
+        _log.push_back(_name + " exit");
+        Scene::onExit();
+    }
+    void cleanup() override {
+        _log.push_back(_name + " cleanup");
+        Scene::cleanup();
+    }
+
+private:
+    LoggingScene(std::vector<std::string>& log, const std::string& name) : _log(log), _name(name) {}
+
+    std::vector<std::string>& _log;
+    std::string _name;
+};
+
+TEST_F(DirectorTest, TwoReplacesBeforeTheFirstFrameRunOnlyTheSecond) {
+    LoggingScene* first = LoggingScene::create(log, "first");
+    LoggingScene* second = LoggingScene::create(log, "second");
+    director->replaceScene(first);
+    director->replaceScene(second);
+    director->mainLoop();
+
+    EXPECT_EQ(log, (std::vector<std::string>{"first cleanup", "second enter", "second enter finished",
+                                             "first destroyed"}));
+    EXPECT_EQ(director->getRunningScene(), second);
+    EXPECT_TRUE(second->isRunning());
+
+    // Only the second is on the stack: replacing it leaves no scene behind to come back to.
+    log.clear();
+    LoggingScene* third = LoggingScene::create(log, "third");
+    director->replaceScene(third);
+    director->mainLoop();
+    EXPECT_EQ(log, (std::vector<std::string>{"second exit started", "second exit", "second cleanup",
+                                             "second destroyed", "third enter", "third enter finished"}));
+}
+
+TEST_F(DirectorTest, ReplaceWhileAPendingSceneWaitsDropsIt) {
+    LoggingScene* running = LoggingScene::create(log, "running");
+    director->runWithScene(running);
+    director->mainLoop();
+    EXPECT_FALSE(director->isSendCleanupToScene());
+
+    log.clear();
+    LoggingScene* dropped = LoggingScene::create(log, "dropped");
+    LoggingScene* next = LoggingScene::create(log, "next");
+    director->replaceScene(dropped);
+    EXPECT_TRUE(director->isSendCleanupToScene());
+    director->replaceScene(dropped);
+    EXPECT_EQ(log, std::vector<std::string>{}) << "the pending scene again changes nothing";
+    director->replaceScene(next);
+    EXPECT_EQ(log, std::vector<std::string>{"dropped cleanup"}) << "never entered, so it does not exit";
+    EXPECT_EQ(director->getRunningScene(), running) << "the switch waits for the next frame";
+
+    director->mainLoop();
+    // The outgoing scene had only the director left to hold it; the dropped one goes with the frame's pool.
+    EXPECT_EQ(log, (std::vector<std::string>{"dropped cleanup", "running exit started", "running exit",
+                                             "running cleanup", "running destroyed", "next enter",
+                                             "next enter finished", "dropped destroyed"}));
+    EXPECT_EQ(director->getRunningScene(), next);
+}
+
+TEST_F(DirectorTest, RunWithSceneOverARunningSceneKeepsItWithoutCleanup) {
+    LoggingScene* below = LoggingScene::create(log, "below");
+    director->runWithScene(below);
+    director->mainLoop();
+    LoggingScene* above = LoggingScene::create(log, "above");
+    director->runWithScene(above);
+    log.clear();
+    director->mainLoop();
+    EXPECT_EQ(log, (std::vector<std::string>{"below exit started", "below exit", "above enter",
+                                             "above enter finished"}));
+    EXPECT_EQ(below->getReferenceCount(), 1u) << "still on the stack";
+}
+
+TEST(DirectorDefaults, ConfigurationValuesSetTheDirectorsDefaults) {
+    struct Case {
+        const char* projection;
+        Director::Projection expected;
+    } cases[] = {{"2d", Director::Projection::_2D},
+                 {"custom", Director::Projection::CUSTOM},
+                 {"3d", Director::Projection::_3D},
+                 {"isometric", Director::Projection::_3D}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.projection);
+        fern::Configuration* configuration = fern::Configuration::getInstance();
+        configuration->setValue("fern.fps", fern::Value(30));
+        configuration->setValue("fern.display_fps", fern::Value(true));
+        configuration->setValue("fern.gl.projection", fern::Value(c.projection));
+        configuration->setValue("fern.texture.pixel_format_for_png", fern::Value("rgba4444"));
+        configuration->setValue("fern.texture.pvrv2_has_alpha_premultiplied", fern::Value(true));
+
+        Director* director = Director::getInstance();
+        EXPECT_FLOAT_EQ(director->getAnimationInterval(), 1 / 30.0f);
+        EXPECT_TRUE(director->isDisplayStats());
+        EXPECT_EQ(director->getProjection(), c.expected) << "an unknown text leaves the initial 3D";
+
+        // Purging the director takes the configuration with it; the next one reads the defaults again.
+        director->end();
+        director->mainLoop();
+    }
+    Director* director = Director::getInstance();
+    EXPECT_FLOAT_EQ(director->getAnimationInterval(), 1 / 60.0f);
+    EXPECT_FALSE(director->isDisplayStats());
+    EXPECT_EQ(director->getProjection(), Director::Projection::_3D);
+}
+
 // Reads the director's mark that the statistics labels need rebuilding.
 struct StatisticsMark : Director {
     using Director::_isStatusLabelUpdated;
 };
+
+// Reaches the director's request for a restart at the next main-loop pass.
+struct RestartRequest : Director {
+    using Director::_restartDirectorInNextLoop;
+};
+
+TEST_F(DirectorTest, RestartRequestTakesTheNextPassInsteadOfAFrame) {
+    bool Director::*const request = &RestartRequest::_restartDirectorInNextLoop;
+    director->startAnimation();
+    director->*request = true;
+    director->mainLoop();
+    EXPECT_FALSE(director->*request);
+    EXPECT_EQ(director->getTotalFrames(), 0u);
+    director->mainLoop();
+    EXPECT_EQ(director->getTotalFrames(), 1u);
+}
 
 TEST_F(DirectorTest, OnlyANewContentScaleFactorMarksTheStatisticsForRebuild) {
     bool Director::*const mark = &StatisticsMark::_isStatusLabelUpdated;

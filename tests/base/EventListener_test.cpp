@@ -88,12 +88,15 @@ TEST(EventListener, IncompleteListenersAreRefused) {
     onlyReleased->onKeyReleased = keyNoop;
     auto* customWithout = EventListenerCustom::create("x", nullptr);
     auto* customWith = EventListenerCustom::create("x", [](EventCustom*) {});
+    auto* customSetLater = EventListenerCustom::create("x", nullptr);
+    customSetLater->onCustomEvent = [](EventCustom*) {};
 
     struct Case {
         EventListener* listener;
         bool registered;
-    } cases[] = {{beganMissing, false}, {withBegan, true},    {noTouches, false},     {onlyEnded, true},
-                 {noKeys, false},       {onlyReleased, true}, {customWithout, false}, {customWith, true}};
+    } cases[] = {{beganMissing, false},  {withBegan, true},  {noTouches, false},
+                 {onlyEnded, true},      {noKeys, false},    {onlyReleased, true},
+                 {customWithout, false}, {customWith, true}, {customSetLater, true}};
     for (const Case& c : cases) {
         dispatcher->addEventListenerWithFixedPriority(c.listener, 1);
         EXPECT_EQ(c.listener->isRegistered(), c.registered) << c.listener->getListenerID();
@@ -179,6 +182,19 @@ TEST(EventListener, CloneOfOneByOneKeepsSwallowAndClaimedTouches) {
     moved.setTouches({&touch});
     dispatcher->dispatchEvent(&moved);
     EXPECT_EQ(calls, std::vector<std::string>{"moved"});
+    dispatcher->removeAllEventListeners();
+}
+
+TEST(EventListener, CustomCallsItsCallbackMemberAsItIsAtDispatch) {
+    std::vector<std::string> calls;
+    auto* listener = EventListenerCustom::create("score", [&](EventCustom*) { calls.push_back("first"); });
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    dispatcher->setEnabled(true);
+    dispatcher->addEventListenerWithFixedPriority(listener, 1);
+    listener->onCustomEvent = [&](EventCustom* event) { calls.push_back("second " + event->getEventName()); };
+    EventCustom event("score");
+    dispatcher->dispatchEvent(&event);
+    EXPECT_EQ(calls, std::vector<std::string>{"second score"});
     dispatcher->removeAllEventListeners();
 }
 

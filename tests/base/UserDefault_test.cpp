@@ -148,3 +148,43 @@ TEST_F(UserDefaultTest, FlushedValuesSurviveTheProcess) {
     EXPECT_EQ(onDisk.stringForKey("survive.name"), "kept");
     EXPECT_FALSE(onDisk.objectForKey("survive.unflushed"));
 }
+
+TEST_F(UserDefaultTest, SavedTextsAndKeysReadBackExactly) {
+    struct Case {
+        std::string key;
+        std::string value;
+    };
+    const Case cases[] = {
+        {"exact.blank", " "},
+        {"exact.newline", "\n"},
+        {"exact.tab", "\t"},
+        {"exact.return", "a\rb"},
+        {"exact.crlf", "line\r\n"},
+        {"exact.ends", "  both ends  "},
+        {"exact.controls", "\x01\x0b\x0c\x1f"},
+        {"exact.markup", "<a> & \"b\" ]]>"},
+        {"exact.utf8", "snow \xe2\x98\x83"},
+        {"exact.empty", ""},
+        {"\f", "a form-feed key"},
+        {" ", "a blank key"},
+        {"\r", "a carriage-return key"},
+        {"", "the empty key"},
+    };
+    int status = fern_test::runInChild([&cases] {
+        UserDefault* child = UserDefault::getInstance();
+        for (const Case& c : cases) child->setStringForKey(c.key.c_str(), c.value);
+        child->setStringForKey("exact.zero", std::string("a\0b", 3));
+        child->flush();
+        return 0;
+    });
+    ASSERT_EQ(status, 0);
+
+    host::UserDefaults onDisk(host::UserDefaults::standard().filePath());
+    for (const Case& c : cases) {
+        EXPECT_EQ(onDisk.stringForKey(c.key), c.value) << "key \"" << c.key << "\"";
+    }
+    // The platform takes texts as C strings, in memory and on disk alike.
+    EXPECT_EQ(onDisk.stringForKey("exact.zero"), "a");
+    settings->setStringForKey("exact.zero.unsaved", std::string("a\0b", 3));
+    EXPECT_EQ(settings->getStringForKey("exact.zero.unsaved"), "a");
+}

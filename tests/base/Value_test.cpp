@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <climits>
+#include <cmath>
 #include <utility>
 
 namespace fern {
@@ -46,6 +49,34 @@ TEST(Value, ConvertsEveryKindAsTabled) {
         EXPECT_EQ(c.value.asBool(), c.asBool);
         EXPECT_EQ(c.value.asString(), c.asString);
     }
+}
+
+TEST(Value, NarrowingSaturatesOutsideTheTargetRange) {
+    struct Case {
+        const char* name;
+        Value value;
+        int asInt;
+        float asFloat;
+    } cases[] = {
+        {"real above int", Value(4444442e3), INT_MAX, 4444442e3f},
+        {"real below int", Value(-1e10), INT_MIN, -1e10f},
+        {"float above int", Value(3e9f), INT_MAX, 3e9f},
+        {"float below int", Value(-3e9f), INT_MIN, -3e9f},
+        {"largest int exactly", Value(2147483647.0), INT_MAX, 2147483648.0f},
+        {"real above float", Value(1e300), INT_MAX, FLT_MAX},
+        {"real below float", Value(-1e300), INT_MIN, -FLT_MAX},
+        {"infinity", Value(HUGE_VAL), INT_MAX, HUGE_VALF},
+        {"text above int", Value("99999999999"), INT_MAX, 99999999999.0f},
+        {"text below int", Value("-99999999999"), INT_MIN, -99999999999.0f},
+        {"text above float", Value("1e300"), 1, FLT_MAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.value.asInt(), c.asInt);
+        EXPECT_EQ(c.value.asFloat(), c.asFloat);
+    }
+    EXPECT_EQ(Value(std::nan("")).asInt(), 0);
+    EXPECT_TRUE(std::isnan(Value(std::nan("")).asFloat()));
 }
 
 TEST(Value, NullTextIsAnEmptyString) {

@@ -143,5 +143,25 @@ TEST(ZipUtils, UnpacksFNZOnlyWhenTheHeaderHolds) {
     }
 }
 
+TEST(ZipUtils, RefusesAnFNZLengthItsBodyCannotHold) {
+    // 18 compressed bytes cannot unpack to 2 GiB: refused without allocating for the claim.
+    const Bytes body = zlibBytes(Bytes(10, 'x'));
+    const Bytes claim = fnzBytes("FNZ!", 0, 2, 0x7FFFFFFF, body);
+    unsigned char* out = reinterpret_cast<unsigned char*>(1);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ZipUtils::inflateFNZBuffer(claim.data(), claim.size(), &out), -1);
+    const std::string logged = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, nullptr);
+    EXPECT_NE(logged.find("claims 2147483647 bytes"), std::string::npos) << logged;
+
+    // A body at deflate's best ratio is still within reach.
+    const Bytes zeros(1 << 20, 0);
+    const Bytes dense = zlibBytes(zeros);
+    const Bytes packed = fnzBytes("FNZ!", 0, 2, zeros.size(), dense);
+    ASSERT_EQ(ZipUtils::inflateFNZBuffer(packed.data(), packed.size(), &out), static_cast<int>(zeros.size()));
+    EXPECT_EQ(Bytes(out, out + zeros.size()), zeros);
+    std::free(out);
+}
+
 }  // namespace
 }  // namespace fern

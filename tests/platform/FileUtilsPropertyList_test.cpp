@@ -114,11 +114,15 @@ TEST_F(PropertyListFiles, FailuresGiveEmptyResults) {
 
     const std::string corrupt = "<plist><dict><key>a</key><integer>1</integer>";
     folder.write("corrupt.plist", corrupt);
+    testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     EXPECT_TRUE(fileUtils->getValueMapFromData(corrupt.data(), static_cast<int>(corrupt.size())).empty());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "unparsable data is not logged";
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+
+    // The platform's file reader names the damaged file.
+    testing::internal::CaptureStderr();
     EXPECT_TRUE(fileUtils->getValueMapFromFile("corrupt.plist").empty());
     EXPECT_TRUE(fileUtils->getValueVectorFromFile("corrupt.plist").empty());
-    std::string logged = testing::internal::GetCapturedStderr();
-    EXPECT_NE(logged.find("malformed property list data"), std::string::npos);
-    EXPECT_NE(logged.find("corrupt.plist"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("corrupt.plist"), std::string::npos);
 }

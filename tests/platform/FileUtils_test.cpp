@@ -88,17 +88,21 @@ TEST_F(FileUtilsTest, SubfoldersAndMissingNames) {
 TEST_F(FileUtilsTest, LookupDictionaryRenamesRequestsOnlyForVersionOne) {
     std::string actual = resource("new.png");
     resource("old.png");
-    auto lookupFile = [](int version) {
-        return "<plist><dict><key>metadata</key><dict><key>version</key><integer>" + std::to_string(version) +
-               "</integer></dict><key>filenames</key><dict><key>old.png</key><string>new.png</string></dict>"
+    auto lookupFile = [](const std::string& version) {
+        return "<plist><dict><key>metadata</key><dict><key>version</key>" + version +
+               "</dict><key>filenames</key><dict><key>old.png</key><string>new.png</string></dict>"
                "</dict></plist>";
     };
-    resource("lookup2.plist", lookupFile(2));
+    resource("lookup2.plist", lookupFile("<integer>2</integer>"));
     resource("broken.plist", "<plist><dict><key>metadata</key><integer>1</integer></dict></plist>");
-    resource("lookup1.plist", lookupFile(1));
+    // Versions far outside the int range are not 1, however a conversion might wrap them.
+    resource("huge.plist", lookupFile("<real>1e10</real>"));
+    resource("wraps.plist", lookupFile("<real>4294967297</real>"));
+    resource("lookup1.plist", lookupFile("<integer>1</integer>"));
 
-    fileUtils->loadFilenameLookupDictionaryFromFile("lookup2.plist");
-    fileUtils->loadFilenameLookupDictionaryFromFile("broken.plist");
+    for (const char* ignored : {"lookup2.plist", "broken.plist", "huge.plist", "wraps.plist"}) {
+        fileUtils->loadFilenameLookupDictionaryFromFile(ignored);
+    }
     EXPECT_EQ(fileUtils->fullPathForFilename("old.png"), folder.file("res/old.png"));
     fileUtils->loadFilenameLookupDictionaryFromFile("lookup1.plist");
     EXPECT_EQ(fileUtils->fullPathForFilename("old.png"), actual);
@@ -288,15 +292,33 @@ TEST_F(FileUtilsTest, ZipEntriesAreReadAndDamageIsReported) {
     }
 }
 
-TEST_F(FileUtilsTest, ZipReadReportsTheBytesActuallyRead) {
-    std::string path = folder.file("liar.zip");
-    std::string archive = makeZip(path, "twelve bytes", "abc");
-    patchUncompressedSizes(archive, 100);
-    folder.write("liar.zip", archive);
-    ssize_t size = -1;
-    unsigned char* bytes = fileUtils->getFileDataFromZip(path, "a.txt", &size);
-    ASSERT_NE(bytes, nullptr);
-    EXPECT_EQ(size, 12);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), 12), "twelve bytes");
-    std::free(bytes);
+TEST_F(FileUtilsTest, ZipEntryWhoseHeaderMisstatesItsSizeIsDamaged) {
+    const std::string archive = makeZip(folder.file("honest.zip"), "twelve bytes", "abc");
+    struct Case {
+        const char* name;
+        uint32_t claimedSize;
+        const char* logged;
+    } cases[] = {
+        {"overstated.zip", 100, "damaged entry"},
+        {"understated.zip", 5, "damaged entry"},
+        // Far more than the few stored bytes could ever inflate to: refused before any allocation.
+        {"four-gigabytes.zip", 0xFFFFFFFFu, "claims 4294967295 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string damaged = archive;
+        patchUncompressedSizes(damaged, c.claimedSize);
+        const std::string path = folder.write(c.name, damaged);
+        for (const char* entry : {"a.txt", "dir/b.bin"}) {
+            SCOPED_TRACE(entry);
+            ssize_t size = -1;
+            testing::internal::CaptureStdout();
+            unsigned char* bytes = fileUtils->getFileDataFromZip(path, entry, &size);
+            const std::string logged = testing::internal::GetCapturedStdout();
+            EXPECT_EQ(bytes, nullptr);
+            std::free(bytes);
+            EXPECT_EQ(size, 0);
+            EXPECT_NE(logged.find(c.logged), std::string::npos) << logged;
+        }
+    }
 }

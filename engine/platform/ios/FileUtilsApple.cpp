@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include "host/Bundle.h"
-#include "host/Log.h"
 #include "host/Paths.h"
 #include "host/PropertyList.h"
 
@@ -139,14 +138,9 @@ ValueMap FileUtilsApple::getValueMapFromFile(const std::string& filename) {
 
 ValueMap FileUtilsApple::getValueMapFromData(const char* filedata, int filesize) {
     if (!filedata || filesize <= 0) return ValueMap();
-    std::string error;
-    std::optional<PlistValue> root =
-        host::PropertyList::parse(filedata, static_cast<size_t>(filesize), &error);
-    if (!root) {
-        host::log("malformed property list data: %s", error.c_str());
-        return ValueMap();
-    }
-    if (root->type() != PlistValue::Type::Dictionary) return ValueMap();
+    // Unparsable bytes give the empty map, silently: callers test for it.
+    std::optional<PlistValue> root = host::PropertyList::parse(filedata, static_cast<size_t>(filesize));
+    if (!root || root->type() != PlistValue::Type::Dictionary) return ValueMap();
     return toValueMap(root->dictionary());
 }
 

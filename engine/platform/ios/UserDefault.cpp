@@ -225,7 +225,8 @@ void UserDefault::setDoubleForKey(const char* key, double value) {
 
 void UserDefault::setStringForKey(const char* key, const std::string& value) {
     removeLegacyNode(key);
-    if (key) store().setObject(key, PlistValue(value));
+    // The platform takes the text as a C string: it ends at the first zero byte.
+    if (key) store().setObject(key, PlistValue(std::string(value.c_str())));
 }
 
 void UserDefault::setDataForKey(const char* key, const Data& value) {

@@ -1,0 +1,11 @@
+#include "platform/WallClock.h"
+
+#include "host/Clock.h"
+
+namespace fern {
+
+bool readWallClock(timeval& now) {
+    return host::Clock::current().now(now);
+}
+
+}  // namespace fern

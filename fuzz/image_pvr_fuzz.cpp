@@ -1,0 +1,10 @@
+// PVR versions 2 and 3, with PVRTC and ETC1 levels decoded in software: every level lies inside its data.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "ImageFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    return image_fuzz::run([&](image_fuzz::FuzzImage& image) { return image.initWithPVRData(data, ssize_t(size)); });
+}
