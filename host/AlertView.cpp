@@ -19,7 +19,8 @@ std::vector<std::shared_ptr<AlertView>>& shownAlerts() {
 
 }  // namespace
 
-std::shared_ptr<AlertView> AlertView::create(std::string title, std::string message, AlertViewDelegate* delegate,
+std::shared_ptr<AlertView> AlertView::create(std::string title, std::string message,
+                                             AlertViewDelegate* delegate,
                                              const std::string& cancelButtonTitle,
                                              const std::vector<std::string>& otherButtonTitles) {
     std::shared_ptr<AlertView> alert(new AlertView());
@@ -63,8 +64,13 @@ void AlertView::showMessageBox() {
             static_cast<long>(i) == cancelButtonIndex_ ? SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT : 0;
         buttons.push_back({flags, static_cast<int>(i), buttons_[i].c_str()});
     }
-    const SDL_MessageBoxData box{SDL_MESSAGEBOX_INFORMATION, Screen::main().sdlWindow(), title_.c_str(),
-                                 message_.c_str(), static_cast<int>(buttons.size()), buttons.data(), nullptr};
+    const SDL_MessageBoxData box{SDL_MESSAGEBOX_INFORMATION,
+                                 Screen::main().sdlWindow(),
+                                 title_.c_str(),
+                                 message_.c_str(),
+                                 static_cast<int>(buttons.size()),
+                                 buttons.data(),
+                                 nullptr};
     int pressed = -1;
     if (SDL_ShowMessageBox(&box, &pressed) != 0) {
         log("host: cannot show the alert \"%s\": %s", title_.c_str(), SDL_GetError());

@@ -32,7 +32,8 @@ public:
     using ClickHandler = std::function<void(AlertView& alertView, long buttonIndex)>;
 
     // Empty titles add no button.
-    static std::shared_ptr<AlertView> create(std::string title, std::string message, AlertViewDelegate* delegate,
+    static std::shared_ptr<AlertView> create(std::string title, std::string message,
+                                             AlertViewDelegate* delegate,
                                              const std::string& cancelButtonTitle,
                                              const std::vector<std::string>& otherButtonTitles);
 

@@ -8,7 +8,8 @@ namespace host {
 
 namespace {
 
-std::optional<std::string> find(const std::map<std::string, std::string>& parameters, const std::string& key) {
+std::optional<std::string> find(const std::map<std::string, std::string>& parameters,
+                                const std::string& key) {
     auto found = parameters.find(key);
     if (found == parameters.end()) return std::nullopt;
     return found->second;

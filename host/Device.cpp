@@ -74,7 +74,8 @@ bool Device::versionIsAtLeast(const std::string& version, const std::string& min
         // One number of each text; a text that has run out gives 0.
         auto next = [](const std::string& text, size_t& at) {
             unsigned long long number = 0;
-            while (at < text.size() && text[at] >= '0' && text[at] <= '9') number = number * 10 + unsigned(text[at++] - '0');
+            while (at < text.size() && text[at] >= '0' && text[at] <= '9')
+                number = number * 10 + unsigned(text[at++] - '0');
             while (at < text.size() && (text[at] < '0' || text[at] > '9')) ++at;
             return number;
         };

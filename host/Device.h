@@ -33,7 +33,9 @@ public:
     // Whether `version` is not below `minimum`, compared the way the platform compares numbered texts:
     // number by number ("4.10" is above "4.9"), missing numbers counting as 0.
     static bool versionIsAtLeast(const std::string& version, const std::string& minimum);
-    static bool systemVersionIsAtLeast(const std::string& minimum) { return versionIsAtLeast(systemVersion(), minimum); }
+    static bool systemVersionIsAtLeast(const std::string& minimum) {
+        return versionIsAtLeast(systemVersion(), minimum);
+    }
 };
 
 }  // namespace host

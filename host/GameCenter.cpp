@@ -34,7 +34,8 @@ std::optional<long long> storedValue(const PlistValue::Dictionary& board, const 
     const PlistValue::Dictionary& fields = entry->second.dictionary();
     auto value = fields.find(kValue);
     auto date = fields.find(kDate);
-    if (value == fields.end() || !value->second.isNumber() || date == fields.end() || !date->second.isNumber()) {
+    if (value == fields.end() || !value->second.isNumber() || date == fields.end() ||
+        !date->second.isNumber()) {
         return std::nullopt;
     }
     return value->second.integerValue();
@@ -60,8 +61,8 @@ std::string GamePlayer::description() const {
 }
 
 std::string GameScore::description() const {
-    return "<GKScore>(playerID:" + playerID + ", rank:" + std::to_string(rank) + ", value:" + std::to_string(value) +
-           ", category:" + category + ")";
+    return "<GKScore>(playerID:" + playerID + ", rank:" + std::to_string(rank) +
+           ", value:" + std::to_string(value) + ", category:" + category + ")";
 }
 
 std::string GameAchievement::description() const {
@@ -120,7 +121,8 @@ void GameCenter::authenticate() {
         } else {
             authenticateHandler_(nullptr, nullptr);
         }
-        if (authenticated_ != wasAuthenticated) NotificationCenter::defaultCenter().post(kAuthenticationDidChangeNotification);
+        if (authenticated_ != wasAuthenticated)
+            NotificationCenter::defaultCenter().post(kAuthenticationDidChangeNotification);
     });
 }
 
@@ -129,7 +131,8 @@ void GameCenter::answer(Operation operation, bool needsPlayer, std::function<voi
         if (std::optional<Error> failure = takeScriptedError(operation)) {
             respond(&*failure);
         } else if (needsPlayer && !authenticated_) {
-            const Error notSignedIn = error(NotAuthenticated, "The requesting application is not authenticated.");
+            const Error notSignedIn =
+                error(NotAuthenticated, "The requesting application is not authenticated.");
             respond(&notSignedIn);
         } else {
             respond(nullptr);
@@ -148,87 +151,94 @@ void GameCenter::loadFriends(Completion<std::vector<std::string>> completion) {
 
 void GameCenter::loadPlayers(const std::vector<std::string>& playerIDs,
                              Completion<std::vector<GamePlayer>> completion) {
-    answer(Operation::LoadPlayers, true, [this, playerIDs, completion = std::move(completion)](const Error* failure) {
-        if (failure) return completion(std::nullopt, failure);
-        // Players unknown to the service are left out.
-        std::vector<GamePlayer> players;
-        for (const std::string& identifier : playerIDs) {
-            if (identifier == localPlayer_.playerID) players.push_back(localPlayer_);
-            for (const GamePlayer& player : friends_) {
-                if (player.playerID == identifier) players.push_back(player);
-            }
-        }
-        completion(players, nullptr);
-    });
+    answer(Operation::LoadPlayers, true,
+           [this, playerIDs, completion = std::move(completion)](const Error* failure) {
+               if (failure) return completion(std::nullopt, failure);
+               // Players unknown to the service are left out.
+               std::vector<GamePlayer> players;
+               for (const std::string& identifier : playerIDs) {
+                   if (identifier == localPlayer_.playerID) players.push_back(localPlayer_);
+                   for (const GamePlayer& player : friends_) {
+                       if (player.playerID == identifier) players.push_back(player);
+                   }
+               }
+               completion(players, nullptr);
+           });
 }
 
 void GameCenter::reportScore(const GameScore& score, ErrorCompletion completion) {
-    answer(Operation::ReportScore, true, [this, score, completion = std::move(completion)](const Error* failure) {
-        if (!failure) {
-            const std::string category = score.category.empty() ? defaultLeaderboard_ : score.category;
-            PlistValue::Dictionary& board = entries(kLeaderboards, category);
-            std::optional<long long> best = storedValue(board, localPlayer_.playerID);
-            if (!best || score.value > *best) {
-                board[localPlayer_.playerID] = PlistValue::Dictionary{
-                    {kValue, static_cast<long long>(score.value)}, {kDate, secondsSince1970()}};
-                saveStore();
-            }
-        }
-        completion(failure);
-    });
+    answer(Operation::ReportScore, true,
+           [this, score, completion = std::move(completion)](const Error* failure) {
+               if (!failure) {
+                   const std::string category = score.category.empty() ? defaultLeaderboard_ : score.category;
+                   PlistValue::Dictionary& board = entries(kLeaderboards, category);
+                   std::optional<long long> best = storedValue(board, localPlayer_.playerID);
+                   if (!best || score.value > *best) {
+                       board[localPlayer_.playerID] = PlistValue::Dictionary{
+                           {kValue, static_cast<long long>(score.value)}, {kDate, secondsSince1970()}};
+                       saveStore();
+                   }
+               }
+               completion(failure);
+           });
 }
 
 void GameCenter::loadScores(const LeaderboardQuery& query, Completion<std::vector<GameScore>> completion) {
-    answer(Operation::LoadScores, true, [this, query, completion = std::move(completion)](const Error* failure) {
-        if (failure) return completion(std::nullopt, failure);
-        const std::string category = query.category.empty() ? defaultLeaderboard_ : query.category;
-        std::vector<std::string> wanted = query.playerIDs;
-        if (wanted.empty() && query.playerScope == LeaderboardPlayerScope::FriendsOnly) {
-            wanted.push_back(localPlayer_.playerID);
-            for (const GamePlayer& player : friends_) wanted.push_back(player.playerID);
-        }
-        const double oldest = reach(query.timeScope) < 0 ? -1 : secondsSince1970() - reach(query.timeScope);
-        std::vector<GameScore> scores;
-        const PlistValue::Dictionary& board = entries(kLeaderboards, category);
-        for (const auto& [player, entry] : board) {
-            if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), player) == wanted.end()) continue;
-            const std::optional<long long> value = storedValue(board, player);
-            if (!value) continue;
-            if (oldest >= 0 && entry.dictionary().at(kDate).doubleValue() < oldest) continue;
-            scores.push_back({category, *value, player, 0});
-        }
-        std::stable_sort(scores.begin(), scores.end(),
-                         [](const GameScore& a, const GameScore& b) { return a.value > b.value; });
-        for (size_t i = 0; i < scores.size(); ++i) scores[i].rank = static_cast<long>(i) + 1;
-        const long first = std::max(query.range.location, 1L) - 1;
-        if (first >= static_cast<long>(scores.size())) {
-            scores.clear();
-        } else {
-            scores.erase(scores.begin(), scores.begin() + first);
-            if (query.range.length >= 0 && static_cast<long>(scores.size()) > query.range.length) {
-                scores.resize(static_cast<size_t>(query.range.length));
-            }
-        }
-        completion(scores, nullptr);
-    });
+    answer(Operation::LoadScores, true,
+           [this, query, completion = std::move(completion)](const Error* failure) {
+               if (failure) return completion(std::nullopt, failure);
+               const std::string category = query.category.empty() ? defaultLeaderboard_ : query.category;
+               std::vector<std::string> wanted = query.playerIDs;
+               if (wanted.empty() && query.playerScope == LeaderboardPlayerScope::FriendsOnly) {
+                   wanted.push_back(localPlayer_.playerID);
+                   for (const GamePlayer& player : friends_) wanted.push_back(player.playerID);
+               }
+               const double oldest =
+                   reach(query.timeScope) < 0 ? -1 : secondsSince1970() - reach(query.timeScope);
+               std::vector<GameScore> scores;
+               const PlistValue::Dictionary& board = entries(kLeaderboards, category);
+               for (const auto& [player, entry] : board) {
+                   if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), player) == wanted.end())
+                       continue;
+                   const std::optional<long long> value = storedValue(board, player);
+                   if (!value) continue;
+                   if (oldest >= 0 && entry.dictionary().at(kDate).doubleValue() < oldest) continue;
+                   scores.push_back({category, *value, player, 0});
+               }
+               std::stable_sort(scores.begin(), scores.end(),
+                                [](const GameScore& a, const GameScore& b) { return a.value > b.value; });
+               for (size_t i = 0; i < scores.size(); ++i) scores[i].rank = static_cast<long>(i) + 1;
+               const long first = std::max(query.range.location, 1L) - 1;
+               if (first >= static_cast<long>(scores.size())) {
+                   scores.clear();
+               } else {
+                   scores.erase(scores.begin(), scores.begin() + first);
+                   if (query.range.length >= 0 && static_cast<long>(scores.size()) > query.range.length) {
+                       scores.resize(static_cast<size_t>(query.range.length));
+                   }
+               }
+               completion(scores, nullptr);
+           });
 }
 
 void GameCenter::loadAchievements(Completion<std::vector<GameAchievement>> completion) {
-    answer(Operation::LoadAchievements, true, [this, completion = std::move(completion)](const Error* failure) {
-        if (failure) return completion(std::nullopt, failure);
-        std::vector<GameAchievement> achievements;
-        for (const auto& [identifier, percent] : entries(kAchievements, localPlayer_.playerID)) {
-            achievements.push_back({identifier, percent.doubleValue()});
-        }
-        completion(achievements, nullptr);
-    });
+    answer(Operation::LoadAchievements, true,
+           [this, completion = std::move(completion)](const Error* failure) {
+               if (failure) return completion(std::nullopt, failure);
+               std::vector<GameAchievement> achievements;
+               for (const auto& [identifier, percent] : entries(kAchievements, localPlayer_.playerID)) {
+                   achievements.push_back({identifier, percent.doubleValue()});
+               }
+               completion(achievements, nullptr);
+           });
 }
 
 void GameCenter::reportAchievement(const GameAchievement& achievement, ErrorCompletion completion) {
     answer(Operation::ReportAchievement, true,
            [this, achievement, completion = std::move(completion)](const Error* failure) {
                if (!failure) {
-                   entries(kAchievements, localPlayer_.playerID)[achievement.identifier] = achievement.percentComplete;
+                   entries(kAchievements, localPlayer_.playerID)[achievement.identifier] =
+                       achievement.percentComplete;
                    saveStore();
                }
                completion(failure);
@@ -236,13 +246,14 @@ void GameCenter::reportAchievement(const GameAchievement& achievement, ErrorComp
 }
 
 void GameCenter::resetAchievements(ErrorCompletion completion) {
-    answer(Operation::ResetAchievements, true, [this, completion = std::move(completion)](const Error* failure) {
-        if (!failure) {
-            entries(kAchievements, localPlayer_.playerID).clear();
-            saveStore();
-        }
-        completion(failure);
-    });
+    answer(Operation::ResetAchievements, true,
+           [this, completion = std::move(completion)](const Error* failure) {
+               if (!failure) {
+                   entries(kAchievements, localPlayer_.playerID).clear();
+                   saveStore();
+               }
+               completion(failure);
+           });
 }
 
 PlistValue::Dictionary& GameCenter::store() {

@@ -77,7 +77,8 @@ public:
         NotSupported = 16,
     };
     // Posted on the notification centre when the local player signs in or out.
-    static constexpr const char* kAuthenticationDidChangeNotification = "GKPlayerAuthenticationDidChangeNotificationName";
+    static constexpr const char* kAuthenticationDidChangeNotification =
+        "GKPlayerAuthenticationDidChangeNotificationName";
 
     enum class Operation {
         Authenticate,
@@ -124,7 +125,8 @@ public:
     using ErrorCompletion = std::function<void(const Error* error)>;
 
     void loadFriends(Completion<std::vector<std::string>> completion);
-    void loadPlayers(const std::vector<std::string>& playerIDs, Completion<std::vector<GamePlayer>> completion);
+    void loadPlayers(const std::vector<std::string>& playerIDs,
+                     Completion<std::vector<GamePlayer>> completion);
     void reportScore(const GameScore& score, ErrorCompletion completion);
     void loadScores(const LeaderboardQuery& query, Completion<std::vector<GameScore>> completion);
     void loadAchievements(Completion<std::vector<GameAchievement>> completion);

@@ -19,7 +19,8 @@ bool GameMatch::sendDataToAllPlayers(const std::string& data, SendDataMode mode,
 std::string GameMatch::description() const {
     std::string players;
     for (const std::string& player : playerIDs_) players += (players.empty() ? "" : ", ") + player;
-    return "<GKMatch>(players:[" + players + "], expectedPlayerCount:" + std::to_string(expectedPlayerCount_) + ")";
+    return "<GKMatch>(players:[" + players +
+           "], expectedPlayerCount:" + std::to_string(expectedPlayerCount_) + ")";
 }
 
 void GameMatch::disconnect() {
@@ -41,7 +42,7 @@ void GameMatch::playerDidDisconnect(const std::string& playerID) {
 }
 
 void GameMatch::receiveData(const std::string& data, const std::string& fromPlayer) {
-    if (connected_ && delegate_) delegate_->matchDidReceiveData(*this, data, fromPlayer);
+    if (connected_ && delegate_) delegate_->matchDidReceiveDataFromPlayer(*this, data, fromPlayer);
 }
 
 Matchmaker& Matchmaker::shared() {
@@ -57,7 +58,8 @@ std::optional<Error> refusal(GameCenter::Operation operation) {
     GameCenter& center = GameCenter::shared();
     if (std::optional<Error> failure = center.takeScriptedError(operation)) return failure;
     if (!center.isAuthenticated()) {
-        return GameCenter::error(GameCenter::NotAuthenticated, "The requesting application is not authenticated.");
+        return GameCenter::error(GameCenter::NotAuthenticated,
+                                 "The requesting application is not authenticated.");
     }
     return std::nullopt;
 }
@@ -69,12 +71,15 @@ void Matchmaker::findMatch(const MatchRequest& request,
     const unsigned long search = generation_;
     dispatchMain([this, search, request, completion = std::move(completion)] {
         if (search != generation_) {
-            const Error cancelled = GameCenter::error(GameCenter::Cancelled, "The requested operation has been cancelled.");
+            const Error cancelled =
+                GameCenter::error(GameCenter::Cancelled, "The requested operation has been cancelled.");
             return completion(nullptr, &cancelled);
         }
-        if (std::optional<Error> failure = refusal(GameCenter::Operation::FindMatch)) return completion(nullptr, &*failure);
+        if (std::optional<Error> failure = refusal(GameCenter::Operation::FindMatch))
+            return completion(nullptr, &*failure);
         if (request.minPlayers < 2 || request.maxPlayers < request.minPlayers) {
-            const Error invalid = GameCenter::error(GameCenter::MatchRequestInvalid, "The match request is invalid.");
+            const Error invalid =
+                GameCenter::error(GameCenter::MatchRequestInvalid, "The match request is invalid.");
             return completion(nullptr, &invalid);
         }
         completion(std::make_shared<GameMatch>(request.minPlayers - 1), nullptr);

@@ -34,7 +34,8 @@ public:
         virtual ~Delegate() = default;
         virtual void matchPlayerDidChangeState(GameMatch& match, const std::string& playerID,
                                                PlayerConnectionState state) = 0;
-        virtual void matchDidReceiveData(GameMatch& match, const std::string& data, const std::string& playerID) = 0;
+        virtual void matchDidReceiveDataFromPlayer(GameMatch& match, const std::string& data,
+                                                   const std::string& playerID) = 0;
     };
 
     // Waits for `expectedPlayers` more players.
@@ -72,7 +73,8 @@ class Matchmaker {
 public:
     // An accepted invitation, or the players the user chose to invite from the game service's own
     // screens.
-    using InviteHandler = std::function<void(const Invite* acceptedInvite, const std::vector<std::string>* playersToInvite)>;
+    using InviteHandler =
+        std::function<void(const Invite* acceptedInvite, const std::vector<std::string>* playersToInvite)>;
 
     static Matchmaker& shared();
 
@@ -81,7 +83,8 @@ public:
 
     void findMatch(const MatchRequest& request,
                    std::function<void(std::shared_ptr<GameMatch> match, const Error* error)> completion);
-    void addPlayers(GameMatch& match, const MatchRequest& request, std::function<void(const Error* error)> completion);
+    void addPlayers(GameMatch& match, const MatchRequest& request,
+                    std::function<void(const Error* error)> completion);
     // A pending search answers with a cancellation error.
     void cancel();
     // Players looking for a match lately.

@@ -13,7 +13,8 @@ namespace host {
 namespace {
 
 std::uint32_t bigEndian32(const unsigned char* bytes) {
-    return std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 | std::uint32_t(bytes[2]) << 8 | bytes[3];
+    return std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 | std::uint32_t(bytes[2]) << 8 |
+           bytes[3];
 }
 
 // Where a file name's extension starts (at its dot), or the name's end when it has none.
@@ -35,7 +36,10 @@ std::string bundlePath(const std::string& name, const std::string& suffix) {
 std::shared_ptr<Image> Image::imageNamed(const std::string& name) {
     const double screenScale = Screen::main().scale();
     std::string path;
-    for (int candidate = screenScale >= 3 ? 3 : screenScale >= 2 ? 2 : 1; candidate > 1 && path.empty(); --candidate) {
+    for (int candidate = screenScale >= 3   ? 3
+                         : screenScale >= 2 ? 2
+                                            : 1;
+         candidate > 1 && path.empty(); --candidate) {
         path = bundlePath(name, "@" + std::to_string(candidate) + "x");
     }
     if (path.empty()) path = bundlePath(name, "");

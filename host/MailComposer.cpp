@@ -35,7 +35,7 @@ void MailComposer::addAttachmentData(std::string data, std::string mimeType, std
 }
 
 void MailComposer::finish(MailComposerDelegate::Result result, const std::string& error) {
-    if (delegate_) delegate_->mailComposeControllerDidFinish(*this, result, error);
+    if (delegate_) delegate_->mailComposeControllerDidFinishWithResult(*this, result, error);
 }
 
 }  // namespace host

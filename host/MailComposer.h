@@ -15,7 +15,8 @@ public:
     enum class Result { Cancelled = 0, Saved = 1, Sent = 2, Failed = 3 };
     virtual ~MailComposerDelegate() = default;
     // `error` is empty unless the result is Failed.
-    virtual void mailComposeControllerDidFinish(MailComposer& controller, Result result, const std::string& error) = 0;
+    virtual void mailComposeControllerDidFinishWithResult(MailComposer& controller, Result result,
+                                                          const std::string& error) = 0;
 };
 
 // The platform's in-app mail composer: a controller, presented modally, holding a mail the user then

@@ -16,13 +16,15 @@ bool NavigationController::disablesAutomaticKeyboardDismissal() {
     return category ? category->disablesAutomaticKeyboardDismissal(*this) : false;
 }
 
-bool NavigationController::shouldAutorotateToInterfaceOrientation(Application::InterfaceOrientation orientation) {
+bool NavigationController::shouldAutorotateToInterfaceOrientation(
+    Application::InterfaceOrientation orientation) {
     return category ? category->shouldAutorotateToInterfaceOrientation(*this, orientation)
                     : ViewController::shouldAutorotateToInterfaceOrientation(orientation);
 }
 
 unsigned NavigationController::supportedInterfaceOrientations() {
-    return category ? category->supportedInterfaceOrientations(*this) : ViewController::supportedInterfaceOrientations();
+    return category ? category->supportedInterfaceOrientations(*this)
+                    : ViewController::supportedInterfaceOrientations();
 }
 
 bool NavigationController::shouldAutorotate() {

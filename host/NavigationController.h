@@ -14,8 +14,8 @@ public:
     public:
         virtual ~Category() = default;
         virtual bool disablesAutomaticKeyboardDismissal(NavigationController& controller) = 0;
-        virtual bool shouldAutorotateToInterfaceOrientation(NavigationController& controller,
-                                                            Application::InterfaceOrientation orientation) = 0;
+        virtual bool shouldAutorotateToInterfaceOrientation(
+            NavigationController& controller, Application::InterfaceOrientation orientation) = 0;
         virtual unsigned supportedInterfaceOrientations(NavigationController& controller) = 0;
         virtual bool shouldAutorotate(NavigationController& controller) = 0;
         virtual bool prefersStatusBarHidden(NavigationController& controller) = 0;

@@ -58,19 +58,22 @@ void View::setCenter(Point center) {
     frame_.origin = {center.x - frame_.size.width / 2, center.y - frame_.size.height / 2};
 }
 
-void View::animateKeyframes(View& view, double duration, double delay, const std::function<void()>& animations,
+void View::animateKeyframes(View& view, double duration, double delay,
+                            const std::function<void()>& animations,
                             std::function<void(bool finished)> completion) {
     if (animations) animations();
     View* target = &view;
-    auto timer = Timer::scheduled(std::max(duration, 0.0) + std::max(delay, 0.0), false, [target](Timer& fired) {
-        auto& pending = target->animations_;
-        auto found = std::find_if(pending.begin(), pending.end(),
-                                  [&](const PendingAnimation& animation) { return animation.timer.get() == &fired; });
-        if (found == pending.end()) return;
-        std::function<void(bool)> done = std::move(found->completion);
-        pending.erase(found);
-        if (done) done(true);
-    });
+    auto timer =
+        Timer::scheduled(std::max(duration, 0.0) + std::max(delay, 0.0), false, [target](Timer& fired) {
+            auto& pending = target->animations_;
+            auto found = std::find_if(pending.begin(), pending.end(), [&](const PendingAnimation& animation) {
+                return animation.timer.get() == &fired;
+            });
+            if (found == pending.end()) return;
+            std::function<void(bool)> done = std::move(found->completion);
+            pending.erase(found);
+            if (done) done(true);
+        });
     view.animations_.push_back({std::move(timer), std::move(completion)});
 }
 

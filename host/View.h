@@ -56,7 +56,8 @@ public:
     // there over `duration` seconds after `delay`), and `completion` runs on the main run loop when that
     // time has passed, with true; with false when the view's animations are removed first. A view that
     // is destroyed drops its pending completions without calling them.
-    static void animateKeyframes(View& view, double duration, double delay, const std::function<void()>& animations,
+    static void animateKeyframes(View& view, double duration, double delay,
+                                 const std::function<void()>& animations,
                                  std::function<void(bool finished)> completion);
     void removeAllAnimations();
 

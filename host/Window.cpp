@@ -48,7 +48,8 @@ Window* Window::keyWindow() {
 
 void Window::setRootViewController(ViewController* controller) {
     if (controller == rootViewController_) return;
-    if (rootViewController_ && rootViewController_->view()) rootViewController_->view()->removeFromSuperview();
+    if (rootViewController_ && rootViewController_->view())
+        rootViewController_->view()->removeFromSuperview();
     rootViewController_ = controller;
     if (controller && controller->view()) {
         controller->view()->setFrame(bounds());

@@ -64,8 +64,9 @@ void AppController::onFriendListReceived(const std::optional<std::vector<std::st
 }
 
 void AppController::onPlayerInfoReceived(const std::optional<std::vector<host::GamePlayer>>& players) {
-    host::log("onPlayerInfoReceived: %s",
-              describeList(players, [](const host::GamePlayer& player) { return player.description(); }).c_str());
+    host::log("onPlayerInfoReceived: %s", describeList(players, [](const host::GamePlayer& player) {
+                                              return player.description();
+                                          }).c_str());
 }
 
 void AppController::onScoresSubmitted(bool success) {

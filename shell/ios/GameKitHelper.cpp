@@ -53,7 +53,8 @@ GameKitHelper& GameKitHelper::sharedHelper() {
 }
 
 GameKitHelper::GameKitHelper() {
-    isGameCenterAvailable_ = host::GameCenter::shared().isSupported() && host::Device::systemVersionIsAtLeast("4.1");
+    isGameCenterAvailable_ =
+        host::GameCenter::shared().isSupported() && host::Device::systemVersionIsAtLeast("4.1");
     host::log("GameCenter available = %s", isGameCenterAvailable_ ? "YES" : "NO");
     if (isGameCenterAvailable_) {
         host::NotificationCenter::defaultCenter().addObserver(
@@ -72,32 +73,33 @@ GameKitHelper::~GameKitHelper() {
 
 void GameKitHelper::authenticateLocalPlayer() {
     if (!isGameCenterAvailable_) return;
-    host::GameCenter::shared().setAuthenticateHandler([this](host::ViewController* signIn, const host::Error* error) {
-        if (signIn) {
-            // The sign-in screen is not shown: a player not signed in on the device stays signed out.
-            host::log("GameKitHelper @@@@@@@@@@@@@@@@@@@@@@@@@");
-        } else if (!host::GameCenter::shared().isAuthenticated()) {
-            setLastError(error);
-        }
-    });
+    host::GameCenter::shared().setAuthenticateHandler(
+        [this](host::ViewController* signIn, const host::Error* error) {
+            if (signIn) {
+                // The sign-in screen is not shown: a player not signed in on the device stays signed out.
+                host::log("GameKitHelper @@@@@@@@@@@@@@@@@@@@@@@@@");
+            } else if (!host::GameCenter::shared().isAuthenticated()) {
+                setLastError(error);
+            }
+        });
 }
 
 void GameKitHelper::getLocalPlayerFriends() {
     if (!isGameCenterAvailable_ || !host::GameCenter::shared().isAuthenticated()) return;
-    host::GameCenter::shared().loadFriends([this](std::optional<std::vector<std::string>> friends,
-                                                  const host::Error* error) {
-        setLastError(error);
-        if (delegate_) delegate_->onFriendListReceived(friends);
-    });
+    host::GameCenter::shared().loadFriends(
+        [this](std::optional<std::vector<std::string>> friends, const host::Error* error) {
+            setLastError(error);
+            if (delegate_) delegate_->onFriendListReceived(friends);
+        });
 }
 
 void GameKitHelper::getPlayerInfo(const std::vector<std::string>& playerList) {
     if (!isGameCenterAvailable_ || playerList.empty()) return;
-    host::GameCenter::shared().loadPlayers(playerList, [this](std::optional<std::vector<host::GamePlayer>> players,
-                                                              const host::Error* error) {
-        setLastError(error);
-        if (delegate_) delegate_->onPlayerInfoReceived(players);
-    });
+    host::GameCenter::shared().loadPlayers(
+        playerList, [this](std::optional<std::vector<host::GamePlayer>> players, const host::Error* error) {
+            setLastError(error);
+            if (delegate_) delegate_->onPlayerInfoReceived(players);
+        });
 }
 
 void GameKitHelper::submitScore(int64_t score, const std::string& category) {
@@ -112,8 +114,9 @@ void GameKitHelper::submitScore(int64_t score, const std::string& category) {
     });
 }
 
-void GameKitHelper::retrieveScoresForPlayers(const std::vector<std::string>& players, const std::string& category,
-                                             host::Range range, host::LeaderboardPlayerScope playerScope,
+void GameKitHelper::retrieveScoresForPlayers(const std::vector<std::string>& players,
+                                             const std::string& category, host::Range range,
+                                             host::LeaderboardPlayerScope playerScope,
                                              host::LeaderboardTimeScope timeScope) {
     if (!isGameCenterAvailable_) return;
     host::LeaderboardQuery query;
@@ -125,11 +128,11 @@ void GameKitHelper::retrieveScoresForPlayers(const std::vector<std::string>& pla
     query.timeScope = timeScope;
     query.category = category;
     query.range = range;
-    host::GameCenter::shared().loadScores(query, [this](std::optional<std::vector<host::GameScore>> scores,
-                                                        const host::Error* error) {
-        setLastError(error);
-        if (delegate_) delegate_->onScoresReceived(scores);
-    });
+    host::GameCenter::shared().loadScores(
+        query, [this](std::optional<std::vector<host::GameScore>> scores, const host::Error* error) {
+            setLastError(error);
+            if (delegate_) delegate_->onScoresReceived(scores);
+        });
 }
 
 void GameKitHelper::retrieveTopTenAllTimeGlobalScores() {
@@ -139,19 +142,21 @@ void GameKitHelper::retrieveTopTenAllTimeGlobalScores() {
 
 void GameKitHelper::loadAchievements() {
     if (!isGameCenterAvailable_) return;
-    host::GameCenter::shared().loadAchievements([this](std::optional<std::vector<host::GameAchievement>> loaded,
-                                                       const host::Error* error) {
-        if (achievements_) {
-            achievements_->clear();
-        } else {
-            achievements_.emplace();
-        }
-        for (const host::GameAchievement& achievement : loaded.value_or(std::vector<host::GameAchievement>{})) {
-            (*achievements_)[achievement.identifier] = std::make_shared<host::GameAchievement>(achievement);
-        }
-        setLastError(error);
-        if (delegate_) delegate_->onAchievementsLoaded(*achievements_);
-    });
+    host::GameCenter::shared().loadAchievements(
+        [this](std::optional<std::vector<host::GameAchievement>> loaded, const host::Error* error) {
+            if (achievements_) {
+                achievements_->clear();
+            } else {
+                achievements_.emplace();
+            }
+            for (const host::GameAchievement& achievement :
+                 loaded.value_or(std::vector<host::GameAchievement>{})) {
+                (*achievements_)[achievement.identifier] =
+                    std::make_shared<host::GameAchievement>(achievement);
+            }
+            setLastError(error);
+            if (delegate_) delegate_->onAchievementsLoaded(*achievements_);
+        });
 }
 
 std::shared_ptr<host::GameAchievement> GameKitHelper::getAchievementByID(const std::string& identifier) {
@@ -194,10 +199,10 @@ void GameKitHelper::reportCachedAchievements() {
     if (!isGameCenterAvailable_ || cachedAchievements_.empty()) return;
     const AchievementTable pending = cachedAchievements_;
     for (const auto& [identifier, achievement] : pending) {
-        host::GameCenter::shared().reportAchievement(*achievement, [this, achievement = achievement](
-                                                                       const host::Error* error) {
-            if (!error) uncacheAchievement(achievement);
-        });
+        host::GameCenter::shared().reportAchievement(
+            *achievement, [this, achievement = achievement](const host::Error* error) {
+                if (!error) uncacheAchievement(achievement);
+            });
     }
 }
 
@@ -233,7 +238,8 @@ void GameKitHelper::readAchievementsArchive() {
     if (!host::readWholeFile(path, bytes)) return;
     std::optional<AchievementTable> cached = achievementsFromArchive(bytes);
     if (!cached) {
-        host::log("GameKitHelper: %s is not an archive of achievements; starting with none cached", path.c_str());
+        host::log("GameKitHelper: %s is not an archive of achievements; starting with none cached",
+                  path.c_str());
         return;
     }
     cachedAchievements_ = std::move(*cached);
@@ -268,13 +274,13 @@ void GameKitHelper::initMatchInvitationHandler() {
 
 void GameKitHelper::findMatchForRequest(const host::MatchRequest& request) {
     if (!isGameCenterAvailable_) return;
-    host::Matchmaker::shared().findMatch(request, [this](std::shared_ptr<host::GameMatch> match,
-                                                         const host::Error* error) {
-        setLastError(error);
-        if (!match) return;
-        setCurrentMatch(match);
-        if (delegate_) delegate_->onMatchFound(match);
-    });
+    host::Matchmaker::shared().findMatch(
+        request, [this](std::shared_ptr<host::GameMatch> match, const host::Error* error) {
+            setLastError(error);
+            if (!match) return;
+            setCurrentMatch(match);
+            if (delegate_) delegate_->onMatchFound(match);
+        });
 }
 
 void GameKitHelper::addPlayersToMatch(const host::MatchRequest& request) {
@@ -423,6 +429,7 @@ void GameKitHelper::matchPlayerDidChangeState(host::GameMatch& match, const std:
     }
 }
 
-void GameKitHelper::matchDidReceiveData(host::GameMatch& match, const std::string& data, const std::string& playerID) {
+void GameKitHelper::matchDidReceiveDataFromPlayer(host::GameMatch& match, const std::string& data,
+                                                  const std::string& playerID) {
     if (delegate_) delegate_->onReceivedData(data, playerID);
 }

@@ -93,7 +93,8 @@ public:
                                               std::shared_ptr<host::GameMatch> match) override;
     void matchPlayerDidChangeState(host::GameMatch& match, const std::string& playerID,
                                    host::GameMatch::PlayerConnectionState state) override;
-    void matchDidReceiveData(host::GameMatch& match, const std::string& data, const std::string& playerID) override;
+    void matchDidReceiveDataFromPlayer(host::GameMatch& match, const std::string& data,
+                                       const std::string& playerID) override;
 
 private:
     GameKitHelper();

@@ -43,8 +43,8 @@ void MailController::mail(const std::string& recipient, const std::string& subje
     mail(recipient, subject, body, data, imageType);
 }
 
-void MailController::mailComposeControllerDidFinish(host::MailComposer& controller, Result result,
-                                                    const std::string& error) {
+void MailController::mailComposeControllerDidFinishWithResult(host::MailComposer& controller, Result result,
+                                                              const std::string& error) {
     // This object and its composer go once the composer is down; the composer is the caller now.
     std::shared_ptr<MailController> keep = std::move(self_);
     std::shared_ptr<host::MailComposer> composer(std::move(composer_));

@@ -8,7 +8,8 @@
 
 // Puts up the platform's mail composer with a mail ready to send, an optional screenshot attached. The
 // controller keeps itself, and its composer, until the composer is dismissed.
-class MailController : public host::MailComposerDelegate, public std::enable_shared_from_this<MailController> {
+class MailController : public host::MailComposerDelegate,
+                       public std::enable_shared_from_this<MailController> {
 public:
     static std::shared_ptr<MailController> create();
 
@@ -20,8 +21,8 @@ public:
     void mail(const std::string& recipient, const std::string& subject, const std::string& body,
               const std::shared_ptr<host::Image>& image, const std::string& imageType);
 
-    void mailComposeControllerDidFinish(host::MailComposer& controller, Result result,
-                                        const std::string& error) override;
+    void mailComposeControllerDidFinishWithResult(host::MailComposer& controller, Result result,
+                                                  const std::string& error) override;
 
 private:
     MailController() = default;

@@ -5,7 +5,8 @@
 #include "platform/ios/Application.h"
 #include "platform/ios/FernEAGLView.h"
 
-bool RootViewController::shouldAutorotateToInterfaceOrientation(host::Application::InterfaceOrientation orientation) {
+bool RootViewController::shouldAutorotateToInterfaceOrientation(
+    host::Application::InterfaceOrientation orientation) {
     return orientation == host::Application::InterfaceOrientation::LandscapeRight ||
            orientation == host::Application::InterfaceOrientation::LandscapeLeft;
 }
@@ -28,5 +29,6 @@ void RootViewController::didRotateFromInterfaceOrientation(host::Application::In
     if (!glView) return;
     auto* eaglView = static_cast<FernEAGLView*>(glView->getEAGLView());
     if (!eaglView) return;
-    fern::Application::getInstance()->applicationScreenSizeChanged(eaglView->getWidth(), eaglView->getHeight());
+    fern::Application::getInstance()->applicationScreenSizeChanged(eaglView->getWidth(),
+                                                                   eaglView->getHeight());
 }

@@ -5,13 +5,14 @@
 #include "host/Bundle.h"
 
 std::shared_ptr<host::Image> UIImageLaunchImage::launchImage(bool landscape) {
-    const std::string name = launchImageName(host::Device::current(), host::Device::systemVersion(), landscape);
+    const std::string name =
+        launchImageName(host::Device::current(), host::Device::systemVersion(), landscape);
     const std::string path = host::Bundle::main().pathForResource(name, "png", "");
     return path.empty() ? nullptr : host::Image::imageWithContentsOfFile(path);
 }
 
-std::string UIImageLaunchImage::launchImageName(const host::DeviceProfile& device, const std::string& systemVersion,
-                                                bool landscape) {
+std::string UIImageLaunchImage::launchImageName(const host::DeviceProfile& device,
+                                                const std::string& systemVersion, bool landscape) {
     const bool pad = device.idiom == host::Idiom::Pad;
     const double width = device.screenPoints.width;
     const double height = device.screenPoints.height;

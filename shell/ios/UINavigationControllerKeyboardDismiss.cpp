@@ -5,7 +5,8 @@ void UINavigationControllerKeyboardDismiss::install() {
     host::NavigationController::setCategory(&category);
 }
 
-bool UINavigationControllerKeyboardDismiss::disablesAutomaticKeyboardDismissal(host::NavigationController& controller) {
+bool UINavigationControllerKeyboardDismiss::disablesAutomaticKeyboardDismissal(
+    host::NavigationController& controller) {
     return false;
 }
 
@@ -15,7 +16,8 @@ bool UINavigationControllerKeyboardDismiss::shouldAutorotateToInterfaceOrientati
            orientation == host::Application::InterfaceOrientation::PortraitUpsideDown;
 }
 
-unsigned UINavigationControllerKeyboardDismiss::supportedInterfaceOrientations(host::NavigationController& controller) {
+unsigned UINavigationControllerKeyboardDismiss::supportedInterfaceOrientations(
+    host::NavigationController& controller) {
     return host::InterfaceOrientationMaskPortrait;
 }
 

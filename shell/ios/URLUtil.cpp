@@ -82,7 +82,8 @@ void URLUtil::launchAppleMailInApp(const std::string& unused, const std::string&
     } else if (host::MailComposer::canSendMail()) {
         MailController::create()->mail(recipient, subject, body, image, imageType);
     } else {
-        host::AlertView::create("", "系统未设置邮箱，现在是否进行设置？", &sharedInstance(), "取消", {"确定"})->show();
+        host::AlertView::create("", "系统未设置邮箱，现在是否进行设置？", &sharedInstance(), "取消", {"确定"})
+            ->show();
     }
 }
 

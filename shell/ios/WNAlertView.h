@@ -13,8 +13,8 @@ public:
     static WNAlertView& sharedInstance();
 
     // With a non-empty No title the buttons are No (index 0) and OK (1); otherwise OK alone (0).
-    void showAlertView(const std::string& title, int32_t tag, const std::string& message, const std::string& okTitle,
-                       const std::optional<std::string>& noTitle);
+    void showAlertView(const std::string& title, int32_t tag, const std::string& message,
+                       const std::string& okTitle, const std::optional<std::string>& noTitle);
 
     void alertViewClickedButtonAtIndex(host::AlertView& alertView, long buttonIndex) override;
 

@@ -39,7 +39,8 @@ void rotate(host::View& view, double radians) {
 
 }  // namespace
 
-std::unique_ptr<host::Label> WNUIFactory::customLabelWithFrame(const host::Rect& frame, const std::string& text,
+std::unique_ptr<host::Label> WNUIFactory::customLabelWithFrame(const host::Rect& frame,
+                                                               const std::string& text,
                                                                const host::Color& textColor,
                                                                const std::string& textFont, float textSize,
                                                                host::TextAlignment textAlignment) {
@@ -55,8 +56,8 @@ std::unique_ptr<host::Label> WNUIFactory::customLabelWithFrame(const host::Rect&
 std::unique_ptr<host::Button> WNUIFactory::customButtonWithImage(const std::string& image, host::Rect frame,
                                                                  const std::string& title,
                                                                  const std::string& titleFont,
-                                                                 const host::Color& titleColor, double titleSize,
-                                                                 int32_t tag) {
+                                                                 const host::Color& titleColor,
+                                                                 double titleSize, int32_t tag) {
     auto button = std::make_unique<host::Button>(host::Button::Type::Custom);
     std::shared_ptr<host::Image> background = host::Image::imageNamed(image);
     button->setBackgroundImage(background, host::ControlState::Normal);
@@ -73,7 +74,8 @@ std::unique_ptr<host::Button> WNUIFactory::customButtonWithImage(const std::stri
 
 void WNUIFactory::showAlertViewWithTitle(const std::string& title, const std::string& message,
                                          host::AlertViewDelegate* delegate, int32_t tag,
-                                         const std::string& cancelButtonTitle, const std::string& otherButtonTitles) {
+                                         const std::string& cancelButtonTitle,
+                                         const std::string& otherButtonTitles) {
     makeAlert(title, message, delegate, tag, cancelButtonTitle, otherButtonTitles)->show();
 }
 
@@ -94,7 +96,8 @@ std::string WNUIFactory::stringForTableViewDotLine() {
 
 std::string WNUIFactory::getPreferredLanguage() {
     std::string language;
-    if (auto languages = host::UserDefaults::standard().arrayForKey("AppleLanguages"); languages && !languages->empty()) {
+    if (auto languages = host::UserDefaults::standard().arrayForKey("AppleLanguages");
+        languages && !languages->empty()) {
         language = languages->front().stringValue();
     }
     host::log("Preferred Language:%s", language.c_str());

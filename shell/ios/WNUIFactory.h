@@ -26,12 +26,13 @@ public:
     static std::unique_ptr<host::Button> customButtonWithImage(const std::string& image, host::Rect frame,
                                                                const std::string& title,
                                                                const std::string& titleFont,
-                                                               const host::Color& titleColor, double titleSize,
-                                                               int32_t tag);
+                                                               const host::Color& titleColor,
+                                                               double titleSize, int32_t tag);
 
     static void showAlertViewWithTitle(const std::string& title, const std::string& message,
                                        host::AlertViewDelegate* delegate, int32_t tag,
-                                       const std::string& cancelButtonTitle, const std::string& otherButtonTitles);
+                                       const std::string& cancelButtonTitle,
+                                       const std::string& otherButtonTitles);
     // An alert with no message and one plain text field.
     static void showTextFieldAlertViewWithTitle(const std::string& title, host::AlertViewDelegate* delegate,
                                                 int32_t tag, const std::string& cancelButtonTitle,

@@ -33,9 +33,8 @@ TEST(AlertView, ShownAlertsStackUntilTappedAndATapTellsDelegateThenHandlerOnce) 
     RecordingDelegate delegate;
     auto first = host::AlertView::create("first", "", &delegate, "no", {"yes"});
     first->setTag(7);
-    first->setClickHandler([&](host::AlertView&, long index) {
-        delegate.taps.push_back("handler " + std::to_string(index));
-    });
+    first->setClickHandler(
+        [&](host::AlertView&, long index) { delegate.taps.push_back("handler " + std::to_string(index)); });
     auto second = host::AlertView::create("second", "", nullptr, "ok", {});
     first->show();
     second->show();

@@ -27,10 +27,11 @@ protected:
     }
     std::vector<host::GameScore> load(const host::LeaderboardQuery& query) {
         std::vector<host::GameScore> scores;
-        center.loadScores(query, [&](std::optional<std::vector<host::GameScore>> answer, const host::Error* error) {
-            EXPECT_EQ(error, nullptr);
-            scores = answer.value_or(std::vector<host::GameScore>{});
-        });
+        center.loadScores(query,
+                          [&](std::optional<std::vector<host::GameScore>> answer, const host::Error* error) {
+                              EXPECT_EQ(error, nullptr);
+                              scores = answer.value_or(std::vector<host::GameScore>{});
+                          });
         drain();
         return scores;
     }
@@ -42,13 +43,20 @@ protected:
 TEST_F(GameCenterTest, TheBestScoreOfEachPlayerIsKeptInTheDataFolder) {
     signIn();
     for (long long value : {10LL, 4LL, 12LL}) {
-        center.reportScore({"board", value, "", 0}, [](const host::Error* error) { EXPECT_EQ(error, nullptr); });
+        center.reportScore({"board", value, "", 0},
+                           [](const host::Error* error) { EXPECT_EQ(error, nullptr); });
     }
     drain();
     std::optional<host::PlistValue> stored = host::PropertyList::readFile(data.file("GameCenter.plist"));
     ASSERT_TRUE(stored);
-    EXPECT_EQ(stored->dictionary().at("leaderboards").dictionary().at("board").dictionary().at("G:1").dictionary().at(
-                  "value"),
+    EXPECT_EQ(stored->dictionary()
+                  .at("leaderboards")
+                  .dictionary()
+                  .at("board")
+                  .dictionary()
+                  .at("G:1")
+                  .dictionary()
+                  .at("value"),
               host::PlistValue(12LL));
 }
 
@@ -59,13 +67,13 @@ TEST_F(GameCenterTest, QueriesRankByValueFilterByTimeAndCutToTheRange) {
     };
     host::PropertyList::writeFile(
         host::PlistValue::Dictionary{
-            {"leaderboards",
-             host::PlistValue::Dictionary{{"board", host::PlistValue::Dictionary{
-                                                        {"G:2", entry(30, now - 60)},
-                                                        {"G:3", entry(50, now - 3 * 86400)},
-                                                        {"G:4", entry(40, now - 30 * 86400)},
-                                                        {"G:5", host::PlistValue("damaged")},
-                                                    }}}}},
+            {"leaderboards", host::PlistValue::Dictionary{{"board",
+                                                           host::PlistValue::Dictionary{
+                                                               {"G:2", entry(30, now - 60)},
+                                                               {"G:3", entry(50, now - 3 * 86400)},
+                                                               {"G:4", entry(40, now - 30 * 86400)},
+                                                               {"G:5", host::PlistValue("damaged")},
+                                                           }}}}},
         data.file("GameCenter.plist"));
     signIn();
 
@@ -107,8 +115,9 @@ TEST_F(GameCenterTest, ADamagedStoreStartsAfresh) {
 TEST_F(GameCenterTest, SigningInAndOutOnTheDeviceIsPostedAndCallsTheHandlerAgain) {
     int changes = 0;
     int offers = 0;
-    host::NotificationCenter::defaultCenter().addObserver(this, host::GameCenter::kAuthenticationDidChangeNotification,
-                                                          [&](const host::Notification&) { ++changes; });
+    host::NotificationCenter::defaultCenter().addObserver(
+        this, host::GameCenter::kAuthenticationDidChangeNotification,
+        [&](const host::Notification&) { ++changes; });
     center.setAuthenticateHandler([&](host::ViewController* signIn, const host::Error*) {
         if (signIn) ++offers;
     });

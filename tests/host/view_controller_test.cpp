@@ -71,9 +71,10 @@ TEST(ViewController, DefaultOrientationsLeaveOutUpsideDownOnAPhone) {
     host::ViewController controller;
     ASSERT_EQ(host::Device::current().idiom, host::Idiom::Phone);
     EXPECT_EQ(controller.supportedInterfaceOrientations(), 26u);
-    EXPECT_TRUE(controller.shouldAutorotateToInterfaceOrientation(host::Application::InterfaceOrientation::Portrait));
-    EXPECT_FALSE(
-        controller.shouldAutorotateToInterfaceOrientation(host::Application::InterfaceOrientation::LandscapeLeft));
+    EXPECT_TRUE(
+        controller.shouldAutorotateToInterfaceOrientation(host::Application::InterfaceOrientation::Portrait));
+    EXPECT_FALSE(controller.shouldAutorotateToInterfaceOrientation(
+        host::Application::InterfaceOrientation::LandscapeLeft));
     EXPECT_FALSE(controller.prefersStatusBarHidden());
 }
 

@@ -69,12 +69,14 @@ TEST_F(ViewAnimationTest, EndValuesAreSetAtOnceAndTheCompletionRunsWhenTheTimeHa
 TEST_F(ViewAnimationTest, RemovedAnimationsCompleteUnfinishedAndADestroyedViewDropsItsCompletions) {
     std::vector<bool> completions;
     host::View kept({{0, 0}, {10, 10}});
-    host::View::animateKeyframes(kept, 1, 0, nullptr, [&](bool finished) { completions.push_back(finished); });
+    host::View::animateKeyframes(kept, 1, 0, nullptr,
+                                 [&](bool finished) { completions.push_back(finished); });
     kept.removeAllAnimations();
     EXPECT_EQ(completions, std::vector<bool>{false});
 
     auto gone = std::make_unique<host::View>();
-    host::View::animateKeyframes(*gone, 1, 0, nullptr, [&](bool finished) { completions.push_back(finished); });
+    host::View::animateKeyframes(*gone, 1, 0, nullptr,
+                                 [&](bool finished) { completions.push_back(finished); });
     gone.reset();
     runFor(2);
     EXPECT_EQ(completions.size(), 1u);

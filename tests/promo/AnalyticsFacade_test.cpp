@@ -130,7 +130,8 @@ TEST_F(PushOtherTest, ARefusedLinkIsTheEndOfIt) {
     serve("adress1.5", "itms-apps://itunes.apple.com/app/id1");
     host::Application::shared().setURLOpenAnswer([](const std::string&) { return false; });
     shownAlert()->dismissWithClickedButtonIndex(1, true);
-    EXPECT_EQ(host::Application::shared().openedURLs(), std::vector<std::string>{"itms-apps://itunes.apple.com/app/id1"});
+    EXPECT_EQ(host::Application::shared().openedURLs(),
+              std::vector<std::string>{"itms-apps://itunes.apple.com/app/id1"});
     EXPECT_TRUE(host::AlertView::visibleAlerts().empty());
 }
 

@@ -61,8 +61,9 @@ TEST_F(PromptsTest, OnlyASwitchOfExactlyOneShowsAPrompt) {
 
 TEST_F(PromptsTest, AcceptOpensTheLinkThenCallsBackAndCancelOnlyCallsBack) {
     std::vector<std::string> calls;
-    QVPopupManager::sharedManager().showRate([&] { calls.push_back("accept " + std::to_string(opened().size())); },
-                                             [&] { calls.push_back("cancel"); });
+    QVPopupManager::sharedManager().showRate(
+        [&] { calls.push_back("accept " + std::to_string(opened().size())); },
+        [&] { calls.push_back("cancel"); });
     auto rate = host::AlertView::visibleAlerts().at(0);
     EXPECT_EQ(rate->title(), "");
     EXPECT_EQ(rate->message(), "Rate us?");
@@ -102,7 +103,8 @@ TEST_F(PromptsTest, StartShowsTheVideoOfferTheRatingAndTheUpdateInOrder) {
     host::Analytics::shared().setServedParameter("BeginVideoPush", "1");
     host::Analytics::shared().updateOnlineConfigWithAppkey("");
     QVStartLogic::start();
-    EXPECT_EQ(shownMessages(), (std::vector<std::string>{"下载广告app立马播放高清视频", "Rate us?", "Update?"}));
+    EXPECT_EQ(shownMessages(),
+              (std::vector<std::string>{"下载广告app立马播放高清视频", "Rate us?", "Update?"}));
     auto offer = host::AlertView::visibleAlerts().at(0);
     EXPECT_EQ(offer->buttonTitleAtIndex(0), "取消");
     EXPECT_EQ(offer->buttonTitleAtIndex(1), "去下载");
@@ -111,7 +113,8 @@ TEST_F(PromptsTest, StartShowsTheVideoOfferTheRatingAndTheUpdateInOrder) {
     // The key stays set, so the rating prompt comes again.
     for (const auto& alert : host::AlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, true);
     QVStartLogic::start();
-    EXPECT_EQ(shownMessages(), (std::vector<std::string>{"下载广告app立马播放高清视频", "Rate us?", "Update?"}));
+    EXPECT_EQ(shownMessages(),
+              (std::vector<std::string>{"下载广告app立马播放高清视频", "Rate us?", "Update?"}));
 }
 
 TEST_F(PromptsTest, StartShowsNothingWhileTheReviewIsPendingAndSkipsTheRatingOnceDeclined) {

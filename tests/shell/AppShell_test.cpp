@@ -60,7 +60,8 @@ TEST(RootViewController, AllowsAllButUpsideDownAndLandscapeOnOldSystems) {
                                                   {Orientation::LandscapeRight, true},
                                                   {Orientation::LandscapeLeft, true}};
     for (const auto& [orientation, allowed] : cases) {
-        EXPECT_EQ(controller.shouldAutorotateToInterfaceOrientation(orientation), allowed) << int(orientation);
+        EXPECT_EQ(controller.shouldAutorotateToInterfaceOrientation(orientation), allowed)
+            << int(orientation);
     }
 }
 
@@ -153,7 +154,8 @@ TEST_F(AppControllerTest, SignInLeadsToTheFriendsAndTheirRecordsAllLogged) {
     const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("LocalPlayer isAuthenticated changed to: YES"), std::string::npos) << log;
     EXPECT_NE(log.find("onFriendListReceived: (\n    \"G:2\"\n)"), std::string::npos) << log;
-    EXPECT_NE(log.find("onPlayerInfoReceived: (\n    <GKPlayer>(playerID:G:2, alias:Ann)\n)"), std::string::npos)
+    EXPECT_NE(log.find("onPlayerInfoReceived: (\n    <GKPlayer>(playerID:G:2, alias:Ann)\n)"),
+              std::string::npos)
         << log;
 }
 
@@ -166,8 +168,8 @@ TEST_F(AppControllerTest, CallbacksLogInTheirFormats) {
     controller.onStartMatch();
     const std::string log = ::testing::internal::GetCapturedStderr();
     for (const char* line : {"receivedMatchmakingActivity: -3\n", "onScoresSubmitted: NO\n",
-                             "onReceivedData: <01020304 ff> fromPlayer: G:2\n", "onFriendListReceived: (null)\n",
-                             "onStartMatch\n"}) {
+                             "onReceivedData: <01020304 ff> fromPlayer: G:2\n",
+                             "onFriendListReceived: (null)\n", "onStartMatch\n"}) {
         EXPECT_NE(log.find(line), std::string::npos) << line << " in " << log;
     }
 }

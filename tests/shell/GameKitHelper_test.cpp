@@ -34,7 +34,9 @@ public:
         players = list;
         events.push_back("players");
     }
-    void onScoresSubmitted(bool success) override { events.push_back(success ? "submitted" : "not submitted"); }
+    void onScoresSubmitted(bool success) override {
+        events.push_back(success ? "submitted" : "not submitted");
+    }
     void onScoresReceived(const std::optional<std::vector<host::GameScore>>& list) override {
         scores = list;
         events.push_back("scores");
@@ -55,7 +57,9 @@ public:
         events.push_back("activity " + std::to_string(activity));
     }
     void onPlayerConnected(const std::string& player) override { events.push_back("connected " + player); }
-    void onPlayerDisconnected(const std::string& player) override { events.push_back("disconnected " + player); }
+    void onPlayerDisconnected(const std::string& player) override {
+        events.push_back("disconnected " + player);
+    }
     void onStartMatch() override { events.push_back("start match"); }
     void onReceivedData(const std::string& data, const std::string& player) override {
         events.push_back("data " + data + " from " + player);
@@ -118,8 +122,8 @@ TEST_F(GameKitHelperTest, SignedInPlayerSubmitsAScoreThatTheLeaderboardAnswersAs
     helper.retrieveScoresForPlayers({}, "board", {1, 10}, host::LeaderboardPlayerScope::Global,
                                     host::LeaderboardTimeScope::Today);
     drain();
-    EXPECT_EQ(delegate.events,
-              (std::vector<std::string>{"authentication changed", "submitted", "submitted", "submitted", "scores"}));
+    EXPECT_EQ(delegate.events, (std::vector<std::string>{"authentication changed", "submitted", "submitted",
+                                                         "submitted", "scores"}));
     ASSERT_TRUE(delegate.scores);
     ASSERT_EQ(delegate.scores->size(), 1u);
     EXPECT_EQ((*delegate.scores)[0].value, large);
@@ -189,8 +193,9 @@ TEST_F(GameKitHelperTest, APlayerNotSignedInOnTheDeviceStaysSignedOutAndScoresAr
 }
 
 TEST_F(GameKitHelperTest, AFailedSignInIsRecordedAsTheLastError) {
-    host::GameCenter::shared().failNext(host::GameCenter::Operation::Authenticate,
-                                        host::GameCenter::error(host::GameCenter::CommunicationsFailure, "offline"));
+    host::GameCenter::shared().failNext(
+        host::GameCenter::Operation::Authenticate,
+        host::GameCenter::error(host::GameCenter::CommunicationsFailure, "offline"));
     GameKitHelper& helper = GameKitHelper::sharedHelper();
     helper.setDelegate(&delegate);
     helper.authenticateLocalPlayer();
@@ -250,8 +255,9 @@ TEST_F(GameKitHelperTest, AchievementsAreStoredOnlyOnceLoadedAndReportedOnlyUpwa
 
 TEST_F(GameKitHelperTest, AFailedReportIsArchivedUntilARetrySucceeds) {
     GameKitHelper& helper = signedInHelper();
-    host::GameCenter::shared().failNext(host::GameCenter::Operation::ReportAchievement,
-                                        host::GameCenter::error(host::GameCenter::CommunicationsFailure, "offline"));
+    host::GameCenter::shared().failNext(
+        host::GameCenter::Operation::ReportAchievement,
+        host::GameCenter::error(host::GameCenter::CommunicationsFailure, "offline"));
     helper.reportAchievementWithID("a", 40);
     drain();
     EXPECT_EQ(delegate.events, std::vector<std::string>{"reported a"});
@@ -262,8 +268,9 @@ TEST_F(GameKitHelperTest, AFailedReportIsArchivedUntilARetrySucceeds) {
 
     // A retry that fails again keeps it, and its error is neither recorded nor passed on.
     helper.setLastError(nullptr);
-    host::GameCenter::shared().failNext(host::GameCenter::Operation::ReportAchievement,
-                                        host::GameCenter::error(host::GameCenter::CommunicationsFailure, "offline"));
+    host::GameCenter::shared().failNext(
+        host::GameCenter::Operation::ReportAchievement,
+        host::GameCenter::error(host::GameCenter::CommunicationsFailure, "offline"));
     helper.reportCachedAchievements();
     drain();
     EXPECT_FALSE(helper.lastError());
@@ -280,21 +287,24 @@ TEST_F(GameKitHelperTest, AFailedReportIsArchivedUntilARetrySucceeds) {
 
 TEST_F(GameKitHelperTest, ResettingAchievementsEmptiesTheArchiveToo) {
     GameKitHelper& helper = signedInHelper();
-    host::GameCenter::shared().failNext(host::GameCenter::Operation::ReportAchievement,
-                                        host::GameCenter::error(host::GameCenter::CommunicationsFailure, "offline"));
+    host::GameCenter::shared().failNext(
+        host::GameCenter::Operation::ReportAchievement,
+        host::GameCenter::error(host::GameCenter::CommunicationsFailure, "offline"));
     helper.reportAchievementWithID("a", 40);
     drain();
     ASSERT_EQ(archivedTable()->dictionary().size(), 1u);
 
     helper.resetAchievements();
-    EXPECT_TRUE(archivedTable()->dictionary().empty()) << "a later launch must not report the reset achievement";
+    EXPECT_TRUE(archivedTable()->dictionary().empty())
+        << "a later launch must not report the reset achievement";
     drain();
     EXPECT_EQ(delegate.events.back(), "reset");
 }
 
 TEST_F(GameKitHelperTest, AnArchiveFromAnEarlierRunIsReadBack) {
     host::KeyedArchiver::archiveRootObject(
-        host::PlistValue::Dictionary{{"a", host::PlistValue::Dictionary{{"identifier", "a"}, {"percentComplete", 30.0}}}},
+        host::PlistValue::Dictionary{
+            {"a", host::PlistValue::Dictionary{{"identifier", "a"}, {"percentComplete", 30.0}}}},
         archivePath());
     const AchievementTable& cached = GameKitHelper::sharedHelper().cachedAchievements();
     ASSERT_EQ(cached.size(), 1u);
@@ -318,21 +328,26 @@ TEST_P(DamagedArchiveTest, GivesAnEmptyCache) {
     EXPECT_TRUE(GameKitHelper::sharedHelper().cachedAchievements().empty());
 }
 
-const std::string kArchiveHead = "<?xml version=\"1.0\"?><plist><dict><key>$archiver</key><string>NSKeyedArchiver</string>";
+const std::string kArchiveHead =
+    "<?xml version=\"1.0\"?><plist><dict><key>$archiver</key><string>NSKeyedArchiver</string>";
 
 INSTANTIATE_TEST_SUITE_P(
     Contents, DamagedArchiveTest,
     ::testing::Values(
         DamagedArchive{"Garbage", std::string("\x00\xff garbage", 10)},
-        DamagedArchive{"PropertyListArray", "<?xml version=\"1.0\"?><plist><array><string>a</string></array></plist>"},
-        DamagedArchive{"OtherArchiver",
-                       "<?xml version=\"1.0\"?><plist><dict><key>$archiver</key><string>Other</string></dict></plist>"},
-        DamagedArchive{"EntryNotATable", kArchiveHead + "<key>$top</key><dict><key>root</key><dict><key>a</key>"
-                                                        "<string>x</string></dict></dict></dict></plist>"},
+        DamagedArchive{"PropertyListArray",
+                       "<?xml version=\"1.0\"?><plist><array><string>a</string></array></plist>"},
+        DamagedArchive{
+            "OtherArchiver",
+            "<?xml version=\"1.0\"?><plist><dict><key>$archiver</key><string>Other</string></dict></plist>"},
+        DamagedArchive{"EntryNotATable", kArchiveHead +
+                                             "<key>$top</key><dict><key>root</key><dict><key>a</key>"
+                                             "<string>x</string></dict></dict></dict></plist>"},
         DamagedArchive{"IdentifierNotAText",
-                       kArchiveHead + "<key>$top</key><dict><key>root</key><dict><key>a</key><dict><key>identifier</key>"
-                                      "<integer>4</integer><key>percentComplete</key><real>1</real></dict></dict>"
-                                      "</dict></dict></plist>"}),
+                       kArchiveHead +
+                           "<key>$top</key><dict><key>root</key><dict><key>a</key><dict><key>identifier</key>"
+                           "<integer>4</integer><key>percentComplete</key><real>1</real></dict></dict>"
+                           "</dict></dict></plist>"}),
     [](const ::testing::TestParamInfo<DamagedArchive>& info) { return std::string(info.param.name); });
 
 TEST_F(GameKitHelperTest, LeaderboardAndAchievementScreensAreShownAndDismissed) {
@@ -377,10 +392,9 @@ TEST_F(GameKitHelperTest, AMatchStartsOnceItsPlayersAreThereAndCarriesData) {
     helper.addPlayersToMatch(request);
     helper.queryMatchmakingActivity();
     drain();
-    EXPECT_EQ(delegate.events,
-              (std::vector<std::string>{"match found", "connected G:2", "connected G:3", "start match",
-                                        "disconnected G:3", "connected G:3", "data hi from G:2", "added",
-                                        "activity 0"}));
+    EXPECT_EQ(delegate.events, (std::vector<std::string>{"match found", "connected G:2", "connected G:3",
+                                                         "start match", "disconnected G:3", "connected G:3",
+                                                         "data hi from G:2", "added", "activity 0"}));
 
     std::shared_ptr<host::GameMatch> left = helper.currentMatch();
     helper.disconnectCurrentMatch();
@@ -391,8 +405,9 @@ TEST_F(GameKitHelperTest, AMatchStartsOnceItsPlayersAreThereAndCarriesData) {
 
 TEST_F(GameKitHelperTest, MatchmakingErrorsAreRecordedAndActivityErrorsTellNothing) {
     GameKitHelper& helper = signedInHelper();
-    host::GameCenter::shared().failNext(host::GameCenter::Operation::QueryActivity,
-                                        host::GameCenter::error(host::GameCenter::CommunicationsFailure, "x"));
+    host::GameCenter::shared().failNext(
+        host::GameCenter::Operation::QueryActivity,
+        host::GameCenter::error(host::GameCenter::CommunicationsFailure, "x"));
     helper.queryMatchmakingActivity();
     helper.addPlayersToMatch({});  // no current match: nothing
     drain();

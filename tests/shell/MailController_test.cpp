@@ -18,7 +18,9 @@ protected:
         window.setRootViewController(&root);
         window.makeKeyAndVisible();
     }
-    host::MailComposer* composer() const { return dynamic_cast<host::MailComposer*>(root.presentedViewController()); }
+    host::MailComposer* composer() const {
+        return dynamic_cast<host::MailComposer*>(root.presentedViewController());
+    }
 
     host::Window window{{{0, 0}, {320, 568}}};
     host::ViewController root;

@@ -51,8 +51,10 @@ TEST(URLUtil, FeedbackMailLinkCarriesTheVersionsAndTheCode) {
     ASSERT_EQ(opened().size(), 1u);
     const std::string expected =
         "mailto:me@example.com?cc=&bcc=&subject=Tarnhop%E5%8F%8D%E9%A6%88"
-        "&body=%3Cb%3E%20%3C/b%3E%20%0A%0A%0A%0A-------%E4%BB%A5%E4%B8%8B%E5%86%85%E5%AE%B9%E8%AF%B7%E4%BF%9D%E7%95%99"
-        "--------%0A%E7%B3%BB%E7%BB%9F%E7%89%88%E6%9C%AC:%209.3%20%0A%20%E6%B8%B8%E6%88%8F%E7%89%88%E6%9C%AC:%201%20%0A"
+        "&body=%3Cb%3E%20%3C/"
+        "b%3E%20%0A%0A%0A%0A-------%E4%BB%A5%E4%B8%8B%E5%86%85%E5%AE%B9%E8%AF%B7%E4%BF%9D%E7%95%99"
+        "--------%0A%E7%B3%BB%E7%BB%9F%E7%89%88%E6%9C%AC:%209.3%20%0A%20%E6%B8%B8%E6%88%8F%E7%89%88%E6%9C%AC:"
+        "%201%20%0A"
         "%20Code:A7";
     EXPECT_EQ(opened()[0], expected);
 }

@@ -155,8 +155,8 @@ public:
 TEST(WNAlertView, TapsAnswerWithTheTagAndTheButtonIndex) {
     AlertAnswers answers;
     auto* center = fern::__NotificationCenter::getInstance();
-    center->addObserver(&answers, static_cast<fern::NotificationSelector>(&AlertAnswers::onClick), "onAlertViewClick",
-                        nullptr);
+    center->addObserver(&answers, static_cast<fern::NotificationSelector>(&AlertAnswers::onClick),
+                        "onAlertViewClick", nullptr);
 
     WNAlertView::sharedInstance().showAlertView("title", 7, "message", "y", std::string("n"));
     WNAlertView::sharedInstance().showAlertView("title", 8, "message", "ok", std::string(""));
