@@ -15,6 +15,7 @@
 #include "shell/ios/RootViewController.h"
 #include "shell/ios/UIImageLaunchImage.h"
 #include "support/GLTestFixture.h"
+#include "support/PlatformFixtures.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -115,8 +116,7 @@ TEST(UIImageLaunchImage, ReadsTheNamedFileOfTheBundle) {
     EXPECT_EQ(UIImageLaunchImage::launchImage(false), nullptr);
 
     // The default device: a 320 x 568 phone of scale 2.
-    std::string png("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\x02\x80\0\0\x04\x70\x08\x06\0\0\0", 29);
-    resources.write("LaunchImage-700-568h@2x.png", png);
+    resources.write("LaunchImage-700-568h@2x.png", fern_test::pngHeader(640, 1136));
     auto image = UIImageLaunchImage::launchImage(false);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->size(), (host::Size{320, 568}));

@@ -13,6 +13,7 @@
 #include "host/ViewController.h"
 #include "host/Window.h"
 #include "shell/ios/GameKitHelper.h"
+#include "support/PlatformFixtures.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -78,12 +79,7 @@ void drain() {
 // prepared the data folder and the service.
 class GameKitHelperTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ::setenv("FERN_DATA_DIR", data.path().c_str(), 1);
-        root.setView(std::make_unique<host::View>());
-        window.setRootViewController(&root);
-        window.makeKeyAndVisible();
-    }
+    void SetUp() override { ::setenv("FERN_DATA_DIR", data.path().c_str(), 1); }
 
     GameKitHelper& signedInHelper() {
         GameKitHelper& helper = GameKitHelper::sharedHelper();
@@ -99,9 +95,15 @@ protected:
         return host::KeyedArchiver::unarchiveObjectWithFile(archivePath());
     }
 
+    // The service's next answer to `operation` is a communications failure.
+    static void failNext(host::GameCenter::Operation operation) {
+        host::GameCenter::shared().failNext(
+            operation, host::GameCenter::error(host::GameCenter::CommunicationsFailure, "offline"));
+    }
+
     fern_test::TemporaryFolder data;
-    host::Window window{{{0, 0}, {320, 568}}};
-    host::ViewController root;
+    fern_test::PresentingWindow screen;
+    host::ViewController& root = screen.root;
     RecordingDelegate delegate;
 };
 
@@ -193,9 +195,7 @@ TEST_F(GameKitHelperTest, APlayerNotSignedInOnTheDeviceStaysSignedOutAndScoresAr
 }
 
 TEST_F(GameKitHelperTest, AFailedSignInIsRecordedAsTheLastError) {
-    host::GameCenter::shared().failNext(
-        host::GameCenter::Operation::Authenticate,
-        host::GameCenter::error(host::GameCenter::CommunicationsFailure, "offline"));
+    failNext(host::GameCenter::Operation::Authenticate);
     GameKitHelper& helper = GameKitHelper::sharedHelper();
     helper.setDelegate(&delegate);
     helper.authenticateLocalPlayer();
@@ -255,9 +255,7 @@ TEST_F(GameKitHelperTest, AchievementsAreStoredOnlyOnceLoadedAndReportedOnlyUpwa
 
 TEST_F(GameKitHelperTest, AFailedReportIsArchivedUntilARetrySucceeds) {
     GameKitHelper& helper = signedInHelper();
-    host::GameCenter::shared().failNext(
-        host::GameCenter::Operation::ReportAchievement,
-        host::GameCenter::error(host::GameCenter::CommunicationsFailure, "offline"));
+    failNext(host::GameCenter::Operation::ReportAchievement);
     helper.reportAchievementWithID("a", 40);
     drain();
     EXPECT_EQ(delegate.events, std::vector<std::string>{"reported a"});
@@ -268,9 +266,7 @@ TEST_F(GameKitHelperTest, AFailedReportIsArchivedUntilARetrySucceeds) {
 
     // A retry that fails again keeps it, and its error is neither recorded nor passed on.
     helper.setLastError(nullptr);
-    host::GameCenter::shared().failNext(
-        host::GameCenter::Operation::ReportAchievement,
-        host::GameCenter::error(host::GameCenter::CommunicationsFailure, "offline"));
+    failNext(host::GameCenter::Operation::ReportAchievement);
     helper.reportCachedAchievements();
     drain();
     EXPECT_FALSE(helper.lastError());
@@ -287,9 +283,7 @@ TEST_F(GameKitHelperTest, AFailedReportIsArchivedUntilARetrySucceeds) {
 
 TEST_F(GameKitHelperTest, ResettingAchievementsEmptiesTheArchiveToo) {
     GameKitHelper& helper = signedInHelper();
-    host::GameCenter::shared().failNext(
-        host::GameCenter::Operation::ReportAchievement,
-        host::GameCenter::error(host::GameCenter::CommunicationsFailure, "offline"));
+    failNext(host::GameCenter::Operation::ReportAchievement);
     helper.reportAchievementWithID("a", 40);
     drain();
     ASSERT_EQ(archivedTable()->dictionary().size(), 1u);
@@ -405,9 +399,7 @@ TEST_F(GameKitHelperTest, AMatchStartsOnceItsPlayersAreThereAndCarriesData) {
 
 TEST_F(GameKitHelperTest, MatchmakingErrorsAreRecordedAndActivityErrorsTellNothing) {
     GameKitHelper& helper = signedInHelper();
-    host::GameCenter::shared().failNext(
-        host::GameCenter::Operation::QueryActivity,
-        host::GameCenter::error(host::GameCenter::CommunicationsFailure, "x"));
+    failNext(host::GameCenter::Operation::QueryActivity);
     helper.queryMatchmakingActivity();
     helper.addPlayersToMatch({});  // no current match: nothing
     drain();

@@ -8,6 +8,7 @@
 #include "host/ViewController.h"
 #include "host/Window.h"
 #include "shell/ios/MailController.h"
+#include "support/PlatformFixtures.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ TEST_F(MailControllerTest, WithoutRecipientOrImageTheMailIsPlain) {
 }
 
 TEST_F(MailControllerTest, AnImageIsAttachedAsItsPngData) {
-    const std::string png("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\0\x02\0\0\0\x02\x08\x06\0\0\0", 29);
+    const std::string png = fern_test::pngHeader(2, 2);
     MailController::create()->mail("", "S", "B", host::Image::imageWithData(png), "png");
     ASSERT_NE(composer(), nullptr);
     ASSERT_EQ(composer()->attachments().size(), 1u);

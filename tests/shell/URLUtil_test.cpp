@@ -12,6 +12,7 @@
 #include "host/ViewController.h"
 #include "host/Window.h"
 #include "shell/ios/URLUtil.h"
+#include "support/PlatformFixtures.h"
 
 namespace {
 
@@ -61,13 +62,8 @@ TEST(URLUtil, FeedbackMailLinkCarriesTheVersionsAndTheCode) {
 
 class InAppMailTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        root.setView(std::make_unique<host::View>());
-        window.setRootViewController(&root);
-        window.makeKeyAndVisible();
-    }
-    host::Window window{{{0, 0}, {320, 568}}};
-    host::ViewController root;
+    fern_test::PresentingWindow screen;
+    host::ViewController& root = screen.root;
 };
 
 TEST_F(InAppMailTest, TheComposerIsUsedWhenItCanSend) {

@@ -15,17 +15,10 @@
 #include "host/UserDefaults.h"
 #include "shell/ios/WNAlertView.h"
 #include "shell/ios/WNUIFactory.h"
+#include "support/PlatformFixtures.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
-
-std::string pngHeader(unsigned width, unsigned height) {
-    std::string bytes("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16);
-    for (unsigned value : {width, height}) {
-        for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>((value >> shift) & 0xFF);
-    }
-    return bytes + std::string("\x08\x06\0\0\0", 5);
-}
 
 TEST(WNUIFactory, LabelFontNamesPickTheSystemFontsOrANamedOne) {
     const host::Color red{1, 0, 0, 1};
@@ -51,7 +44,7 @@ TEST(WNUIFactory, LabelFontNamesPickTheSystemFontsOrANamedOne) {
 
 TEST(WNUIFactory, ButtonWithAZeroSideTakesTheImagesSizeAndKeepsItsOrigin) {
     fern_test::TemporaryFolder resources;
-    resources.write("banner@2x.png", pngHeader(640, 100));
+    resources.write("banner@2x.png", fern_test::pngHeader(640, 100));
     host::Bundle::main().setResourcePath(resources.path());
     const host::Color white{1, 1, 1, 1};
 
