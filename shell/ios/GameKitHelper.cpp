@@ -66,7 +66,8 @@ GameKitHelper::GameKitHelper() {
 }
 
 GameKitHelper::~GameKitHelper() {
-    writeAchievementsArchive();
+    // Every change was written when it was made; only a file that did not take it is written again.
+    if (!archiveMatchesCache_) writeAchievementsArchive();
     disconnectCurrentMatch();
     if (isGameCenterAvailable_) host::NotificationCenter::defaultCenter().removeObserver(this);
 }
@@ -240,19 +241,20 @@ void GameKitHelper::readAchievementsArchive() {
     if (!cached) {
         host::log("GameKitHelper: %s is not an archive of achievements; starting with none cached",
                   path.c_str());
+        archiveMatchesCache_ = false;
         return;
     }
     cachedAchievements_ = std::move(*cached);
 }
 
-void GameKitHelper::writeAchievementsArchive() const {
+void GameKitHelper::writeAchievementsArchive() {
     host::PlistValue::Dictionary table;
     for (const auto& [identifier, achievement] : cachedAchievements_) {
         table[identifier] = host::PlistValue::Dictionary{{kIdentifierKey, achievement->identifier},
                                                          {kPercentCompleteKey, achievement->percentComplete}};
     }
     // A failed write is only logged: the cache in memory still serves this run.
-    host::KeyedArchiver::archiveRootObject(table, archivePath());
+    archiveMatchesCache_ = host::KeyedArchiver::archiveRootObject(table, archivePath());
 }
 
 void GameKitHelper::initMatchInvitationHandler() {

@@ -103,7 +103,7 @@ private:
 
     static std::string archivePath();
     void readAchievementsArchive();
-    void writeAchievementsArchive() const;
+    void writeAchievementsArchive();
 
     GameKitHelperProtocol* delegate_ = nullptr;
     bool isGameCenterAvailable_ = false;
@@ -115,4 +115,6 @@ private:
     // Nothing reads or writes it: screens are presented from the key window's root controller.
     [[maybe_unused]] host::ViewController* rootViewController_ = nullptr;
     std::unique_ptr<host::ViewController> presentedController_;
+    // Whether the archive file holds the cache (no file holds the empty one).
+    bool archiveMatchesCache_ = true;
 };
