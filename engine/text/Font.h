@@ -1,0 +1,21 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "base/Ref.h"
+
+namespace fern {
+
+// A font back-end: the letters of one font setup for the labels that draw it.
+class Font : public Ref {
+public:
+    // One entry per UTF-16 unit of the text, the count in outNumLetters: entry i is the pen adjustment
+    // in pixels between letters i - 1 and i, entry 0 is 0. Null when the font cannot kern the text.
+    virtual std::unique_ptr<int[]> getHorizontalKerningForTextUTF16(const std::u16string& text,
+                                                                    int& outNumLetters) const = 0;
+    // Line height in pixels; 0 when the atlas takes it from elsewhere.
+    virtual int getFontMaxHeight() const = 0;
+};
+
+}  // namespace fern
