@@ -15,6 +15,8 @@
 #include "platform/WallClock.h"
 #include "platform/ios/Application.h"
 #include "renderer/FrameBuffer.h"
+#include "renderer/GLStateCache.h"
+#include "renderer/RenderState.h"
 #include "renderer/Renderer.h"
 
 namespace fern {
@@ -88,11 +90,13 @@ bool Director::init() {
 
     initMatrixStack();
     _renderer = new Renderer();
+    RenderState::initialize();
     return true;
 }
 
 Director::~Director() {
     if (_runningScene) _runningScene->release();
+    if (_notificationNode) _notificationNode->release();
     _scheduler->release();
     _actionManager->release();
     // The default frame buffer is shared process-wide; others may still hold it.
@@ -187,12 +191,22 @@ void Director::clearFrame() {
     experimental::FrameBuffer::clearAllFBOs();
 }
 
-// The running scene's physics and navigation step, its render through its cameras and the
-// "director_after_visit" event; drawn whether or not the director is paused.
-void Director::renderRunningScene() {}
+// Drawn whether or not the director is paused.
+void Director::renderRunningScene() {
+    if (!_runningScene) return;
+    _runningScene->stepPhysicsAndNavigation(_deltaTime);
+    _renderer->clearDrawStats();
+    _runningScene->render(_renderer);
+    _eventDispatcher->dispatchEvent(_eventAfterVisit);
+}
 
-// A node drawn over every scene, when one is set.
-void Director::visitNotificationNode() {}
+void Director::visitNotificationNode() {
+    if (_notificationNode) _notificationNode->visit(_renderer, Mat4::IDENTITY, 0);
+}
+
+void Director::setNotificationNode(Node* node) {
+    assignRetained(_notificationNode, node);
+}
 
 // The frame-rate, draw-call and vertex labels.
 void Director::drawStatistics() {}
@@ -280,6 +294,7 @@ void Director::setOpenGLView(GLView* openGLView) {
     _winSizeInPoints = _openGLView->getDesignResolutionSize();
     _isStatusLabelUpdated = true;
     setGLDefaultValues();
+    _renderer->initGLView();
     _eventDispatcher->setEnabled(true);
 
     experimental::FrameBuffer* defaultFBO = experimental::FrameBuffer::getOrCreateDefaultFBO(_openGLView);
@@ -291,6 +306,8 @@ void Director::setOpenGLView(GLView* openGLView) {
 }
 
 void Director::setGLDefaultValues() {
+    GL::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    _renderer->setDepthTest(false);
     setProjection(_projection);
 }
 
@@ -327,6 +344,7 @@ void Director::setProjection(Projection projection) {
     }
 
     _projection = projection;
+    GL::setProjectionMatrixDirty();
     _eventDispatcher->dispatchEvent(_eventProjectionChanged);
 }
 

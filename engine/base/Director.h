@@ -95,6 +95,9 @@ public:
     bool isSendCleanupToScene() const { return _sendCleanupToScene; }
     // The scene switch: the old running scene exits, the pending one enters.
     void setNextScene();
+    // Visited after the running scene every frame; retained.
+    Node* getNotificationNode() const { return _notificationNode; }
+    void setNotificationNode(Node* node);
 
     GLView* getOpenGLView() const { return _openGLView; }
     // Retains the view, takes its design size as the window size and applies the projection.
@@ -176,6 +179,7 @@ protected:
     Scene* _nextScene = nullptr;
     bool _sendCleanupToScene = false;
     Vector<Scene*> _scenesStack;
+    Node* _notificationNode = nullptr;
 
     timeval _lastUpdate{};
     bool _nextDeltaTimeZero = false;

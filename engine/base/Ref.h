@@ -31,6 +31,14 @@ public:
     void* _scriptObject = nullptr;
 };
 
+// Points `field` at `value`, retaining the new object before releasing the old one; either may be null.
+template <class T>
+void assignRetained(T*& field, T* value) {
+    if (value) value->retain();
+    if (field) field->release();
+    field = value;
+}
+
 // Objects that can make an equal copy of themselves; the copy is autoreleased.
 class Clonable {
 public:

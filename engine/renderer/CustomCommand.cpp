@@ -1,0 +1,9 @@
+#include "renderer/CustomCommand.h"
+
+namespace fern {
+
+void CustomCommand::execute() const {
+    if (func) func();
+}
+
+}  // namespace fern

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <GLES2/gl2.h>
+
+#include "base/Ref.h"
+
+namespace fern {
+
+// A GL element array buffer of 16-bit or 32-bit indices.
+class IndexBuffer : public Ref {
+public:
+    enum class IndexType {
+        INDEX_TYPE_SHORT_16 = 0,
+        INDEX_TYPE_UINT_32 = 1,
+    };
+
+    // Autoreleased, with storage for `number` indices; null when GL makes no buffer.
+    static IndexBuffer* create(IndexType type, int number, GLenum usage = GL_STATIC_DRAW);
+
+    ~IndexBuffer() override;
+
+    // Copies `count` indices to the buffer from index `begin` on; false when they do not fit.
+    bool updateIndices(const void* indices, int count, int begin);
+
+    GLuint getBufferName() const { return _vbo; }
+    IndexType getIndexType() const { return _type; }
+    // 2 or 4 bytes.
+    int getIndexSize() const { return _type == IndexType::INDEX_TYPE_UINT_32 ? 4 : 2; }
+    int getIndexNumber() const { return _indexNumber; }
+
+private:
+    IndexBuffer() = default;
+
+    GLuint _vbo = 0;
+    IndexType _type = IndexType::INDEX_TYPE_SHORT_16;
+    int _indexNumber = 0;
+};
+
+}  // namespace fern

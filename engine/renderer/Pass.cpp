@@ -1,0 +1,81 @@
+#include "renderer/Pass.h"
+
+#include <new>
+
+#include "renderer/GLProgramState.h"
+#include "renderer/VertexAttribBinding.h"
+#include "scene/Node.h"
+
+namespace fern {
+
+// ---- Material
+
+Material* Material::create(Node* target) {
+    auto* material = new (std::nothrow) Material();
+    if (!material) return nullptr;
+    material->_target = target;
+    material->autorelease();
+    return material;
+}
+
+Material::~Material() {
+    if (_currentTechnique) _currentTechnique->release();
+}
+
+void Material::setTechnique(Technique* technique) {
+    assignRetained(_currentTechnique, technique);
+}
+
+// ---- Technique
+
+Technique* Technique::create(Material* material) {
+    if (!material) return nullptr;
+    auto* technique = new (std::nothrow) Technique();
+    if (!technique) return nullptr;
+    technique->setParent(material);
+    technique->autorelease();
+    return technique;
+}
+
+// ---- Pass
+
+Pass* Pass::create(Technique* technique) {
+    if (!technique) return nullptr;
+    auto* pass = new (std::nothrow) Pass();
+    if (!pass) return nullptr;
+    pass->setParent(technique);
+    pass->autorelease();
+    return pass;
+}
+
+Pass::~Pass() {
+    if (_glProgramState) _glProgramState->release();
+    if (_vertexAttribBinding) _vertexAttribBinding->release();
+}
+
+void Pass::setGLProgramState(GLProgramState* glProgramState) {
+    assignRetained(_glProgramState, glProgramState);
+}
+
+void Pass::setVertexAttribBinding(VertexAttribBinding* binding) {
+    assignRetained(_vertexAttribBinding, binding);
+}
+
+Node* Pass::getTarget() const {
+    return static_cast<Technique*>(_parent)->getMaterial()->getTarget();
+}
+
+void Pass::bind(const Mat4& modelView, bool bindAttributes) {
+    if (bindAttributes && _vertexAttribBinding) _vertexAttribBinding->bind();
+    GLProgramState* state = _glProgramState ? _glProgramState : getTarget()->getGLProgramState();
+    state->applyGLProgram(modelView);
+    state->applyUniforms();
+    RenderState::bind(this);
+}
+
+void Pass::unbind() {
+    RenderState::StateBlock::restore(0);
+    if (_vertexAttribBinding) _vertexAttribBinding->unbind();
+}
+
+}  // namespace fern

@@ -1,0 +1,45 @@
+#include "renderer/Primitive.h"
+
+#include <cstdint>
+#include <new>
+
+#include "renderer/IndexBuffer.h"
+#include "renderer/VertexData.h"
+
+namespace fern {
+
+Primitive* Primitive::create(VertexData* vertexData, IndexBuffer* indices, GLenum type) {
+    if (!vertexData) return nullptr;
+    auto* primitive = new (std::nothrow) Primitive();
+    if (!primitive) return nullptr;
+    vertexData->retain();
+    primitive->_vertices = vertexData;
+    if (indices) indices->retain();
+    primitive->_indices = indices;
+    primitive->_type = type;
+    primitive->autorelease();
+    return primitive;
+}
+
+Primitive::~Primitive() {
+    if (_vertices) _vertices->release();
+    if (_indices) _indices->release();
+}
+
+void Primitive::draw() {
+    if (!_vertices) return;
+    _vertices->use();
+    if (_indices) {
+        const bool wide = _indices->getIndexType() == IndexBuffer::IndexType::INDEX_TYPE_UINT_32;
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indices->getBufferName());
+        const intptr_t offset = static_cast<intptr_t>(_start) * _indices->getIndexSize();
+        glDrawElements(_type, _count, wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                       reinterpret_cast<const void*>(offset));
+    } else {
+        glDrawArrays(_type, _start, _count);
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+}  // namespace fern

@@ -1,0 +1,38 @@
+#include "renderer/VertexBuffer.h"
+
+#include <new>
+
+namespace fern {
+
+VertexBuffer* VertexBuffer::create(int sizePerVertex, int vertexNumber, GLenum usage) {
+    if (sizePerVertex <= 0 || vertexNumber <= 0) return nullptr;
+    auto* buffer = new (std::nothrow) VertexBuffer();
+    if (!buffer) return nullptr;
+    buffer->_sizePerVertex = sizePerVertex;
+    buffer->_vertexNumber = vertexNumber;
+    glGenBuffers(1, &buffer->_vbo);
+    if (!buffer->_vbo) {
+        delete buffer;
+        return nullptr;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, buffer->_vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizePerVertex) * vertexNumber, nullptr, usage);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    buffer->autorelease();
+    return buffer;
+}
+
+VertexBuffer::~VertexBuffer() {
+    if (_vbo) glDeleteBuffers(1, &_vbo);
+}
+
+bool VertexBuffer::updateVertices(const void* vertices, int count, int begin) {
+    if (count <= 0 || !vertices || begin < 0 || begin > _vertexNumber - count) return false;
+    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(begin) * _sizePerVertex,
+                    static_cast<GLsizeiptr>(count) * _sizePerVertex, vertices);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    return true;
+}
+
+}  // namespace fern

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <GLES2/gl2.h>
+
+#include "base/Ref.h"
+
+namespace fern {
+
+// A GL array buffer of vertices of one size.
+class VertexBuffer : public Ref {
+public:
+    // Autoreleased, with storage for `vertexNumber` vertices; null when GL makes no buffer.
+    static VertexBuffer* create(int sizePerVertex, int vertexNumber, GLenum usage = GL_STATIC_DRAW);
+
+    ~VertexBuffer() override;
+
+    // Copies `count` vertices to the buffer from vertex `begin` on; false when they do not fit.
+    bool updateVertices(const void* vertices, int count, int begin);
+
+    GLuint getBufferName() const { return _vbo; }
+    int getVertexSize() const { return _sizePerVertex; }
+    int getVertexNumber() const { return _vertexNumber; }
+
+private:
+    VertexBuffer() = default;
+
+    GLuint _vbo = 0;
+    int _sizePerVertex = 0;
+    int _vertexNumber = 0;
+};
+
+}  // namespace fern

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include "support/RenderTestKit.h"
+#include "base/Director.h"
+#include "base/EventDispatcher.h"
+#include "base/EventListenerCustom.h"
+#include "renderer/FrameBuffer.h"
+#include "renderer/Renderer.h"
+#include "scene/Scene.h"
+
+using fern::Color4B;
+using fern::Director;
+using fern::Scene;
+using fern_test::GLRecorder;
+using fern_test::QuadNode;
+
+namespace {
+
+class DirectorDrawingTest : public fern_test::RenderTest {};
+
+// A node carrying a quad one point further right every frame.
+class SlidingQuad : public fern::Node {
+public:
+    static SlidingQuad* create(float x, float y, Color4B color) {
+        auto* quad = new SlidingQuad();
+        quad->init(x, y, color);
+        quad->autorelease();
+        return quad;
+    }
+    void update(float) override { setPositionX(getPositionX() + 1); }
+
+private:
+    void init(float x, float y, Color4B color) {
+        QuadNode* shape = QuadNode::create(0, 0, 20, 20, color);
+        addChild(shape);
+        setPosition(fern::Vec2(x, y));
+    }
+};
+
+TEST_F(DirectorDrawingTest, FramesDrawTheRunningSceneAndThePicturesMove) {
+    Director* director = Director::getInstance();
+    Scene* scene = Scene::create();
+    SlidingQuad* red = SlidingQuad::create(10, 100, Color4B::RED);
+    SlidingQuad* green = SlidingQuad::create(10, 300, Color4B::GREEN);
+    scene->addChild(red);
+    scene->addChild(green);
+    red->scheduleUpdate();
+    green->scheduleUpdate();
+    int afterVisit = 0;
+    director->getEventDispatcher()->addCustomEventListener(Director::EVENT_AFTER_VISIT,
+                                                           [&](fern::EventCustom*) { ++afterVisit; });
+    director->runWithScene(scene);
+
+    director->mainLoop();
+    EXPECT_EQ(readPixel(15, 105), (Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(director->getRenderer()->getDrawnBatches(), 1) << "both quads share one material";
+
+    for (int frame = 1; frame < 120; ++frame) director->mainLoop();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_EQ(afterVisit, 120);
+    EXPECT_EQ(readPixel(15, 105), (Pixel{0, 0, 0, 255})) << "moved away";
+    EXPECT_EQ(readPixel(140, 105), (Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(readPixel(140, 305), (Pixel{0, 255, 0, 255}));
+}
+
+TEST_F(DirectorDrawingTest, EachFrameStartsFromTheDefaultFrameBuffersClearValues) {
+    Director* director = Director::getInstance();
+    Scene* scene = Scene::create();
+    scene->addChild(QuadNode::create(0, 0, 10, 10, Color4B::RED));
+    director->runWithScene(scene);
+    glClearColor(1, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    GLRecorder gl;
+    director->mainLoop();
+    EXPECT_EQ(readPixel(100, 100), (Pixel{0, 0, 0, 255})) << "opaque black";
+    EXPECT_EQ(readPixel(5, 5), (Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(gl.count("glDrawElements"), 2) << "the camera's depth brush, then the quad";
+
+    director->getDefaultFBO()->setClearColor(fern::Color4F(0, 0, 1, 1));
+    director->mainLoop();
+    EXPECT_EQ(readPixel(100, 100), (Pixel{0, 0, 255, 255}));
+    director->getDefaultFBO()->setClearColor(fern::Color4F::BLACK);
+}
+
+}  // namespace
