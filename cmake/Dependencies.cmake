@@ -13,6 +13,11 @@ pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(GLESV2 REQUIRED IMPORTED_TARGET glesv2)
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
+pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+pkg_check_modules(OPENSSL REQUIRED IMPORTED_TARGET openssl)
+find_package(nlohmann_json 3 REQUIRED)
+pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
+pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 find_path(UTHASH_INCLUDE_DIR uthash.h REQUIRED)
 
 add_library(fern_deps INTERFACE)
@@ -20,4 +25,6 @@ target_include_directories(fern_deps INTERFACE ${UTHASH_INCLUDE_DIR})
 target_link_libraries(fern_deps INTERFACE
   Threads::Threads ZLIB::ZLIB PkgConfig::MINIZIP PkgConfig::TINYXML2 PkgConfig::XXHASH
   PkgConfig::PNG PkgConfig::JPEG PkgConfig::TIFF PkgConfig::WEBP PkgConfig::FREETYPE
-  PkgConfig::SDL2 PkgConfig::GLESV2 PkgConfig::EGL ${CMAKE_DL_LIBS})
+  PkgConfig::SDL2 PkgConfig::GLESV2 PkgConfig::EGL PkgConfig::CURL PkgConfig::OPENSSL
+  nlohmann_json::nlohmann_json
+  PkgConfig::OPENAL PkgConfig::SNDFILE ${CMAKE_DL_LIBS})

@@ -120,6 +120,7 @@ bool Application::openURL(const std::string& url) {
         return false;
     }
     openedURLs_.push_back(url);
+    if (urlOpenAnswer_) return urlOpenAnswer_(url);
     if (!Screen::main().hasDisplay()) return true;
     if (SDL_OpenURL(url.c_str()) != 0) {
         log("host: cannot open \"%s\": %s", url.c_str(), SDL_GetError());

@@ -1,11 +1,17 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 union SDL_Event;
 
 namespace host {
+
+// The notifications the application posts about its own state.
+constexpr const char* kApplicationWillResignActiveNotification = "UIApplicationWillResignActiveNotification";
+constexpr const char* kApplicationDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
+constexpr const char* kApplicationWillTerminateNotification = "UIApplicationWillTerminateNotification";
 
 class Application;
 
@@ -40,6 +46,8 @@ public:
     // recorded.
     bool openURL(const std::string& url);
     const std::vector<std::string>& openedURLs() const { return openedURLs_; }
+    // A scripted answer to URL opening (tests); it replaces the system's handler until cleared.
+    void setURLOpenAnswer(std::function<bool(const std::string&)> answer) { urlOpenAnswer_ = std::move(answer); }
 
     enum class InterfaceOrientation {
         Portrait = 1,
@@ -58,6 +66,7 @@ private:
     ApplicationDelegate* delegate_ = nullptr;
     bool inBackground_ = false;
     std::vector<std::string> openedURLs_;
+    std::function<bool(const std::string&)> urlOpenAnswer_;
     InterfaceOrientation statusBarOrientation_ = InterfaceOrientation::Portrait;
 };
 

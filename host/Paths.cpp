@@ -69,6 +69,9 @@ std::string Paths::documents() {
 std::string Paths::caches() {
     return folderUnderHome("/Library/Caches");
 }
+std::string Paths::temporary() {
+    return folderUnderHome("/tmp");
+}
 std::string Paths::preferences() {
     return folderUnderHome("/Library/Preferences");
 }

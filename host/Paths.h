@@ -14,6 +14,8 @@ public:
     static std::string home();
     static std::string documents();
     static std::string caches();
+    // The application's temporary folder (the platform's NSTemporaryDirectory).
+    static std::string temporary();
     // Where the user defaults are kept.
     static std::string preferences();
 };

@@ -17,6 +17,12 @@ packages=(
   fonts-dejavu-core
   # platform stand-in: window, input, timing, GL ES 2.0 through Mesa
   libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0
+  # platform stand-in: HTTP and TLS, JSON
+  libcurl4-openssl-dev libssl-dev nlohmann-json3-dev
+  # local HTTP and HTTPS test server
+  libcpp-httplib-dev
+  # platform stand-in: sound output and sound-file decoding
+  libopenal-dev libsndfile1-dev
 )
 
 missing=()

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+
+namespace host {
+
+// The platform's reachability monitor for the general internet route. The machine's answer: reachable
+// (reported as Wi-Fi) when a network interface other than loopback is up with an address, else not
+// reachable; tests set the answer.
+class Reachability {
+public:
+    enum class NetworkStatus { NotReachable, ReachableViaWiFi, ReachableViaWWAN };
+
+    static Reachability& reachabilityForInternetConnection();
+
+    NetworkStatus currentReachabilityStatus() const;
+    void setStatus(std::optional<NetworkStatus> status) { status_ = status; }
+
+private:
+    Reachability() = default;
+    std::optional<NetworkStatus> status_;
+};
+
+}  // namespace host

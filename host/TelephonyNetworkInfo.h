@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace host {
+
+// The mobile carrier the device subscribes to. This machine has none unless FERN_CARRIER_NAME or a test
+// names one.
+class TelephonyNetworkInfo {
+public:
+    struct Carrier {
+        std::optional<std::string> carrierName;
+    };
+
+    static TelephonyNetworkInfo& shared();
+
+    std::optional<Carrier> subscriberCellularProvider() const;
+    void setProvider(std::optional<Carrier> carrier) {
+        provider_ = std::move(carrier);
+        providerSet_ = true;
+    }
+
+private:
+    TelephonyNetworkInfo() = default;
+    std::optional<Carrier> provider_;
+    bool providerSet_ = false;
+};
+
+}  // namespace host

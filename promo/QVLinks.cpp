@@ -1,0 +1,26 @@
+#include "promo/QVLinks.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "host/Application.h"
+#include "host/Log.h"
+#include "promo/QVJson.h"
+
+bool QVLinks::isOpenableServerLink(const std::string& url) {
+    const size_t colon = url.find(':');
+    if (colon == std::string::npos) return false;
+    std::string scheme = url.substr(0, colon);
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const bool known = scheme == "http" || scheme == "https" || scheme == "itms" || scheme == "itms-apps";
+    return known && url.compare(colon, 3, "://") == 0;
+}
+
+bool QVLinks::openServerLink(const std::string& url) {
+    if (!isOpenableServerLink(url)) {
+        host::log("link refused: \"%s\"", QVJson::printable(url).c_str());
+        return false;
+    }
+    return host::Application::shared().openURL(url);
+}
