@@ -14,7 +14,8 @@ class FocusNavigator {
 public:
     // The listener, when given, must be registered with the director's event dispatcher; the navigator
     // takes it out again when it goes.
-    explicit FocusNavigator(EventListener* keyboardListener = nullptr) : _keyboardListener(keyboardListener) {}
+    explicit FocusNavigator(EventListener* keyboardListener = nullptr)
+        : _keyboardListener(keyboardListener) {}
     ~FocusNavigator();
 
     FocusNavigator(const FocusNavigator&) = delete;
@@ -25,7 +26,7 @@ public:
     void removeKeyboardEventListener();
 
 private:
-    EventListener* _keyboardListener;  // held by the dispatcher
+    EventListener* _keyboardListener;       // held by the dispatcher
     Widget* _firstFocusedWidget = nullptr;  // not owned
 };
 

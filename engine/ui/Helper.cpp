@@ -11,7 +11,8 @@ bool Helper::_activeLayout = true;
 void Helper::doLayout(Node* rootNode) {
     if (!_activeLayout) return;
     for (Node* child : rootNode->getChildren()) {
-        auto* component = dynamic_cast<LayoutComponent*>(child->getComponent(LayoutComponent::COMPONENT_NAME));
+        auto* component =
+            dynamic_cast<LayoutComponent*>(child->getComponent(LayoutComponent::COMPONENT_NAME));
         if (component && child->getParent()) component->refreshLayout();
     }
 }

@@ -30,5 +30,24 @@ void LinearLayoutParameter::copyProperties(LayoutParameter* model) {
     if (auto* linear = dynamic_cast<LinearLayoutParameter*>(model)) _linearGravity = linear->_linearGravity;
 }
 
+RelativeLayoutParameter* RelativeLayoutParameter::create() {
+    auto* parameter = new (std::nothrow) RelativeLayoutParameter();
+    if (parameter) parameter->autorelease();
+    return parameter;
+}
+
+LayoutParameter* RelativeLayoutParameter::createCloneInstance() {
+    return RelativeLayoutParameter::create();
+}
+
+void RelativeLayoutParameter::copyProperties(LayoutParameter* model) {
+    LayoutParameter::copyProperties(model);
+    if (auto* relative = dynamic_cast<RelativeLayoutParameter*>(model)) {
+        _relativeAlign = relative->_relativeAlign;
+        _relativeLayoutName = relative->_relativeLayoutName;
+        _relativeWidgetName = relative->_relativeWidgetName;
+    }
+}
+
 }  // namespace ui
 }  // namespace fern

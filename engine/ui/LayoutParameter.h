@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "base/Ref.h"
 
@@ -10,7 +11,8 @@ namespace ui {
 // Space kept free around a widget placed by a layout.
 struct Margin {
     Margin() = default;
-    Margin(float left, float top, float right, float bottom) : left(left), top(top), right(right), bottom(bottom) {}
+    Margin(float left, float top, float right, float bottom)
+        : left(left), top(top), right(right), bottom(bottom) {}
 
     float left = 0;
     float top = 0;
@@ -81,6 +83,63 @@ protected:
     LinearLayoutParameter() : LayoutParameter(Type::LINEAR) {}
 
     LinearGravity _linearGravity = LinearGravity::NONE;
+};
+
+// For the relative layout: where the widget goes against the layout or against a sibling that carries the
+// relative name this one is placed against.
+class RelativeLayoutParameter : public LayoutParameter {
+public:
+    enum class RelativeAlign : int32_t {
+        NONE = 0,
+        PARENT_TOP_LEFT = 1,
+        PARENT_TOP_CENTER_HORIZONTAL = 2,
+        PARENT_TOP_RIGHT = 3,
+        PARENT_LEFT_CENTER_VERTICAL = 4,
+        CENTER_IN_PARENT = 5,
+        PARENT_RIGHT_CENTER_VERTICAL = 6,
+        PARENT_LEFT_BOTTOM = 7,
+        PARENT_BOTTOM_CENTER_HORIZONTAL = 8,
+        PARENT_RIGHT_BOTTOM = 9,
+        LOCATION_ABOVE_LEFTALIGN = 10,
+        LOCATION_ABOVE_CENTER = 11,
+        LOCATION_ABOVE_RIGHTALIGN = 12,
+        LOCATION_LEFT_OF_TOPALIGN = 13,
+        LOCATION_LEFT_OF_CENTER = 14,
+        LOCATION_LEFT_OF_BOTTOMALIGN = 15,
+        LOCATION_RIGHT_OF_TOPALIGN = 16,
+        LOCATION_RIGHT_OF_CENTER = 17,
+        LOCATION_RIGHT_OF_BOTTOMALIGN = 18,
+        LOCATION_BELOW_LEFTALIGN = 19,
+        LOCATION_BELOW_CENTER = 20,
+        LOCATION_BELOW_RIGHTALIGN = 21,
+    };
+
+    static RelativeLayoutParameter* create();
+
+    void setAlign(RelativeAlign align) { _relativeAlign = align; }
+    RelativeAlign getAlign() const { return _relativeAlign; }
+    // The relative name of the sibling this widget is placed against.
+    void setRelativeToWidgetName(const std::string& name) { _relativeWidgetName = name; }
+    const std::string& getRelativeToWidgetName() const { return _relativeWidgetName; }
+    // This widget's name for relative placement, apart from its node name.
+    void setRelativeName(const std::string& name) { _relativeLayoutName = name; }
+    const std::string& getRelativeName() const { return _relativeLayoutName; }
+    // Whether the relative layout has placed the widget in its current pass.
+    bool isPlaced() const { return _placed; }
+
+    LayoutParameter* createCloneInstance() override;
+    // Not the placed flag: a copy is placed by its own layout pass.
+    void copyProperties(LayoutParameter* model) override;
+
+protected:
+    RelativeLayoutParameter() : LayoutParameter(Type::RELATIVE) {}
+
+    RelativeAlign _relativeAlign = RelativeAlign::NONE;
+    std::string _relativeWidgetName;
+    std::string _relativeLayoutName;
+    bool _placed = false;
+
+    friend class RelativeLayoutManager;
 };
 
 }  // namespace ui

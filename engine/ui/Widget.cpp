@@ -116,10 +116,14 @@ void Widget::setTouchEnabled(bool enabled) {
         _touchListener = EventListenerTouchOneByOne::create();
         _touchListener->retain();
         _touchListener->setSwallowTouches(true);
-        _touchListener->onTouchBegan = [this](Touch* touch, Event* event) { return onTouchBegan(touch, event); };
+        _touchListener->onTouchBegan = [this](Touch* touch, Event* event) {
+            return onTouchBegan(touch, event);
+        };
         _touchListener->onTouchMoved = [this](Touch* touch, Event* event) { onTouchMoved(touch, event); };
         _touchListener->onTouchEnded = [this](Touch* touch, Event* event) { onTouchEnded(touch, event); };
-        _touchListener->onTouchCancelled = [this](Touch* touch, Event* event) { onTouchCancelled(touch, event); };
+        _touchListener->onTouchCancelled = [this](Touch* touch, Event* event) {
+            onTouchCancelled(touch, event);
+        };
         _eventDispatcher->addEventListenerWithSceneGraphPriority(_touchListener, this);
     } else {
         _eventDispatcher->removeEventListener(_touchListener);
@@ -138,7 +142,8 @@ bool Widget::onTouchBegan(Touch* touch, Event*) {
         _touchBeganPosition = touch->getLocation();
         // The camera through which the dispatcher offers the touch.
         const Camera* camera = Camera::_visitingCamera;
-        if (hitTest(_touchBeganPosition, camera, nullptr) && isClippingParentContainsPoint(_touchBeganPosition)) {
+        if (hitTest(_touchBeganPosition, camera, nullptr) &&
+            isClippingParentContainsPoint(_touchBeganPosition)) {
             _hittedByCamera = camera;
             _hitted = true;
         }

@@ -239,7 +239,7 @@ protected:
     bool isAncestorsVisible(Node* node);
     void cleanupWidget();
 
-    static Widget* _focusedWidget;            // not owned
+    static Widget* _focusedWidget;           // not owned
     static FocusNavigator* _focusNavigator;  // owned
 
     bool _usingLayoutComponent = false;
@@ -265,7 +265,7 @@ protected:
 
     // Whether the last touch-began passed every test, and through which camera.
     bool _hitted = false;
-    const Camera* _hittedByCamera = nullptr;  // not owned
+    const Camera* _hittedByCamera = nullptr;               // not owned
     EventListenerTouchOneByOne* _touchListener = nullptr;  // retained
 
     // In GL coordinates.

@@ -209,7 +209,9 @@ TEST_F(WidgetFocusTest, TheNextWidgetComesFromTheCallbackOrTheLayoutAbove) {
     EXPECT_EQ(b->findNextFocusedWidget(Direction::DOWN, a), a);
 
     // A callback that yields a widget wins, and the move to it is announced; one that yields null falls back.
-    b->onNextFocusedWidget = [&](Direction direction) -> Widget* { return direction == Direction::LEFT ? c : nullptr; };
+    b->onNextFocusedWidget = [&](Direction direction) -> Widget* {
+        return direction == Direction::LEFT ? c : nullptr;
+    };
     EXPECT_EQ(b->findNextFocusedWidget(Direction::LEFT, a), c);
     EXPECT_TRUE(c->isFocused());
     EXPECT_FALSE(b->isFocused());

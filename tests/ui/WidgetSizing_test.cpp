@@ -32,8 +32,8 @@ using Type = Widget::TouchEventType;
     if (std::fabs(actual.x - expected.x) < 1e-4f && std::fabs(actual.y - expected.y) < 1e-4f) {
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ") instead of (" << expected.x
-                                         << ", " << expected.y << ")";
+    return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ") instead of ("
+                                         << expected.x << ", " << expected.y << ")";
 }
 
 // An autoreleased node that is not a widget.
@@ -98,7 +98,8 @@ TEST_F(WidgetSizingTest, TheSameSizeTwiceChangesTheSizeOnce) {
 }
 
 TEST_F(WidgetSizingTest, AnIgnoredSizeKeepsTheWidgetWhereItsRendererIs) {
-    // Asked for 100 x 50 while its renderer is 40 x 20: it is drawn and touched as 40 x 20 around its position.
+    // Asked for 100 x 50 while its renderer is 40 x 20: it is drawn and touched as 40 x 20 around its
+    // position.
     ProbeWidget* widget = ProbeWidget::create();
     widget->setRendererSize(Size(40, 20));
     widget->setContentSize(Size(100, 50));
@@ -118,8 +119,8 @@ TEST_F(WidgetSizingTest, AnIgnoredSizeKeepsTheWidgetWhereItsRendererIs) {
         Vec2 point;
         bool claimed;
     };
-    const Probe probes[] = {{{182, 192}, true}, {{218, 208}, true}, {{178, 200}, false}, {{222, 200}, false},
-                            {{200, 212}, false}, {{160, 185}, false}};
+    const Probe probes[] = {{{182, 192}, true},  {{218, 208}, true},  {{178, 200}, false},
+                            {{222, 200}, false}, {{200, 212}, false}, {{160, 185}, false}};
     for (const Probe& p : probes) {
         SCOPED_TRACE(::testing::Message() << p.point.x << ", " << p.point.y);
         events.clear();
@@ -159,7 +160,8 @@ TEST_F(WidgetSizingTest, PercentsAreKeptAgainstTheParentWhileRunning) {
 
         parent->addChild(widget);
         EXPECT_TRUE(SameVec(widget->positionPercent(), c.enterPercent));
-        const Vec2 enteredSize = c.parentSize.width > 0 ? Vec2(100.0f / 640, 50.0f / 960) : Vec2(0, 50.0f / 960);
+        const Vec2 enteredSize =
+            c.parentSize.width > 0 ? Vec2(100.0f / 640, 50.0f / 960) : Vec2(0, 50.0f / 960);
         EXPECT_TRUE(SameVec(widget->sizePercent(), enteredSize));
 
         widget->setContentSize(Size(64, 96));
@@ -210,16 +212,16 @@ TEST_F(WidgetSizingTest, ChildrenFollowTheirParentWidgetsNewSize) {
         const char* name;
         Widget::SizeType sizeType;
         Widget::PositionType positionType;
-        Size size;        // after the change
-        Vec2 position;    // after the change
+        Size size;      // after the change
+        Vec2 position;  // after the change
         Vec2 sizePercent;
         Vec2 positionPercent;
     };
     const Case cases[] = {
         {"absolute", Widget::SizeType::ABSOLUTE, Widget::PositionType::ABSOLUTE, Size(100, 50), Vec2(100, 50),
          Vec2(0.125f, 0.5f), Vec2(0.125f, 0.5f)},
-        {"percent size", Widget::SizeType::PERCENT, Widget::PositionType::ABSOLUTE, Size(200, 25), Vec2(100, 50),
-         Vec2(0.25f, 0.25f), Vec2(0.125f, 0.5f)},
+        {"percent size", Widget::SizeType::PERCENT, Widget::PositionType::ABSOLUTE, Size(200, 25),
+         Vec2(100, 50), Vec2(0.25f, 0.25f), Vec2(0.125f, 0.5f)},
         {"percent position", Widget::SizeType::ABSOLUTE, Widget::PositionType::PERCENT, Size(100, 50),
          Vec2(200, 25), Vec2(0.125f, 0.5f), Vec2(0.25f, 0.25f)},
     };
@@ -232,8 +234,8 @@ TEST_F(WidgetSizingTest, ChildrenFollowTheirParentWidgetsNewSize) {
         ProbeWidget* child = ProbeWidget::create();
         child->ignoreContentAdaptWithSize(false);
         parent->addChild(child);
-        child->setContentSize(Size(100, 50));   // size percent (0.25, 0.25)
-        child->setPosition(Vec2(100, 50));      // position percent (0.25, 0.25)
+        child->setContentSize(Size(100, 50));  // size percent (0.25, 0.25)
+        child->setPosition(Vec2(100, 50));     // position percent (0.25, 0.25)
         child->setSizeType(c.sizeType);
         child->setPositionType(c.positionType);
 
@@ -272,8 +274,8 @@ TEST(Helper, CapInsetsThatDoNotFitCollapse) {
     };
     for (const Case& c : cases) {
         const Rect result = Helper::restrictCapInsetRect(c.insets, c.texture);
-        EXPECT_TRUE(result.equals(c.expected))
-            << result.origin.x << " " << result.origin.y << " " << result.size.width << " " << result.size.height;
+        EXPECT_TRUE(result.equals(c.expected)) << result.origin.x << " " << result.origin.y << " "
+                                               << result.size.width << " " << result.size.height;
     }
 }
 

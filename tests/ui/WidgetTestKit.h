@@ -93,8 +93,9 @@ protected:
     Widget* createCloneInstance() override { return ProbeWidget::create(); }
 };
 
-// A running scene on a surface-less view of 640 x 960 points with the 2D projection, with touches sent through the director's
-// event dispatcher as the GL view sends them. Locations are given in GL coordinates (y up).
+// A running scene on a surface-less view of 640 x 960 points with the 2D projection, with touches sent
+// through the director's event dispatcher as the GL view sends them. Locations are given in GL coordinates (y
+// up).
 class WidgetSceneTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -64,17 +64,30 @@ TEST_F(WidgetTouchTest, ScriptedTouchesGiveTheirEventsClicksAndPressStates) {
         Strings hooks;
     };
     const Case cases[] = {
-        {"tap", {{Code::BEGAN, 210, 205}, {Code::ENDED, 210, 205}}, {Type::BEGAN, Type::ENDED}, 1,
+        {"tap",
+         {{Code::BEGAN, 210, 205}, {Code::ENDED, 210, 205}},
+         {Type::BEGAN, Type::ENDED},
+         1,
          {"pressed", "normal"}},
         {"slide off and release outside",
          {{Code::BEGAN, 210, 205}, {Code::MOVED, 400, 400}, {Code::ENDED, 400, 400}},
-         {Type::BEGAN, Type::MOVED, Type::CANCELED}, 0, {"pressed", "normal"}},
+         {Type::BEGAN, Type::MOVED, Type::CANCELED},
+         0,
+         {"pressed", "normal"}},
         {"slide off and back",
          {{Code::BEGAN, 210, 205}, {Code::MOVED, 400, 400}, {Code::MOVED, 240, 220}, {Code::ENDED, 240, 220}},
-         {Type::BEGAN, Type::MOVED, Type::MOVED, Type::ENDED}, 1, {"pressed", "normal", "pressed", "normal"}},
-        {"moves inside", {{Code::BEGAN, 160, 180}, {Code::MOVED, 170, 190}, {Code::ENDED, 170, 190}},
-         {Type::BEGAN, Type::MOVED, Type::ENDED}, 1, {"pressed", "normal"}},
-        {"cancelled", {{Code::BEGAN, 210, 205}, {Code::CANCELLED, 210, 205}}, {Type::BEGAN, Type::CANCELED}, 0,
+         {Type::BEGAN, Type::MOVED, Type::MOVED, Type::ENDED},
+         1,
+         {"pressed", "normal", "pressed", "normal"}},
+        {"moves inside",
+         {{Code::BEGAN, 160, 180}, {Code::MOVED, 170, 190}, {Code::ENDED, 170, 190}},
+         {Type::BEGAN, Type::MOVED, Type::ENDED},
+         1,
+         {"pressed", "normal"}},
+        {"cancelled",
+         {{Code::BEGAN, 210, 205}, {Code::CANCELLED, 210, 205}},
+         {Type::BEGAN, Type::CANCELED},
+         0,
          {"pressed", "normal"}},
         {"outside", {{Code::BEGAN, 251, 205}, {Code::ENDED, 251, 205}}, {}, 0, {}},
     };
@@ -203,7 +216,7 @@ TEST_F(WidgetTouchTest, ClippingLayoutsBoundWhereTheirWidgetsCanBeTouched) {
     struct Case {
         const char* name;
         bool clipping;
-        bool nested;      // a second, non-clipping layout between the clipping one and the widget
+        bool nested;        // a second, non-clipping layout between the clipping one and the widget
         bool plainBetween;  // a plain node between the layout and the widget: clipping no longer seen
         Vec2 point;
         bool claimed;
