@@ -5,6 +5,7 @@
 #include "base/FNString.h"
 #include "base/__Array.h"
 #include "game/RQ_App.h"
+#include "host/Analytics.h"
 #include "host/Log.h"
 #include "host/Paths.h"
 #include "promo/QVInterface.h"
@@ -32,4 +33,8 @@ void storeDocumentsPath() {
 
 int32_t getMarketReviewedStatus() {
     return QVInterface::sharedInstance().market_reviwed_status();
+}
+
+void logAnalyticsEvent(const char* eventId) {
+    host::Analytics::shared().event(eventId ? eventId : "(null)");
 }
