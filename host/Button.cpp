@@ -15,6 +15,16 @@ Value Button::forState(const std::map<ControlState, Value>& values, ControlState
     return found == values.end() ? fallback : found->second;
 }
 
+void Button::sendTouchUpInside() {
+    // A copy: the action may replace itself or destroy the button.
+    if (std::function<void()> action = touchUpInside_) action();
+}
+
+void Button::touchesEnded(const TouchSet& touches) {
+    if (touches.empty()) return;
+    if (bounds().contains(touches.front().location)) sendTouchUpInside();
+}
+
 void Button::setBackgroundImage(std::shared_ptr<Image> image, ControlState state) {
     backgroundImages_[state] = std::move(image);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -31,6 +32,10 @@ public:
     void setTitleColor(const Color& color, ControlState state);
     Color titleColorForState(ControlState state) const;
 
+    // The target-action of a touch that ends inside the button.
+    void setTouchUpInsideAction(std::function<void()> action) { touchUpInside_ = std::move(action); }
+    void sendTouchUpInside();
+    void touchesEnded(const TouchSet& touches) override;
     Label& titleLabel() { return titleLabel_; }
     const Label& titleLabel() const { return titleLabel_; }
 
@@ -39,6 +44,7 @@ private:
     static Value forState(const std::map<ControlState, Value>& values, ControlState state, Value fallback);
 
     Type type_;
+    std::function<void()> touchUpInside_;
     Label titleLabel_;
     std::map<ControlState, std::shared_ptr<Image>> backgroundImages_;
     std::map<ControlState, std::string> titles_;

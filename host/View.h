@@ -51,6 +51,9 @@ public:
 
     std::int32_t tag() const { return tag_; }
     void setTag(std::int32_t tag) { tag_ = tag; }
+    // A hidden view (and its subtree) is not drawn; it stays in the tree.
+    bool isHidden() const { return hidden_; }
+    void setHidden(bool hidden) { hidden_ = hidden; }
 
     // The platform's keyframe animation: `animations` sets the end values at once (what is drawn moves
     // there over `duration` seconds after `delay`), and `completion` runs on the main run loop when that
@@ -125,6 +128,7 @@ private:
     Rect frame_;
     AffineTransform transform_;
     std::int32_t tag_ = 0;
+    bool hidden_ = false;
     std::vector<PendingAnimation> animations_;
     double contentScaleFactor_ = 1.0;
     bool multipleTouchEnabled_ = false;
