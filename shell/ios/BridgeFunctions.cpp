@@ -13,6 +13,7 @@
 #include "host/Paths.h"
 #include "host/PlistValue.h"
 #include "promo/PushOther.h"
+#include "promo/QVAdManager.h"
 #include "promo/QVInterface.h"
 #include "promo/QVSettings.h"
 #include "shell/ios/GameKitHelper.h"
@@ -45,6 +46,14 @@ bool isAscii(const std::string& text) {
 
 void logAnalyticsEvent(const char* eventId) {
     host::Analytics::shared().event(eventId ? eventId : "(null)");
+}
+
+void showBannerAd() {
+    QVAdManager::sharedInstance().showBanner();
+}
+
+void showUnsafeInterstitialAd() {
+    QVAdManager::sharedInstance().showUnsafeInterstitial();
 }
 
 void showPushOther() {
