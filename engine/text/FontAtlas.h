@@ -36,8 +36,8 @@ struct FontLetterDefinition {
 // 512 x 512 pages on demand, row by row; bitmap and character-map fonts fill every letter in at once.
 class FontAtlas : public Ref {
 public:
-    static const int PageWidth = 512;
-    static const int PageHeight = 512;
+    static constexpr int PageWidth = 512;
+    static constexpr int PageHeight = 512;
 
     // Names of the custom events labels listen for; their user data is the atlas concerned.
     static const char* const CMD_PURGE_FONTATLAS;
