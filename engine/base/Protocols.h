@@ -1,0 +1,23 @@
+#pragma once
+
+#include "base/Types.h"
+
+namespace fern {
+
+// The interface of nodes that blend what they draw with what lies behind.
+class BlendProtocol {
+public:
+    virtual ~BlendProtocol() = default;
+    virtual void setBlendFunc(const BlendFunc& blendFunc) = 0;
+    virtual const BlendFunc& getBlendFunc() const = 0;
+};
+
+// The interface of nodes that draw with one texture.
+class Texture2D;
+class TextureProtocol : public BlendProtocol {
+public:
+    virtual Texture2D* getTexture() const = 0;
+    virtual void setTexture(Texture2D* texture) = 0;
+};
+
+}  // namespace fern
