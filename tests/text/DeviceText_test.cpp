@@ -137,21 +137,19 @@ TEST(DeviceText, WordsWrapAtTheBoxWidth) {
 }
 
 TEST(DeviceText, ChineseTextComesFromTheFallbackFont) {
-    for (const char* text : {"启动", "Go 启动 now"}) {
-        Bitmap b = render(text, definition("Helvetica", 24));
-        ASSERT_FALSE(b.data.isNull()) << text;
-        // Every glyph inks its own part of the line.
-        Bitmap whole = b;
-        const int glyphs = std::string(text) == "启动" ? 2 : 0;
-        if (glyphs) {
-            EXPECT_TRUE(whole.inkInColumns(0, b.width / 2));
-            EXPECT_TRUE(whole.inkInColumns(b.width / 2, b.width));
-            EXPECT_GE(b.width, 40);
-        } else {
-            const auto ink = b.inkBox();
-            EXPECT_GE(ink[2] - ink[0], 80);
-        }
-    }
+    Bitmap chinese = render("启动", definition("Helvetica", 24));
+    ASSERT_FALSE(chinese.data.isNull());
+    // Both letters ink their own half, drawn with the CJK font's letters and advances.
+    EXPECT_TRUE(chinese.inkInColumns(0, chinese.width / 2));
+    EXPECT_TRUE(chinese.inkInColumns(chinese.width / 2, chinese.width));
+    EXPECT_EQ(chinese.width, render("启动", definition("WenQuanYi Zen Hei", 24)).width);
+
+    Bitmap mixed = render("Go 启动", definition("Helvetica", 24));
+    ASSERT_FALSE(mixed.data.isNull());
+    EXPECT_GT(mixed.width, render("Go", definition("Helvetica", 24)).width + chinese.width);
+    EXPECT_TRUE(mixed.inkInColumns(0, mixed.width / 4));
+    EXPECT_TRUE(mixed.inkInColumns(mixed.width - chinese.width / 2, mixed.width));
+
     // Each CJK letter is a word of its own: a narrow box wraps between them.
     Bitmap stacked = render("启动", definition("Helvetica", 24, Size(30, 0)));
     Bitmap single = render("启", definition("Helvetica", 24));
