@@ -6,6 +6,8 @@
 #include "LabelTestKit.h"
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
+#include "base/EventCustom.h"
+#include "base/EventDispatcher.h"
 #include "base/PoolManager.h"
 #include "renderer/Renderer.h"
 #include "renderer/TextureAtlas.h"
@@ -402,6 +404,29 @@ TEST_F(LabelDrawTest, AClippedLetterSpriteTouchesNoOtherQuad) {
     EXPECT_EQ(atlas->getTotalQuads(), 2);
     EXPECT_FLOAT_EQ(atlas->getQuads()[0].bl.vertices.x, first.bl.vertices.x);
     EXPECT_FLOAT_EQ(atlas->getQuads()[1].bl.vertices.x, 10);
+}
+
+TEST_F(LabelDrawTest, APurgedAtlasIsReplacedAtTheReset) {
+    Label* label = ttfLabel("ab");
+    Label* other = ttfLabel("ab", 30);
+    FontAtlas* atlas = label->getFontAtlas();
+    FontAtlas* otherAtlas = other->getFontAtlas();
+    LabelLetter* letter = label->getLetter(1);
+    ASSERT_NE(letter, nullptr);
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    EventCustom purge(FontAtlas::CMD_PURGE_FONTATLAS);
+    purge.setUserData(atlas);
+    dispatcher->dispatchEvent(&purge);
+    EXPECT_TRUE(label->getBatchNodes().empty());
+    EventCustom reset(FontAtlas::CMD_RESET_FONTATLAS);
+    reset.setUserData(atlas);
+    dispatcher->dispatchEvent(&reset);
+    ASSERT_NE(label->getFontAtlas(), nullptr);
+    EXPECT_EQ(other->getFontAtlas(), otherAtlas) << "labels of other atlases are left alone";
+    EXPECT_EQ(label->getLetter(1), letter);
+    label->setPosition(100, 100);
+    EXPECT_GE(frame({label}).inkBox()[0], 0);
+    EXPECT_NE(letter->getTextureAtlas(), nullptr);
 }
 
 TEST_F(LabelDrawTest, TheAtlasIsGivenBackWhenTheLabelGoes) {
