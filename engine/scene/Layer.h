@@ -30,6 +30,16 @@ public:
     bool init() override;
     std::string getDescription() const override;
 
+    // Kept for subclasses written against the old touch interface; nothing calls them.
+    virtual bool legacyTouchBegan(Touch*, Event*) { return false; }
+    virtual void legacyTouchMoved(Touch*, Event*) {}
+    virtual void legacyTouchEnded(Touch*, Event*) {}
+    virtual void legacyTouchCancelled(Touch*, Event*) {}
+    virtual void legacyTouchesBegan(const std::vector<Touch*>&, Event*) {}
+    virtual void legacyTouchesMoved(const std::vector<Touch*>&, Event*) {}
+    virtual void legacyTouchesEnded(const std::vector<Touch*>&, Event*) {}
+    virtual void legacyTouchesCancelled(const std::vector<Touch*>&, Event*) {}
+
     // One by one: answering true claims the touch.
     virtual bool onTouchBegan(Touch* touch, Event* event);
     virtual void onTouchMoved(Touch* touch, Event* event);
@@ -40,7 +50,9 @@ public:
     virtual void onTouchesMoved(const std::vector<Touch*>& touches, Event* event);
     virtual void onTouchesEnded(const std::vector<Touch*>& touches, Event* event);
     virtual void onTouchesCancelled(const std::vector<Touch*>& touches, Event* event);
+    virtual void legacyAccelerationHook() {}
     virtual void onAcceleration(Acceleration* acceleration, Event* event);
+    virtual void legacyInputHook() {}
 
     // A change while touch is on replaces the listener by one with the new setting.
     virtual void setTouchMode(Touch::DispatchMode mode);
@@ -56,10 +68,14 @@ public:
 
     virtual bool isKeyboardEnabled() const { return _keyboardEnabled; }
     virtual void setKeyboardEnabled(bool enabled);
+    virtual void legacyKeyHookA() {}
+    virtual void legacyKeyHookB() {}
     virtual void onKeyPressed(EventKeyboard::KeyCode keyCode, Event* event);
     virtual void onKeyReleased(EventKeyboard::KeyCode keyCode, Event* event);
     virtual bool isKeypadEnabled() const { return _keyboardEnabled; }
     virtual void setKeypadEnabled(bool enabled) { setKeyboardEnabled(enabled); }
+    virtual void legacyKeyHookC() {}
+    virtual void legacyKeyHookD() {}
 
     // Makes or drops the touch listener, of the kind the touch mode names.
     void setTouchEnabled(bool enabled);
