@@ -16,6 +16,8 @@ pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(OPENSSL REQUIRED IMPORTED_TARGET openssl)
 find_package(nlohmann_json 3 REQUIRED)
+pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
+pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 find_path(UTHASH_INCLUDE_DIR uthash.h REQUIRED)
 
 add_library(fern_deps INTERFACE)
@@ -24,4 +26,5 @@ target_link_libraries(fern_deps INTERFACE
   Threads::Threads ZLIB::ZLIB PkgConfig::MINIZIP PkgConfig::TINYXML2 PkgConfig::XXHASH
   PkgConfig::PNG PkgConfig::JPEG PkgConfig::TIFF PkgConfig::WEBP PkgConfig::FREETYPE
   PkgConfig::SDL2 PkgConfig::GLESV2 PkgConfig::EGL PkgConfig::CURL PkgConfig::OPENSSL
-  nlohmann_json::nlohmann_json ${CMAKE_DL_LIBS})
+  nlohmann_json::nlohmann_json
+  PkgConfig::OPENAL PkgConfig::SNDFILE ${CMAKE_DL_LIBS})

@@ -8,6 +8,11 @@ union SDL_Event;
 
 namespace host {
 
+// The notifications the application posts about its own state.
+constexpr const char* kApplicationWillResignActiveNotification = "UIApplicationWillResignActiveNotification";
+constexpr const char* kApplicationDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
+constexpr const char* kApplicationWillTerminateNotification = "UIApplicationWillTerminateNotification";
+
 class Application;
 
 // The application's own code, told of the application's life.

@@ -21,6 +21,8 @@ packages=(
   libcurl4-openssl-dev libssl-dev nlohmann-json3-dev
   # local HTTP and HTTPS test server
   libcpp-httplib-dev
+  # platform stand-in: sound output and sound-file decoding
+  libopenal-dev libsndfile1-dev
 )
 
 missing=()

@@ -228,6 +228,7 @@ class LocalNotificationSchedule : public PromoFixture {
 protected:
     void SetUp() override {
         PromoFixture::SetUp();
+        drainTheCentersOwnFirstRequest();
         host::LocalNotifications::shared().cancelAllLocalNotifications();
         host::UserDefaults::standard().removeObject(QVLocalNotificationCenter::kStoredListKey);
     }
@@ -244,6 +245,18 @@ protected:
             return !center.dataArray() || *center.dataArray() != nlohmann::json("pending");
         }));
         return center;
+    }
+
+    // The shared centre asks once when it is made; that answer must not land in the middle of a
+    // test's own fetch, so the first fixture of a process waits for it.
+    void drainTheCentersOwnFirstRequest() {
+        static bool drained = false;
+        if (drained) return;
+        const nlohmann::json marker = nlohmann::json::array({"first"});
+        script(QVLocalNotificationCenter::kSchedulePath, {200, "text/html", R"({"status":0,"data":{"list":["first"]}})"});
+        QVLocalNotificationCenter& center = QVLocalNotificationCenter::sharedCenter();
+        ASSERT_TRUE(fern_test::runMainQueueUntil([&] { return center.dataArray() && *center.dataArray() == marker; }));
+        drained = true;
     }
 
     static std::time_t at(int hour) { return 1700000000 - 1700000000 % 86400 + hour * 3600; }

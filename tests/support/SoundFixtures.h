@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace fern_test {
+
+// How a sound file should store interleaved samples of -1..1.
+struct SoundFileFormat {
+    int sampleRate = 44100;
+    int channels = 1;
+    // A libsndfile format, e.g. SF_FORMAT_WAV | SF_FORMAT_PCM_16.
+    int format = 0;
+};
+
+// A sine tone of `seconds` at `frequency` and `amplitude`, the same in every channel.
+std::vector<float> sineTone(double frequency, double seconds, float amplitude, int sampleRate = 44100,
+                            int channels = 1);
+// Writes the samples as a sound file; false when libsndfile refuses.
+bool writeSoundFile(const std::string& path, const std::vector<float>& samples,
+                    const SoundFileFormat& layout);
+// 16-bit mono PCM of a sine tone, ready for an OpenAL buffer.
+std::vector<std::int16_t> tonePcm16(double frequency, double seconds, float amplitude,
+                                    int sampleRate = 44100);
+
+// A sound file read back as floats in -1..1.
+struct RecordedSound {
+    int sampleRate = 0;
+    int channels = 0;
+    std::vector<float> samples;
+
+    size_t frames() const { return channels ? samples.size() / channels : 0; }
+    // The largest magnitude of any channel in [fromSeconds, toSeconds).
+    float peak(double fromSeconds, double toSeconds) const;
+    // Root mean square over the first channel in [fromSeconds, toSeconds).
+    float rms(double fromSeconds, double toSeconds) const;
+    // Rising zero crossings per second of the first channel in [fromSeconds, toSeconds).
+    double frequency(double fromSeconds, double toSeconds) const;
+    // Times of the first and last frame whose magnitude exceeds `threshold` at or after `fromSeconds`; false
+    // when none does.
+    bool soundingSpan(float threshold, double fromSeconds, double& start, double& end) const;
+};
+bool readSoundFile(const std::string& path, RecordedSound& out);
+
+// Whether the OpenAL source (of the current context) is playing.
+bool sourceIsPlaying(unsigned int source);
+
+}  // namespace fern_test
