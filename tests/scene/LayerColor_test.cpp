@@ -20,11 +20,11 @@ using fern_test::GLRecorder;
 
 namespace {
 
-// Reads the corners a layer would draw.
+// Reads the corners a layer would draw, through member pointers so that no cast pretends the layer is one.
 template <class L>
 struct Peek : L {
-    static const Vec2* vertices(const L* layer) { return static_cast<const Peek*>(layer)->_squareVertices; }
-    static const Color4F* colors(const L* layer) { return static_cast<const Peek*>(layer)->_squareColors; }
+    static const Vec2* vertices(const L* layer) { return layer->*(&Peek::_squareVertices); }
+    static const Color4F* colors(const L* layer) { return layer->*(&Peek::_squareColors); }
 };
 
 ::testing::AssertionResult colorNear(const Color4F& actual, const Color4F& expected) {
