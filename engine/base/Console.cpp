@@ -23,6 +23,7 @@
 #include "base/Utils.h"
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
+#include "renderer/TextureCache.h"
 #include "scene/Node.h"
 
 namespace fern {
@@ -372,9 +373,20 @@ int Console::printSceneGraph(int fd, Node* node, int level) {
 }
 
 void Console::commandTextures(int fd, const std::string& args) {
-    // Flushing and listing the texture cache are answered once the director owns a texture cache.
-    if (args == "flush" || args.empty()) return;
-    sendFormatted(fd, "Unsupported argument: '%s'. Supported arguments: 'flush' or nothing", args.c_str());
+    if (args == "flush") {
+        postToMainThread([] {
+            if (TextureCache* cache = Director::getInstance()->getTextureCache()) cache->removeAllTextures();
+        });
+    } else if (args.empty()) {
+        postToMainThread([fd] {
+            if (TextureCache* cache = Director::getInstance()->getTextureCache()) {
+                sendFormatted(fd, "%s", cache->getCachedTextureInfo().c_str());
+            }
+            sendPrompt(fd);
+        });
+    } else {
+        sendFormatted(fd, "Unsupported argument: '%s'. Supported arguments: 'flush' or nothing", args.c_str());
+    }
 }
 
 intptr_t Console::newTouchId() {

@@ -17,7 +17,10 @@
 #include "renderer/FrameBuffer.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/RenderState.h"
+#include "renderer/Image.h"
 #include "renderer/Renderer.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureCache.h"
 
 namespace fern {
 
@@ -88,6 +91,7 @@ bool Director::init() {
     _eventAfterUpdate = newDirectorEvent(EVENT_AFTER_UPDATE, this);
     _eventProjectionChanged = newDirectorEvent(EVENT_PROJECTION_CHANGED, this);
 
+    initTextureCache();
     initMatrixStack();
     _renderer = new Renderer();
     RenderState::initialize();
@@ -95,6 +99,8 @@ bool Director::init() {
 }
 
 Director::~Director() {
+    // Its collection of finished loads runs on the scheduler.
+    destroyTextureCache();
     if (_runningScene) _runningScene->release();
     if (_notificationNode) _notificationNode->release();
     _scheduler->release();
@@ -135,6 +141,30 @@ void Director::setDefaultValues() {
     } else if (projection == "custom") {
         _projection = Projection::CUSTOM;
     }
+
+    const std::string pngFormat =
+        configuration->getValue("fern.texture.pixel_format_for_png", Value("rgba8888")).asString();
+    if (pngFormat == "rgba8888") {
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA8888);
+    } else if (pngFormat == "rgba4444") {
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
+    } else if (pngFormat == "rgba5551") {
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGB5A1);
+    }
+
+    Image::setPVRImagesHavePremultipliedAlpha(
+        configuration->getValue("fern.texture.pvrv2_has_alpha_premultiplied", Value(false)).asBool());
+}
+
+void Director::initTextureCache() {
+    _textureCache = new TextureCache();
+}
+
+void Director::destroyTextureCache() {
+    if (!_textureCache) return;
+    _textureCache->waitForQuit();
+    _textureCache->release();
+    _textureCache = nullptr;
 }
 
 void Director::calculateDeltaTime() {

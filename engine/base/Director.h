@@ -20,6 +20,7 @@ class EventDispatcher;
 class GLView;
 class Renderer;
 class Scheduler;
+class TextureCache;
 
 namespace experimental {
 class FrameBuffer;
@@ -106,6 +107,12 @@ public:
     void setGLDefaultValues();
     experimental::FrameBuffer* getDefaultFBO() const { return _defaultFBO; }
 
+    TextureCache* getTextureCache() const { return _textureCache; }
+    // A new, empty cache.
+    void initTextureCache();
+    // Ends the cache's loader thread and releases it.
+    void destroyTextureCache();
+
     // Projection and window metrics.
     Projection getProjection() const { return _projection; }
     void setProjection(Projection projection);
@@ -165,6 +172,7 @@ protected:
     float _deltaTime = 0.0f;
 
     GLView* _openGLView = nullptr;
+    TextureCache* _textureCache = nullptr;
 
     float _animationInterval = 0.0f;
     float _oldAnimationInterval = 0.0f;

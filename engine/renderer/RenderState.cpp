@@ -3,6 +3,7 @@
 #include <new>
 
 #include "renderer/GLStateCache.h"
+#include "renderer/Texture2D.h"
 
 namespace fern {
 
@@ -193,7 +194,12 @@ void RenderState::finalize() {
 }
 
 RenderState::~RenderState() {
+    if (_texture) _texture->release();
     if (_state) _state->release();
+}
+
+void RenderState::setTexture(Texture2D* texture) {
+    assignRetained(_texture, texture);
 }
 
 void RenderState::setStateBlock(StateBlock* state) {
@@ -201,6 +207,7 @@ void RenderState::setStateBlock(StateBlock* state) {
 }
 
 void RenderState::bind(Pass* pass) {
+    if (_texture) GL::bindTexture2D(_texture->getName());
     uint64_t overrideBits = 0;
     for (RenderState* level = this; level; level = level->_parent) {
         if (level->_state) overrideBits |= level->_state->getBits();

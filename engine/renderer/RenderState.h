@@ -9,6 +9,7 @@
 namespace fern {
 
 class Pass;
+class Texture2D;
 
 // Fixed-function switches (blending, culling, depth) for the mesh path. A render state holds an optional
 // block and a parent whose blocks it builds on.
@@ -97,8 +98,13 @@ public:
 
     ~RenderState() override;
 
-    // Restores what neither this state nor its ancestors set, then applies their blocks top-down.
+    // Binds the texture, if any; restores what neither this state nor its ancestors set, then applies
+    // their blocks top-down.
     void bind(Pass* pass);
+
+    // Retained; may be null.
+    void setTexture(Texture2D* texture);
+    Texture2D* getTexture() const { return _texture; }
 
     // Retained; may be null.
     void setStateBlock(StateBlock* state);
@@ -112,6 +118,7 @@ protected:
     void setParent(RenderState* parent) { _parent = parent; }
     void bindBlocksTopDown();
 
+    Texture2D* _texture = nullptr;
     StateBlock* _state = nullptr;
     RenderState* _parent = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "base/Director.h"
 #include "base/Log.h"
 #include "host/GLExtensions.h"
+#include "renderer/BatchCommand.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLStateCache.h"
@@ -37,16 +38,6 @@ void setEnabled(GLenum capability, bool enabled) {
     } else {
         glDisable(capability);
     }
-}
-
-// Attributes 0 to 2 of the batch buffers' vertex layout.
-void pointAttributesAtBatchLayout() {
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, kVertexSize,
-                          reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, vertices)));
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, kVertexSize,
-                          reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, colors)));
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, kVertexSize,
-                          reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, texCoords)));
 }
 
 // Copies `count` vertices, moving each position by `mv` as a point.
@@ -149,6 +140,15 @@ Renderer::~Renderer() {
         GL::extensions().deleteVertexArraysOES(1, &_quadBuffers.vao);
         GL::bindVAO(0);
     }
+}
+
+void Renderer::pointAttributesAtBatchLayout() {
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, kVertexSize,
+                          reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, vertices)));
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, kVertexSize,
+                          reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, colors)));
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, kVertexSize,
+                          reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, texCoords)));
 }
 
 void Renderer::initGLView() {
@@ -388,6 +388,10 @@ void Renderer::processRenderCommand(RenderCommand* command) {
         case RenderCommand::Type::CUSTOM_COMMAND:
             flush();
             static_cast<CustomCommand*>(command)->execute();
+            break;
+        case RenderCommand::Type::BATCH_COMMAND:
+            flush();
+            static_cast<BatchCommand*>(command)->execute();
             break;
         case RenderCommand::Type::PRIMITIVE_COMMAND:
             flush();

@@ -64,6 +64,9 @@ public:
     // Makes the GL buffers; until then rendering only empties the queues.
     void initGLView();
 
+    // Attributes 0 to 2 at the V3F_C4B_T2F layout (stride 24) of the bound vertex buffer.
+    static void pointAttributesAtBatchLayout();
+
     // Into the queue of the current group.
     void addCommand(RenderCommand* command);
     void pushGroup(int renderQueueID);

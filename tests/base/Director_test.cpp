@@ -19,6 +19,9 @@
 #include "host/RunLoop.h"
 #include "platform/ios/FernDirectorCaller.h"
 #include "renderer/FrameBuffer.h"
+#include "renderer/Image.h"
+#include "renderer/ImageFixtures.h"
+#include "renderer/Texture2D.h"
 #include "scene/Node.h"
 #include "scene/Scene.h"
 #include "support/DirectorFixtures.h"
@@ -430,6 +433,16 @@ TEST_F(DirectorTest, RunWithSceneOverARunningSceneKeepsItWithoutCleanup) {
     EXPECT_EQ(below->getReferenceCount(), 1u) << "still on the stack";
 }
 
+// Whether a version 2 PVR image decodes as premultiplied, which the director's defaults decide.
+bool pvrImageIsPremultiplied() {
+    const std::vector<unsigned char> file = image_fixtures::pvr2(1, 1, 0x12, {1, 2, 3, 4});
+    auto* image = new fern::Image();
+    EXPECT_TRUE(image->initWithImageData(file.data(), ssize_t(file.size())));
+    const bool premultiplied = image->hasPremultipliedAlpha();
+    image->release();
+    return premultiplied;
+}
+
 TEST(DirectorDefaults, ConfigurationValuesSetTheDirectorsDefaults) {
     struct Case {
         const char* projection;
@@ -451,6 +464,8 @@ TEST(DirectorDefaults, ConfigurationValuesSetTheDirectorsDefaults) {
         EXPECT_FLOAT_EQ(director->getAnimationInterval(), 1 / 30.0f);
         EXPECT_TRUE(director->isDisplayStats());
         EXPECT_EQ(director->getProjection(), c.expected) << "an unknown text leaves the initial 3D";
+        EXPECT_EQ(fern::Texture2D::getDefaultAlphaPixelFormat(), fern::Texture2D::PixelFormat::RGBA4444);
+        EXPECT_TRUE(pvrImageIsPremultiplied());
 
         // Purging the director takes the configuration with it; the next one reads the defaults again.
         director->end();
@@ -460,6 +475,18 @@ TEST(DirectorDefaults, ConfigurationValuesSetTheDirectorsDefaults) {
     EXPECT_FLOAT_EQ(director->getAnimationInterval(), 1 / 60.0f);
     EXPECT_FALSE(director->isDisplayStats());
     EXPECT_EQ(director->getProjection(), Director::Projection::_3D);
+    EXPECT_EQ(fern::Texture2D::getDefaultAlphaPixelFormat(), fern::Texture2D::PixelFormat::RGBA8888);
+    EXPECT_FALSE(pvrImageIsPremultiplied());
+    EXPECT_NE(director->getTextureCache(), nullptr);
+
+    // Other texts leave the format as it was.
+    for (const char* text : {"rgba5551", "rgb565"}) {
+        director->end();
+        director->mainLoop();
+        fern::Configuration::getInstance()->setValue("fern.texture.pixel_format_for_png", fern::Value(text));
+        director = Director::getInstance();
+    }
+    EXPECT_EQ(fern::Texture2D::getDefaultAlphaPixelFormat(), fern::Texture2D::PixelFormat::RGB5A1);
 }
 
 // Reads the director's mark that the statistics labels need rebuilding.

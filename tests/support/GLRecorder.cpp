@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <sstream>
@@ -14,6 +15,7 @@ namespace {
 
 GLRecorder* s_current = nullptr;
 std::vector<std::string> s_hiddenExtensions;
+GLint s_maxTextureSizeLimit = 0;
 
 template <class T>
 double asNumber(T value) {
@@ -93,6 +95,10 @@ void GLRecorder::showAllExtensions() {
     s_hiddenExtensions.clear();
 }
 
+void GLRecorder::limitMaxTextureSize(int size) {
+    s_maxTextureSizeLimit = size;
+}
+
 }  // namespace fern_test
 
 using fern_test::driver;
@@ -128,8 +134,26 @@ FERN_RECORD_GL(void, glClearColor, (GLfloat r, GLfloat g, GLfloat b, GLfloat a),
 FERN_RECORD_GL(void, glClearDepthf, (GLfloat d), (d))
 FERN_RECORD_GL(void, glClearStencil, (GLint s), (s))
 FERN_RECORD_GL(void, glViewport, (GLint x, GLint y, GLsizei width, GLsizei height), (x, y, width, height))
-FERN_RECORD_GL(void, glGetIntegerv, (GLenum pname, GLint* data), (pname, data))
 FERN_RECORD_GL(void, glGetBooleanv, (GLenum pname, GLboolean* data), (pname, data))
+FERN_RECORD_GL(void, glGenTextures, (GLsizei n, GLuint* textures), (n, textures))
+FERN_RECORD_GL(void, glPixelStorei, (GLenum pname, GLint param), (pname, param))
+FERN_RECORD_GL(void, glTexParameteri, (GLenum target, GLenum pname, GLint param), (target, pname, param))
+FERN_RECORD_GL(void, glTexImage2D,
+               (GLenum target, GLint level, GLint internalformat, GLsizei width, GLsizei height, GLint border,
+                GLenum format, GLenum type, const void* pixels),
+               (target, level, internalformat, width, height, border, format, type, pixels))
+FERN_RECORD_GL(void, glTexSubImage2D,
+               (GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width, GLsizei height,
+                GLenum format, GLenum type, const void* pixels),
+               (target, level, xoffset, yoffset, width, height, format, type, pixels))
+FERN_RECORD_GL(void, glCompressedTexImage2D,
+               (GLenum target, GLint level, GLenum internalformat, GLsizei width, GLsizei height, GLint border,
+                GLsizei imageSize, const void* data),
+               (target, level, internalformat, width, height, border, imageSize, data))
+FERN_RECORD_GL(void, glGenBuffers, (GLsizei n, GLuint* buffers), (n, buffers))
+FERN_RECORD_GL(void, glDeleteBuffers, (GLsizei n, const GLuint* buffers), (n, buffers))
+FERN_RECORD_GL(void, glBufferSubData, (GLenum target, GLintptr offset, GLsizeiptr size, const void* data),
+               (target, offset, size, data))
 FERN_RECORD_GL(void, glBindFramebuffer, (GLenum target, GLuint framebuffer), (target, framebuffer))
 FERN_RECORD_GL(void, glBindBuffer, (GLenum target, GLuint buffer), (target, buffer))
 FERN_RECORD_GL(void, glBufferData, (GLenum target, GLsizeiptr size, const void* data, GLenum usage),
@@ -164,6 +188,16 @@ FERN_RECORD_GL(void, glUniformMatrix3fv,
 FERN_RECORD_GL(void, glUniformMatrix4fv,
                (GLint location, GLsizei count, GLboolean transpose, const GLfloat* value),
                (location, count, transpose, value))
+
+// The texture size limit, lowered while a test asks for that.
+extern "C" void glGetIntegerv(GLenum pname, GLint* data) {
+    Note{"glGetIntegerv"}(pname, data);
+    static const auto real = driver<void(GL_APIENTRY*)(GLenum, GLint*)>("glGetIntegerv");
+    real(pname, data);
+    if (pname == GL_MAX_TEXTURE_SIZE && fern_test::s_maxTextureSizeLimit > 0) {
+        *data = std::min(*data, fern_test::s_maxTextureSizeLimit);
+    }
+}
 
 // The extension list, less what a test hides.
 extern "C" const GLubyte* glGetString(GLenum name) {

@@ -36,6 +36,9 @@ public:
     // showAllExtensions; the GPU facts must be gathered again to see the change.
     static void hideExtension(const std::string& fragment);
     static void showAllExtensions();
+    // glGetIntegerv(GL_MAX_TEXTURE_SIZE) answers at most `size` (0: the driver's own answer); the GPU facts
+    // must be gathered again to see the change.
+    static void limitMaxTextureSize(int size);
 
     // The active recorder, if any.
     static GLRecorder* current();
