@@ -67,4 +67,23 @@ void Device::setSystemVersion(const std::string& version) {
     storedSystemVersion() = version;
 }
 
+bool Device::versionIsAtLeast(const std::string& version, const std::string& minimum) {
+    size_t i = 0;
+    size_t j = 0;
+    while (i < version.size() || j < minimum.size()) {
+        // One number of each text; a text that has run out gives 0.
+        auto next = [](const std::string& text, size_t& at) {
+            unsigned long long number = 0;
+            while (at < text.size() && text[at] >= '0' && text[at] <= '9')
+                number = number * 10 + unsigned(text[at++] - '0');
+            while (at < text.size() && (text[at] < '0' || text[at] > '9')) ++at;
+            return number;
+        };
+        const unsigned long long a = next(version, i);
+        const unsigned long long b = next(minimum, j);
+        if (a != b) return a > b;
+    }
+    return true;
+}
+
 }  // namespace host

@@ -30,6 +30,12 @@ public:
     // The operating system's version, as the platform reports it ("9.3" unless set).
     static const std::string& systemVersion();
     static void setSystemVersion(const std::string& version);
+    // Whether `version` is not below `minimum`, compared the way the platform compares numbered texts:
+    // number by number ("4.10" is above "4.9"), missing numbers counting as 0.
+    static bool versionIsAtLeast(const std::string& version, const std::string& minimum);
+    static bool systemVersionIsAtLeast(const std::string& minimum) {
+        return versionIsAtLeast(systemVersion(), minimum);
+    }
 };
 
 }  // namespace host

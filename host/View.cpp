@@ -1,9 +1,11 @@
 #include "host/View.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "host/GLLayer.h"
 #include "host/TextInput.h"
+#include "host/Timer.h"
 #include "host/Window.h"
 
 namespace host {
@@ -13,14 +15,75 @@ View::View(const Rect& frame, Backing backing) : frame_(frame) {
 }
 
 View::~View() {
+    for (PendingAnimation& animation : animations_) animation.timer->invalidate();
     TextInput::shared().forget(*this);
     removeFromSuperview();
     for (View* subview : subviews_) subview->superview_ = nullptr;
 }
 
+Rect View::frame() const {
+    if (transform_.isIdentity()) return frame_;
+    const Size size = frame_.size;
+    const Size box{std::abs(transform_.a) * size.width + std::abs(transform_.c) * size.height,
+                   std::abs(transform_.b) * size.width + std::abs(transform_.d) * size.height};
+    const Point middle = center();
+    return {{middle.x + transform_.tx - box.width / 2, middle.y + transform_.ty - box.height / 2}, box};
+}
+
 void View::setFrame(const Rect& frame) {
-    if (frame.size != frame_.size) needsLayout_ = true;
-    frame_ = frame;
+    Rect untransformed = frame;
+    if (!transform_.isIdentity()) {
+        // The size whose transformed box is the frame's: |a|w + |c|h = W, |b|w + |d|h = H.
+        const double a = std::abs(transform_.a), b = std::abs(transform_.b);
+        const double c = std::abs(transform_.c), d = std::abs(transform_.d);
+        const double determinant = a * d - b * c;
+        Size size = frame_.size;
+        if (std::abs(determinant) > 1e-9) {
+            size = {(d * frame.size.width - c * frame.size.height) / determinant,
+                    (a * frame.size.height - b * frame.size.width) / determinant};
+        }
+        const Point middle{frame.origin.x + frame.size.width / 2 - transform_.tx,
+                           frame.origin.y + frame.size.height / 2 - transform_.ty};
+        untransformed = {{middle.x - size.width / 2, middle.y - size.height / 2}, size};
+    }
+    if (untransformed.size != frame_.size) needsLayout_ = true;
+    frame_ = untransformed;
+}
+
+Point View::center() const {
+    return {frame_.origin.x + frame_.size.width / 2, frame_.origin.y + frame_.size.height / 2};
+}
+
+void View::setCenter(Point center) {
+    frame_.origin = {center.x - frame_.size.width / 2, center.y - frame_.size.height / 2};
+}
+
+void View::animateKeyframes(View& view, double duration, double delay,
+                            const std::function<void()>& animations,
+                            std::function<void(bool finished)> completion) {
+    if (animations) animations();
+    View* target = &view;
+    auto timer =
+        Timer::scheduled(std::max(duration, 0.0) + std::max(delay, 0.0), false, [target](Timer& fired) {
+            auto& pending = target->animations_;
+            auto found = std::find_if(pending.begin(), pending.end(), [&](const PendingAnimation& animation) {
+                return animation.timer.get() == &fired;
+            });
+            if (found == pending.end()) return;
+            std::function<void(bool)> done = std::move(found->completion);
+            pending.erase(found);
+            if (done) done(true);
+        });
+    view.animations_.push_back({std::move(timer), std::move(completion)});
+}
+
+void View::removeAllAnimations() {
+    std::vector<PendingAnimation> removed;
+    removed.swap(animations_);
+    for (PendingAnimation& animation : removed) {
+        animation.timer->invalidate();
+        if (animation.completion) animation.completion(false);
+    }
 }
 
 void View::addSubview(View& view) {

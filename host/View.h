@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 namespace host {
 
 class GLLayer;
+class Timer;
 class Window;
 
 // One finger (or the pressed mouse) as a view receives it: an id that stays the same from the touch's
@@ -33,10 +35,34 @@ public:
     View(const View&) = delete;
     View& operator=(const View&) = delete;
 
-    const Rect& frame() const { return frame_; }
-    // A new size asks for a layout.
+    // The rectangle the view covers in its superview: with a transform, the box around the transformed
+    // bounds.
+    Rect frame() const;
+    // A new size asks for a layout. Under a transform the centre moves to the frame's middle and the
+    // bounds take the size whose transformed box fills the frame.
     void setFrame(const Rect& frame);
     Rect bounds() const { return {{0, 0}, frame_.size}; }
+    Point center() const;
+    void setCenter(Point center);
+
+    // Applied about the centre; changes the frame, not the bounds.
+    const AffineTransform& transform() const { return transform_; }
+    void setTransform(const AffineTransform& transform) { transform_ = transform; }
+
+    std::int32_t tag() const { return tag_; }
+    void setTag(std::int32_t tag) { tag_ = tag; }
+    // A hidden view (and its subtree) is not drawn; it stays in the tree.
+    bool isHidden() const { return hidden_; }
+    void setHidden(bool hidden) { hidden_ = hidden; }
+
+    // The platform's keyframe animation: `animations` sets the end values at once (what is drawn moves
+    // there over `duration` seconds after `delay`), and `completion` runs on the main run loop when that
+    // time has passed, with true; with false when the view's animations are removed first. A view that
+    // is destroyed drops its pending completions without calling them.
+    static void animateKeyframes(View& view, double duration, double delay,
+                                 const std::function<void()>& animations,
+                                 std::function<void(bool finished)> completion);
+    void removeAllAnimations();
 
     // Pixels per point of the view's drawing (1 unless set).
     double contentScaleFactor() const { return contentScaleFactor_; }
@@ -93,7 +119,17 @@ protected:
 private:
     void tellSubtreeItMovedToWindow();
 
+    struct PendingAnimation {
+        std::shared_ptr<Timer> timer;
+        std::function<void(bool)> completion;
+    };
+
+    // Without the transform: the bounds' size at the place the centre sets.
     Rect frame_;
+    AffineTransform transform_;
+    std::int32_t tag_ = 0;
+    bool hidden_ = false;
+    std::vector<PendingAnimation> animations_;
     double contentScaleFactor_ = 1.0;
     bool multipleTouchEnabled_ = false;
     bool needsLayout_ = true;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "host/Screen.h"
+#include "host/ViewController.h"
 
 namespace host {
 
@@ -43,6 +44,17 @@ void Window::makeKeyAndVisible() {
 
 Window* Window::keyWindow() {
     return key;
+}
+
+void Window::setRootViewController(ViewController* controller) {
+    if (controller == rootViewController_) return;
+    if (rootViewController_ && rootViewController_->view())
+        rootViewController_->view()->removeFromSuperview();
+    rootViewController_ = controller;
+    if (controller && controller->view()) {
+        controller->view()->setFrame(bounds());
+        addSubview(*controller->view());
+    }
 }
 
 void Window::layoutVisibleWindows() {

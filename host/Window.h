@@ -9,6 +9,8 @@ union SDL_Event;
 
 namespace host {
 
+class ViewController;
+
 // The root of a view tree, covering the screen. The key window receives the screen's touches: SDL's mouse
 // (left button) and finger events become touches of the front-most view under them, in points; a touch
 // stays with the view it began in until it ends.
@@ -23,6 +25,10 @@ public:
     void makeKeyAndVisible();
     bool isVisible() const { return visible_; }
     static Window* keyWindow();
+
+    // The controller whose view fills the window (not owned); its view becomes the window's subview.
+    ViewController* rootViewController() const { return rootViewController_; }
+    void setRootViewController(ViewController* controller);
 
     // Turns one SDL mouse or finger event into touches; other events are ignored.
     void handleTouchEvent(const SDL_Event& event);
@@ -57,6 +63,7 @@ private:
     std::vector<ActiveTouch>::iterator find(const Source& source);
 
     bool visible_ = false;
+    ViewController* rootViewController_ = nullptr;
     std::vector<ActiveTouch> active_;
     TouchSet delivery_;
 };

@@ -9,6 +9,7 @@
 #include "promo/NSStringQVAD.h"
 #include "promo/QVADDeviceHelper.h"
 #include "promo/QVADEvent.h"
+#include "promo/QVAdManager.h"
 #include "promo/QVJson.h"
 #include "promo/QVListReply.h"
 #include "promo/QVRequestForm.h"
@@ -40,7 +41,10 @@ QVLocalNotificationCenter& QVLocalNotificationCenter::sharedCenter() {
     return center;
 }
 
-QVLocalNotificationCenter::QVLocalNotificationCenter() : _now([] { return std::time(nullptr); }) {
+QVLocalNotificationCenter::QVLocalNotificationCenter()
+    : isSplashInterstitialLoaded([] { return QVAdManager::sharedInstance().isSplashInterstitialLoaded(); }),
+      showSplashInterstitial([] { QVAdManager::sharedInstance().showSplashInterstitial(); }),
+      _now([] { return std::time(nullptr); }) {
     requestData();
     host::NotificationCenter::defaultCenter().addObserver(
         this, kDidReceiveLocalNotification, [this](const host::Notification& notification) {

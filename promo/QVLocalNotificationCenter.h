@@ -42,7 +42,7 @@ public:
 
     // "Now" for the schedule (tests set their own).
     void setCurrentTime(std::function<std::time_t()> now) { _now = std::move(now); }
-    // The ad manager's splash interstitial, once there is one to ask.
+    // The splash interstitial a tapped reminder opens with: the ad manager's unless replaced.
     std::function<bool()> isSplashInterstitialLoaded;
     std::function<void()> showSplashInterstitial;
 

@@ -12,11 +12,13 @@ packages=(
   # engine libraries
   zlib1g-dev libminizip-dev libtinyxml2-dev uthash-dev libxxhash-dev
   libpng-dev libjpeg62-turbo-dev libtiff-dev libwebp-dev
-  libfreetype-dev
+  libfreetype-dev libfontconfig-dev
   # navigation meshes (Recast/Detour) and 3D physics (Bullet)
   librecast-dev libbullet-dev
   # fonts the text tests render
   fonts-dejavu-core
+  # the system font has no Chinese, Japanese or Korean letters: this one supplies them
+  fonts-wqy-zenhei
   # platform stand-in: window, input, timing, GL ES 2.0 through Mesa
   libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   # platform stand-in: HTTP and TLS, JSON

@@ -1,11 +1,18 @@
 #include "actions/ActionInterval.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <new>
 
+#include "base/Director.h"
+#include "base/EventCustom.h"
+#include "base/EventDispatcher.h"
 #include "base/ScriptSupport.h"
+#include "scene/Animation.h"
 #include "scene/Node.h"
+#include "scene/Sprite.h"
+#include "scene/SpriteFrame.h"
 
 namespace fern {
 
@@ -352,6 +359,123 @@ void FadeTo::update(float t) {
     if (!_target) return;
     // Between the two opacities, so the truncation toward zero stays within 0..255.
     _target->setOpacity(static_cast<uint8_t>(_fromOpacity + (_toOpacity - _fromOpacity) * t));
+}
+
+// ---- Animate
+
+Animate* Animate::create(Animation* animation) {
+    if (!animation) return nullptr;
+    auto* animate = new (std::nothrow) Animate();
+    return autoreleaseIfInitialised(animate, animate && animate->initWithAnimation(animation));
+}
+
+Animate::~Animate() {
+    if (_animation) _animation->release();
+    if (_origFrame) _origFrame->release();
+    if (_frameDisplayedEvent) _frameDisplayedEvent->release();
+}
+
+bool Animate::initWithAnimation(Animation* animation) {
+    const float singleDuration = animation->getDuration();
+    ActionInterval::initWithDuration(singleDuration * static_cast<float>(animation->getLoops()));
+    _nextFrame = 0;
+    setAnimation(animation);
+    if (_origFrame) _origFrame->release();
+    _origFrame = nullptr;
+    _executedLoops = 0;
+
+    const Vector<AnimationFrame*>& frames = animation->getFrames();
+    _splitTimes.clear();
+    _splitTimes.reserve(frames.size());
+    // A pass of no length shows every frame at once.
+    const float newUnitOfTimeValue = animation->getTotalDelayUnits() > 0 && singleDuration > 0
+                                         ? singleDuration / animation->getTotalDelayUnits()
+                                         : 0;
+    float accumUnitsOfTime = 0;
+    for (AnimationFrame* frame : frames) {
+        const float value = newUnitOfTimeValue > 0 ? accumUnitsOfTime * newUnitOfTimeValue / singleDuration : 0;
+        accumUnitsOfTime += frame->getDelayUnits();
+        _splitTimes.push_back(value);
+    }
+    return true;
+}
+
+void Animate::setAnimation(Animation* animation) {
+    if (animation == _animation) return;
+    if (animation) animation->retain();
+    if (_animation) _animation->release();
+    _animation = animation;
+}
+
+Animate* Animate::clone() const {
+    return create(_animation->clone());
+}
+
+Animate* Animate::reverse() const {
+    const Vector<AnimationFrame*>& frames = _animation->getFrames();
+    Vector<AnimationFrame*> reversed(frames.size());
+    for (size_t i = frames.size(); i-- > 0;) {
+        AnimationFrame* frame = frames.at(i);
+        if (!frame) break;
+        reversed.pushBack(frame->clone());
+    }
+    Animation* animation = Animation::create(reversed, _animation->getDelayPerUnit(), _animation->getLoops());
+    animation->setRestoreOriginalFrame(_animation->getRestoreOriginalFrame());
+    return create(animation);
+}
+
+void Animate::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    auto* sprite = dynamic_cast<Sprite*>(target);
+    if (_origFrame) {
+        _origFrame->release();
+        _origFrame = nullptr;
+    }
+    if (_animation->getRestoreOriginalFrame() && sprite) {
+        _origFrame = sprite->getSpriteFrame();
+        if (_origFrame) _origFrame->retain();
+    }
+    _nextFrame = 0;
+    _executedLoops = 0;
+}
+
+void Animate::stop() {
+    if (_animation->getRestoreOriginalFrame() && _target) {
+        if (auto* sprite = dynamic_cast<Sprite*>(_target)) sprite->setSpriteFrame(_origFrame);
+    }
+    ActionInterval::stop();
+}
+
+void Animate::update(float t) {
+    if (t < 1.0f) {
+        t *= static_cast<float>(_animation->getLoops());
+        const auto loopNumber = static_cast<unsigned int>(t);
+        if (loopNumber > _executedLoops) {
+            _nextFrame = 0;
+            ++_executedLoops;
+        }
+        t = std::fmod(t, 1.0f);
+    }
+
+    auto* sprite = dynamic_cast<Sprite*>(_target);
+    const Vector<AnimationFrame*>& frames = _animation->getFrames();
+    // Frames given to the animation after this action was made have no split time.
+    const auto numberOfFrames = static_cast<int>(std::min(frames.size(), _splitTimes.size()));
+    for (int i = _nextFrame; i < numberOfFrames; ++i) {
+        if (_splitTimes[static_cast<size_t>(i)] > t) break;
+        _currFrameIndex = i;
+        AnimationFrame* frame = frames.at(static_cast<size_t>(i));
+        if (sprite) sprite->setSpriteFrame(frame->getSpriteFrame());
+        const ValueMap& userInfo = frame->getUserInfo();
+        if (!userInfo.empty()) {
+            if (!_frameDisplayedEvent) _frameDisplayedEvent = new EventCustom(AnimationFrameDisplayedNotification);
+            _frameDisplayedEventInfo.target = _target;
+            _frameDisplayedEventInfo.userInfo = &userInfo;
+            _frameDisplayedEvent->setUserData(&_frameDisplayedEventInfo);
+            Director::getInstance()->getEventDispatcher()->dispatchEvent(_frameDisplayedEvent);
+        }
+        _nextFrame = i + 1;
+    }
 }
 
 // ---- ExtraAction

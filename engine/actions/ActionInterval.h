@@ -2,12 +2,18 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 #include "actions/Action.h"
+#include "base/Value.h"
 #include "math/Vec2.h"
 #include "math/Vec3.h"
 
 namespace fern {
+
+class Animation;
+class EventCustom;
+class SpriteFrame;
 
 // An action spread over its duration: each step turns the time elapsed into a progress from 0 to 1 and
 // hands it to update. The frame in which the action starts counts no time, so its first update is 0.
@@ -193,6 +199,51 @@ protected:
 
     uint8_t _toOpacity = 0;
     uint8_t _fromOpacity = 0;
+};
+
+// Plays a frame animation on a sprite: each frame's sprite frame is shown from its share of the pass on,
+// for as many passes as the animation's loops. Frames carrying user data announce themselves with the
+// event "FernAnimationFrameDisplayedNotification".
+class Animate : public ActionInterval {
+public:
+    static constexpr const char* AnimationFrameDisplayedNotification = "FernAnimationFrameDisplayedNotification";
+
+    // What the frame-displayed event's user data points to.
+    struct AnimationFrameData {
+        Node* target = nullptr;
+        const ValueMap* userInfo = nullptr;
+    };
+
+    // Null for a null animation.
+    static Animate* create(Animation* animation);
+
+    ~Animate() override;
+
+    // Over the frames in reverse order.
+    Animate* reverse() const override;
+    // Over the animation's clone.
+    Animate* clone() const override;
+    void startWithTarget(Node* target) override;
+    // Puts the frame shown before the start back when the animation asks for it.
+    void stop() override;
+    void update(float t) override;
+
+    bool initWithAnimation(Animation* animation);
+    Animation* getAnimation() const { return _animation; }
+    void setAnimation(Animation* animation);
+    int getCurrentFrameIndex() const { return _currFrameIndex; }
+
+protected:
+    Animate() = default;
+
+    std::vector<float> _splitTimes;
+    int _nextFrame = 0;
+    SpriteFrame* _origFrame = nullptr;
+    int _currFrameIndex = 0;
+    unsigned int _executedLoops = 0;
+    Animation* _animation = nullptr;
+    EventCustom* _frameDisplayedEvent = nullptr;
+    AnimationFrameData _frameDisplayedEventInfo;
 };
 
 // The zero-length filler that pads a one-action sequence; done at once and does nothing.

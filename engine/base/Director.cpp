@@ -21,6 +21,8 @@
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
+#include "scene/AnimationCache.h"
+#include "scene/SpriteFrameCache.h"
 
 namespace fern {
 
@@ -99,6 +101,9 @@ bool Director::init() {
 }
 
 Director::~Director() {
+    // Frames and animations hold textures; they go before the texture cache.
+    AnimationCache::destroyInstance();
+    SpriteFrameCache::destroyInstance();
     // Its collection of finished loads runs on the scheduler.
     destroyTextureCache();
     if (_runningScene) _runningScene->release();

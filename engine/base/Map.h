@@ -41,6 +41,10 @@ public:
 
     size_t size() const { return _data.size(); }
 
+    // Entries in no particular order.
+    typename std::unordered_map<K, V>::const_iterator begin() const { return _data.begin(); }
+    typename std::unordered_map<K, V>::const_iterator end() const { return _data.end(); }
+
     // Null when absent.
     V at(const K& key) const {
         auto it = _data.find(key);

@@ -12,4 +12,12 @@ public:
     virtual const BlendFunc& getBlendFunc() const = 0;
 };
 
+// The interface of nodes that draw with one texture.
+class Texture2D;
+class TextureProtocol : public BlendProtocol {
+public:
+    virtual Texture2D* getTexture() const = 0;
+    virtual void setTexture(Texture2D* texture) = 0;
+};
+
 }  // namespace fern

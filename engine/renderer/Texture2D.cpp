@@ -8,10 +8,12 @@
 #include "base/Director.h"
 #include "base/FNString.h"
 #include "base/Log.h"
+#include "platform/Device.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Image.h"
+#include "text/FontDefinition.h"
 
 namespace fern {
 
@@ -152,10 +154,48 @@ bool Texture2D::initWithImage(Image* image, PixelFormat format) {
     return ok;
 }
 
-bool Texture2D::initWithString(const char* text, const FontDefinition&) {
+bool Texture2D::initWithString(const char* text, const FontDefinition& textDefinition) {
     if (!text || !*text) return false;
-    log("Texture2D: no text renderer to draw \"%s\"", text);
-    return false;
+
+    static const Device::TextAlign alignments[3][3] = {
+        {Device::TextAlign::TOP_LEFT, Device::TextAlign::TOP, Device::TextAlign::TOP_RIGHT},
+        {Device::TextAlign::LEFT, Device::TextAlign::CENTER, Device::TextAlign::RIGHT},
+        {Device::TextAlign::BOTTOM_LEFT, Device::TextAlign::BOTTOM, Device::TextAlign::BOTTOM_RIGHT},
+    };
+    const auto vertical = static_cast<int>(textDefinition._vertAlignment);
+    const auto horizontal = static_cast<int>(textDefinition._alignment);
+    if (vertical < 0 || vertical > 2 || horizontal < 0 || horizontal > 2) return false;
+
+    const float scale = Director::getInstance()->getContentScaleFactor();
+    FontDefinition scaled = textDefinition;
+    scaled._fontSize = static_cast<int>(scaled._fontSize * scale);
+    scaled._dimensions.width *= scale;
+    scaled._dimensions.height *= scale;
+    scaled._stroke._strokeSize *= scale;
+    scaled._shadow._shadowEnabled = false;
+
+    int width = 0;
+    int height = 0;
+    bool premultiplied = false;
+    Data pixels = Device::getTextureDataForText(text, scaled, alignments[vertical][horizontal], width, height,
+                                                premultiplied);
+    if (pixels.isNull()) return false;
+
+    const PixelFormat defaultFormat = getDefaultAlphaPixelFormat();
+    const PixelFormat format =
+        defaultFormat == PixelFormat::AUTO || defaultFormat == PixelFormat::RGBA8888 ? PixelFormat::RGBA8888
+                                                                                      : defaultFormat;
+    unsigned char* converted = pixels.getBytes();
+    ssize_t convertedLen = pixels.getSize();
+    const PixelFormat uploaded = convertDataToFormat(pixels.getBytes(), pixels.getSize(), PixelFormat::RGBA8888,
+                                                     format, &converted, &convertedLen);
+    MipmapInfo level;
+    level.address = converted;
+    level.len = static_cast<int>(convertedLen);
+    const bool ok = initWithMipmaps(&level, 1, uploaded, width, height);
+    if (converted != pixels.getBytes()) std::free(converted);
+    _hasPremultipliedAlpha = premultiplied;
+    return ok;
 }
 
 bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int width, int height) {

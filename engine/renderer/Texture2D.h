@@ -52,7 +52,8 @@ public:
     // NONE or AUTO keeps the image's own format. Images with mip levels or compressed data are uploaded
     // as they are. An image larger than the GPU takes fails before anything is uploaded.
     bool initWithImage(Image* image, PixelFormat format);
-    // Text drawn by the device's text renderer. Not available yet: always false, with a log line.
+    // Text drawn by the device's text renderer, sized by the content scale factor; false for empty text or
+    // when the renderer draws nothing.
     bool initWithString(const char* text, const FontDefinition& textDefinition);
 
     // Replaces a rectangle of level 0 with data in the texture's own format.

@@ -24,6 +24,15 @@ public:
 
     static Description readPropertyList(const std::string& plistFile);
 
+    // Autoreleased fonts; null when the image cannot be loaded (never for a texture). itemWidth and
+    // itemHeight are in pixels.
+    static FontCharMap* create(const std::string& plistFile);
+    static FontCharMap* create(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap);
+    static FontCharMap* create(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap);
+
+    // One letter per whole cell; null when a cell size is 0 or less.
+    FontAtlas* createFontAtlas() override;
+
     // Character maps do not kern: null, with outNumLetters left as it was.
     std::unique_ptr<int[]> getHorizontalKerningForTextUTF16(const std::u16string& text,
                                                             int& outNumLetters) const override;

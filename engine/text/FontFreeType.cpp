@@ -8,8 +8,10 @@
 
 #include "base/Director.h"
 #include "base/Log.h"
+#include "base/StringUtils.h"
 #include "platform/FileUtils.h"
 #include "text/DistanceField.h"
+#include "text/FontAtlas.h"
 #include "text/ftf/FTFDriver.h"
 #include "text/ftf/FTFModule.h"
 
@@ -211,6 +213,18 @@ const char* FontFreeType::getGlyphCollectionText() const {
         default:
             return nullptr;
     }
+}
+
+FontAtlas* FontFreeType::createFontAtlas() {
+    if (!_fontAtlas) {
+        _fontAtlas = new FontAtlas(*this);
+        if (const char* glyphs = getGlyphCollectionText()) {
+            std::u16string utf16;
+            if (utf8ToUtf16(glyphs, utf16)) _fontAtlas->prepareLetterDefinitions(utf16);
+        }
+        release();
+    }
+    return _fontAtlas;
 }
 
 int FontFreeType::getHorizontalKerningForChars(uint64_t firstChar, uint64_t secondChar) const {

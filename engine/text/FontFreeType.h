@@ -50,6 +50,9 @@ public:
 
     bool createFontObject(const std::string& fontName, float fontSize);
 
+    // Made once: the atlas takes over the font's own reference, and later calls return the same atlas.
+    FontAtlas* createFontAtlas() override;
+
     std::unique_ptr<int[]> getHorizontalKerningForTextUTF16(const std::u16string& text,
                                                             int& outNumLetters) const override;
     int getFontMaxHeight() const override { return _lineHeight; }
@@ -108,6 +111,7 @@ private:
     static std::unordered_set<FontFreeType*> s_fonts;
     static std::unordered_map<std::string, FontDataRef> fontDataCache;
 
+    FontAtlas* _fontAtlas = nullptr;
     FT_Face _face = nullptr;
     FT_Stroker _stroker = nullptr;
     FT_Encoding _encoding = FT_ENCODING_UNICODE;

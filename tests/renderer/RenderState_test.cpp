@@ -7,6 +7,7 @@
 #include "renderer/Pass.h"
 #include "renderer/Primitive.h"
 #include "renderer/RenderState.h"
+#include "renderer/Texture2D.h"
 #include "renderer/VertexBuffer.h"
 #include "renderer/VertexData.h"
 
@@ -159,6 +160,36 @@ TEST_F(RenderStateTest, ARenderStateAppliesItsAncestorsBlocksTopDownAndRestoresT
     GLint func = 0;
     glGetIntegerv(GL_DEPTH_FUNC, &func);
     EXPECT_EQ(func, GL_GREATER);
+    Block::restore(0);
+}
+
+TEST_F(RenderStateTest, ARenderStateBindsItsOwnTextureBeforeItsBlocks) {
+    fern::Material* material = fern::Material::create(nullptr);
+    fern::Technique* technique = fern::Technique::create(material);
+    fern::Pass* pass = fern::Pass::create(technique);
+    const unsigned char white[4] = {255, 255, 255, 255};
+    auto* texture = new fern::Texture2D();
+    ASSERT_TRUE(texture->initWithData(white, 4, fern::Texture2D::PixelFormat::RGBA8888, 1, 1, fern::Size(1, 1)));
+    auto* other = new fern::Texture2D();
+    ASSERT_TRUE(other->initWithData(white, 4, fern::Texture2D::PixelFormat::RGBA8888, 1, 1, fern::Size(1, 1)));
+    material->setTexture(other);
+    pass->setTexture(texture);
+    Block* passBlock = Block::create();
+    passBlock->setCullFace(true);
+    pass->setStateBlock(passBlock);
+    texture->release();
+    other->release();
+    EXPECT_EQ(texture->getReferenceCount(), 1u) << "the pass holds it";
+    fern::GL::bindTexture2D(0);
+
+    GLRecorder gl;
+    pass->RenderState::bind(pass);
+    EXPECT_EQ(gl.trace({"glBindTexture", "glEnable"}),
+              (std::vector<std::string>{
+                  "glBindTexture(" + std::to_string(GL_TEXTURE_2D) + ", " + std::to_string(texture->getName()) + ")",
+                  "glEnable(" + std::to_string(GL_CULL_FACE) + ")",
+              }))
+        << "only the pass's own texture, the ancestors' are not bound";
     Block::restore(0);
 }
 

@@ -1,0 +1,21 @@
+// Bundle images as views take them: only the PNG header is read, and an accepted image has a size.
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "FuzzSupport.h"
+#include "host/Image.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    std::shared_ptr<host::Image> image = host::Image::imageWithData(bytes, 2.0);
+    if (!image) return 0;
+    const host::Size points = image->size();
+    fern_fuzz::check(
+        points.width > 0 && points.height > 0 && std::isfinite(points.width) && std::isfinite(points.height),
+        "a size");
+    fern_fuzz::check(image->pngRepresentation() == bytes, "the bytes kept");
+    return 0;
+}

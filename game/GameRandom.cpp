@@ -1,0 +1,34 @@
+#include "game/GameRandom.h"
+
+#include <cstdlib>
+#include <utility>
+
+namespace {
+
+std::function<uint32_t()>& arc4randomSource() {
+    static std::function<uint32_t()> source;
+    return source;
+}
+
+std::function<int()>& randSource() {
+    static std::function<int()> source;
+    return source;
+}
+
+}  // namespace
+
+uint32_t gameArc4random() {
+    return arc4randomSource() ? arc4randomSource()() : arc4random();
+}
+
+int gameRand() {
+    return randSource() ? randSource()() : std::rand();
+}
+
+void setGameArc4random(std::function<uint32_t()> source) {
+    arc4randomSource() = std::move(source);
+}
+
+void setGameRand(std::function<int()> source) {
+    randSource() = std::move(source);
+}

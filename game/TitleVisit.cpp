@@ -1,0 +1,28 @@
+#include "game/TitleVisit.h"
+
+#include <string>
+
+#include "base/UserDefault.h"
+#include "game/RQ_App.h"
+#include "shell/ios/BridgeFunctions.h"
+
+void countTitleVisit() {
+    RQ_App* app = RQ_App::getInstance();
+    if (app->firstEntry) {
+        app->firstEntry = false;
+        if (app->hasSaveData()) {
+            app->loadData();
+        } else {
+            app->saveData();
+        }
+    }
+    if (app->intoGameNum <= 2) app->saveInt("into_game_num", ++app->intoGameNum);
+    if (app->intoGameNum < 3) return;
+    // The bridge's text lives only until the pool drains.
+    const std::string text = getOnlineStringParam("content1.5");
+    if (getOnlineIntParam("Push1.5") == 1 && text != app->pushContent) {
+        app->saveString("push_content", text.c_str());
+        app->pushContent = fern::UserDefault::getInstance()->getStringForKey("push_content");
+        showPushOther();
+    }
+}

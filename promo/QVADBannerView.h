@@ -1,0 +1,126 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/Button.h"
+#include "host/Error.h"
+#include "host/Geometry.h"
+#include "host/Image.h"
+#include "host/ImageDownloader.h"
+#include "host/ImageView.h"
+#include "host/Timer.h"
+#include "host/View.h"
+#include "promo/QVADRequest.h"
+
+namespace host {
+class ViewController;
+}
+
+// The size a banner is made with: `size` when `flags` is 0; 1 or 2 ask for a full-width banner (screen
+// width by 50 on phones, 90 on tablets); anything else gives an empty view.
+struct QVADAdSize {
+    host::Size size;
+    std::uint64_t flags = 0;
+};
+
+// One entry of the banner list. Identifiers are kept as they came (string or number); an absent key
+// is null.
+class QVADBannerModel {
+public:
+    explicit QVADBannerModel(const nlohmann::json& dic) { initWithDic(dic); }
+    void initWithDic(const nlohmann::json& dic);
+
+    nlohmann::json banner_id;
+    nlohmann::json update_increase;
+    std::string ctrl_recommend_banner_image;
+    std::string ctrl_recommend_url;
+    nlohmann::json list_id;
+    nlohmann::json event_id;
+    // The entry as received, for the event log.
+    nlohmann::json dic;
+};
+
+class QVADBannerView;
+class QVADBannerViewDelegate {
+public:
+    virtual ~QVADBannerViewDelegate() = default;
+    virtual void adViewDidReceiveAd(QVADBannerView& view) {}
+    virtual void adViewDidFailToReceiveAdWithError(QVADBannerView& view, const host::Error& error) {}
+    virtual void adViewWillPresentScreen(QVADBannerView& view) {}
+    virtual void adViewWillDismissScreen(QVADBannerView& view) {}
+    virtual void adViewDidDismissScreen(QVADBannerView& view) {}
+    virtual void adViewWillLeaveApplication(QVADBannerView& view) {}
+};
+
+// The maker's own cross-promotion banner: fetches the banner list, shows the first entry's picture on a
+// button, fetches again every `refreshTime` seconds (the server may change the period), opens the
+// entry's link on a tap and logs show and click events.
+class QVADBannerView : public host::View {
+public:
+    static constexpr const char* kPositionCode = "补余";
+    static constexpr const char* kAdFormat = "横幅广告";
+    static constexpr double kListTimeout = 8.0;
+    static constexpr float kDefaultRefreshTime = 30.0f;
+
+    explicit QVADBannerView(const QVADAdSize& adSize) { initWithAdSize(adSize); }
+    ~QVADBannerView() override;
+
+    void loadRequest(std::shared_ptr<QVADRequest> request);
+    void requestAd();
+    void refreshAd();
+    void resetTimer();
+    // The shown entry; null before the first list with entries.
+    const QVADBannerModel* currentModel() const;
+    void lazyCreateUI();
+    void refreshUI();
+    void onClick();
+    void eventRequest(const std::string& action);
+
+    QVADBannerViewDelegate* delegate() const { return delegate_; }
+    void setDelegate(QVADBannerViewDelegate* delegate) { delegate_ = delegate; }
+    host::ImageView* bgImageView() const { return bgImageView_.get(); }
+    const QVADAdSize& adSize() const { return adSize_; }
+    host::Button* button() const { return button_.get(); }
+    const std::string& adUnitID() const { return adUnitID_; }
+    void setAdUnitID(const std::string& id) { adUnitID_ = id; }
+    host::ViewController* rootViewController() const { return rootViewController_; }
+    void setRootViewController(host::ViewController* controller) { rootViewController_ = controller; }
+    const std::string& imageRequest() const { return imageRequest_; }
+    const std::vector<QVADBannerModel>& dataArray() const { return dataArray_; }
+    std::int32_t row() const { return row_; }
+    float refreshTime() const { return refreshTime_; }
+    void setRefreshTime(float seconds) { refreshTime_ = seconds; }
+    const std::shared_ptr<host::Timer>& refreshTimer() const { return refreshTimer_; }
+    const std::shared_ptr<QVADRequest>& request() const { return request_; }
+    const std::string& redictURL() const { return redictURL_; }
+    const std::shared_ptr<host::Image>& image() const { return image_; }
+    host::ImageDownloader& imageDownloader() { return *imageDownloader_; }
+
+private:
+    void initWithAdSize(const QVADAdSize& adSize);
+    void commonInit();
+    void receiveList(const nlohmann::json& reply);
+
+    QVADBannerViewDelegate* delegate_ = nullptr;
+    std::unique_ptr<host::ImageView> bgImageView_;
+    QVADAdSize adSize_;
+    std::unique_ptr<host::Button> button_;
+    std::string adUnitID_;
+    host::ViewController* rootViewController_ = nullptr;
+    std::string imageRequest_;
+    std::vector<QVADBannerModel> dataArray_;
+    std::int32_t row_ = 0;
+    float refreshTime_ = kDefaultRefreshTime;
+    std::shared_ptr<host::Timer> refreshTimer_;
+    std::shared_ptr<QVADRequest> request_;
+    std::string redictURL_;
+    std::shared_ptr<host::Image> image_;
+    std::unique_ptr<host::ImageDownloader> imageDownloader_;
+    // Replies and downloads that come back after the view is gone find it expired.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+
+#include "host/Button.h"
+#include "host/Color.h"
+#include "host/Image.h"
+#include "host/ViewController.h"
+
+// One entry of the interstitial list; the picture is the one for this device and screen orientation.
+// Strings stay empty for absent keys; `dic` keeps the entry as received for the event log.
+class QVADInterstitialModel {
+public:
+    explicit QVADInterstitialModel(const nlohmann::json& entry) { initWithDic(entry); }
+    void initWithDic(const nlohmann::json& entry);
+    // The list key of the picture for the device in use.
+    static const char* imageKey();
+
+    std::string interstitial_id;
+    std::string list_id;
+    std::string update_increase;
+    std::string ctrl_recommend_pop_image;
+    std::string ctrl_recommend_url;
+    std::string event_id;
+    nlohmann::json dic;
+};
+
+class QVADInterstitialControllerDelegate {
+public:
+    virtual ~QVADInterstitialControllerDelegate() = default;
+    virtual void interstitialControllerWillDismiss() {}
+    virtual void interstitialControllerDidDismiss() {}
+    virtual void interstitialControllerWillLeaveApplication() {}
+};
+
+// The full-screen showing of an in-house interstitial: the picture across the width over a dimmed
+// background, a close button in the corner; a tap on the picture opens the entry's link.
+class QVADInterstitialController : public host::ViewController {
+public:
+    // The platform's over-current-context presentation: the presenter stays visible behind.
+    static constexpr int kModalPresentationOverCurrentContext = 6;
+
+    ~QVADInterstitialController() override { *alive_ = false; }
+
+    // Builds the view over `frame` (the presenter's bounds).
+    void viewDidLoad(const host::Rect& frame);
+    void viewDidAppear(bool animated);
+    bool prefersStatusBarHidden() override { return true; }
+    void onClick();
+    void onCancel();
+
+    const std::shared_ptr<QVADInterstitialModel>& model() const { return model_; }
+    void setModel(std::shared_ptr<QVADInterstitialModel> model) { model_ = std::move(model); }
+    const std::shared_ptr<host::Image>& contentImage() const { return contentImage_; }
+    void setContentImage(std::shared_ptr<host::Image> image) { contentImage_ = std::move(image); }
+    QVADInterstitialControllerDelegate* delegate() const { return delegate_; }
+    void setDelegate(QVADInterstitialControllerDelegate* delegate) { delegate_ = delegate; }
+    host::Button* button() const { return button_.get(); }
+    host::Button* closeAdButon() const { return closeAdButon_.get(); }
+    int modalPresentationStyle() const { return modalPresentationStyle_; }
+    void setModalPresentationStyle(int style) { modalPresentationStyle_ = style; }
+    // What the view is filled with.
+    const host::Color& backgroundColor() const { return backgroundColor_; }
+    int statusBarAppearanceUpdates() const { return statusBarAppearanceUpdates_; }
+
+private:
+    std::shared_ptr<QVADInterstitialModel> model_;
+    std::shared_ptr<host::Image> contentImage_;
+    QVADInterstitialControllerDelegate* delegate_ = nullptr;
+    std::unique_ptr<host::Button> button_;
+    std::unique_ptr<host::Button> closeAdButon_;
+    int modalPresentationStyle_ = 0;
+    host::Color backgroundColor_;
+    int statusBarAppearanceUpdates_ = 0;
+    // A dismissal that completes after the controller is gone calls nobody.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};

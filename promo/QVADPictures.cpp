@@ -1,0 +1,20 @@
+#include "promo/QVADPictures.h"
+
+#include "host/Bundle.h"
+#include "host/Log.h"
+#include "promo/QVJson.h"
+
+std::shared_ptr<host::Image> QVADPictures::bundlePicture(const std::string& name) {
+    const std::string bundle = host::Bundle::main().pathForResource(kBundleName, "bundle", "");
+    if (bundle.empty()) {
+        host::log("no %s.bundle", kBundleName);
+        return nullptr;
+    }
+    return host::Image::imageWithContentsOfFile(bundle + "/" + name + ".png");
+}
+
+bool QVADPictures::isFetchableAddress(const std::string& url) {
+    const bool web = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+    if (!web) host::log("picture address refused: \"%s\"", QVJson::printable(url).c_str());
+    return web;
+}

@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/Director.h"
+#include "platform/Device.h"
+#include "renderer/Texture2D.h"
+#include "support/RenderTestKit.h"
+#include "text/FontDefinition.h"
+
+using namespace fern;
+
+namespace {
+
+// A rendered text bitmap and what can be read from it.
+struct Bitmap {
+    Data data;
+    int width = -1;
+    int height = -1;
+    bool premultiplied = false;
+
+    const unsigned char* pixel(int x, int y) const { return data.getBytes() + (y * width + x) * 4; }
+    // The rows and columns with any coverage: {left, top, right, bottom}, inclusive; left -1 when empty.
+    std::array<int, 4> inkBox() const {
+        std::array<int, 4> box = {-1, -1, -1, -1};
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                if (pixel(x, y)[3] == 0) continue;
+                if (box[0] < 0 || x < box[0]) box[0] = x;
+                if (box[1] < 0) box[1] = y;
+                box[2] = std::max(box[2], x);
+                box[3] = y;
+            }
+        }
+        return box;
+    }
+    // Whether any pixel in columns [x0, x1) has coverage.
+    bool inkInColumns(int x0, int x1) const {
+        for (int y = 0; y < height; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                if (pixel(x, y)[3]) return true;
+            }
+        }
+        return false;
+    }
+};
+
+FontDefinition definition(const std::string& font = "Helvetica", int size = 20, Size dimensions = Size::ZERO) {
+    FontDefinition d;
+    d._fontName = font;
+    d._fontSize = size;
+    d._dimensions = dimensions;
+    return d;
+}
+
+Bitmap render(const char* text, const FontDefinition& d, Device::TextAlign align = Device::TextAlign::TOP_LEFT) {
+    Bitmap b;
+    b.data = Device::getTextureDataForText(text, d, align, b.width, b.height, b.premultiplied);
+    return b;
+}
+
+TEST(DeviceText, AnUnboundedBoxIsTheMeasuredTextPremultiplied) {
+    FontDefinition d = definition();
+    d._fontFillColor = Color3B(200, 100, 50);
+    d._fontAlpha = 128;
+    Bitmap b = render("Hi there", d);
+    ASSERT_FALSE(b.data.isNull());
+    EXPECT_EQ(b.data.getSize(), b.width * b.height * 4);
+    EXPECT_TRUE(b.premultiplied);
+    EXPECT_GT(b.width, 40);
+    EXPECT_LT(b.width, 120);
+    EXPECT_GE(b.height, 20);
+    EXPECT_LT(b.height, 30);
+    int full = 0;
+    for (int i = 0; i < b.width * b.height; ++i) {
+        const unsigned char* p = b.data.getBytes() + i * 4;
+        EXPECT_LE(p[0], p[3]);
+        EXPECT_LE(p[1], p[3]);
+        EXPECT_LE(p[2], p[3]);
+        if (p[3] == 128) {
+            ++full;
+            EXPECT_NEAR(p[0], 100, 1);
+            EXPECT_NEAR(p[1], 50, 1);
+            EXPECT_NEAR(p[2], 25, 1);
+        }
+    }
+    EXPECT_GT(full, 0) << "fully covered pixels carry the fill alpha";
+
+    // Two lines are twice as tall.
+    Bitmap two = render("Hi\nthere", d);
+    EXPECT_EQ(two.height, 2 * b.height);
+}
+
+TEST(DeviceText, TheBoxPlacesTheTextByTheAlignmentCode) {
+    const Size box(200, 100);
+    Bitmap measured = render("Hi", definition());
+    struct Case {
+        Device::TextAlign align;
+        int left;  // expected ink column range start, -1 for "don't check"
+        int top;
+    };
+    const int spareX = 200 - measured.width;
+    const int spareY = 100 - measured.height;
+    const Case cases[] = {
+        {Device::TextAlign::TOP_LEFT, 0, 0},
+        {Device::TextAlign::CENTER, spareX / 2, spareY / 2},
+        {Device::TextAlign::BOTTOM_RIGHT, spareX, spareY},
+        {Device::TextAlign::TOP_RIGHT, spareX, 0},
+        {Device::TextAlign::LEFT, 0, spareY / 2},
+        {Device::TextAlign::BOTTOM, spareX / 2, spareY},
+    };
+    const auto reference = measured.inkBox();
+    for (const Case& c : cases) {
+        Bitmap b = render("Hi", definition("Helvetica", 20, box), c.align);
+        ASSERT_EQ(b.width, 200);
+        ASSERT_EQ(b.height, 100);
+        const auto ink = b.inkBox();
+        EXPECT_NEAR(ink[0], reference[0] + c.left, 1) << std::hex << int(c.align);
+        EXPECT_EQ(ink[1], reference[1] + c.top) << std::hex << int(c.align);
+        EXPECT_EQ(ink[3] - ink[1], reference[3] - reference[1]);
+    }
+}
+
+TEST(DeviceText, WordsWrapAtTheBoxWidth) {
+    Bitmap one = render("alpha beta gamma", definition());
+    int widest = 0;
+    for (const char* word : {"alpha", "beta", "gamma"}) widest = std::max(widest, render(word, definition()).width);
+    ASSERT_GT(render("alpha beta", definition()).width, widest + 1);
+    Bitmap wrapped = render("alpha beta gamma", definition("Helvetica", 20, Size(widest + 1, 0)));
+    ASSERT_FALSE(wrapped.data.isNull());
+    EXPECT_EQ(wrapped.width, widest + 1);
+    EXPECT_EQ(wrapped.height, 3 * one.height);
+    // A word longer than the line breaks between letters rather than run off.
+    Bitmap longWord = render("abcdefghijklmnopqrstuvwxyz", definition("Helvetica", 20, Size(60, 0)));
+    EXPECT_GT(longWord.height, 2 * one.height);
+    EXPECT_EQ(longWord.width, 60);
+}
+
+TEST(DeviceText, ChineseTextComesFromTheFallbackFont) {
+    Bitmap chinese = render("启动", definition("Helvetica", 24));
+    ASSERT_FALSE(chinese.data.isNull());
+    // Both letters ink their own half, drawn with the CJK font's letters and advances.
+    EXPECT_TRUE(chinese.inkInColumns(0, chinese.width / 2));
+    EXPECT_TRUE(chinese.inkInColumns(chinese.width / 2, chinese.width));
+    EXPECT_EQ(chinese.width, render("启动", definition("WenQuanYi Zen Hei", 24)).width);
+
+    Bitmap mixed = render("Go 启动", definition("Helvetica", 24));
+    ASSERT_FALSE(mixed.data.isNull());
+    EXPECT_GT(mixed.width, render("Go", definition("Helvetica", 24)).width + chinese.width);
+    EXPECT_TRUE(mixed.inkInColumns(0, mixed.width / 4));
+    EXPECT_TRUE(mixed.inkInColumns(mixed.width - chinese.width / 2, mixed.width));
+
+    // Each CJK letter is a word of its own: a narrow box wraps between them.
+    Bitmap stacked = render("启动", definition("Helvetica", 24, Size(30, 0)));
+    Bitmap single = render("启", definition("Helvetica", 24));
+    EXPECT_EQ(stacked.height, 2 * single.height);
+}
+
+TEST(DeviceText, FontsAreFoundByTheirBareNameOrFallBack) {
+    Bitmap system = render("Hello", definition("NoSuchFontAnywhere", 20));
+    Bitmap path = render("Hello", definition("fonts/DejaVu Sans.ttf", 20));
+    Bitmap mono = render("Hello", definition("DejaVu Sans Mono", 20));
+    ASSERT_FALSE(system.data.isNull());
+    ASSERT_FALSE(path.data.isNull());
+    ASSERT_FALSE(mono.data.isNull());
+    EXPECT_NE(mono.width, path.width) << "a named font is used";
+    EXPECT_GT(system.width, 0);
+}
+
+TEST(DeviceText, AStrokeGrowsTheCanvasAndDrawsUnderTheFill) {
+    FontDefinition d = definition();
+    d._fontFillColor = Color3B(0, 0, 255);
+    Bitmap plain = render("O", d);
+    d._stroke._strokeEnabled = true;
+    d._stroke._strokeSize = 2.5f;
+    d._stroke._strokeColor = Color3B(255, 0, 0);
+    Bitmap stroked = render("O", d);
+    ASSERT_FALSE(stroked.data.isNull());
+    EXPECT_EQ(stroked.width, plain.width + 6);
+    EXPECT_EQ(stroked.height, plain.height + 6);
+    bool red = false, blue = false;
+    for (int i = 0; i < stroked.width * stroked.height; ++i) {
+        const unsigned char* p = stroked.data.getBytes() + i * 4;
+        red |= p[0] > 200 && p[3] > 200;
+        blue |= p[2] > 200 && p[3] > 200;
+    }
+    EXPECT_TRUE(red);
+    EXPECT_TRUE(blue);
+    // The text moves down by the margin, not across.
+    EXPECT_NEAR(stroked.inkBox()[1], plain.inkBox()[1] + 3 - 1.25, 1) << "the outer half of the stroke";
+    EXPECT_NEAR(stroked.inkBox()[0], plain.inkBox()[0] - 1.25, 1);
+}
+
+TEST(DeviceText, NothingToDrawLeavesTheOutputsAlone) {
+    Bitmap b;
+    b.width = 7;
+    b.height = 8;
+    b.data = Device::getTextureDataForText(nullptr, definition(), Device::TextAlign::CENTER, b.width, b.height,
+                                           b.premultiplied);
+    EXPECT_TRUE(b.data.isNull());
+    EXPECT_EQ(b.width, 7);
+    EXPECT_EQ(b.height, 8);
+    EXPECT_FALSE(b.premultiplied);
+    // Ill-formed UTF-8 draws what comes before it.
+    Bitmap cut = render("ab\xC3(zz", definition());
+    Bitmap ab = render("ab", definition());
+    EXPECT_EQ(cut.width, ab.width);
+    // An absurd box is refused rather than allocated.
+    Bitmap huge = render("a", definition("Helvetica", 20, Size(1e9f, 1e9f)));
+    EXPECT_TRUE(huge.data.isNull());
+}
+
+TEST(DeviceText, TheDensityFollowsTheScreen) {
+    EXPECT_EQ(Device::getDPI(), 326) << "the default device is a retina phone";
+    EXPECT_EQ(Device::getDPI(), 326);
+}
+
+class TextTextureTest : public fern_test::RenderTest {};
+
+TEST_F(TextTextureTest, StringsBecomePremultipliedRgbaTextures) {
+    FontDefinition d = definition("Helvetica", 20);
+    auto* texture = new Texture2D();
+    EXPECT_TRUE(texture->initWithString("Hello", d));
+    EXPECT_GT(texture->getPixelsWide(), 30);
+    EXPECT_TRUE(texture->hasPremultipliedAlpha());
+    EXPECT_EQ(texture->getPixelFormat(), PixelFormat::RGBA8888);
+    EXPECT_FALSE(texture->initWithString("", d));
+    d._vertAlignment = static_cast<TextVAlignment>(7);
+    EXPECT_FALSE(texture->initWithString("Hello", d));
+    texture->release();
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <GLES2/gl2.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "../scene/SpriteTestKit.h"
+#include "TextFixtures.h"
+#include "host/Bundle.h"
+#include "platform/FileUtils.h"
+#include "support/RenderTestKit.h"
+#include "support/TestFonts.h"
+#include "text/FontFNT.h"
+#include "text/Label.h"
+
+namespace label_test {
+
+// The drawn surface read back once: which pixels carry something other than the black background.
+class Surface {
+public:
+    Surface(int width, int height) : width_(width), height_(height), rgba_(size_t(width) * height * 4) {
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba_.data());
+    }
+    const std::uint8_t* at(int x, int y) const { return rgba_.data() + (size_t(y) * width_ + x) * 4; }
+    bool lit(int x, int y) const {
+        const std::uint8_t* p = at(x, y);
+        return p[0] > 24 || p[1] > 24 || p[2] > 24;
+    }
+    // {left, bottom, right, top} of the lit pixels (inclusive, GL rows from the bottom); left -1 when none.
+    std::array<int, 4> inkBox() const {
+        std::array<int, 4> box = {-1, -1, -1, -1};
+        for (int y = 0; y < height_; ++y) {
+            for (int x = 0; x < width_; ++x) {
+                if (!lit(x, y)) continue;
+                if (box[0] < 0 || x < box[0]) box[0] = x;
+                if (box[1] < 0) box[1] = y;
+                box[2] = std::max(box[2], x);
+                box[3] = y;
+            }
+        }
+        return box;
+    }
+    int count(bool (*test)(const std::uint8_t*)) const {
+        int n = 0;
+        for (int i = 0; i < width_ * height_; ++i) n += test(rgba_.data() + size_t(i) * 4) ? 1 : 0;
+        return n;
+    }
+
+private:
+    int width_;
+    int height_;
+    std::vector<std::uint8_t> rgba_;
+};
+
+// A label with its layout open to inspection.
+class ProbeLabel : public fern::Label {
+public:
+    static ProbeLabel* create() {
+        auto* label = new ProbeLabel();
+        label->autorelease();
+        return label;
+    }
+    bool contentDirty() const { return _contentDirty; }
+    const std::vector<float>& linesWidth() const { return _linesWidth; }
+    const std::vector<float>& linesOffsetX() const { return _linesOffsetX; }
+    float letterOffsetY() const { return _letterOffsetY; }
+    float textDesiredHeight() const { return _textDesiredHeight; }
+    bool shadowEnabled() const { return _shadowEnabled; }
+    fern::Sprite* textSprite() const { return _textSprite; }
+    fern::Sprite* shadowSprite() const { return _shadowNode; }
+};
+
+// The offscreen surface with the test's folder as the resource root.
+class LabelTest : public fern_test::RenderTest {
+protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        host::Bundle::main().setResourcePath(folder.path());
+    }
+    void TearDown() override {
+        fern::FontFNT::purgeCachedData();
+        fern::FileUtils::destroyInstance();
+        RenderTest::TearDown();
+    }
+    Surface frame(std::initializer_list<fern::Node*> nodes) {
+        sprite_test::showFrame(nodes);
+        return Surface(320, 480);
+    }
+    // The running scene drawn once more.
+    Surface redraw() {
+        fern::Director::getInstance()->mainLoop();
+        return Surface(320, 480);
+    }
+    fern::Label* ttfLabel(const std::string& text, float size = 24) {
+        fern::Label* label = fern::Label::create();
+        label->setTTFConfig(fern::TTFConfig(fern_test::kDejaVuSans, size));
+        label->setString(text);
+        return label;
+    }
+
+    fern_test::TemporaryFolder folder;
+};
+
+}  // namespace label_test

@@ -1,0 +1,444 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "LabelTestKit.h"
+#include "base/AutoreleasePool.h"
+#include "base/Director.h"
+#include "base/EventCustom.h"
+#include "base/EventDispatcher.h"
+#include "base/PoolManager.h"
+#include "renderer/Renderer.h"
+#include "renderer/TextureAtlas.h"
+#include "scene/SpriteBatchNode.h"
+#include "support/BMFontWriter.h"
+#include "text/FontAtlasCache.h"
+#include "text/LabelLetter.h"
+
+using namespace fern;
+using label_test::ProbeLabel;
+using label_test::Surface;
+
+namespace {
+
+bool reddish(const std::uint8_t* p) { return p[0] > 120 && p[1] < 90 && p[2] < 90; }
+bool whitish(const std::uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; }
+
+class LabelDrawTest : public label_test::LabelTest {
+protected:
+    // Characters from ' ' on, 10 x 10 cells of 16 a row, all white.
+    void writeCharMap() { text_fixtures::writeSolidPng(folder, "chars.png", 160, 60); }
+    // 'H' and 'i' as 12 x 20 and 6 x 20 white cells, line height 24.
+    void writeBitmapFont() {
+        text_fixtures::writeSolidPng(folder, "font.png", 128, 64);
+        fern_test::BMFontDescription d;
+        d.lineHeight = 24;
+        d.chars = {{'H', 0, 0, 12, 20, 0, 2, 13}, {'i', 20, 0, 6, 20, 0, 2, 7}, {' ', 40, 0, 0, 0, 0, 0, 8},
+                   {'a', 50, 0, 8, 20, 0, 2, 9}};
+        folder.write("font.fnt", d.text());
+    }
+
+    enum class Kind { TTF, SYSTEM, BMFONT, CHARMAP };
+    Label* make(Kind kind, const std::string& text, Size box, TextHAlignment h, TextVAlignment v) {
+        Label* label = nullptr;
+        switch (kind) {
+            case Kind::SYSTEM:
+                return Label::createWithSystemFont(text, "Helvetica", 20, box, h, v);
+            case Kind::TTF:
+                label = Label::create();
+                EXPECT_TRUE(label->setTTFConfig(TTFConfig(fern_test::kDejaVuSans, 20)));
+                break;
+            case Kind::BMFONT:
+                writeBitmapFont();
+                label = Label::create();
+                EXPECT_TRUE(label->setBMFontFilePath("font.fnt"));
+                break;
+            case Kind::CHARMAP:
+                writeCharMap();
+                label = Label::create();
+                EXPECT_TRUE(label->setCharMap("chars.png", 10, 10, ' '));
+                break;
+        }
+        label->setDimensions(box.width, box.height);
+        label->setAlignment(h, v);
+        label->setString(text);
+        return label;
+    }
+};
+
+TEST_F(LabelDrawTest, AnOutlineFontLabelDrawsInsideItsBox) {
+    Label* label = ttfLabel("AB");
+    label->setPosition(100, 100);
+    const Size size = label->getContentSize();
+    EXPECT_GT(size.width, 20);
+    EXPECT_GT(size.height, 20);
+    Surface surface = frame({label});
+    const auto ink = surface.inkBox();
+    ASSERT_GE(ink[0], 0);
+    EXPECT_GE(ink[0], 100 - size.width / 2 - 1);
+    EXPECT_LE(ink[2], 100 + size.width / 2 + 1);
+    EXPECT_GE(ink[1], 100 - size.height / 2 - 1);
+    EXPECT_LE(ink[3], 100 + size.height / 2 + 1);
+    EXPECT_EQ(label->getLabelType(), Label::LabelType::TTF);
+}
+
+TEST_F(LabelDrawTest, EveryKindPlacesItsTextByTheAlignment) {
+    const Size box(200, 100);
+    const float x0 = 60, y0 = 200;
+    struct Alignment {
+        TextHAlignment h;
+        TextVAlignment v;
+    };
+    const Alignment alignments[] = {
+        {TextHAlignment::LEFT, TextVAlignment::TOP},       {TextHAlignment::CENTER, TextVAlignment::CENTER},
+        {TextHAlignment::RIGHT, TextVAlignment::BOTTOM},   {TextHAlignment::RIGHT, TextVAlignment::TOP},
+        {TextHAlignment::LEFT, TextVAlignment::BOTTOM},    {TextHAlignment::CENTER, TextVAlignment::TOP},
+    };
+    for (Kind kind : {Kind::TTF, Kind::SYSTEM, Kind::BMFONT, Kind::CHARMAP}) {
+        for (const Alignment& a : alignments) {
+            Label* label = make(kind, "Hi", box, a.h, a.v);
+            label->setAnchorPoint(Vec2::ZERO);
+            label->setPosition(x0, y0);
+            Surface surface = frame({label});
+            const auto ink = surface.inkBox();
+            SCOPED_TRACE(testing::Message() << "kind " << int(kind) << " h " << int(a.h) << " v " << int(a.v));
+            ASSERT_GE(ink[0], 0);
+            EXPECT_GE(ink[0], x0 - 2);
+            EXPECT_LE(ink[2], x0 + box.width + 2);
+            EXPECT_GE(ink[1], y0 - 2);
+            EXPECT_LE(ink[3], y0 + box.height + 2);
+            const float centreX = (ink[0] + ink[2]) / 2.0f - x0;
+            const float centreY = (ink[1] + ink[3]) / 2.0f - y0;
+            switch (a.h) {
+                case TextHAlignment::LEFT: EXPECT_LT(centreX, 40); break;
+                case TextHAlignment::CENTER: EXPECT_NEAR(centreX, 100, 8); break;
+                case TextHAlignment::RIGHT: EXPECT_GT(centreX, 160); break;
+            }
+            switch (a.v) {
+                case TextVAlignment::TOP: EXPECT_GT(centreY, 70); break;
+                case TextVAlignment::CENTER: EXPECT_NEAR(centreY, 50, 8); break;
+                case TextVAlignment::BOTTOM: EXPECT_LT(centreY, 30); break;
+            }
+        }
+    }
+}
+
+TEST_F(LabelDrawTest, TextWrapsAtTheLabelWidth) {
+    for (Kind kind : {Kind::TTF, Kind::SYSTEM, Kind::BMFONT, Kind::CHARMAP}) {
+        Label* one = make(kind, "Hi a Hi a Hi", Size::ZERO, TextHAlignment::LEFT, TextVAlignment::TOP);
+        const Size line = one->getContentSize();
+        Label* wrapped = make(kind, "Hi a Hi a Hi", Size(line.width * 0.6f, 0), TextHAlignment::LEFT,
+                              TextVAlignment::TOP);
+        const Size size = wrapped->getContentSize();
+        EXPECT_NEAR(size.width, line.width * 0.6f, 1) << int(kind);
+        EXPECT_GE(size.height, 1.9f * line.height) << int(kind);
+        wrapped->setAnchorPoint(Vec2::ZERO);
+        wrapped->setPosition(10, 10);
+        const auto ink = frame({wrapped}).inkBox();
+        EXPECT_GT(ink[3] - ink[1], line.height) << int(kind);
+        EXPECT_LE(ink[2], 10 + size.width + 1) << int(kind);
+    }
+}
+
+TEST_F(LabelDrawTest, ShadowOutlineAndGlowChangeThePixels) {
+    const Color4B red(255, 0, 0, 255);
+    struct Case {
+        const char* name;
+        Kind kind;
+        std::function<void(Label*)> effect;
+    };
+    const Case cases[] = {
+        {"ttf shadow", Kind::TTF, [&](Label* l) { l->enableShadow(red, Size(4, -4)); }},
+        {"ttf outline", Kind::TTF, [&](Label* l) { l->enableOutline(red, 2); }},
+        {"ttf glow", Kind::TTF, [&](Label* l) { l->enableGlow(red); }},
+        {"system shadow", Kind::SYSTEM, [&](Label* l) { l->enableShadow(red, Size(4, -4)); }},
+        {"system outline", Kind::SYSTEM, [&](Label* l) { l->enableOutline(red, 2); }},
+        {"bitmap shadow", Kind::BMFONT, [&](Label* l) { l->enableShadow(red, Size(4, -4)); }},
+        {"charmap shadow", Kind::CHARMAP, [&](Label* l) { l->enableShadow(red, Size(4, -4)); }},
+    };
+    for (const Case& c : cases) {
+        Label* plain = make(c.kind, "Hi", Size::ZERO, TextHAlignment::LEFT, TextVAlignment::TOP);
+        plain->setPosition(100, 100);
+        const int plainWhite = frame({plain}).count(whitish);
+        Label* label = make(c.kind, "Hi", Size::ZERO, TextHAlignment::LEFT, TextVAlignment::TOP);
+        label->setPosition(100, 100);
+        c.effect(label);
+        Surface surface = frame({label});
+        EXPECT_GT(plainWhite, 20) << c.name;
+        EXPECT_GT(surface.count(reddish), 10) << c.name;
+        EXPECT_GT(surface.count(whitish), plainWhite / 4) << c.name << ": the text stays over the effect";
+    }
+}
+
+TEST_F(LabelDrawTest, AnOutlinedOutlineFontDrawsEachPageTwice) {
+    Label* label = ttfLabel("Hi");
+    label->enableOutline(Color4B(255, 0, 0, 255), 2);
+    label->setPosition(100, 100);
+    frame({label});
+    EXPECT_EQ(Director::getInstance()->getRenderer()->getDrawnBatches(), 2);
+    EXPECT_EQ(label->getLabelEffectType(), LabelEffect::OUTLINE);
+    EXPECT_EQ(label->getFontAtlas()->getTexture(0)->getPixelFormat(), PixelFormat::AI88);
+}
+
+TEST_F(LabelDrawTest, SystemFontLabelsRenderCjkAndMixedText) {
+    for (const char* text : {"启动", "Start 启动"}) {
+        Label* label = Label::createWithSystemFont(text, "Helvetica", 24);
+        label->setPosition(160, 240);
+        const Size size = label->getContentSize();
+        EXPECT_GT(size.width, 40) << text;
+        const auto ink = frame({label}).inkBox();
+        EXPECT_GT(ink[2] - ink[0], size.width * 0.7f) << text;
+        EXPECT_EQ(label->getLabelType(), Label::LabelType::STRING_TEXTURE);
+    }
+}
+
+TEST_F(LabelDrawTest, SystemFontSettingsReachTheRendererOnlyWhenTheyChange) {
+    ProbeLabel* label = ProbeLabel::create();
+    label->setSystemFontName("Helvetica");
+    label->setSystemFontSize(12.9f);
+    label->setString("Hi");
+    label->enableOutline(Color4B(255, 0, 0, 255), 2);
+    label->getContentSize();
+    FontDefinition d = label->getFontDefinition();
+    EXPECT_EQ(d._fontSize, 12);
+    EXPECT_TRUE(d._stroke._strokeEnabled);
+    EXPECT_EQ(d._stroke._strokeSize, 2);
+    EXPECT_EQ(d._stroke._strokeColor, Color3B(255, 0, 0));
+    Sprite* sprite = label->textSprite();
+    ASSERT_NE(sprite, nullptr);
+
+    label->setTextColor(Color4B::WHITE);
+    EXPECT_FALSE(label->contentDirty()) << "an unchanged colour renders nothing again";
+    label->setString("Hi");
+    EXPECT_FALSE(label->contentDirty()) << "the same bytes change nothing";
+    label->setTextColor(Color4B(0, 255, 0, 255));
+    EXPECT_TRUE(label->contentDirty());
+
+    // A shadow in the text's colour shares the text's pixels.
+    label->disableEffect(LabelEffect::OUTLINE);
+    label->getContentSize();
+    label->enableShadow(Color4B(0, 255, 0, 255), Size(3, -3));
+    ASSERT_NE(label->shadowSprite(), nullptr);
+    EXPECT_EQ(label->shadowSprite()->getTexture(), label->textSprite()->getTexture());
+    Sprite* shadow = label->shadowSprite();
+    label->enableShadow(Color4B(0, 255, 0, 255), Size(5, -5));
+    EXPECT_EQ(label->shadowSprite(), shadow) << "the same colour only moves it";
+    EXPECT_EQ(shadow->getPosition(), Vec2(5, -5));
+    label->enableShadow(Color4B(0, 0, 255, 255), Size(5, -5));
+    EXPECT_NE(label->shadowSprite()->getTexture(), label->textSprite()->getTexture());
+}
+
+TEST_F(LabelDrawTest, ASystemFontNameMovesAnOutlineFontLabelToTheSystemFont) {
+    Label* label = ttfLabel("Hi");
+    FontAtlas* atlas = label->getFontAtlas();
+    ASSERT_NE(atlas, nullptr);
+    label->setSystemFontName("Arial");
+    label->getContentSize();
+    EXPECT_EQ(label->getFontAtlas(), nullptr);
+    EXPECT_EQ(label->getLabelType(), Label::LabelType::STRING_TEXTURE);
+}
+
+TEST_F(LabelDrawTest, AFailedFontSourceResetsTheLabel) {
+    Label* label = ttfLabel("Hi");
+    label->setDimensions(50, 50);
+    EXPECT_FALSE(label->setBMFontFilePath("missing.fnt"));
+    EXPECT_EQ(label->getString(), "");
+    EXPECT_EQ(label->getLabelType(), Label::LabelType::STRING_TEXTURE);
+    EXPECT_EQ(label->getFontAtlas(), nullptr);
+    EXPECT_EQ(label->getDimensions(), Size::ZERO);
+    EXPECT_FALSE(label->setTTFConfig(TTFConfig("missing.ttf", 12)));
+    EXPECT_FALSE(label->setCharMap("missing.png", 10, 10, 32));
+}
+
+TEST_F(LabelDrawTest, InvalidUtf8KeepsThePreviousLetters) {
+    Label* label = ttfLabel("ok");
+    label->setString("b\xC3(");
+    EXPECT_EQ(label->getString(), "b\xC3(");
+    label->getContentSize();
+    EXPECT_EQ(label->getStringLength(), 2);
+    EXPECT_EQ(label->getLettersInfo()[0].utf16Char, u'o');
+}
+
+TEST_F(LabelDrawTest, TheDescriptionAppendsTheText) {
+    Label* label = Label::create();
+    label->setTag(7);
+    label->setString("abc");
+    EXPECT_EQ(label->getDescription(), "<Label | Tag = 7, Label = >abc");
+}
+
+TEST_F(LabelDrawTest, AnEmptyLabelHasNoSizeAndStillVisitsItsChildren) {
+    Label* label = ttfLabel("");
+    EXPECT_EQ(label->getContentSize(), Size::ZERO);
+    auto* child = fern_test::QuadNode::create(0, 0, 10, 10, Color4B(255, 255, 255, 255));
+    label->addChild(child);
+    label->setPosition(50, 50);
+    label->setAnchorPoint(Vec2::ZERO);
+    Surface surface = frame({label});
+    EXPECT_TRUE(surface.lit(55, 55));
+}
+
+// ---- layout over a 10-pixel character map
+
+class LabelLayoutTest : public LabelDrawTest {
+protected:
+    ProbeLabel* charMapLabel(const std::string& text, Size box = Size::ZERO,
+                             TextHAlignment h = TextHAlignment::LEFT) {
+        writeCharMap();
+        ProbeLabel* label = ProbeLabel::create();
+        EXPECT_TRUE(label->setCharMap("chars.png", 10, 10, ' '));
+        label->setDimensions(box.width, box.height);
+        label->setAlignment(h, TextVAlignment::TOP);
+        label->setString(text);
+        label->getContentSize();
+        return label;
+    }
+};
+
+TEST_F(LabelLayoutTest, LinesBreakAtFeedsWordsAndWidths) {
+    struct Case {
+        const char* text;
+        float width;
+        std::vector<float> lines;
+    };
+    const Case cases[] = {
+        {"ab cd", 45, {30, 20}},        // the word moves whole; the space ends the first line
+        {"ab cd", 0, {50}},             // no width: breaks only at feeds
+        {"\n\n", 0, {0, 0, 0}},         // one line per feed and one more
+        {"abcdefgh ij", 45, {80, 30}},  // a long word overflows its line; what follows moves on
+        {"a\rb", 0, {20}},              // a carriage return takes a record but no room
+        {"ab\n", 0, {20, 0}},
+    };
+    for (const Case& c : cases) {
+        ProbeLabel* label = charMapLabel(c.text, Size(c.width, 0));
+        EXPECT_EQ(label->linesWidth(), c.lines) << c.text;
+        EXPECT_EQ(label->getStringNumLines(), static_cast<int>(c.lines.size())) << c.text;
+        EXPECT_FLOAT_EQ(label->getContentSize().height, 10.0f * c.lines.size()) << c.text;
+    }
+    ProbeLabel* label = charMapLabel("ab cd", Size(45, 0));
+    EXPECT_EQ(label->getLettersInfo()[3].lineIndex, 1);
+    EXPECT_EQ(label->getLettersInfo()[3].positionX, 0);
+    EXPECT_EQ(label->getLettersInfo()[2].lineIndex, 0);
+}
+
+TEST_F(LabelLayoutTest, CentreAlignmentSplitsTheSpareWidth) {
+    ProbeLabel* label = charMapLabel("ab\nabcd", Size(200, 0), TextHAlignment::CENTER);
+    EXPECT_EQ(label->getContentSize(), Size(200, 20));
+    EXPECT_EQ(label->linesOffsetX(), (std::vector<float>{90, 80}));
+    label->setAlignment(TextHAlignment::RIGHT, TextVAlignment::BOTTOM);
+    label->getContentSize();
+    EXPECT_EQ(label->linesOffsetX(), (std::vector<float>{180, 160}));
+    EXPECT_EQ(label->letterOffsetY(), label->textDesiredHeight());
+}
+
+TEST_F(LabelLayoutTest, CjkTextWrapsBetweenCharacters) {
+    text_fixtures::writeSolidPng(folder, "cjk.png", 40, 10);
+    ProbeLabel* label = ProbeLabel::create();
+    ASSERT_TRUE(label->setCharMap("cjk.png", 10, 10, 0x4E00));
+    label->setDimensions(25, 0);
+    label->setString("\xE4\xB8\x80\xE4\xB8\x81\xE4\xB8\x82");  // U+4E00 U+4E01 U+4E02
+    label->getContentSize();
+    EXPECT_EQ(label->linesWidth(), (std::vector<float>{20, 10}));
+}
+
+TEST_F(LabelLayoutTest, AFixedHeightClipsLettersOutsideIt) {
+    ProbeLabel* label = charMapLabel("a\nb\nc", Size(0, 15));
+    auto* atlas = label->getBatchNodes().at(0)->getTextureAtlas();
+    EXPECT_EQ(atlas->getTotalQuads(), 2) << "the third line lies wholly below the label";
+    EXPECT_FLOAT_EQ(atlas->getQuads()[1].bl.vertices.y, 0) << "the second is cut at the bottom";
+}
+
+// ---- letter sprites
+
+TEST_F(LabelDrawTest, ALetterSpriteMovesOnlyItsGlyph) {
+    Label* label = ttfLabel("abc");
+    label->setPosition(50, 50);
+    frame({label});
+    TextureAtlas* atlas = label->getBatchNodes().at(0)->getTextureAtlas();
+    ASSERT_EQ(atlas->getTotalQuads(), 3);
+    std::vector<float> before;
+    for (int i = 0; i < 3; ++i) before.push_back(atlas->getQuads()[i].bl.vertices.x);
+
+    LabelLetter* letter = label->getLetter(1);
+    ASSERT_NE(letter, nullptr);
+    EXPECT_EQ(label->getLetter(1), letter);
+    letter->setPosition(letter->getPosition() + Vec2(10, 0));
+    redraw();
+    EXPECT_FLOAT_EQ(atlas->getQuads()[0].bl.vertices.x, before[0]);
+    EXPECT_FLOAT_EQ(atlas->getQuads()[1].bl.vertices.x, before[1] + 10);
+    EXPECT_FLOAT_EQ(atlas->getQuads()[2].bl.vertices.x, before[2]);
+}
+
+TEST_F(LabelDrawTest, LetterSpritesFollowTheText) {
+    Label* label = ttfLabel("a b\nc");
+    EXPECT_EQ(label->getLetter(3), nullptr) << "a line feed";
+    EXPECT_EQ(label->getLetter(9), nullptr);
+    LabelLetter* space = label->getLetter(1);
+    ASSERT_NE(space, nullptr);
+    EXPECT_EQ(space->getTextureAtlas(), nullptr) << "a space has no quad";
+    LabelLetter* c = label->getLetter(4);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->getParent(), label);
+    label->setString("a");
+    label->getContentSize();
+    EXPECT_EQ(c->getParent(), nullptr);
+    EXPECT_EQ(space->getParent(), nullptr);
+    EXPECT_EQ(Label::createWithSystemFont("x", "Helvetica", 12)->getLetter(0), nullptr);
+}
+
+TEST_F(LabelDrawTest, AClippedLetterSpriteTouchesNoOtherQuad) {
+    writeCharMap();
+    Label* label = Label::create();
+    ASSERT_TRUE(label->setCharMap("chars.png", 10, 10, ' '));
+    label->setString("ab\ncd");
+    LabelLetter* d = label->getLetter(4);
+    ASSERT_NE(d, nullptr);
+    // A fixed height now cuts the second line away: its letters keep no quad.
+    label->setDimensions(0, 10);
+    label->getContentSize();
+    TextureAtlas* atlas = label->getBatchNodes().at(0)->getTextureAtlas();
+    ASSERT_EQ(atlas->getTotalQuads(), 2);
+    const V3F_C4B_T2F_Quad first = atlas->getQuads()[0];
+    d->setPosition(200, 200);
+    d->updateTransform();
+    EXPECT_EQ(atlas->getTotalQuads(), 2);
+    EXPECT_FLOAT_EQ(atlas->getQuads()[0].bl.vertices.x, first.bl.vertices.x);
+    EXPECT_FLOAT_EQ(atlas->getQuads()[1].bl.vertices.x, 10);
+}
+
+TEST_F(LabelDrawTest, APurgedAtlasIsReplacedAtTheReset) {
+    Label* label = ttfLabel("ab");
+    Label* other = ttfLabel("ab", 30);
+    FontAtlas* atlas = label->getFontAtlas();
+    FontAtlas* otherAtlas = other->getFontAtlas();
+    LabelLetter* letter = label->getLetter(1);
+    ASSERT_NE(letter, nullptr);
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    EventCustom purge(FontAtlas::CMD_PURGE_FONTATLAS);
+    purge.setUserData(atlas);
+    dispatcher->dispatchEvent(&purge);
+    EXPECT_TRUE(label->getBatchNodes().empty());
+    EventCustom reset(FontAtlas::CMD_RESET_FONTATLAS);
+    reset.setUserData(atlas);
+    dispatcher->dispatchEvent(&reset);
+    ASSERT_NE(label->getFontAtlas(), nullptr);
+    EXPECT_EQ(other->getFontAtlas(), otherAtlas) << "labels of other atlases are left alone";
+    EXPECT_EQ(label->getLetter(1), letter);
+    label->setPosition(100, 100);
+    EXPECT_GE(frame({label}).inkBox()[0], 0);
+    EXPECT_NE(letter->getTextureAtlas(), nullptr);
+}
+
+TEST_F(LabelDrawTest, TheAtlasIsGivenBackWhenTheLabelGoes) {
+    TTFConfig config(fern_test::kDejaVuSans, 33);
+    FontAtlas* mine = FontAtlasCache::getFontAtlasTTF(&config);
+    Label* label = Label::create();
+    label->setTTFConfig(config);
+    EXPECT_EQ(label->getFontAtlas(), mine);
+    EXPECT_EQ(mine->getReferenceCount(), 2u);
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    EXPECT_EQ(mine->getReferenceCount(), 1u);
+    FontAtlasCache::releaseFontAtlas(mine);
+}
+
+}  // namespace
