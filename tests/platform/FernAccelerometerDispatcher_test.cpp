@@ -80,11 +80,16 @@ TEST_F(FernAccelerometerDispatcherTest, OnlyEnabledUpdatesDeliverAtTheSetInterva
     EXPECT_TRUE(seen.empty()) << "a sample queued before the stop is dropped";
 }
 
-TEST_F(FernAccelerometerDispatcherTest, AnUnknownOrientationEndsTheProcess) {
+TEST_F(FernAccelerometerDispatcherTest, AnUnknownOrientationIsReadAsPortraitWithALogLine) {
     fern::Device::setAccelerometerEnabled(true);
     host::Application::shared().setStatusBarOrientation(static_cast<Orientation>(7));
-    EXPECT_DEATH(FernAccelerometerDispatcher::sharedAccelerometerDispatcher()->accelerometer({}),
-                 "unknow orientation");
+    testing::internal::CaptureStderr();
+    motion().deliver({1, 2, -1, 42});
+    host::RunLoop::main().drainMainQueue();
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("unknow orientation"), std::string::npos);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].x, 1);
+    EXPECT_EQ(seen[0].y, 2);
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "platform/ios/FernAccelerometerDispatcher.h"
 
-#include <cstdlib>
-
 #include "base/Director.h"
 #include "base/EventAcceleration.h"
 #include "base/EventDispatcher.h"
@@ -68,8 +66,9 @@ void FernAccelerometerDispatcher::accelerometer(const host::AccelerometerData& s
             _acceleration->y = -t;
             break;
         default:
+            // A sample is not worth the process: read it as portrait.
             host::log("unknow orientation");
-            std::abort();
+            break;
     }
 
     fern::EventAcceleration event(*_acceleration);
