@@ -1,6 +1,8 @@
 #include "base/Director.h"
 
+#include <cstdio>
 #include <new>
+#include <string>
 
 #include "actions/ActionManager.h"
 #include "base/AutoreleasePool.h"
@@ -10,7 +12,9 @@
 #include "base/EventDispatcher.h"
 #include "base/PoolManager.h"
 #include "base/Scheduler.h"
+#include "base/StatsFontImage.h"
 #include "math/Vec4.h"
+#include "platform/FileUtils.h"
 #include "platform/GLView.h"
 #include "platform/WallClock.h"
 #include "platform/ios/Application.h"
@@ -23,6 +27,7 @@
 #include "renderer/TextureCache.h"
 #include "scene/AnimationCache.h"
 #include "scene/SpriteFrameCache.h"
+#include "text/LabelAtlas.h"
 
 namespace fern {
 
@@ -32,6 +37,13 @@ Director* s_sharedDirector = nullptr;
 
 // The smoothed seconds per frame of the previous measurement, shared by every director of the process.
 float s_previousSecondsPerFrame = 0.0f;
+
+// The statistics display: the smoothed frame time and the counts its labels show.
+float s_statsSmoothedDeltaTime = 0.016f;
+unsigned long s_lastShownDrawCalls = 0;
+unsigned long s_lastShownVertices = 0;
+
+constexpr const char* kStatsTextureKey = "/fn_fps_images";
 
 // Deep enough for ordinary scene trees, so visits do not grow the stacks.
 constexpr size_t kInitialStackDepth = 32;
@@ -108,6 +120,7 @@ Director::~Director() {
     destroyTextureCache();
     if (_runningScene) _runningScene->release();
     if (_notificationNode) _notificationNode->release();
+    releaseStatsLabels();
     _scheduler->release();
     _actionManager->release();
     // The default frame buffer is shared process-wide; others may still hold it.
@@ -211,7 +224,7 @@ void Director::drawScene() {
     pushMatrix(MatrixStackType::MODELVIEW);
     renderRunningScene();
     visitNotificationNode();
-    if (_displayStats) drawStatistics();
+    if (_displayStats) showStats();
     _renderer->render();
     _eventDispatcher->dispatchEvent(_eventAfterDraw);
     popMatrix(MatrixStackType::MODELVIEW);
@@ -243,8 +256,92 @@ void Director::setNotificationNode(Node* node) {
     assignRetained(_notificationNode, node);
 }
 
-// The frame-rate, draw-call and vertex labels.
-void Director::drawStatistics() {}
+void Director::showStats() {
+    if (_isStatusLabelUpdated) {
+        createStatsLabel();
+        _isStatusLabelUpdated = false;
+    }
+    _accumDt += _deltaTime;
+    if (!_displayStats || !_FPSLabel || !_drawnBatchesLabel || !_drawnVerticesLabel) return;
+
+    s_statsSmoothedDeltaTime = _deltaTime * 0.1f + s_statsSmoothedDeltaTime * 0.9f;
+    _frameRate = 1.0f / s_statsSmoothedDeltaTime;
+
+    char text[64];
+    if (_accumDt > 0.1f) {
+        std::snprintf(text, sizeof(text), "%.1f / %.3f", _frameRate, _secondsPerFrame);
+        _FPSLabel->setString(text);
+        _accumDt = 0.0f;
+    }
+    const auto drawCalls = static_cast<unsigned long>(_renderer->getDrawnBatches());
+    if (drawCalls != s_lastShownDrawCalls) {
+        std::snprintf(text, sizeof(text), "GL calls:%6lu", drawCalls);
+        _drawnBatchesLabel->setString(text);
+        s_lastShownDrawCalls = drawCalls;
+    }
+    const auto vertices = static_cast<unsigned long>(_renderer->getDrawnVertices());
+    if (vertices != s_lastShownVertices) {
+        std::snprintf(text, sizeof(text), "GL verts:%6lu", vertices);
+        _drawnVerticesLabel->setString(text);
+        s_lastShownVertices = vertices;
+    }
+
+    _drawnVerticesLabel->visit(_renderer, Mat4::IDENTITY, 0);
+    _drawnBatchesLabel->visit(_renderer, Mat4::IDENTITY, 0);
+    _FPSLabel->visit(_renderer, Mat4::IDENTITY, 0);
+}
+
+void Director::createStatsLabel() {
+    std::string fpsText = "00.0";
+    std::string drawCallsText = "000";
+    std::string verticesText = "00000";
+    if (_FPSLabel) {
+        fpsText = _FPSLabel->getString();
+        drawCallsText = _drawnBatchesLabel->getString();
+        verticesText = _drawnVerticesLabel->getString();
+        releaseStatsLabels();
+        _textureCache->removeTextureForKey(kStatsTextureKey);
+        FileUtils::getInstance()->purgeCachedEntries();
+    }
+
+    const Texture2D::PixelFormat kept = Texture2D::getDefaultAlphaPixelFormat();
+    Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
+    auto* image = new (std::nothrow) Image();
+    if (!image || !image->initWithImageData(getStatsFontImageData(), getStatsFontImageLength())) {
+        if (image) image->release();
+        Texture2D::setDefaultAlphaPixelFormat(kept);
+        return;
+    }
+    Texture2D* texture = _textureCache->addImage(image, kStatsTextureKey);
+    image->release();
+
+    const float scale = 1.0f / _contentScaleFactor;
+    auto makeLabel = [&](const std::string& text) {
+        LabelAtlas* label = LabelAtlas::create();
+        label->retain();
+        label->setIgnoreContentScaleFactor(true);
+        label->initWithString(text, texture, 12, 32, '.');
+        label->setScale(scale);
+        return label;
+    };
+    _FPSLabel = makeLabel(fpsText);
+    _drawnBatchesLabel = makeLabel(drawCallsText);
+    _drawnVerticesLabel = makeLabel(verticesText);
+    Texture2D::setDefaultAlphaPixelFormat(kept);
+
+    const float spacing = static_cast<float>(static_cast<int>(22.0f / _contentScaleFactor));
+    const Vec2 origin = getVisibleOrigin();
+    _drawnVerticesLabel->setPosition(Vec2(0, spacing * 2) + origin);
+    _drawnBatchesLabel->setPosition(Vec2(0, spacing) + origin);
+    _FPSLabel->setPosition(origin);
+}
+
+void Director::releaseStatsLabels() {
+    for (LabelAtlas** label : {&_FPSLabel, &_drawnBatchesLabel, &_drawnVerticesLabel}) {
+        if (*label) (*label)->release();
+        *label = nullptr;
+    }
+}
 
 void Director::runWithScene(Scene* scene) {
     _sendCleanupToScene = false;

@@ -18,6 +18,7 @@ class Console;
 class EventCustom;
 class EventDispatcher;
 class GLView;
+class LabelAtlas;
 class Renderer;
 class Scheduler;
 class TextureCache;
@@ -83,6 +84,10 @@ public:
     float getAnimationInterval() const { return _animationInterval; }
     float getSecondsPerFrame() const { return _secondsPerFrame; }
     bool isDisplayStats() const { return _displayStats; }
+    // The frame-rate, draw-call and vertex lines in the lower left corner; built at the next frame
+    // after a change of the window metrics.
+    void showStats();
+    void createStatsLabel();
     void setDisplayStats(bool displayStats) { _displayStats = displayStats; }
     void setNextDeltaTimeZero(bool nextDeltaTimeZero) { _nextDeltaTimeZero = nextDeltaTimeZero; }
 
@@ -196,6 +201,11 @@ protected:
     Size _winSizeInPoints;
     // The statistics labels are rebuilt when the window metrics change.
     bool _isStatusLabelUpdated = true;
+    float _accumDt = 0.0f;
+    float _frameRate = 0.0f;
+    LabelAtlas* _FPSLabel = nullptr;
+    LabelAtlas* _drawnBatchesLabel = nullptr;
+    LabelAtlas* _drawnVerticesLabel = nullptr;
     float _contentScaleFactor = 1.0f;
 
     Renderer* _renderer = nullptr;
@@ -209,7 +219,7 @@ private:
     void clearFrame();
     void renderRunningScene();
     void visitNotificationNode();
-    void drawStatistics();
+    void releaseStatsLabels();
 };
 
 // The director driven by the display link: every tick of the link is one pass of the main loop.
