@@ -191,8 +191,6 @@ void Text::copySpecialProperties(Widget* widget) {
     setString(model->_labelRenderer->getString());
     setTouchScaleChangeEnabled(model->_touchScaleChangeEnabled);
     _labelRenderer->setAlignment(model->_labelRenderer->getHorizontalAlignment(),
-                                 _labelRenderer->getVerticalAlignment());
-    _labelRenderer->setAlignment(_labelRenderer->getHorizontalAlignment(),
                                  model->_labelRenderer->getVerticalAlignment());
     setTextAreaSize(model->_labelRenderer->getDimensions());
     setContentSize(model->getContentSize());
