@@ -55,4 +55,11 @@ int ScriptEngineManager::sendNodeEvent(void* node, int actionCode) {
     return engine ? sendNodeEventTo(engine, node, actionCode) : 0;
 }
 
+int ScriptEngineManager::sendEvent(int type, void* data) {
+    ScriptEngineProtocol* engine = getInstance()->getScriptEngine();
+    if (!engine) return 0;
+    ScriptEvent event{type, data};
+    return engine->sendEvent(&event);
+}
+
 }  // namespace fern

@@ -11,7 +11,12 @@ constexpr int kScriptTypeBound = 2;
 
 enum ScriptEventType {
     kNodeEvent = 0,
+    kMenuClickedEvent = 1,
     kScheduleEvent = 3,
+    kTouchEvent = 4,
+    kTouchesEvent = 5,
+    kKeypadEvent = 6,
+    kAccelerometerEvent = 7,
     kComponentEvent = 10,
     kRestartGame = 11,
     kScriptActionEvent = 12,
@@ -28,6 +33,27 @@ struct ScriptEvent {
 struct BasicScriptData {
     void* nativeObject;
     void* value;
+};
+
+// A layer's touch phase (the touch event codes) with one touch, or with all touches of the phase.
+struct TouchScriptData {
+    int actionType;
+    void* nativeObject;
+    void* touch;
+    void* event;
+};
+
+struct TouchesScriptData {
+    int actionType;
+    void* nativeObject;
+    const void* touches;
+    void* event;
+};
+
+// A layer's released key.
+struct KeypadScriptData {
+    int actionType;
+    void* nativeObject;
 };
 
 struct SchedulerScriptData {
@@ -67,6 +93,8 @@ public:
     static int sendNodeEventGuarded(void* node, int actionCode);
     static int sendNodeEventGuardedKeepingFlag(void* node, int actionCode);
     static int sendNodeEvent(void* node, int actionCode);
+    // The engine's answer to an event of `type` carrying `data`; 0 without an engine.
+    static int sendEvent(int type, void* data);
 
 private:
     ScriptEngineManager() = default;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "base/Ref.h"
 #include "math/Vec2.h"
 
@@ -8,6 +10,12 @@ namespace fern {
 // One finger. Points are in view coordinates: design-resolution points, origin top left, y down.
 class Touch : public Ref {
 public:
+    // How a layer's listener receives touches.
+    enum class DispatchMode : int32_t {
+        ALL_AT_ONCE = 0,
+        ONE_BY_ONE = 1,
+    };
+
     Touch();
     ~Touch() override;
 
