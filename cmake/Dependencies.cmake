@@ -19,12 +19,21 @@ find_package(nlohmann_json 3 REQUIRED)
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 find_path(UTHASH_INCLUDE_DIR uthash.h REQUIRED)
+pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+# Recast/Detour ships no pkg-config file: its headers include each other from their own folder.
+find_path(RECAST_INCLUDE_DIR DetourCrowd.h PATH_SUFFIXES recastnavigation REQUIRED)
+set(RECAST_LIBRARIES)
+foreach(lib DebugUtils DetourTileCache DetourCrowd Detour Recast)
+  find_library(RECAST_${lib}_LIBRARY ${lib} REQUIRED)
+  list(APPEND RECAST_LIBRARIES ${RECAST_${lib}_LIBRARY})
+endforeach()
 
 add_library(fern_deps INTERFACE)
 target_include_directories(fern_deps INTERFACE ${UTHASH_INCLUDE_DIR})
+target_include_directories(fern_deps SYSTEM INTERFACE ${RECAST_INCLUDE_DIR})
 target_link_libraries(fern_deps INTERFACE
   Threads::Threads ZLIB::ZLIB PkgConfig::MINIZIP PkgConfig::TINYXML2 PkgConfig::XXHASH
   PkgConfig::PNG PkgConfig::JPEG PkgConfig::TIFF PkgConfig::WEBP PkgConfig::FREETYPE
   PkgConfig::SDL2 PkgConfig::GLESV2 PkgConfig::EGL PkgConfig::CURL PkgConfig::OPENSSL
   nlohmann_json::nlohmann_json
-  PkgConfig::OPENAL PkgConfig::SNDFILE ${CMAKE_DL_LIBS})
+  PkgConfig::OPENAL PkgConfig::SNDFILE PkgConfig::BULLET ${RECAST_LIBRARIES} ${CMAKE_DL_LIBS})

@@ -13,6 +13,8 @@ packages=(
   zlib1g-dev libminizip-dev libtinyxml2-dev uthash-dev libxxhash-dev
   libpng-dev libjpeg62-turbo-dev libtiff-dev libwebp-dev
   libfreetype-dev
+  # navigation meshes (Recast/Detour) and 3D physics (Bullet)
+  librecast-dev libbullet-dev
   # fonts the text tests render
   fonts-dejavu-core
   # platform stand-in: window, input, timing, GL ES 2.0 through Mesa

@@ -10,6 +10,8 @@
 #include "renderer/FrameBuffer.h"
 #include "renderer/Renderer.h"
 #include "scene/Camera.h"
+#include "scene/navmesh/NavMesh.h"
+#include "scene/physics3d/Physics3DWorld.h"
 
 namespace fern {
 
@@ -38,6 +40,9 @@ Scene* Scene::create() {
 }
 
 Scene::~Scene() {
+    if (_physics3DWorld) _physics3DWorld->release();
+    if (_physics3dDebugCamera) _physics3dDebugCamera->release();
+    if (_navMesh) _navMesh->release();
     Director::getInstance()->getEventDispatcher()->removeEventListener(_event);
     _event->release();
 }
@@ -77,15 +82,28 @@ void Scene::removeAllChildren() {
 void Scene::render(Renderer* renderer) {
     Director* director = Director::getInstance();
     const Mat4& transform = getNodeToParentTransform();
+    Camera* defaultCamera = nullptr;
     for (Camera* camera : getCameras()) {
         if (!camera->isVisible()) continue;
         Camera::_visitingCamera = camera;
+        if (camera->getCameraFlag() == CameraFlag::DEFAULT) defaultCamera = camera;
 
         director->pushMatrix(MatrixStackType::PROJECTION);
         director->loadMatrix(MatrixStackType::PROJECTION, camera->getViewProjectionMatrix());
         camera->apply();
         camera->clearBackground();
         visit(renderer, transform, 0);
+        if (_navMesh && _navMeshDebugCamera == camera) _navMesh->debugDraw(renderer);
+        renderer->render();
+        director->popMatrix(MatrixStackType::PROJECTION);
+    }
+
+    Camera* physicsCamera = _physics3dDebugCamera ? _physics3dDebugCamera : defaultCamera;
+    // Without a camera to look through there is no view to draw the lines in.
+    if (_physics3DWorld && _physics3DWorld->isDebugDrawEnabled() && physicsCamera) {
+        director->pushMatrix(MatrixStackType::PROJECTION);
+        director->loadMatrix(MatrixStackType::PROJECTION, physicsCamera->getViewProjectionMatrix());
+        _physics3DWorld->debugDraw(renderer);
         renderer->render();
         director->popMatrix(MatrixStackType::PROJECTION);
     }
@@ -93,6 +111,21 @@ void Scene::render(Renderer* renderer) {
     experimental::FrameBuffer::applyDefaultFBO();
 }
 
-void Scene::stepPhysicsAndNavigation(float deltaTime) {}
+void Scene::stepPhysicsAndNavigation(float deltaTime) {
+    if (_physics3DWorld) _physics3DWorld->stepSimulate(deltaTime);
+    if (_navMesh) _navMesh->update(deltaTime);
+}
+
+void Scene::setPhysics3DWorld(Physics3DWorld* world) {
+    assignRetained(_physics3DWorld, world);
+}
+
+void Scene::setPhysics3DDebugCamera(Camera* camera) {
+    assignRetained(_physics3dDebugCamera, camera);
+}
+
+void Scene::setNavMesh(NavMesh* navMesh) {
+    assignRetained(_navMesh, navMesh);
+}
 
 }  // namespace fern

@@ -10,6 +10,8 @@ namespace fern {
 class Camera;
 class EventCustom;
 class EventListenerCustom;
+class NavMesh;
+class Physics3DWorld;
 class Renderer;
 
 // The root of what the director shows: window-sized and centred, with a default camera, drawn once per
@@ -36,8 +38,20 @@ public:
     // One pass per visible camera: its projection, frame buffer, viewport and background, then the visit and
     // the renderer's flush. The default frame buffer is bound afterwards.
     void render(Renderer* renderer);
-    // Physics and navigation hooks; this system sets none, so nothing steps.
+    // Steps the 3D physics world and the navigation mesh, when set.
     void stepPhysicsAndNavigation(float deltaTime);
+
+    // Retained; may be null.
+    void setPhysics3DWorld(Physics3DWorld* world);
+    Physics3DWorld* getPhysics3DWorld() const { return _physics3DWorld; }
+    // The camera whose view the physics debug lines are drawn in; without one, the last camera of the pass
+    // with the default flag. Retained; may be null.
+    void setPhysics3DDebugCamera(Camera* camera);
+    // Retained; may be null.
+    void setNavMesh(NavMesh* navMesh);
+    NavMesh* getNavMesh() const { return _navMesh; }
+    // The camera in whose pass the navigation mesh draws its debug geometry. Not retained.
+    void setNavMeshDebugCamera(Camera* camera) { _navMeshDebugCamera = camera; }
 
     // The default camera is set up again for the director's new projection.
     void onProjectionChanged(EventCustom* event);
@@ -49,6 +63,10 @@ protected:
     Camera* _defaultCamera = nullptr;
     bool _cameraOrderDirty = true;
     EventListenerCustom* _event = nullptr;  // retained
+    Physics3DWorld* _physics3DWorld = nullptr;     // retained
+    Camera* _physics3dDebugCamera = nullptr;       // retained
+    NavMesh* _navMesh = nullptr;                   // retained
+    Camera* _navMeshDebugCamera = nullptr;         // not retained
 
     friend class Camera;
 };
