@@ -312,4 +312,124 @@ TEST_F(Scale9SpriteTest, ANinePatchImageBringsItsInsetsAndLosesItsMarkerBorder) 
     expectGrid(Rect(10, 190, 300, 100));
 }
 
+TEST_F(Scale9SpriteTest, FlippingMirrorsThePictureInPlaceAndKeepsTheScalePositive) {
+    Scale9Sprite* sprite = sliced(Rect(30, 20, 30, 20));
+    sprite->setContentSize(Size(300, 100));
+    sprite->setPosition(Vec2(160, 240));
+    sprite->setFlippedX(true);
+    EXPECT_TRUE(sprite->isFlippedX());
+    EXPECT_FLOAT_EQ(sprite->getScaleX(), 1);
+    sprite->setScale(1);
+    EXPECT_FLOAT_EQ(sprite->getScaleX(), 1) << "a new scale keeps the flip";
+    sprite_test::showFrame({sprite});
+
+    EXPECT_EQ(readPixel(10 + 15, 190 + 10), kBottomRight.colour);
+    EXPECT_EQ(readPixel(310 - 15, 190 + 10), kBottomLeft.colour);
+    EXPECT_EQ(readPixel(310 - 30, 190 + 19), kBottomLeft.colour);
+    EXPECT_EQ(readPixel(310 - 31, 190 + 19), kBottom.colour);
+
+    sprite->setFlippedX(false);
+    sprite->setFlippedY(true);
+    clearSurface();
+    fern::Director::getInstance()->mainLoop();
+    EXPECT_EQ(readPixel(10 + 15, 190 + 10), kTopLeft.colour);
+    EXPECT_EQ(readPixel(310 - 15, 290 - 10), kBottomRight.colour);
+}
+
+TEST_F(Scale9SpriteTest, ColourAndOpacityReachTheSlicesAndTheImage) {
+    Scale9Sprite* sprite = sliced(Rect(30, 20, 30, 20));
+    sprite->setPosition(Vec2(160, 240));
+    sprite->setColor(fern::Color3B(255, 0, 0));
+    sprite_test::showFrame({sprite});
+    // The white corner takes the tint.
+    EXPECT_EQ(readPixel(160 + 45 - 15, 240 - 30 + 10), (Pixel{255, 0, 0, 255}));
+    for (fern::Node* slice : sprite->getProtectedChildren()) {
+        EXPECT_EQ(slice->getDisplayedColor(), fern::Color3B(255, 0, 0));
+    }
+    EXPECT_EQ(sprite->getSprite()->getDisplayedColor(), fern::Color3B(255, 0, 0));
+
+    sprite->setOpacity(100);
+    EXPECT_EQ(sprite->getSprite()->getDisplayedOpacity(), 100);
+    sprite->setCascadeOpacityEnabled(true);
+    sprite->setCascadeOpacityEnabled(false);
+    // The slices are let go; the image keeps its last opacity.
+    for (fern::Node* slice : sprite->getProtectedChildren()) EXPECT_EQ(slice->getDisplayedOpacity(), 255);
+    EXPECT_EQ(sprite->getSprite()->getDisplayedOpacity(), 100);
+
+    sprite->setCascadeColorEnabled(true);
+    sprite->setCascadeColorEnabled(false);
+    for (fern::Node* slice : sprite->getProtectedChildren()) {
+        EXPECT_EQ(slice->getDisplayedColor(), fern::Color3B::WHITE);
+    }
+    EXPECT_EQ(sprite->getDisplayedColor(), fern::Color3B(255, 0, 0)) << "its own colour stays";
+
+    // A new picture keeps the colour and opacity the node had.
+    sprite->setOpacity(50);
+    sprite->setCapInsets(Rect(10, 10, 70, 40));
+    for (fern::Node* slice : sprite->getProtectedChildren()) {
+        EXPECT_EQ(slice->getDisplayedOpacity(), 50);
+        EXPECT_EQ(slice->getDisplayedColor(), fern::Color3B(255, 0, 0));
+    }
+}
+
+TEST_F(Scale9SpriteTest, NewInsetsCutThePictureAgainAtTheSameSize) {
+    Scale9Sprite* sprite = sliced(Rect(30, 20, 30, 20));
+    sprite->setPreferredSize(Size(300, 100));
+    EXPECT_EQ(sprite->getPreferredSize(), Size(300, 100));
+    sprite->setCapInsets(Rect(10, 5, 60, 40));
+    EXPECT_EQ(sprite->getContentSize(), Size(300, 100));
+    EXPECT_FLOAT_EQ(sprite->getInsetLeft(), 10);
+    EXPECT_FLOAT_EQ(sprite->getInsetTop(), 5);
+    EXPECT_FLOAT_EQ(sprite->getInsetRight(), 20);
+    EXPECT_FLOAT_EQ(sprite->getInsetBottom(), 15);
+    sprite->setPosition(Vec2(160, 240));
+    sprite_test::showFrame({sprite});
+    // Corners 10 x 5 and 20 x 15 now; the edges take the rest of the old cells.
+    EXPECT_EQ(readPixel(10, 190), kBottomLeft.colour);
+    EXPECT_EQ(readPixel(309, 289), kTopRight.colour);
+    EXPECT_EQ(readPixel(309 - 19, 190 + 14), kBottomRight.colour);
+    EXPECT_EQ(readPixel(19, 289), kTopLeft.colour);
+
+    // A frame brings its own picture.
+    sprite->setSpriteFrame(fern::SpriteFrame::createWithTexture(grid(), Rect(0, 0, 90, 60)),
+                           Rect(30, 20, 30, 20));
+    EXPECT_EQ(sprite->getContentSize(), Size(90, 60));
+    EXPECT_FLOAT_EQ(sprite->getInsetRight(), 30);
+    EXPECT_FLOAT_EQ(sprite->getInsetBottom(), 20);
+}
+
+TEST_F(Scale9SpriteTest, TheSlicesRunWithTheNodeAndTakeItsCameraMask) {
+    Scale9Sprite* sprite = sliced(Rect(30, 20, 30, 20));
+    sprite->setCameraMask(4, false);
+    EXPECT_EQ(sprite->getSprite()->getCameraMask(), 4);
+    for (fern::Node* slice : sprite->getProtectedChildren()) EXPECT_EQ(slice->getCameraMask(), 4);
+    sprite->setCameraMask(1, true);
+
+    fern::Scene* scene = sprite_test::showFrame({sprite});
+    for (fern::Node* slice : sprite->getProtectedChildren()) EXPECT_TRUE(slice->isRunning());
+    sprite->retain();
+    scene->removeChild(sprite);
+    for (fern::Node* slice : sprite->getProtectedChildren()) EXPECT_FALSE(slice->isRunning());
+    sprite->release();
+}
+
+TEST_F(Scale9SpriteTest, AnEmptySpriteDrawsNothingAndTakesPicturesLater) {
+    Scale9Sprite* sprite = Scale9Sprite::create();
+    EXPECT_EQ(sprite->getSprite(), nullptr);
+    EXPECT_EQ(sprite->getContentSize(), Size(0, 0));
+    EXPECT_EQ(sprite->getAnchorPoint(), Vec2(0.5f, 0.5f));
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(sprite->initWithFile("no such picture.png")) << "a missing file is no failure";
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(sprite->getSprite(), nullptr);
+    sprite->setCapInsets(Rect(1, 1, 1, 1));
+    sprite->setScale9Enabled(false);
+    sprite->setScale9Enabled(true);
+    EXPECT_TRUE(sprite->getProtectedChildren().empty());
+
+    EXPECT_TRUE(sprite->init(Sprite::createWithTexture(grid()), Rect::ZERO, Rect::ZERO));
+    EXPECT_EQ(sprite->getProtectedChildren().size(), 9u);
+    EXPECT_EQ(sprite->getBlendFunc(), fern::BlendFunc::BLEND_STRAIGHT);
+}
+
 }  // namespace
