@@ -518,6 +518,9 @@ void Button::copySpecialProperties(Widget* widget) {
         loadTexturePressed(image->getSpriteFrame());
     if (Sprite* image = model->_buttonDisableRenderer->getSprite())
         loadTextureDisabled(image->getSpriteFrame());
+    // Loading the normal image made its size the custom size; a clone keeps the model's.
+    _customSize = model->_customSize;
+    updateContentSizeWithTextureSize(_normalTextureSize);
     setCapInsetsNormalRenderer(model->_capInsetsNormal);
     setCapInsetsPressedRenderer(model->_capInsetsPressed);
     setCapInsetsDisabledRenderer(model->_capInsetsDisabled);

@@ -14,6 +14,11 @@
 #include "renderer/ImageFixtures.h"
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
+#include "scene/SpriteFrame.h"
+#include "scene/SpriteFrameCache.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureCache.h"
+#include "support/RectEquality.h"
 #include "support/RenderTestKit.h"
 #include "support/TemporaryFolder.h"
 #include "text/Label.h"
@@ -49,6 +54,7 @@ public:
         return button;
     }
     bool ignoresSize() const { return _ignoreSize; }
+    void fit() { adaptRenderers(); }
     const Size& customSize() const { return _customSize; }
 };
 
@@ -365,6 +371,78 @@ TEST_F(ButtonTest, ACloneHasTheModelsImagesTitleAndSettings) {
     copy->setEnabled(false);
     redraw();
     EXPECT_EQ(readPixel(100, 100), kBlue);
+}
+
+TEST_F(ButtonTest, ANineSlicedButtonStretchesItsImageButKeepsTheCorners) {
+    // 30 x 30 texels: a 10-texel red frame round a blue middle.
+    image_fixtures::Bytes rgba;
+    for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < 30; ++x) {
+            const bool middle = x >= 10 && x < 20 && y >= 10 && y < 20;
+            rgba.insert(rgba.end(),
+                        {middle ? uint8_t(0) : uint8_t(255), 0, middle ? uint8_t(255) : uint8_t(0), 255});
+        }
+    }
+    const auto png = image_fixtures::encodePng({30, 30, PNG_COLOR_TYPE_RGB_ALPHA, 8, rgba});
+    const std::string framed = folder.write("framed.png", std::string(png.begin(), png.end()));
+    Director::getInstance()->getTextureCache()->addImage(framed)->setAliasTexParameters();
+
+    Button* button = Button::create(framed, "", "");
+    button->setScale9Enabled(true);
+    button->setCapInsetsNormalRenderer(Rect(10, 10, 10, 10));
+    button->setContentSize(Size(200, 100));
+    show(button, Vec2(160, 240));
+
+    // The box is x 60..260, y 190..290; the frame stays 10 wide.
+    EXPECT_EQ(readPixel(60, 190), kRed);
+    EXPECT_EQ(readPixel(69, 240), kRed);
+    EXPECT_EQ(readPixel(70, 240), kBlue);
+    EXPECT_EQ(readPixel(249, 240), kBlue);
+    EXPECT_EQ(readPixel(250, 240), kRed);
+    EXPECT_EQ(readPixel(160, 199), kRed);
+    EXPECT_EQ(readPixel(160, 200), kBlue);
+    EXPECT_EQ(readPixel(160, 279), kBlue);
+    EXPECT_EQ(readPixel(160, 280), kRed);
+    EXPECT_EQ(readPixel(259, 289), kRed);
+    EXPECT_EQ(readPixel(260, 240), kBlack);
+
+    // A clone slices the same way.
+    auto* copy = dynamic_cast<Button*>(button->clone());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->isScale9Enabled());
+    EXPECT_EQ(copy->getCapInsetsNormalRenderer(), Rect(10, 10, 10, 10));
+    EXPECT_EQ(copy->getContentSize(), Size(200, 100));
+}
+
+TEST_F(ButtonTest, SheetFramesServeAsImagesByName) {
+    fern::Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(red);
+    fern::SpriteFrameCache::getInstance()->addSpriteFrame(
+        fern::SpriteFrame::createWithTexture(texture, Rect(0, 0, 40, 20)), "play.png");
+
+    Button* button = Button::create("play.png", "play.png", "play.png", Widget::TextureResType::PLIST);
+    EXPECT_EQ(button->getContentSize(), Size(40, 20));
+    show(button);
+    EXPECT_EQ(readPixel(100, 100), kRed);
+
+    testing::internal::CaptureStdout();
+    button->loadTexturePressed("absent.png", Widget::TextureResType::PLIST);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("absent.png"), std::string::npos) << log;
+    EXPECT_NE(button->getRendererClicked()->getSprite(), nullptr) << "the pressed look stays as it was";
+}
+
+TEST_F(ButtonTest, WithoutANormalImageACustomSizeLeavesTheRendererWhereItIs) {
+    ProbeButton* button = ProbeButton::create("", "", "");
+    button->ignoreContentAdaptWithSize(false);
+    button->setContentSize(Size(100, 50));
+    button->fit();
+    EXPECT_EQ(button->getRendererNormal()->getPosition(), Vec2(0, 0));
+    EXPECT_FLOAT_EQ(button->getRendererNormal()->getScaleX(), 1);
+
+    button->loadTextureNormal(red);
+    EXPECT_EQ(button->getContentSize(), Size(40, 20)) << "a new normal image brings its size";
+    button->fit();
+    EXPECT_EQ(button->getRendererNormal()->getPosition(), Vec2(20, 10));
 }
 
 }  // namespace
