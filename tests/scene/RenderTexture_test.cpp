@@ -5,6 +5,9 @@
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
+#include <string>
+#include <vector>
+
 #include "support/GLRecorder.h"
 #include "support/RenderTestKit.h"
 #include "base/AutoreleasePool.h"
@@ -196,6 +199,12 @@ TEST_F(RenderTextureTest, PlainBeginClearsNothingAndClearStencilActsAtOnce) {
     renderQueued();
     EXPECT_EQ(recorder.count("glClear"), 0) << "without the copy workaround begin clears nothing";
     EXPECT_EQ(recorder.count("glBindFramebuffer", {GL_FRAMEBUFFER, static_cast<double>(texture->getFBO())}), 1);
+
+    recorder.clear();
+    texture->beginWithClear(1, 0, 0, 1);
+    texture->end();
+    renderQueued();
+    EXPECT_EQ(recorder.trace({"glClear"}), (std::vector<std::string>{"glClear(16384)"})) << "the colour only";
 
     recorder.clear();
     texture->clearStencil(7);

@@ -155,6 +155,7 @@ TEST_F(TransitionTest, CrossFadeBlendsBothScenesThenLeavesTheNewOneRunningWithIn
 
     step();  // the transition enters; its fade takes its first step at the next frame
     EXPECT_EQ(director->getRunningScene(), fade);
+    EXPECT_EQ(sceneA->getReferenceCount(), 2u) << "the director let go of A: only the test and the fade hold it";
     EXPECT_EQ(log, (std::vector<std::string>{"A.onExitTransitionDidStart", "B.onEnter"}));
     EXPECT_FALSE(dispatcherDelivers()) << "events are off while the transition runs";
     EXPECT_NE(fade->getChildByTag(TransitionCrossFade::kSceneFade), nullptr);
@@ -186,6 +187,19 @@ TEST_F(TransitionTest, CrossFadeBlendsBothScenesThenLeavesTheNewOneRunningWithIn
     step();
     EXPECT_EQ(readPixel(160, 240), (Pixel{0, 0, 255, 255}));
     EXPECT_EQ(log, kCrossFadeCalls) << "nothing more happens to either scene";
+}
+
+TEST_F(TransitionTest, CrossFadeUnderThePerspectiveProjectionShowsTheSameMix) {
+    director->setProjection(Director::Projection::_3D);
+    runSceneA();
+    director->replaceScene(TransitionCrossFade::create(0.5f, sceneB));
+    step(18);
+    const Pixel middle = readPixel(160, 240);
+    EXPECT_NEAR(middle.r, 128, 4) << middle;
+    EXPECT_NEAR(middle.b, 128, 4) << middle;
+    EXPECT_EQ(middle.g, 0) << middle;
+    EXPECT_EQ(readPixel(2, 2), middle) << "the pictures cover the window";
+    EXPECT_EQ(readPixel(317, 477), middle);
 }
 
 TEST_F(TransitionTest, CrossFadeThatCannotPictureTheScenesStillSwapsAndTurnsInputBackOn) {
