@@ -119,6 +119,8 @@ Director::~Director() {
     // Its collection of finished loads runs on the scheduler.
     destroyTextureCache();
     if (_runningScene) _runningScene->release();
+    // Scenes go while the renderer is there: nodes holding group commands give their queues back to it.
+    _scenesStack.clear();
     if (_notificationNode) _notificationNode->release();
     releaseStatsLabels();
     _scheduler->release();
