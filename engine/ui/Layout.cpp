@@ -14,6 +14,7 @@
 #include "scene/DrawNode.h"
 #include "scene/Layer.h"
 #include "ui/LayoutManager.h"
+#include "ui/Scale9Sprite.h"
 
 namespace fern {
 namespace ui {
@@ -526,6 +527,57 @@ void Layout::setBackGroundColorVector(const Vec2& vector) {
     if (_gradientRender) _gradientRender->setVector(vector);
 }
 
+// ---- background image
+
+void Layout::addBackGroundImage() {
+    _backGroundImage = Scale9Sprite::create();
+    if (!_backGroundImage) return;
+    _backGroundImage->setScale9Enabled(false);
+    addProtectedChild(_backGroundImage, -1, -1);
+    _backGroundImage->setPosition(Vec2(_contentSize.width / 2, _contentSize.height / 2));
+}
+
+void Layout::setBackGroundImage(const std::string& fileName, TextureResType texType) {
+    if (fileName.empty()) return;
+    if (!_backGroundImage) {
+        addBackGroundImage();
+        if (!_backGroundImage) return;
+        _backGroundImage->setScale9Enabled(_backGroundScale9Enabled);
+    }
+    _backGroundImageFileName = fileName;
+    _bgImageTexType = texType;
+    switch (texType) {
+        case TextureResType::LOCAL:
+            _backGroundImage->initWithFile(fileName);
+            break;
+        case TextureResType::PLIST:
+            _backGroundImage->initWithSpriteFrameName(fileName);
+            break;
+    }
+    if (_backGroundScale9Enabled) _backGroundImage->setPreferredSize(_contentSize);
+    _backGroundImage->setPosition(Vec2(_contentSize.width / 2, _contentSize.height / 2));
+    _backGroundImage->setColor(_backGroundImageColor);
+    _backGroundImage->setOpacity(_backGroundImageOpacity);
+}
+
+void Layout::setBackGroundImageScale9Enabled(bool enabled) {
+    if (enabled == _backGroundScale9Enabled) return;
+    _backGroundScale9Enabled = enabled;
+    if (!_backGroundImage) {
+        addBackGroundImage();
+        if (!_backGroundImage) return;
+        setBackGroundImage(_backGroundImageFileName, _bgImageTexType);
+    }
+    _backGroundImage->setScale9Enabled(enabled);
+    if (enabled) _backGroundImage->setPreferredSize(_contentSize);
+    setBackGroundImageCapInsets(_backGroundImageCapInsets);
+}
+
+void Layout::setBackGroundImageCapInsets(const Rect& capInsets) {
+    _backGroundImageCapInsets = capInsets;
+    if (_backGroundScale9Enabled && _backGroundImage) _backGroundImage->setCapInsets(capInsets);
+}
+
 // ---- size, lifecycle, cloning
 
 void Layout::onSizeChanged() {
@@ -533,6 +585,10 @@ void Layout::onSizeChanged() {
     setStencilClippingSize(_contentSize);
     _doLayoutDirty = true;
     _clippingRectDirty = true;
+    if (_backGroundImage) {
+        _backGroundImage->setPosition(Vec2(_contentSize.width / 2, _contentSize.height / 2));
+        if (_backGroundScale9Enabled) _backGroundImage->setPreferredSize(_contentSize);
+    }
     if (_colorRender) _colorRender->setContentSize(_contentSize);
     if (_gradientRender) _gradientRender->setContentSize(_contentSize);
 }
@@ -563,6 +619,9 @@ Widget* Layout::createCloneInstance() {
 void Layout::copySpecialProperties(Widget* widget) {
     auto* model = dynamic_cast<Layout*>(widget);
     if (!model) return;
+    setBackGroundImageScale9Enabled(model->_backGroundScale9Enabled);
+    setBackGroundImage(model->_backGroundImageFileName, model->_bgImageTexType);
+    setBackGroundImageCapInsets(model->_backGroundImageCapInsets);
     setBackGroundColorType(model->_colorType);
     setBackGroundColor(model->_color);
     setBackGroundColor(model->_gStartColor, model->_gEndColor);

@@ -6,8 +6,15 @@
 
 #include <string>
 
+#include "renderer/ImageFixtures.h"
 #include "support/RenderTestKit.h"
+#include "support/TemporaryFolder.h"
+#include "base/AutoreleasePool.h"
 #include "base/Director.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureCache.h"
+#include "scene/SpriteFrame.h"
+#include "scene/SpriteFrameCache.h"
 #include "scene/Layer.h"
 #include "scene/Scene.h"
 #include "ui/Layout.h"
@@ -85,6 +92,12 @@ void expectSameState(const ClipState& before, const ClipState& after) {
 
 class LayoutClippingTest : public fern_test::RenderTest {
 protected:
+    // What the test made goes while its GL context is current.
+    void TearDown() override {
+        fern::PoolManager::getInstance()->getCurrentPool()->clear();
+        RenderTest::TearDown();
+    }
+
     // One frame of a scene holding the node.
     void show(Node* node) {
         Scene* scene = Scene::create();
@@ -297,6 +310,102 @@ TEST_F(LayoutClippingTest, ColourBackgroundsFillTheLayoutBelowItsChildren) {
     Director::getInstance()->mainLoop();
     EXPECT_EQ(readPixel(60, 60), kBlack);
     EXPECT_EQ(readPixel(200, 120), kBlack);
+}
+
+// A 90 x 60 picture in cells of 30 x 20: red corners, blue edges, a green centre.
+std::string writeFramedPicture(const fern_test::TemporaryFolder& folder) {
+    image_fixtures::Bytes rgba;
+    for (int y = 0; y < 60; ++y) {
+        for (int x = 0; x < 90; ++x) {
+            const int row = y / 20, column = x / 30;
+            const bool corner = row != 1 && column != 1;
+            const bool centre = row == 1 && column == 1;
+            const Pixel p = corner ? kRed : centre ? kGreen : kBlue;
+            rgba.insert(rgba.end(), {p.r, p.g, p.b, p.a});
+        }
+    }
+    const auto png = image_fixtures::encodePng({90, 60, PNG_COLOR_TYPE_RGB_ALPHA, 8, rgba});
+    const std::string file = folder.write("framed.png", std::string(png.begin(), png.end()));
+    Director::getInstance()->getTextureCache()->addImage(file)->setAliasTexParameters();
+    return file;
+}
+
+TEST_F(LayoutClippingTest, AnImageBackgroundIsCentredWholeOrNineSliced) {
+    fern_test::TemporaryFolder folder;
+    const std::string file = writeFramedPicture(folder);
+
+    // Whole: the picture at its own size in the middle of the layout, above the colour.
+    Layout* whole = Layout::create();
+    whole->setContentSize(Size(200, 100));
+    whole->setPosition(Vec2(50, 50));
+    whole->setBackGroundColor(Color3B(255, 255, 255));
+    whole->setBackGroundColorType(Layout::BackGroundColorType::SOLID);
+    whole->setBackGroundImage(file);
+    // Nine-sliced: the corners keep their size at the layout's corners, the rest stretches.
+    Layout* sliced = Layout::create();
+    sliced->setBackGroundImageScale9Enabled(true);
+    sliced->setBackGroundImageCapInsets(Rect(30, 20, 30, 20));
+    sliced->setContentSize(Size(200, 100));
+    sliced->setPosition(Vec2(50, 250));
+    sliced->setBackGroundImage(file);
+
+    Node* root = plainNode();
+    root->addChild(whole);
+    root->addChild(sliced);
+    show(root);
+
+    EXPECT_EQ(readPixel(106, 71), kRed);
+    EXPECT_EQ(readPixel(150, 100), kGreen);
+    EXPECT_EQ(readPixel(150, 72), kBlue);
+    EXPECT_EQ(readPixel(194, 129), kRed);
+    EXPECT_EQ(readPixel(104, 100), (Pixel{255, 255, 255, 255}));
+    EXPECT_EQ(readPixel(52, 52), (Pixel{255, 255, 255, 255}));
+
+    EXPECT_EQ(readPixel(51, 251), kRed);
+    EXPECT_EQ(readPixel(79, 269), kRed);
+    EXPECT_EQ(readPixel(81, 271), kGreen);
+    EXPECT_EQ(readPixel(150, 300), kGreen);
+    EXPECT_EQ(readPixel(150, 255), kBlue);
+    EXPECT_EQ(readPixel(55, 300), kBlue);
+    EXPECT_EQ(readPixel(221, 331), kRed);
+    EXPECT_EQ(readPixel(248, 348), kRed);
+    EXPECT_EQ(readPixel(219, 329), kGreen);
+    EXPECT_EQ(readPixel(251, 300), kBlack);
+    EXPECT_EQ(readPixel(150, 351), kBlack);
+
+    // A new size stretches the slices again; the whole picture stays centred.
+    sliced->setContentSize(Size(100, 60));
+    whole->setContentSize(Size(100, 100));
+    clearSurface();
+    Director::getInstance()->mainLoop();
+    EXPECT_EQ(readPixel(51, 251), kRed);
+    EXPECT_EQ(readPixel(100, 280), kGreen);
+    EXPECT_EQ(readPixel(148, 308), kRed);
+    EXPECT_EQ(readPixel(151, 280), kBlack);
+    EXPECT_EQ(readPixel(56, 71), kRed);
+    EXPECT_EQ(readPixel(100, 100), kGreen);
+}
+
+TEST_F(LayoutClippingTest, AnImageBackgroundComesFromASpriteFrameToo) {
+    fern_test::TemporaryFolder folder;
+    const std::string file = writeFramedPicture(folder);
+    fern::Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(file);
+    fern::SpriteFrameCache::getInstance()->addSpriteFrame(
+        fern::SpriteFrame::createWithTexture(texture, Rect(0, 0, 90, 60)), "framed-frame");
+
+    Layout* layout = Layout::create();
+    layout->setContentSize(Size(180, 120));
+    layout->setPosition(Vec2(50, 50));
+    layout->setBackGroundImageScale9Enabled(true);
+    layout->setBackGroundImage("framed-frame", Layout::TextureResType::PLIST);
+    layout->setBackGroundImageCapInsets(Rect(30, 20, 30, 20));
+    show(layout);
+
+    EXPECT_EQ(readPixel(51, 51), kRed);
+    EXPECT_EQ(readPixel(140, 110), kGreen);
+    EXPECT_EQ(readPixel(140, 52), kBlue);
+    EXPECT_EQ(readPixel(228, 168), kRed);
+    EXPECT_EQ(readPixel(231, 110), kBlack);
 }
 
 }  // namespace

@@ -8,10 +8,12 @@
 #include "WidgetTestKit.h"
 #include "base/ObjectFactory.h"
 #include "scene/DrawNode.h"
+#include "scene/Layer.h"
 #include "ui/Layout.h"
 #include "ui/LayoutComponent.h"
 #include "ui/LayoutParameter.h"
 #include "ui/PageView.h"
+#include "ui/Scale9Sprite.h"
 
 using fern::Node;
 using fern::Size;
@@ -43,8 +45,8 @@ class OpenLayout : public Layout {
 public:
     static OpenLayout* create() { return fern_test::createWidget<OpenLayout>(); }
     fern::DrawNode* stencil() const { return _clippingStencil; }
-    Node* colourRenderer() const { return reinterpret_cast<Node*>(_colorRender); }
-    Node* gradientRenderer() const { return reinterpret_cast<Node*>(_gradientRender); }
+    Node* colourRenderer() const { return _colorRender; }
+    Node* gradientRenderer() const { return _gradientRender; }
     bool layoutDirty() const { return _doLayoutDirty; }
 
 protected:
@@ -291,6 +293,18 @@ TEST_F(LayoutTest, ClippingAndBackgroundSwitches) {
     layout->setBackGroundColorType(Layout::BackGroundColorType::NONE);
     EXPECT_EQ(layout->gradientRenderer(), nullptr);
     EXPECT_TRUE(layout->getProtectedChildren().empty());
+
+    // Nine-slicing before any image makes an empty image node, centred, which later images reuse.
+    layout->setBackGroundImageScale9Enabled(true);
+    Node* image = static_cast<Node*>(layout->getBackGroundImage());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->getLocalZOrder(), -1);
+    EXPECT_EQ(image->getPosition(), Vec2(25, 30));
+    layout->setBackGroundImage("");
+    layout->setBackGroundImage("no such picture.png");
+    EXPECT_EQ(static_cast<Node*>(layout->getBackGroundImage()), image);
+    layout->setContentSize(Size(80, 10));
+    EXPECT_EQ(image->getPosition(), Vec2(40, 5));
 }
 
 TEST_F(LayoutTest, AClonedLayoutKeepsItsSettingsAndWidgetChildren) {
@@ -304,6 +318,8 @@ TEST_F(LayoutTest, AClonedLayoutKeepsItsSettingsAndWidgetChildren) {
     layout->setBackGroundColorOpacity(100);
     layout->setBackGroundColorType(Layout::BackGroundColorType::GRADIENT);
     layout->setLoopFocus(true);
+    layout->setBackGroundImageScale9Enabled(true);
+    layout->setBackGroundImageCapInsets(fern::Rect(1, 2, 3, 4));
     layout->addChild(widget(Size(10, 10), Vec2::ZERO));
     layout->addChild(plainNode());
 
@@ -320,6 +336,9 @@ TEST_F(LayoutTest, AClonedLayoutKeepsItsSettingsAndWidgetChildren) {
     ASSERT_NE(copy->gradientRenderer(), nullptr);
     EXPECT_EQ(copy->gradientRenderer()->getOpacity(), 100);
     EXPECT_TRUE(copy->isLoopFocus());
+    EXPECT_TRUE(copy->isBackGroundImageScale9Enabled());
+    EXPECT_NE(copy->getBackGroundImage(), nullptr);
+    EXPECT_TRUE(copy->getBackGroundImageCapInsets().equals(fern::Rect(1, 2, 3, 4)));
     EXPECT_EQ(copy->getChildrenCount(), 1u);
     EXPECT_EQ(copy->stencil(), nullptr);
 }
