@@ -28,6 +28,18 @@ namespace {
 // Parent transform and content size changes.
 constexpr uint32_t kGeometryDirtyFlags = 3;
 
+// Layouts that hold no widget able to take focus hand a search back and forth between them for ever; no
+// real tree nests this deep, so a search that does gives up and the focus stays where it is.
+constexpr int kMaxFocusSearchDepth = 100;
+int s_focusSearchDepth = 0;
+
+struct FocusSearchDepth {
+    FocusSearchDepth() { ++s_focusSearchDepth; }
+    ~FocusSearchDepth() { --s_focusSearchDepth; }
+    FocusSearchDepth(const FocusSearchDepth&) = delete;
+    FocusSearchDepth& operator=(const FocusSearchDepth&) = delete;
+};
+
 }  // namespace
 
 Layout* Layout::create() {
@@ -638,6 +650,8 @@ void Layout::copySpecialProperties(Widget* widget) {
 // ---- focus
 
 Widget* Layout::findNextFocusedWidget(FocusDirection direction, Widget* current) {
+    if (s_focusSearchDepth >= kMaxFocusSearchDepth) return getCurrentFocusedWidget();
+    const FocusSearchDepth depth;
     if (_isFocusPassing || isFocused()) {
         auto* parentLayout = dynamic_cast<Layout*>(_parent);
         _isFocusPassing = false;

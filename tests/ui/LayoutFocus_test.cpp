@@ -210,6 +210,20 @@ TEST_F(LayoutFocusTest, FocusEnteringALayoutWithoutTargetsStaysOnIt) {
     EXPECT_TRUE(recorder->changes.empty());
     EXPECT_FALSE(empty->isFocused());
 
+    // A layout whose only child is an empty layout: each hands the search back to the other until the
+    // search gives up, and the focus stays.
+    Layout* otherRow = layout(Layout::Type::HORIZONTAL, Size(400, 100));
+    scene->addChild(otherRow);
+    Widget* start = button(otherRow, "start");
+    Layout* shell = layout(Layout::Type::VERTICAL, Size(100, 100));
+    shell->addChild(layout(Layout::Type::VERTICAL, Size(50, 50)));
+    otherRow->addChild(shell);
+    otherRow->forceDoLayout();
+    focus(start);
+    EXPECT_EQ(move(Direction::RIGHT), start);
+    EXPECT_TRUE(start->isFocused());
+    EXPECT_TRUE(recorder->changes.empty());
+
     // A column of one widget that cannot take focus, behind a node: the search gives up instead of going
     // round for ever.
     Layout* column = layout(Layout::Type::VERTICAL, Size(100, 100));
