@@ -423,8 +423,9 @@ void Director::reset() {
     _nextScene = nullptr;
 
     _scheduler->unscheduleAll();
-    if (_eventDispatcher) _eventDispatcher->removeAllEventListeners();
+    // The scenes go first: nodes take their own listeners out of the dispatcher as they are destroyed.
     _scenesStack.clear();
+    if (_eventDispatcher) _eventDispatcher->removeAllEventListeners();
     stopAnimation();
 
     if (_notificationNode) _notificationNode->release();

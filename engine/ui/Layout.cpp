@@ -761,38 +761,27 @@ Widget* focusEnabledWidget(Node* node) {
 }  // namespace
 
 int Layout::findNearestChildWidgetIndex(FocusDirection direction, Widget* baseWidget) {
-    if (!baseWidget || baseWidget == this) return findFirstFocusEnabledWidgetIndex();
-    if (!isKnownDirection(direction)) return 0;
-    const Vec2 base = getWorldCenterPoint(baseWidget);
-    float best = std::numeric_limits<float>::max();
-    int found = 0;
-    for (size_t i = 0; i < _children.size(); ++i) {
-        Widget* widget = focusEnabledWidget(_children.at(i));
-        if (!widget) continue;
-        auto* layout = dynamic_cast<Layout*>(widget);
-        const float distance =
-            layout ? layout->calculateNearestDistance(baseWidget) : (getWorldCenterPoint(widget) - base).length();
-        if (distance < best) {
-            found = static_cast<int>(i);
-            best = distance;
-        }
-    }
-    return found;
+    return findChildWidgetIndex(direction, baseWidget, true);
 }
 
 int Layout::findFarthestChildWidgetIndex(FocusDirection direction, Widget* baseWidget) {
+    return findChildWidgetIndex(direction, baseWidget, false);
+}
+
+int Layout::findChildWidgetIndex(FocusDirection direction, Widget* baseWidget, bool nearest) {
     if (!baseWidget || baseWidget == this) return findFirstFocusEnabledWidgetIndex();
     if (!isKnownDirection(direction)) return 0;
     const Vec2 base = getWorldCenterPoint(baseWidget);
-    float best = std::numeric_limits<float>::lowest();
+    float best = nearest ? std::numeric_limits<float>::max() : std::numeric_limits<float>::lowest();
     int found = 0;
     for (size_t i = 0; i < _children.size(); ++i) {
         Widget* widget = focusEnabledWidget(_children.at(i));
         if (!widget) continue;
         auto* layout = dynamic_cast<Layout*>(widget);
-        const float distance = layout ? layout->calculateFarthestDistance(baseWidget)
+        const float distance = layout ? layout->calculateDistance(baseWidget, nearest)
                                       : (getWorldCenterPoint(widget) - base).length();
-        if (distance > best) {
+        // Ties keep the earlier child.
+        if (nearest ? distance < best : distance > best) {
             found = static_cast<int>(i);
             best = distance;
         }
@@ -801,37 +790,28 @@ int Layout::findFarthestChildWidgetIndex(FocusDirection direction, Widget* baseW
 }
 
 float Layout::calculateNearestDistance(Widget* baseWidget) {
-    const Vec2 base = getWorldCenterPoint(baseWidget);
-    float best = std::numeric_limits<float>::max();
-    for (Node* child : _children) {
-        float distance = 0;
-        if (auto* layout = dynamic_cast<Layout*>(child)) {
-            distance = layout->calculateNearestDistance(baseWidget);
-        } else if (Widget* widget = focusEnabledWidget(child)) {
-            distance = (getWorldCenterPoint(widget) - base).length();
-        } else {
-            continue;
-        }
-        distance = std::trunc(distance);
-        if (distance < best) best = distance;
-    }
-    return best;
+    return calculateDistance(baseWidget, true);
 }
 
 float Layout::calculateFarthestDistance(Widget* baseWidget) {
+    return calculateDistance(baseWidget, false);
+}
+
+float Layout::calculateDistance(Widget* baseWidget, bool nearest) {
     const Vec2 base = getWorldCenterPoint(baseWidget);
-    float best = std::numeric_limits<float>::lowest();
+    float best = nearest ? std::numeric_limits<float>::max() : std::numeric_limits<float>::lowest();
     for (Node* child : _children) {
         float distance = 0;
         if (auto* layout = dynamic_cast<Layout*>(child)) {
-            distance = layout->calculateFarthestDistance(baseWidget);
+            distance = layout->calculateDistance(baseWidget, nearest);
         } else if (Widget* widget = focusEnabledWidget(child)) {
             distance = (getWorldCenterPoint(widget) - base).length();
         } else {
             continue;
         }
+        // Whole points only: inside a layout, children a fraction apart count as equally far.
         distance = std::trunc(distance);
-        if (distance > best) best = distance;
+        if (nearest ? distance < best : distance > best) best = distance;
     }
     return best;
 }

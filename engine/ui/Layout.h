@@ -237,6 +237,10 @@ protected:
     bool _isFocusPassing = false;
 
 private:
+    // The nearest or the farthest focus-enabled child from the widget, and that distance over the layout's
+    // descendants.
+    int findChildWidgetIndex(FocusDirection direction, Widget* baseWidget, bool nearest);
+    float calculateDistance(Widget* baseWidget, bool nearest);
     // Steps from `current` to the neighbouring child widget, skipping those focus cannot go to.
     Widget* stepFocus(FocusDirection direction, Widget* current, bool forward);
     // What a step that leaves the layout gives when nothing above takes the focus.
