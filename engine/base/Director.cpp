@@ -128,6 +128,8 @@ Director::~Director() {
     // Its collection of finished loads runs on the scheduler.
     destroyTextureCache();
     if (_runningScene) _runningScene->release();
+    // Scenes go while the renderer is there: nodes holding group commands give their queues back to it.
+    _scenesStack.clear();
     if (_notificationNode) _notificationNode->release();
     releaseStatsLabels();
     _scheduler->release();
@@ -430,8 +432,9 @@ void Director::reset() {
     _nextScene = nullptr;
 
     _scheduler->unscheduleAll();
-    if (_eventDispatcher) _eventDispatcher->removeAllEventListeners();
+    // The scenes go first: nodes take their own listeners out of the dispatcher as they are destroyed.
     _scenesStack.clear();
+    if (_eventDispatcher) _eventDispatcher->removeAllEventListeners();
     stopAnimation();
 
     if (_notificationNode) _notificationNode->release();
