@@ -11,6 +11,7 @@
 
 #include "base/Director.h"
 #include "game/PlayRules.h"
+#include "host/Clock.h"
 #include "host/Log.h"
 #include "host/RunLoop.h"
 #include "host/Screen.h"
@@ -19,14 +20,15 @@
 
 namespace {
 
-// The scripted moments, in frames after the script starts.
-constexpr int kTitleShot = 45;
-constexpr int kTapStart = 60;
-constexpr int kPressRole = 120;
-constexpr int kReleaseRole = 132;
-constexpr int kPlayShot = 150;
-// Enough frames for every moment above.
-constexpr int kScriptFrames = 170;
+// The scripted moments, each in seconds after the one before: taken by the clock, so a slow GL driver
+// shows the same moments, only in fewer frames. The cross-fade to the play scene takes 0.5 s; the
+// role's jump rises for 1.2 s and a missed one ends the game 1 s later.
+constexpr double kTitleShot = 1.0;
+constexpr double kTapStart = 0.2;
+constexpr double kPressRole = 1.2;
+constexpr double kDragStep = 0.1;
+constexpr double kPlayShot = 0.3;
+constexpr double kResultShot = 2.6;
 
 // The title's start button and a point on the play scene's floor, in design points.
 fern::Vec2 startButton() {
@@ -37,6 +39,12 @@ fern::Vec2 startButton() {
 fern::Vec2 floorPoint(float dx) {
     const fern::Size visible = fern::Director::getInstance()->getVisibleSize();
     return {visible.width / 2 + dx, 200};
+}
+
+double now() {
+    double seconds = 0;
+    host::Clock::nowSeconds(seconds);
+    return seconds;
 }
 
 bool readNumber(const char* text, int& out) {
@@ -62,33 +70,35 @@ GameRunScript::Options GameRunScript::parseArguments(int argc, char** argv) {
 }
 
 GameRunScript::GameRunScript(Options options) : options_(std::move(options)) {
-    if (!options_.screenshotDirectory.empty() && options_.frames && options_.frames < kScriptFrames) {
-        host::log("the scripted play needs %d frames; running that many", kScriptFrames);
-        options_.frames = kScriptFrames;
-    }
+    if (options_.screenshotDirectory.empty()) return;
+    steps_ = {
+        {kTitleShot, [this] { screenshot("title.png"); }},
+        {kTapStart, [] { touch(TouchPhase::Began, startButton()); touch(TouchPhase::Ended, startButton()); }},
+        {kPressRole, [] { touch(TouchPhase::Began, floorPoint(0)); }},
+        {kDragStep, [] { touch(TouchPhase::Moved, floorPoint(30)); }},
+        {kDragStep, [] { touch(TouchPhase::Moved, floorPoint(60)); }},
+        {kDragStep, [] { touch(TouchPhase::Ended, floorPoint(60)); }},
+        {kPlayShot, [this] { screenshot("play.png"); }},
+        {kResultShot, [this] { screenshot("result.png"); }},
+    };
 }
 
 void GameRunScript::start() {
-    if (options_.frames == 0 && options_.screenshotDirectory.empty()) return;
+    if (options_.frames == 0 && steps_.empty()) return;
+    lastStepSeconds_ = now();
     link_ = host::DisplayLink::create([this](host::DisplayLink&) { onFrame(); });
     link_->addToRunLoop(host::RunLoop::main());
 }
 
 void GameRunScript::onFrame() {
     ++frame_;
-    if (!options_.screenshotDirectory.empty()) {
-        switch (frame_) {
-            case kTitleShot: screenshot("title.png"); break;
-            case kTapStart: touch(TouchPhase::Began, startButton()); touch(TouchPhase::Ended, startButton()); break;
-            case kPressRole: touch(TouchPhase::Began, floorPoint(0)); break;
-            case kPressRole + 4: touch(TouchPhase::Moved, floorPoint(30)); break;
-            case kPressRole + 8: touch(TouchPhase::Moved, floorPoint(60)); break;
-            case kReleaseRole: touch(TouchPhase::Ended, floorPoint(60)); break;
-            case kPlayShot: screenshot("play.png"); break;
-            default: break;
-        }
+    // One step a frame at most, each its delay after the one before (a screenshot itself takes time).
+    if (nextStep_ < steps_.size() && now() - lastStepSeconds_ >= steps_[nextStep_].delay) {
+        steps_[nextStep_++].action();
+        lastStepSeconds_ = now();
     }
-    if (options_.frames && frame_ >= options_.frames) {
+    // The run ends once its frames are done and so is the script.
+    if (options_.frames && frame_ >= options_.frames && nextStep_ == steps_.size()) {
         link_->invalidate();
         host::RunLoop::main().stop();
     }

@@ -1,16 +1,18 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/DisplayLink.h"
 #include "host/Geometry.h"
 #include "math/Vec2.h"
 
-// A run of the game with nobody at the screen: counted by the main loop's frames, it writes the title
-// scene to "title.png", starts a game with a tap, drags the role and lets it jump, writes that moment to
-// "play.png", and ends the run after the given number of frames. Touches go in as the platform's finger
-// events, so they take the way a player's do.
+// A run of the game with nobody at the screen: it writes the title scene to "title.png", starts a game
+// with a tap, drags the role and lets it jump, writes that moment to "play.png" and the result after the
+// missed jump to "result.png", and ends the run after the given number of frames (and not before the
+// script is through). Touches go in as the platform's finger events, so they take the way a player's do.
 class GameRunScript {
 public:
     struct Options {
@@ -29,7 +31,7 @@ public:
     void start();
 
     int framesSeen() const { return frame_; }
-    bool screenshotsWritten() const { return screenshotsWritten_ == 2; }
+    bool screenshotsWritten() const { return screenshotsWritten_ == 3; }
 
     // Where a point of the game's design canvas is on the screen, in points.
     static host::Point screenPointForDesignPoint(const fern::Vec2& point);
@@ -43,7 +45,15 @@ private:
     void onFrame();
     void screenshot(const char* name);
 
+    struct Step {
+        double delay;
+        std::function<void()> action;
+    };
+
     Options options_;
+    std::vector<Step> steps_;
+    size_t nextStep_ = 0;
+    double lastStepSeconds_ = 0;
     std::shared_ptr<host::DisplayLink> link_;
     int frame_ = 0;
     int screenshotsWritten_ = 0;

@@ -12,8 +12,8 @@ AppDelegate s_sharedApplication;
 }  // namespace
 
 // Runs the game: the platform application with AppController as its delegate. "--frames N" ends the run
-// after N frames and "--screenshots DIR" plays a scripted moment and writes title.png and play.png
-// there; "--device NAME" picks the device profile.
+// after N frames and "--screenshots DIR" plays a scripted game and writes title.png, play.png and
+// result.png there; "--device NAME" picks the device profile.
 int main(int argc, char* argv[]) {
     // The controller and the script live for the whole process, past the static objects' destruction.
     AppController& controller = *new AppController();
