@@ -5,28 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "support/RenderTestKit.h"
 #include "actions/ActionInterval.h"
-#include "base/Director.h"
-#include "base/Scheduler.h"
 #include "base/__Array.h"
-#include "platform/FileUtils.h"
-#include "platform/GLView.h"
-#include "platform/ios/GLViewImpl.h"
-#include "renderer/TextureCache.h"
-#include "scene/Scene.h"
 #include "scene/Sprite.h"
 #include "game/WNScrollLayer.h"
+#include "tests/game/GameSceneKit.h"
 
 using fern::Vec2;
 
 namespace {
-
-// The game's pictures, found from this file's place in the source tree.
-std::string gamePictures() {
-    const std::string file = __FILE__;
-    return file.substr(0, file.rfind("tests/game/")) + "res/hd/";
-}
 
 class RecordingPageDelegate : public WNScrollLayerDelegate {
 public:
@@ -50,22 +37,8 @@ public:
     fern::__Array* rowOfPages() const { return loopPages; }
 };
 
-// The offscreen view at 320 x 480 points, a running scene, and the game's pictures on the search path.
-class PagedScrollTest : public fern_test::RenderTest {
+class PagedScrollTest : public game_test::GameSceneTest {
 protected:
-    void SetUp() override {
-        RenderTest::SetUp();
-        searchPaths = fern::FileUtils::getInstance()->getSearchPaths();
-        fern::FileUtils::getInstance()->setSearchPaths({gamePictures()});
-        scene = fern::Scene::create();
-        fern::Director::getInstance()->runWithScene(scene);
-        fern::Director::getInstance()->mainLoop();
-    }
-    void TearDown() override {
-        fern::FileUtils::getInstance()->setSearchPaths(searchPaths);
-        RenderTest::TearDown();
-    }
-
     static fern::__Array* pagesOf(int count) {
         auto* pages = fern::__Array::createWithCapacity(count);
         for (int i = 0; i < count; ++i) {
@@ -83,28 +56,6 @@ protected:
         return layer;
     }
 
-    // A horizontal swipe of `dx` points across the middle of the screen, as the GL view reports fingers.
-    void swipe(float dx, float fromX = 160) {
-        feed(&fern::GLView::handleTouchesBegin, fromX, 240);
-        feed(&fern::GLView::handleTouchesMove, fromX + dx / 2, 240);
-        feed(&fern::GLView::handleTouchesMove, fromX + dx, 240);
-        feed(&fern::GLView::handleTouchesEnd, fromX + dx, 240);
-    }
-    void feed(void (fern::GLView::*handler)(int, const intptr_t[], const float[], const float[]), float x,
-              float y) {
-        const intptr_t id = 1;
-        const float viewY = 480 - y;
-        (glView().*handler)(1, &id, &x, &viewY);
-    }
-
-    // The 0.15 s scroll and a little more.
-    void settle() {
-        for (int i = 0; i < 15; ++i) fern::Director::getInstance()->getScheduler()->update(1.0f / 60);
-    }
-
-    static fern::Texture2D* picture(const std::string& file) {
-        return fern::Director::getInstance()->getTextureCache()->addImage(file);
-    }
     // Which dot is red, or -1 for none.
     static int redDot(WNScrollLayer* layer) {
         fern::__Array* dots = layer->getPageDots();
@@ -116,8 +67,6 @@ protected:
         return red;
     }
 
-    std::vector<std::string> searchPaths;
-    fern::Scene* scene = nullptr;
     RecordingPageDelegate delegate;
     const float W = 320;
 };
