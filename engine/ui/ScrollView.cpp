@@ -58,7 +58,10 @@ ScrollView* ScrollView::create(const Size& viewSize, Node* container) {
     return nullptr;
 }
 
-ScrollView::ScrollView() = default;
+ScrollView::ScrollView() {
+    _beforeDrawCommand.func = [this] { onBeforeDraw(); };
+    _afterDrawCommand.func = [this] { onAfterDraw(); };
+}
 
 ScrollView::~ScrollView() {
     if (_container) _container->release();
@@ -297,7 +300,6 @@ void ScrollView::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t
     _director->loadMatrix(MatrixStackType::MODELVIEW, _modelViewTransform);
 
     _beforeDrawCommand.init(_globalZOrder);
-    _beforeDrawCommand.func = [this] { onBeforeDraw(); };
     renderer->addCommand(&_beforeDrawCommand);
 
     const bool visibleByCamera = isVisitableByVisitingCamera();
@@ -314,7 +316,6 @@ void ScrollView::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t
     }
 
     _afterDrawCommand.init(_globalZOrder);
-    _afterDrawCommand.func = [this] { onAfterDraw(); };
     renderer->addCommand(&_afterDrawCommand);
 
     _director->popMatrix(MatrixStackType::MODELVIEW);
