@@ -10,6 +10,9 @@
 #include "base/UserDefault.h"
 #include "base/__Array.h"
 #include "game/GameRandom.h"
+#include "host/Log.h"
+#include "scene/Sprite.h"
+#include "text/LabelAtlas.h"
 
 using fern::UserDefault;
 
@@ -329,6 +332,27 @@ void RQ_App::saveString(const char* key, const char* value) {
 
 long RQ_App::loadLong(const char* key) {
     return std::atol(UserDefault::getInstance()->getStringForKey(key).c_str());
+}
+
+void RQ_App::addNumberLabel(fern::Node* parent, const char* text, const char* stripFile, const fern::Vec2& position,
+                            const fern::Vec2& anchor, int zOrder, int tag) {
+    parent->removeChildByTag(tag, true);
+    // The strip's size gives the cells: ten equal ones side by side.
+    fern::Sprite* strip = fern::Sprite::create(stripFile);
+    if (!strip) {
+        host::log("RQ_App: no digit strip %s", stripFile);
+        return;
+    }
+    const fern::Size stripSize = strip->getContentSize();
+    fern::LabelAtlas* label = fern::LabelAtlas::create(text, stripFile, static_cast<int>(stripSize.width / 10),
+                                                       static_cast<int>(stripSize.height), '0');
+    if (!label) {
+        host::log("RQ_App: no digit label from %s", stripFile);
+        return;
+    }
+    label->setAnchorPoint(anchor);
+    label->setPosition(position);
+    parent->addChild(label, zOrder, tag);
 }
 
 void RQ_App::playEffect(const char* file) {

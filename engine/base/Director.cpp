@@ -27,6 +27,7 @@
 #include "renderer/TextureCache.h"
 #include "scene/AnimationCache.h"
 #include "scene/SpriteFrameCache.h"
+#include "scene/TransitionScene.h"
 #include "text/LabelAtlas.h"
 
 namespace fern {
@@ -368,19 +369,27 @@ void Director::replaceScene(Scene* scene) {
     _nextScene = scene;
 }
 
+// A transition takes over the exit of the scene it leaves and the entry of the scene it brings.
 void Director::setNextScene() {
+    const bool runningIsTransition = dynamic_cast<TransitionScene*>(_runningScene) != nullptr;
+    const bool nextIsTransition = dynamic_cast<TransitionScene*>(_nextScene) != nullptr;
+
     if (_runningScene) {
-        _runningScene->onExitTransitionDidStart();
-        _runningScene->onExit();
-        if (_sendCleanupToScene) _runningScene->cleanup();
+        if (!nextIsTransition) {
+            _runningScene->onExitTransitionDidStart();
+            _runningScene->onExit();
+            if (_sendCleanupToScene) _runningScene->cleanup();
+        }
         _runningScene->release();
     }
     _runningScene = _nextScene;
     _nextScene = nullptr;
     if (_runningScene) {
         _runningScene->retain();
-        _runningScene->onEnter();
-        _runningScene->onEnterTransitionDidFinish();
+        if (!runningIsTransition) {
+            _runningScene->onEnter();
+            _runningScene->onEnterTransitionDidFinish();
+        }
     }
 }
 

@@ -99,7 +99,8 @@ public:
     void replaceScene(Scene* scene);
     // Whether the next scene switch cleans the outgoing scene up.
     bool isSendCleanupToScene() const { return _sendCleanupToScene; }
-    // The scene switch: the old running scene exits, the pending one enters.
+    // The scene switch: the old running scene exits, the pending one enters. A transition on either side
+    // takes over those notifications for its two scenes.
     void setNextScene();
     // Visited after the running scene every frame; retained.
     Node* getNotificationNode() const { return _notificationNode; }

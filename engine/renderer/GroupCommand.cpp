@@ -28,19 +28,21 @@ void GroupCommandManager::releaseGroupID(int groupID) {
     _unusedIDs.push_back(groupID);
 }
 
-GroupCommand::GroupCommand() : _renderQueueID(manager()->getGroupID()) {
+GroupCommand::GroupCommand() : _manager(manager()), _renderQueueID(_manager->getGroupID()) {
+    _manager->retain();
     _type = Type::GROUP_COMMAND;
 }
 
 GroupCommand::~GroupCommand() {
-    manager()->releaseGroupID(_renderQueueID);
+    _manager->releaseGroupID(_renderQueueID);
+    _manager->release();
 }
 
 void GroupCommand::init(float globalOrder) {
     _globalOrder = globalOrder;
-    GroupCommandManager* groups = manager();
-    groups->releaseGroupID(_renderQueueID);
-    _renderQueueID = groups->getGroupID();
+    _manager->releaseGroupID(_renderQueueID);
+    assignRetained(_manager, manager());
+    _renderQueueID = _manager->getGroupID();
 }
 
 }  // namespace fern

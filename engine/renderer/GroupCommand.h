@@ -25,13 +25,15 @@ class GroupCommand : public RenderCommand {
 public:
     // Takes an id from the director's renderer.
     GroupCommand();
+    // The id goes back to the renderer it came from, even when a newer director runs by then.
     ~GroupCommand() override;
 
-    // Gives its id back and takes one again, which is the same id.
+    // Gives its id back and takes one again, which is the same id while the renderer stays the same.
     void init(float globalOrder);
     int getRenderQueueID() const { return _renderQueueID; }
 
 protected:
+    GroupCommandManager* _manager;  // retained: the one that gave the id
     int _renderQueueID;
 };
 

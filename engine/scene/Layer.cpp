@@ -43,6 +43,8 @@ Layer::Layer() {
     setAnchorPoint(Vec2(0.5f, 0.5f));
 }
 
+Layer::~Layer() = default;
+
 Layer* Layer::create() {
     return createWith<Layer>([](Layer* layer) { return layer->init(); });
 }

@@ -25,6 +25,7 @@ class Layer : public Node {
 public:
     // Subclasses are made with `new` and their own init.
     Layer();
+    ~Layer() override;
     static Layer* create();
 
     bool init() override;

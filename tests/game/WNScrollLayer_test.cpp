@@ -9,6 +9,10 @@
 #include "base/__Array.h"
 #include "scene/Sprite.h"
 #include "game/WNScrollLayer.h"
+#include "base/Director.h"
+#include "base/Scheduler.h"
+#include "renderer/TextureCache.h"
+#include "scene/Scene.h"
 #include "tests/game/GameSceneKit.h"
 
 using fern::Vec2;
@@ -37,8 +41,33 @@ public:
     fern::__Array* rowOfPages() const { return loopPages; }
 };
 
+// A running scene on a canvas of 320 x 480 points.
 class PagedScrollTest : public game_test::GameSceneTest {
 protected:
+    PagedScrollTest() : GameSceneTest({320, 480}) {}
+
+    void SetUp() override {
+        GameSceneTest::SetUp();
+        scene = fern::Scene::create();
+        fern::Director::getInstance()->runWithScene(scene);
+        frames(2);
+    }
+
+    // A horizontal swipe of `dx` points across the middle of the screen.
+    void swipe(float dx, float fromX = 160) {
+        touchBegan(fromX, 240);
+        touchMoved(fromX + dx / 2, 240);
+        touchMoved(fromX + dx, 240);
+        touchEnded(fromX + dx, 240);
+    }
+    // A page's 0.15 s scroll and a little more.
+    void settle() {
+        for (int i = 0; i < 15; ++i) fern::Director::getInstance()->getScheduler()->update(1.0f / 60);
+    }
+    static fern::Texture2D* picture(const std::string& file) {
+        return fern::Director::getInstance()->getTextureCache()->addImage(file);
+    }
+
     static fern::__Array* pagesOf(int count) {
         auto* pages = fern::__Array::createWithCapacity(count);
         for (int i = 0; i < count; ++i) {
@@ -67,6 +96,7 @@ protected:
         return red;
     }
 
+    fern::Scene* scene = nullptr;
     RecordingPageDelegate delegate;
     const float W = 320;
 };
@@ -180,10 +210,10 @@ TEST_F(PagedScrollTest, WithoutLoopASwipeBeyondEitherEndStaysAndTellsTheSamePage
 
 TEST_F(PagedScrollTest, WithoutLoopThePagesDoNotFollowTheFinger) {
     ProbedScrollLayer* layer = makeLayer(3);
-    feed(&fern::GLView::handleTouchesBegin, 200, 240);
-    feed(&fern::GLView::handleTouchesMove, 170, 240);
+    touchBegan(200, 240);
+    touchMoved(170, 240);
     EXPECT_EQ(layer->view()->getContentOffset(), Vec2(-W, 0));
-    feed(&fern::GLView::handleTouchesCancel, 170, 240);
+    touchEnded(170, 240);
     EXPECT_EQ(layer->getCurrentPage(), 0);
 }
 
@@ -194,10 +224,10 @@ TEST_F(PagedScrollTest, InLoopModeTheLastPageWrapsToTheFirstThroughItsCopy) {
     delegate.pages.clear();
 
     // The pages follow the finger.
-    feed(&fern::GLView::handleTouchesBegin, 200, 240);
-    feed(&fern::GLView::handleTouchesMove, 170, 240);
+    touchBegan(200, 240);
+    touchMoved(170, 240);
     EXPECT_EQ(layer->view()->getContentOffset(), Vec2(-3 * W - 30, 0));
-    feed(&fern::GLView::handleTouchesEnd, 130, 240);
+    touchEnded(130, 240);
     EXPECT_EQ(layer->getCurrentPage(), 3) << "the copy of the first page";
     EXPECT_EQ(redDot(layer), -1);
     EXPECT_TRUE(delegate.pages.empty());

@@ -25,6 +25,8 @@ namespace fern_test {
 class RenderTest : public GLTestFixture {
 protected:
     RenderTest() : GLTestFixture({320, 480}, 1) {}
+    // Another surface size, still one point a pixel.
+    explicit RenderTest(host::Size points) : GLTestFixture(points, 1) {}
     void SetUp() override;
     void TearDown() override;
 
