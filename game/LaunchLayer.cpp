@@ -59,8 +59,8 @@ bool LaunchLayer::init() {
     scroll->setDelegate(this);
     scroll->createPageDots("GrayDot.png", "RedDot.png");
 
-    fern::Label* label = fern::Label::createWithSystemFont("启动", "arial", 28, fern::Size(0, 0),
-                                                           fern::TextHAlignment::LEFT, fern::TextVAlignment::TOP);
+    fern::Label* label = fern::Label::createWithSystemFont(
+        "启动", "arial", 28, fern::Size(0, 0), fern::TextHAlignment::LEFT, fern::TextVAlignment::TOP);
     label->setColor(fern::Color3B::BLACK);
     // With the launch scene running, the title is pushed above it.
     auto* item = fern::MenuItemLabel::create(

@@ -103,10 +103,14 @@ bool WNScrollLayer::initWithArray(__Array* pagesArray) {
 
     auto* listener = fern::EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(false);
-    listener->onTouchBegan = [this](fern::Touch* touch, fern::Event* event) { return onTouchBegan(touch, event); };
+    listener->onTouchBegan = [this](fern::Touch* touch, fern::Event* event) {
+        return onTouchBegan(touch, event);
+    };
     listener->onTouchMoved = [this](fern::Touch* touch, fern::Event* event) { onTouchMoved(touch, event); };
     listener->onTouchEnded = [this](fern::Touch* touch, fern::Event* event) { onTouchEnded(touch, event); };
-    listener->onTouchCancelled = [this](fern::Touch* touch, fern::Event* event) { onTouchCancelled(touch, event); };
+    listener->onTouchCancelled = [this](fern::Touch* touch, fern::Event* event) {
+        onTouchCancelled(touch, event);
+    };
     _eventDispatcher->addEventListenerWithSceneGraphPriority(listener, this);
     return true;
 }
@@ -157,7 +161,8 @@ void WNScrollLayer::createPageDots(const std::string& dot, const std::string& cu
     for (int i = 0; i < count; ++i) {
         Sprite* sprite = Sprite::create(i == currentPage ? currentDotImage : dotImage);
         if (!sprite) {
-            fern::log("WNScrollLayer: no page dot image \"%s\"", (i == currentPage ? currentDotImage : dotImage).c_str());
+            fern::log("WNScrollLayer: no page dot image \"%s\"",
+                      (i == currentPage ? currentDotImage : dotImage).c_str());
             return;
         }
         const float step = static_cast<float>(i) - static_cast<float>(count - 1) / 2;

@@ -194,7 +194,8 @@ const Size& ScrollView::getContentSize() const {
 }
 
 Vec2 ScrollView::minContainerOffset() {
-    const Vec2 anchor = _container->isIgnoreAnchorPointForPosition() ? Vec2::ZERO : _container->getAnchorPoint();
+    const Vec2 anchor =
+        _container->isIgnoreAnchorPointForPosition() ? Vec2::ZERO : _container->getAnchorPoint();
     const Size& size = _container->getContentSize();
     const float width = size.width * _container->getScaleX();
     const float height = size.height * _container->getScaleY();
@@ -202,9 +203,11 @@ Vec2 ScrollView::minContainerOffset() {
 }
 
 Vec2 ScrollView::maxContainerOffset() {
-    const Vec2 anchor = _container->isIgnoreAnchorPointForPosition() ? Vec2::ZERO : _container->getAnchorPoint();
+    const Vec2 anchor =
+        _container->isIgnoreAnchorPointForPosition() ? Vec2::ZERO : _container->getAnchorPoint();
     const Size& size = _container->getContentSize();
-    return Vec2(anchor.x * size.width * _container->getScaleX(), anchor.y * size.height * _container->getScaleY());
+    return Vec2(anchor.x * size.width * _container->getScaleX(),
+                anchor.y * size.height * _container->getScaleY());
 }
 
 void ScrollView::updateInset() {
@@ -450,7 +453,8 @@ void ScrollView::onTouchCancelled(Touch* touch, Event*) {
 }
 
 float ScrollView::fingerDistanceInContainer() const {
-    return (_container->convertTouchToNodeSpace(_touches[0]) - _container->convertTouchToNodeSpace(_touches[1]))
+    return (_container->convertTouchToNodeSpace(_touches[0]) -
+            _container->convertTouchToNodeSpace(_touches[1]))
         .length();
 }
 

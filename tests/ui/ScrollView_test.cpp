@@ -154,7 +154,8 @@ TEST_F(ScrollViewDrawTest, NestedViewsIntersectAndRestoreTheOuterScissor) {
     EXPECT_EQ(std::vector<GLint>(innerProbe->box, innerProbe->box + 4),
               (std::vector<GLint>{100, 100, 50, 50}));
     EXPECT_TRUE(afterProbe->enabled);
-    EXPECT_EQ(std::vector<GLint>(afterProbe->box, afterProbe->box + 4), (std::vector<GLint>{50, 50, 100, 100}));
+    EXPECT_EQ(std::vector<GLint>(afterProbe->box, afterProbe->box + 4),
+              (std::vector<GLint>{50, 50, 100, 100}));
     EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
 }
 
@@ -175,7 +176,8 @@ TEST_F(ScrollViewDrawTest, AnInnerViewOutsideTheOuterOneLeavesTheOuterScissorInF
     outer->addChild(backdrop, -1);
     show(outer);
 
-    EXPECT_EQ(std::vector<GLint>(innerProbe->box, innerProbe->box + 4), (std::vector<GLint>{50, 50, 100, 100}));
+    EXPECT_EQ(std::vector<GLint>(innerProbe->box, innerProbe->box + 4),
+              (std::vector<GLint>{50, 50, 100, 100}));
     EXPECT_EQ(readPixel(120, 120), green) << "the inner view's content inside the outer rectangle";
     EXPECT_EQ(readPixel(80, 80), red);
     EXPECT_EQ(readPixel(160, 160), black) << "outside the outer rectangle";
@@ -346,7 +348,7 @@ TEST_F(ScrollViewTest, RelocationBringsTheContainerBackAndPutsSmallContentTopLef
         Vec2 to;
     };
     const Case cases[] = {
-        {{600, 300}, {40, 30}, {0, 0}},        // past the upper limits
+        {{600, 300}, {40, 30}, {0, 0}},            // past the upper limits
         {{600, 300}, {-450, -150}, {-400, -100}},  // past the lower limits
         {{600, 300}, {-120, -50}, {-120, -50}},    // inside: stays
         {{100, 50}, {30, -20}, {0, 150}},          // smaller than the view: its top left at the view's
