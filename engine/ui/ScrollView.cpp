@@ -431,19 +431,18 @@ void ScrollView::onTouchMoved(Touch* touch, Event*) {
 
 void ScrollView::onTouchEnded(Touch* touch, Event*) {
     if (!isVisible()) return;
-    auto held = std::find(_touches.begin(), _touches.end(), touch);
-    if (held != _touches.end()) {
-        if (_touches.size() == 1 && _touchMoved) schedule(deaccelerateSelector());
-        _touches.erase(held);
-    }
-    if (_touches.empty()) {
-        _dragging = false;
-        _touchMoved = false;
-    }
+    // Only a drag's last finger leaves the content coasting.
+    const bool held = std::find(_touches.begin(), _touches.end(), touch) != _touches.end();
+    if (held && _touches.size() == 1 && _touchMoved) schedule(deaccelerateSelector());
+    releaseTouch(touch);
 }
 
 void ScrollView::onTouchCancelled(Touch* touch, Event*) {
     if (!isVisible()) return;
+    releaseTouch(touch);
+}
+
+void ScrollView::releaseTouch(Touch* touch) {
     auto held = std::find(_touches.begin(), _touches.end(), touch);
     if (held != _touches.end()) _touches.erase(held);
     if (_touches.empty()) {

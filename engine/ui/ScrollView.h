@@ -126,6 +126,8 @@ public:
     void onAfterDraw();
 
 protected:
+    // Forgets a finger; with none left, no drag goes on.
+    void releaseTouch(Touch* touch);
     // The distance of the two held fingers in the container's coordinates.
     float fingerDistanceInContainer() const;
 

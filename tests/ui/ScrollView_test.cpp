@@ -211,6 +211,15 @@ protected:
         return 7.0f / 160.0f * static_cast<float>(fern::Device::getDPI()) / scale;
     }
 
+    // A finger from (250, 200) past the threshold and then `distance` further left; where it rests.
+    float dragLeft(float distance) {
+        const float start = 250 - dragThreshold() - 1;
+        touch(Code::BEGAN, 250, 200);
+        touch(Code::MOVED, start, 200);
+        touch(Code::MOVED, start - distance, 200);
+        return start - distance;
+    }
+
     // The second finger alone moves.
     void moveSecond(Vec2 to) {
         second.setTouchInfo(1, to.x, 960 - to.y);
@@ -415,11 +424,7 @@ TEST_F(ScrollViewTest, AVerticalFingerMotionLeavesAHorizontalViewStill) {
 
 TEST_F(ScrollViewTest, AfterReleaseTheContentCoastsSlowerEachFrameAndComesToRestInside) {
     ScrollView* view = makeView(Size(2000, 200), ScrollView::Direction::HORIZONTAL);
-    const float start = 250 - dragThreshold() - 1;
-    touch(Code::BEGAN, 250, 200);
-    touch(Code::MOVED, start, 200);
-    touch(Code::MOVED, start - 20, 200);
-    touch(Code::ENDED, start - 20, 200);
+    touch(Code::ENDED, dragLeft(20), 200);
     const float released = view->getContentOffset().x;
     ASSERT_FLOAT_EQ(released, -20);
 
@@ -513,11 +518,7 @@ TEST_F(ScrollViewTest, SwitchingTouchOffForgetsTheTouchesAndHearsNoMore) {
 
 TEST_F(ScrollViewTest, ACancelledDragDoesNotCoast) {
     ScrollView* view = makeView(Size(600, 200), ScrollView::Direction::HORIZONTAL);
-    const float start = 250 - dragThreshold() - 1;
-    touch(Code::BEGAN, 250, 200);
-    touch(Code::MOVED, start, 200);
-    touch(Code::MOVED, start - 30, 200);
-    touch(Code::CANCELLED, start - 30, 200);
+    touch(Code::CANCELLED, dragLeft(30), 200);
     EXPECT_FALSE(view->isDragging());
     for (int i = 0; i < 10; ++i) frame();
     EXPECT_FLOAT_EQ(view->getContentOffset().x, -30);
