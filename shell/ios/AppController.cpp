@@ -65,9 +65,8 @@ bool AppController::applicationDidFinishLaunchingWithOptions() {
     fern::GLViewImpl::convertAttrs();
 
     window_ = std::make_unique<host::Window>(host::Screen::main().bounds());
-    std::unique_ptr<FernEAGLView> eaglView =
-        FernEAGLView::viewWithFrame(window_->bounds(), fern::GLViewImpl::_pixelFormat,
-                                    fern::GLViewImpl::_depthFormat, false, false, 0);
+    std::unique_ptr<FernEAGLView> eaglView = FernEAGLView::viewWithFrame(
+        window_->bounds(), fern::GLViewImpl::_pixelFormat, fern::GLViewImpl::_depthFormat, false, false, 0);
     if (!eaglView) {
         host::log("AppController: no OpenGL ES 2 view can be made; the game cannot start");
         return false;

@@ -61,7 +61,8 @@ GameRunScript::Options GameRunScript::parseArguments(int argc, char** argv) {
     Options options;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--frames") == 0) {
-            if (!readNumber(argv[++i], options.frames)) host::log("--frames needs a count, not \"%s\"", argv[i]);
+            if (!readNumber(argv[++i], options.frames))
+                host::log("--frames needs a count, not \"%s\"", argv[i]);
         } else if (std::strcmp(argv[i], "--screenshots") == 0) {
             options.screenshotDirectory = argv[++i];
         }
@@ -73,7 +74,11 @@ GameRunScript::GameRunScript(Options options) : options_(std::move(options)) {
     if (options_.screenshotDirectory.empty()) return;
     steps_ = {
         {kTitleShot, [this] { screenshot("title.png"); }},
-        {kTapStart, [] { touch(TouchPhase::Began, startButton()); touch(TouchPhase::Ended, startButton()); }},
+        {kTapStart,
+         [] {
+             touch(TouchPhase::Began, startButton());
+             touch(TouchPhase::Ended, startButton());
+         }},
         {kPressRole, [] { touch(TouchPhase::Began, floorPoint(0)); }},
         {kDragStep, [] { touch(TouchPhase::Moved, floorPoint(30)); }},
         {kDragStep, [] { touch(TouchPhase::Moved, floorPoint(60)); }},

@@ -30,19 +30,13 @@
 
 namespace {
 
-// The repository's resources, found from this file's place in the source tree.
-std::string gameResources() {
-    const std::string file = __FILE__;
-    return file.substr(0, file.rfind("tests/game/")) + "res";
-}
-
 // The game's launch over the real GL surface, with the repository's resources and a data folder of the
 // test's own.
 class GameLaunch {
 public:
     GameLaunch() {
         ::setenv("FERN_DATA_DIR", data.path().c_str(), 1);
-        host::Bundle::main().setResourcePath(gameResources());
+        host::Bundle::main().setResourcePath(FERN_GAME_RES_DIR);
         fern::FileUtils::destroyInstance();
     }
     ~GameLaunch() {
@@ -85,9 +79,9 @@ TEST_P(AppDelegateFrames, FitTheDesignCanvasToTheScreensShape) {
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, AppDelegateFrames,
-    ::testing::Values(FrameCase{{320, 480}, 2, {640, 960}, false},     // exactly 3:2
-                      FrameCase{{768, 1024}, 2, {640, 960}, true},     // flatter: the 3:2 canvas
-                      FrameCase{{320, 568}, 2, {640, 1136}, false},    // 16:9
+    ::testing::Values(FrameCase{{320, 480}, 2, {640, 960}, false},          // exactly 3:2
+                      FrameCase{{768, 1024}, 2, {640, 960}, true},          // flatter: the 3:2 canvas
+                      FrameCase{{320, 568}, 2, {640, 1136}, false},         // 16:9
                       FrameCase{{375, 667}, 2, {640, 1138.3467f}, false}),  // the fraction stands
     [](const ::testing::TestParamInfo<FrameCase>& info) {
         return std::to_string(int(info.param.points.width * info.param.scale)) + "x" +
@@ -124,7 +118,8 @@ TEST_F(AppDelegateTest, SetsUpTheEngineAndKeepsTheDocumentsPath) {
     EXPECT_EQ(paths[0], "hd/");
     fern::__Array* pathList = RQ_App::getInstance()->pathList;
     ASSERT_EQ(pathList->data->count, 1);
-    EXPECT_EQ(static_cast<fern::__String*>(pathList->data->objects[0])->getCString(), host::Paths::documents());
+    EXPECT_EQ(static_cast<fern::__String*>(pathList->data->objects[0])->getCString(),
+              host::Paths::documents());
 }
 
 class AppDelegateFirstScene : public AppDelegateTest, public ::testing::WithParamInterface<int> {};
@@ -174,8 +169,8 @@ TEST_F(AppDelegateTest, BackgroundPausesTheDirectorAndOnlyTheSoundsThatAreOn) {
         bool musicPlaysInBackground, effectPlaysInBackground, musicPlaysAfter;
     };
     const Case cases[] = {
-        {false, true, true, false, true},    // music off: untouched; sound on: effects stop
-        {true, false, false, true, true},    // music on: paused and resumed; sound off: effects go on
+        {false, true, true, false, true},  // music off: untouched; sound on: effects stop
+        {true, false, false, true, true},  // music on: paused and resumed; sound off: effects go on
         {true, true, false, false, true},
     };
     for (const Case& c : cases) {

@@ -32,23 +32,22 @@
 
 namespace {
 
-std::string gameResources() {
-    const std::string file = __FILE__;
-    return file.substr(0, file.rfind("tests/game/")) + "res";
-}
-
 // One frame as drawn, read back from the GL view; rows run bottom-up, as the design canvas does.
 struct Frame {
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> rgba;
 
-    const std::uint8_t* at(int x, int y) const { return rgba.data() + (static_cast<size_t>(y) * width + x) * 4; }
+    const std::uint8_t* at(int x, int y) const {
+        return rgba.data() + (static_cast<size_t>(y) * width + x) * 4;
+    }
 };
 
 // A picture of the game's resources, as decoded from its file; rows run top-down.
 struct Picture {
-    explicit Picture(const std::string& file) { loaded = image.initWithImageFile(gameResources() + "/hd/" + file); }
+    explicit Picture(const std::string& file) {
+        loaded = image.initWithImageFile(std::string(FERN_GAME_RES_DIR) + "/hd/" + file);
+    }
     const std::uint8_t* at(int x, int y) const {
         return image.getData() + (static_cast<size_t>(y) * image.getWidth() + x) * 4;
     }
@@ -92,7 +91,7 @@ protected:
         ::setenv("FERN_DATA_DIR", data.path().c_str(), 1);
         host::Clock::install(&clock);
         ASSERT_TRUE(host::Screen::main().startVideo());
-        host::Bundle::main().setResourcePath(gameResources());
+        host::Bundle::main().setResourcePath(FERN_GAME_RES_DIR);
         fern::FileUtils::destroyInstance();
         setGameArc4random([] { return 0u; });
         setGameRand([] { return 0; });
@@ -142,7 +141,8 @@ protected:
         if (!picture.loaded) return 0;
         const int w = picture.image.getWidth();
         const int h = picture.image.getHeight();
-        return match(frame, picture, 0, w, static_cast<int>(centre.x - w / 2.0f), static_cast<int>(centre.y - h / 2.0f));
+        return match(frame, picture, 0, w, static_cast<int>(centre.x - w / 2.0f),
+                     static_cast<int>(centre.y - h / 2.0f));
     }
 
     // The digits a digit label shows, each read as the strip's cell the frame matches best.
@@ -245,7 +245,8 @@ TEST_F(PlayThrough, FromLaunchThroughAHitAndAMissToTheResultAndBackToTheTitle) {
     EXPECT_GT(pictureAt(frame, "btn_start.png", start), 0.8);
     // The title hangs from 100 points below the top.
     const float titleHeight = static_cast<float>(Picture("txt_cover.png").image.getHeight());
-    EXPECT_GT(pictureAt(frame, "txt_cover.png", {visible.width / 2, visible.height - 100 - titleHeight / 2}), 0.8);
+    EXPECT_GT(pictureAt(frame, "txt_cover.png", {visible.width / 2, visible.height - 100 - titleHeight / 2}),
+              0.8);
 
     // Start: the cross-fade, then the play scene with both scores at 0.
     tap(start);

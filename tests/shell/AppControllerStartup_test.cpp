@@ -116,7 +116,8 @@ protected:
 
     static void storeEarlierConfiguration() {
         host::UserDefaults::standard().setObject("umeng_code", host::PlistValue(std::string("STORED-KEY")));
-        host::UserDefaults::standard().setObject("ctrl_admob_banner_id", host::PlistValue(std::string("STORED-ID")));
+        host::UserDefaults::standard().setObject("ctrl_admob_banner_id",
+                                                 host::PlistValue(std::string("STORED-ID")));
     }
 
     fern_test::TemporaryFolder data;
@@ -130,7 +131,8 @@ protected:
 };
 
 TEST_F(AppControllerStartup, RunsInOrderWithTheConfigurationStoredBeforeItsReaders) {
-    serveConfiguration(R"({"umeng_code":"REPLY-KEY","umeng_Channel":"ch","ctrl_admob_banner_id":"REPLY-ID"})");
+    serveConfiguration(
+        R"({"umeng_code":"REPLY-KEY","umeng_Channel":"ch","ctrl_admob_banner_id":"REPLY-ID"})");
     launch();
 
     // The download came after the window was up and before everything that reads the configuration.
@@ -172,7 +174,8 @@ TEST_F(AppControllerStartup, RunsInOrderWithTheConfigurationStoredBeforeItsReade
 
 TEST_F(AppControllerStartup, ARefusingServerLeavesTheStoredConfigurationInForce) {
     storeEarlierConfiguration();
-    QVSettings::shared().setConfigurationServer("http://127.0.0.1:" + std::to_string(fern_test::refusedPort()));
+    QVSettings::shared().setConfigurationServer("http://127.0.0.1:" +
+                                                std::to_string(fern_test::refusedPort()));
     EXPECT_LT(launch(), 3.0);
     EXPECT_EQ(application.calls, (std::vector<std::string>{"attributes", "launch"}));
     EXPECT_EQ(atLaunch.analyticsKey, "STORED-KEY");

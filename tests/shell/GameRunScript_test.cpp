@@ -46,7 +46,8 @@ TEST_F(GameRunScriptOnScreen, DesignPointsMapToScreenPointsWithTheOriginAtTheBot
     const struct {
         fern::Vec2 design;
         host::Point screen;
-    } cases[] = {{{0, 0}, {0, 568}}, {{320, 568}, {160, 284}}, {{640, 1136}, {320, 0}}, {{100, 200}, {50, 468}}};
+    } cases[] = {
+        {{0, 0}, {0, 568}}, {{320, 568}, {160, 284}}, {{640, 1136}, {320, 0}}, {{100, 200}, {50, 468}}};
     for (const auto& c : cases) {
         const host::Point p = GameRunScript::screenPointForDesignPoint(c.design);
         EXPECT_DOUBLE_EQ(p.x, c.screen.x) << c.design.x << "," << c.design.y;
