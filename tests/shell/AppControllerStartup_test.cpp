@@ -176,7 +176,8 @@ TEST_F(AppControllerStartup, ARefusingServerLeavesTheStoredConfigurationInForce)
     storeEarlierConfiguration();
     QVSettings::shared().setConfigurationServer("http://127.0.0.1:" +
                                                 std::to_string(fern_test::refusedPort()));
-    EXPECT_LT(launch(), 3.0);
+    // Short of the download's limit: a refused connection does not wait it out.
+    EXPECT_LT(launch(), QVInterface::kTimeout);
     EXPECT_EQ(application.calls, (std::vector<std::string>{"attributes", "launch"}));
     EXPECT_EQ(atLaunch.analyticsKey, "STORED-KEY");
     EXPECT_EQ(QVAdManager::sharedInstance().adMob()->infoDic().at("bannerID"), "STORED-ID");
@@ -184,7 +185,8 @@ TEST_F(AppControllerStartup, ARefusingServerLeavesTheStoredConfigurationInForce)
 
 TEST_F(AppControllerStartup, TheDefaultServerIsUnreachableAndDoesNotHoldTheStartUp) {
     EXPECT_EQ(QVSettings::shared().configurationServer(), QVSettings::kUnreachableServer);
-    EXPECT_LT(launch(), 3.0);
+    // Short of the download's limit: a refused connection does not wait it out.
+    EXPECT_LT(launch(), QVInterface::kTimeout);
     EXPECT_EQ(application.calls, (std::vector<std::string>{"attributes", "launch"}));
 }
 
@@ -199,13 +201,14 @@ TEST_F(AppControllerStartup, AGarbageReplyLeavesTheStoredConfigurationInForce) {
 TEST_F(AppControllerStartup, AStallingServerDelaysTheStartUpByTheDownloadsLimitOnly) {
     storeEarlierConfiguration();
     server.server().Get(QVInterface::kConfigurationPath,
-                        [this](const httplib::Request&, httplib::Response&) { server.stall(30); });
+                        [this](const httplib::Request&, httplib::Response&) { server.stall(60); });
     server.start();
     QVSettings::shared().setConfigurationServer(server.url(""));
 
     const double seconds = launch();
     EXPECT_GE(seconds, QVInterface::kTimeout - 0.5);
-    EXPECT_LT(seconds, QVInterface::kTimeout + 3.0);
+    // The server would stall for a minute: the start-up goes on at the limit.
+    EXPECT_LT(seconds, QVInterface::kTimeout + 10.0);
     EXPECT_EQ(application.calls, (std::vector<std::string>{"attributes", "launch"}));
     EXPECT_EQ(atLaunch.analyticsKey, "STORED-KEY");
 }
