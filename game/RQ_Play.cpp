@@ -23,6 +23,7 @@
 #include "scene/Sprite.h"
 #include "scene/SpriteFrame.h"
 #include "scene/SpriteFrameCache.h"
+#include "scene/TransitionCrossFade.h"
 #include "shell/ios/BridgeFunctions.h"
 #include "text/LabelAtlas.h"
 #include "ui/Button.h"
@@ -32,6 +33,7 @@ using fern::Vec2;
 namespace {
 
 constexpr float kRoleGround = 142.0f;
+constexpr float kSceneFade = 0.5f;
 
 fern::Sprite* addSprite(fern::Node* parent, fern::Sprite* sprite, const Vec2& anchor, const Vec2& position,
                         int zOrder) {
@@ -68,7 +70,7 @@ fern::Scene* RQ_Play::sceneWith(fern::Node* layer) {
 }
 
 void RQ_Play::fadeToScene(fern::Scene* scene) {
-    fern::Director::getInstance()->replaceScene(scene);
+    fern::Director::getInstance()->replaceScene(fern::TransitionCrossFade::create(kSceneFade, scene));
 }
 
 RQ_Play* RQ_Play::create() {

@@ -60,7 +60,7 @@ public:
     static void launchCloud(fern::Node* layer, const CloudLaunch& launch);
     // A new scene holding the layer (none when it is null).
     static fern::Scene* sceneWith(fern::Node* layer);
-    // The running scene gives way to this one.
+    // The running scene gives way to this one through a cross-fade of 0.5 s.
     static void fadeToScene(fern::Scene* scene);
     // A sprite of a frame from the sprite-frame cache; an empty sprite, with a log line, when it is missing.
     static fern::Sprite* frameSprite(const std::string& frameName);

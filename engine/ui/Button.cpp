@@ -429,7 +429,7 @@ void Button::setTitleText(const std::string& text) {
     _titleRenderer->setPosition(_contentSize.width / 2, _contentSize.height / 2);
 }
 
-const std::string Button::getTitleText() const {
+std::string Button::getTitleText() const {
     return _titleRenderer ? _titleRenderer->getString() : std::string();
 }
 
@@ -478,7 +478,7 @@ void Button::setTitleFontName(const std::string& fontName) {
     updateContentSize();
 }
 
-const std::string Button::getTitleFontName() const {
+std::string Button::getTitleFontName() const {
     if (!_titleRenderer) return "";
     switch (_type) {
         case FontType::SYSTEM:

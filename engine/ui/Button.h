@@ -66,14 +66,14 @@ public:
 
     void setTitleText(const std::string& text);
     // "" without a title.
-    const std::string getTitleText() const;
+    std::string getTitleText() const;
     // Truncated to whole points; a bitmap font keeps its own size.
     void setTitleFontSize(float size);
     float getTitleFontSize() const { return static_cast<float>(_fontSize); }
     // An existing ".fnt" file is a bitmap font, any other existing file an outline font, anything else the
     // name of a system font.
     void setTitleFontName(const std::string& fontName);
-    const std::string getTitleFontName() const;
+    std::string getTitleFontName() const;
     void setTitleColor(const Color3B& color);
     Color3B getTitleColor() const;
     // Null until a title property is first set.

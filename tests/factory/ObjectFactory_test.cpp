@@ -35,9 +35,9 @@ TEST(ObjectFactory, StaticRegistrationFromAWholeLinkedLibrarySurvives) {
 }
 
 TEST(ObjectFactory, FirstRegistrationOfANameWins) {
-    ObjectFactory::TypeInfo first("Button", makeFirst);
-    ObjectFactory::TypeInfo second("Button", makeSecond);
-    EXPECT_EQ(kindMadeBy("Button"), 1);
+    ObjectFactory::TypeInfo first("TwiceRegistered", makeFirst);
+    ObjectFactory::TypeInfo second("TwiceRegistered", makeSecond);
+    EXPECT_EQ(kindMadeBy("TwiceRegistered"), 1);
 }
 
 TEST(ObjectFactory, RegistryKeepsItsOwnCopyOfTheRecord) {

@@ -11,6 +11,7 @@
 #include "game/RQ_Play.h"
 #include "host/Analytics.h"
 #include "scene/Sprite.h"
+#include "scene/TransitionCrossFade.h"
 #include "tests/game/GameSceneKit.h"
 
 using fern::Vec2;
@@ -130,8 +131,16 @@ TEST_F(TitleScene, TheFirstCloudComesWithTheFirstUpdate) {
 TEST_F(TitleScene, StartLeadsIntoThePlayScene) {
     start();
     tap(320, 393);
+    frame();
+    // A cross-fade of half a second leads there.
+    EXPECT_NE(dynamic_cast<fern::TransitionCrossFade*>(fern::Director::getInstance()->getRunningScene()), nullptr);
     seconds(0.6);
-    EXPECT_NE(runningLayer<RQ_Play>(), nullptr);
+    RQ_Play* play = runningLayer<RQ_Play>();
+    ASSERT_NE(play, nullptr);
+    // Its boss starts once the fade has ended.
+    const fern::Vec2 boss = play->boss->getPosition();
+    frames(2);
+    EXPECT_NE(play->boss->getPosition(), boss);
 }
 
 }  // namespace
