@@ -430,8 +430,10 @@ void Director::reset() {
     _nextScene = nullptr;
 
     _scheduler->unscheduleAll();
-    if (_eventDispatcher) _eventDispatcher->removeAllEventListeners();
+    // The scenes go first: their nodes take their own listeners out of the dispatcher as they go, which
+    // they could not do once the listeners were freed.
     _scenesStack.clear();
+    if (_eventDispatcher) _eventDispatcher->removeAllEventListeners();
     stopAnimation();
 
     if (_notificationNode) _notificationNode->release();
