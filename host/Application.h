@@ -26,8 +26,8 @@ public:
 
 // The process's application: starts the screen and the game controllers, launches the delegate and runs the
 // main run loop; turns SDL's events into touches, typing, controller connections, background and
-// foreground changes and the end of the run; opens URLs. Also answers the status bar's orientation
-// (portrait unless set).
+// foreground changes and the end of the run; opens URLs. Also keeps the status bar's orientation
+// (portrait unless set) and whether the status bar is hidden (there is none to draw on this machine).
 class Application {
 public:
     static Application& shared();
@@ -57,6 +57,8 @@ public:
     };
     InterfaceOrientation statusBarOrientation() const { return statusBarOrientation_; }
     void setStatusBarOrientation(InterfaceOrientation orientation) { statusBarOrientation_ = orientation; }
+    bool isStatusBarHidden() const { return statusBarHidden_; }
+    void setStatusBarHidden(bool hidden) { statusBarHidden_ = hidden; }
 
 private:
     Application() = default;
@@ -68,6 +70,7 @@ private:
     std::vector<std::string> openedURLs_;
     std::function<bool(const std::string&)> urlOpenAnswer_;
     InterfaceOrientation statusBarOrientation_ = InterfaceOrientation::Portrait;
+    bool statusBarHidden_ = false;
 };
 
 }  // namespace host

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "base/UserDefault.h"
+#include "game/RQ_App.h"
 #include "host/Application.h"
 
 bool InserAds::initAds() {
@@ -24,7 +24,7 @@ void InserAds::alertViewClickedButtonAtIndex(host::AlertView& alertView, long bu
     host::Application::shared().openURL(std::string("itms-apps://itunes.apple.com/WebObjects/MZStore.woa/wa/"
                                                     "viewContentsUserReviews?type=Purple+Software&id=") +
                                         kStoreIdentifier);
-    // The game state's rated flag, saved.
-    fern::UserDefault::getInstance()->setBoolForKey("game_px", true);
-    fern::UserDefault::getInstance()->flush();
+    RQ_App* app = RQ_App::getInstance();
+    app->gamePx = true;
+    app->saveBool("game_px", true);
 }

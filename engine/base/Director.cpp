@@ -432,7 +432,8 @@ void Director::reset() {
     _nextScene = nullptr;
 
     _scheduler->unscheduleAll();
-    // The scenes go first: nodes take their own listeners out of the dispatcher as they are destroyed.
+    // The scenes go first: their nodes take their own listeners out of the dispatcher as they go, which
+    // they could not do once the listeners were freed.
     _scenesStack.clear();
     if (_eventDispatcher) _eventDispatcher->removeAllEventListeners();
     stopAnimation();

@@ -1,9 +1,20 @@
 #include "shell/ios/AppController.h"
 
 #include <cstdio>
+#include <cstdlib>
 
+#include "base/Director.h"
+#include "host/Device.h"
 #include "host/Log.h"
+#include "host/RunLoop.h"
+#include "host/Screen.h"
+#include "host/Window.h"
 #include "platform/ios/Application.h"
+#include "platform/ios/FernEAGLView.h"
+#include "platform/ios/GLViewImpl.h"
+#include "promo/QVAdManager.h"
+#include "promo/QVAnalyst.h"
+#include "promo/QVInterface.h"
 #include "shell/ios/GameKitHelper.h"
 #include "shell/ios/UINavigationControllerKeyboardDismiss.h"
 
@@ -42,6 +53,78 @@ std::string describeData(const std::string& data) {
 
 AppController::AppController() {
     UINavigationControllerKeyboardDismiss::install();
+}
+
+AppController::~AppController() {
+    if (GameKitHelper::sharedHelper().delegate() == this) GameKitHelper::sharedHelper().setDelegate(nullptr);
+}
+
+bool AppController::applicationDidFinishLaunchingWithOptions() {
+    fern::Application* app = fern::Application::getInstance();
+    app->initGLContextAttrs();
+    fern::GLViewImpl::convertAttrs();
+
+    window_ = std::make_unique<host::Window>(host::Screen::main().bounds());
+    std::unique_ptr<FernEAGLView> eaglView = FernEAGLView::viewWithFrame(
+        window_->bounds(), fern::GLViewImpl::_pixelFormat, fern::GLViewImpl::_depthFormat, false, false, 0);
+    if (!eaglView) {
+        host::log("AppController: no OpenGL ES 2 view can be made; the game cannot start");
+        return false;
+    }
+    eaglView->setMultipleTouchEnabled(false);
+    FernEAGLView* glSurface = eaglView.get();
+
+    viewController_ = std::make_unique<RootViewController>();
+    viewController_->setWantsFullScreenLayout(true);
+    viewController_->setView(std::move(eaglView));
+
+    if (std::strtod(host::Device::systemVersion().c_str(), nullptr) < 6.0) {
+        window_->addSubview(*viewController_->view());
+    } else {
+        window_->setRootViewController(viewController_.get());
+    }
+    window_->makeKeyAndVisible();
+
+    // The configuration is stored before anything below reads it: the ad manager's facades take their
+    // identifiers from it, analytics its key, and the game its review flag.
+    QVInterface::sharedInstance().startGet();
+    QVAdManager::sharedInstance();
+    QVAnalyst::start();
+
+    setTimer(host::Timer::scheduled(kBannerTimerInterval, true, [this](host::Timer&) { rePosition(); }));
+
+    GameKitHelper::sharedHelper().setDelegate(this);
+    GameKitHelper::sharedHelper().authenticateLocalPlayer();
+
+    host::Application::shared().setStatusBarHidden(true);
+
+    fern::GLViewImpl* glview = fern::GLViewImpl::createWithEAGLView(glSurface);
+    fern::Director::getInstance()->setOpenGLView(glview);
+    app->run();
+    return true;
+}
+
+void AppController::rePosition() {
+    host::View* banner = QVAdManager::sharedInstance().bannerView();
+    if (!banner) return;
+    const double h = banner->frame().size.height;
+    const double W = host::Screen::main().bounds().size.width;
+    banner->setCenter({W / 2, h / 2});
+}
+
+void AppController::didFinishLaunching(host::Application&) {
+    if (applicationDidFinishLaunchingWithOptions()) return;
+    launchFailed_ = true;
+    // The loop has not begun yet: stop it at its first pass.
+    host::dispatchMain([] { host::RunLoop::main().stop(); });
+}
+
+void AppController::didEnterBackground(host::Application&) {
+    applicationDidEnterBackground();
+}
+
+void AppController::willEnterForeground(host::Application&) {
+    applicationWillEnterForeground();
 }
 
 void AppController::applicationDidEnterBackground() {

@@ -5,18 +5,32 @@
 #include <string>
 #include <vector>
 
+#include "host/Application.h"
 #include "host/Timer.h"
 #include "host/Window.h"
 #include "shell/ios/GameKitHelperProtocol.h"
 #include "shell/ios/RootViewController.h"
 
-// The application's controller on the platform side: it holds the window, the root view controller and
-// the banner timer, passes the application's background and foreground changes to the engine
-// application, and logs what the game service reports.
-class AppController : public GameKitHelperProtocol {
+// The application's controller on the platform side: it starts the window, the GL view, the promotion
+// layer and the game service and then the engine, holds the window, the root view controller and the
+// banner timer, passes the application's background and foreground changes to the engine application,
+// and logs what the game service reports.
+class AppController : public GameKitHelperProtocol, public host::ApplicationDelegate {
 public:
+    static constexpr double kBannerTimerInterval = 0.5;
+
     // From here on every navigation controller of the process answers as the shell wants.
     AppController();
+    ~AppController() override;
+
+    // The start-up: window and GL view, the server configuration (blocking), the ad manager, analytics,
+    // the banner timer, the game service, then the engine's launch and main loop. False only when no GL
+    // view can be made, and then nothing after the window has started.
+    bool applicationDidFinishLaunchingWithOptions();
+    // Keeps the current banner at the top centre of the screen.
+    void rePosition();
+
+    host::Window* window() const { return window_.get(); }
 
     // The controller the ad clients present from.
     RootViewController* viewController() const { return viewController_.get(); }
@@ -29,6 +43,12 @@ public:
     void applicationDidBecomeActive() {}
     void applicationWillTerminate() {}
     void applicationDidReceiveMemoryWarning() {}
+
+    // The platform application's news. A launch that fails stops the run loop.
+    void didFinishLaunching(host::Application& application) override;
+    void didEnterBackground(host::Application& application) override;
+    void willEnterForeground(host::Application& application) override;
+    bool launchFailed() const { return launchFailed_; }
 
     void onLocalPlayerAuthenticationChanged() override;
     void onFriendListReceived(const std::optional<std::vector<std::string>>& friends) override;
@@ -54,4 +74,5 @@ private:
     std::unique_ptr<host::Window> window_;
     std::unique_ptr<RootViewController> viewController_;
     std::shared_ptr<host::Timer> timer_;
+    bool launchFailed_ = false;
 };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/UserDefault.h"
+#include "game/RQ_App.h"
 #include "host/AlertView.h"
 #include "host/Analytics.h"
 #include "host/Application.h"
@@ -146,6 +147,7 @@ TEST_F(PromptsTest, InserAdsOpensTheReviewPageAndSavesThatThePlayerWent) {
     EXPECT_EQ(alert->buttonTitleAtIndex(1), "知道了");
     alert->dismissWithClickedButtonIndex(1, true);
     EXPECT_FALSE(fern::UserDefault::getInstance()->getBoolForKey("game_px", false));
+    EXPECT_FALSE(RQ_App::getInstance()->gamePx);
     EXPECT_TRUE(opened().empty());
 
     prompt.ppjj();
@@ -155,6 +157,7 @@ TEST_F(PromptsTest, InserAdsOpensTheReviewPageAndSavesThatThePlayerWent) {
     EXPECT_NE(opened()[0].find("/WebObjects/MZStore.woa/wa/viewContentsUserReviews?type=Purple+Software&id="),
               std::string::npos);
     EXPECT_TRUE(fern::UserDefault::getInstance()->getBoolForKey("game_px", false));
+    EXPECT_TRUE(RQ_App::getInstance()->gamePx);
 }
 
 }  // namespace

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/DisplayLink.h"
+#include "host/Geometry.h"
+#include "math/Vec2.h"
+
+// A run of the game with nobody at the screen: it writes the title scene to "title.png", starts a game
+// with a tap, drags the role and lets it jump, writes that moment to "play.png" and the result after the
+// missed jump to "result.png", and ends the run after the given number of frames (and not before the
+// script is through). Touches go in as the platform's finger events, so they take the way a player's do.
+class GameRunScript {
+public:
+    struct Options {
+        // Frames before the run ends; 0 runs until the window is closed.
+        int frames = 0;
+        // Where the screenshots go; empty for none (and then no scripted play).
+        std::string screenshotDirectory;
+    };
+
+    // "--frames N" and "--screenshots DIR"; other arguments are left to the platform.
+    static Options parseArguments(int argc, char** argv);
+
+    explicit GameRunScript(Options options);
+    // Follows the main loop from now on: call once the engine's display link runs, so each of this
+    // script's frames comes after the engine has drawn.
+    void start();
+
+    int framesSeen() const { return frame_; }
+    bool screenshotsWritten() const { return screenshotsWritten_ == 3; }
+
+    // Where a point of the game's design canvas is on the screen, in points.
+    static host::Point screenPointForDesignPoint(const fern::Vec2& point);
+    enum class TouchPhase { Began, Moved, Ended };
+    // Queues a platform finger event at that design point for the next pass of the run loop.
+    static void touch(TouchPhase phase, const fern::Vec2& designPoint);
+    // Writes the engine view's current frame as an RGBA PNG; false (logged) when it cannot.
+    static bool writeFramePNG(const std::string& path);
+
+private:
+    void onFrame();
+    void screenshot(const char* name);
+
+    struct Step {
+        double delay;
+        std::function<void()> action;
+    };
+
+    Options options_;
+    std::vector<Step> steps_;
+    size_t nextStep_ = 0;
+    double lastStepSeconds_ = 0;
+    std::shared_ptr<host::DisplayLink> link_;
+    int frame_ = 0;
+    int screenshotsWritten_ = 0;
+};

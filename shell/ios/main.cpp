@@ -1,0 +1,28 @@
+#include "game/AppDelegate.h"
+#include "host/Application.h"
+#include "host/RunLoop.h"
+#include "shell/ios/AppController.h"
+#include "shell/ios/GameRunScript.h"
+
+namespace {
+
+// The engine application exists before main runs; constructing it registers it as the application.
+AppDelegate s_sharedApplication;
+
+}  // namespace
+
+// Runs the game: the platform application with AppController as its delegate. "--frames N" ends the run
+// after N frames and "--screenshots DIR" plays a scripted game and writes title.png, play.png and
+// result.png there; "--device NAME" picks the device profile.
+int main(int argc, char* argv[]) {
+    // The controller and the script live for the whole process, past the static objects' destruction.
+    AppController& controller = *new AppController();
+    const GameRunScript::Options options = GameRunScript::parseArguments(argc, argv);
+    GameRunScript& script = *new GameRunScript(options);
+    // Posted now, run at the loop's first pass: after the launch has started the engine's display link.
+    host::dispatchMain([&script] { script.start(); });
+    const int status = host::Application::shared().run(argc, argv, controller);
+    if (controller.launchFailed()) return 1;
+    if (!options.screenshotDirectory.empty() && !script.screenshotsWritten()) return 1;
+    return status;
+}

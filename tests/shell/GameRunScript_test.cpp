@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <GLES2/gl2.h>
+
+#include <string>
+#include <vector>
+
+#include "base/Director.h"
+#include "base/EventDispatcher.h"
+#include "base/EventListenerTouch.h"
+#include "base/Touch.h"
+#include "host/RunLoop.h"
+#include "host/Window.h"
+#include "platform/GLView.h"
+#include "platform/ios/FernEAGLView.h"
+#include "platform/ios/GLViewImpl.h"
+#include "renderer/Image.h"
+#include "shell/ios/GameRunScript.h"
+#include "support/GLTestFixture.h"
+#include "support/TemporaryFolder.h"
+
+namespace {
+
+TEST(GameRunScriptArguments, TakeFramesAndTheScreenshotFolderAndLeaveTheRest) {
+    const char* argv[] = {"fern_game", "--device", "ipad", "--frames", "90", "--screenshots", "/tmp/shots"};
+    GameRunScript::Options options = GameRunScript::parseArguments(7, const_cast<char**>(argv));
+    EXPECT_EQ(options.frames, 90);
+    EXPECT_EQ(options.screenshotDirectory, "/tmp/shots");
+
+    const char* bad[] = {"fern_game", "--frames", "many", "--frames"};
+    options = GameRunScript::parseArguments(4, const_cast<char**>(bad));
+    EXPECT_EQ(options.frames, 0);
+    EXPECT_TRUE(options.screenshotDirectory.empty());
+}
+
+// The game's canvas on the default phone: 320 x 568 points at scale 2, design 640 x 1136.
+class GameRunScriptOnScreen : public GLTestFixture {
+protected:
+    void SetUp() override {
+        GLTestFixture::SetUp();
+        glView().setDesignResolutionSize(640, 1136, fern::ResolutionPolicy::SHOW_ALL);
+    }
+};
+
+TEST_F(GameRunScriptOnScreen, DesignPointsMapToScreenPointsWithTheOriginAtTheBottom) {
+    const struct {
+        fern::Vec2 design;
+        host::Point screen;
+    } cases[] = {
+        {{0, 0}, {0, 568}}, {{320, 568}, {160, 284}}, {{640, 1136}, {320, 0}}, {{100, 200}, {50, 468}}};
+    for (const auto& c : cases) {
+        const host::Point p = GameRunScript::screenPointForDesignPoint(c.design);
+        EXPECT_DOUBLE_EQ(p.x, c.screen.x) << c.design.x << "," << c.design.y;
+        EXPECT_DOUBLE_EQ(p.y, c.screen.y) << c.design.x << "," << c.design.y;
+    }
+}
+
+TEST_F(GameRunScriptOnScreen, TouchesTakeThePlatformsWayToTheEnginesListeners) {
+    host::Window window;
+    window.addSubview(eaglView());
+    window.makeKeyAndVisible();
+
+    // What the listener heard, with the location in design points.
+    struct Heard {
+        std::string phase;
+        fern::Vec2 at;
+    };
+    std::vector<Heard> heard;
+    auto* listener = fern::EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [&heard](fern::Touch* touch, fern::Event*) {
+        heard.push_back({"began", touch->getLocation()});
+        return true;
+    };
+    listener->onTouchMoved = [&heard](fern::Touch* touch, fern::Event*) {
+        heard.push_back({"moved", touch->getLocation()});
+    };
+    listener->onTouchEnded = [&heard](fern::Touch* touch, fern::Event*) {
+        heard.push_back({"ended", touch->getLocation()});
+    };
+    fern::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
+
+    GameRunScript::touch(GameRunScript::TouchPhase::Began, {100, 200});
+    GameRunScript::touch(GameRunScript::TouchPhase::Moved, {160, 200});
+    GameRunScript::touch(GameRunScript::TouchPhase::Ended, {160, 300});
+    host::RunLoop::main().processEvents();
+    const Heard expected[] = {{"began", {100, 200}}, {"moved", {160, 200}}, {"ended", {160, 300}}};
+    ASSERT_EQ(heard.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(heard[i].phase, expected[i].phase);
+        // Finger positions travel as fractions of the screen and land on whole pixels.
+        EXPECT_NEAR(heard[i].at.x, expected[i].at.x, 1.0) << i;
+        EXPECT_NEAR(heard[i].at.y, expected[i].at.y, 1.0) << i;
+    }
+    fern::Director::getInstance()->getEventDispatcher()->removeEventListener(listener);
+    eaglView().removeFromSuperview();
+}
+
+TEST_F(GameRunScriptOnScreen, ScreenshotsAreTheFrameTopRowFirst) {
+    drawFrame([] {
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        // The bottom rows of GL's frame, red.
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 640, 100);
+        glClearColor(1, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+    });
+    fern_test::TemporaryFolder folder;
+    const std::string path = folder.file("frame.png");
+    ASSERT_TRUE(GameRunScript::writeFramePNG(path));
+
+    fern::Image image;
+    ASSERT_TRUE(image.initWithImageFile(path));
+    ASSERT_EQ(image.getWidth(), 640);
+    ASSERT_EQ(image.getHeight(), 1136);
+    auto pixel = [&image](int x, int y) {
+        const unsigned char* p = image.getData() + (static_cast<size_t>(y) * 640 + x) * 4;
+        return Pixel{p[0], p[1], p[2], p[3]};
+    };
+    EXPECT_EQ(pixel(10, 10), (Pixel{0, 0, 255, 255}));
+    EXPECT_EQ(pixel(10, 1135), (Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(pixel(639, 1036), (Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(pixel(639, 1035), (Pixel{0, 0, 255, 255}));
+
+    EXPECT_FALSE(GameRunScript::writeFramePNG(folder.file("missing/frame.png")));
+}
+
+}  // namespace
