@@ -27,7 +27,8 @@ int hexValue(char c) {
 // Characters a file URL's path keeps as they are.
 bool keepsInPath(char c) {
     const auto byte = static_cast<unsigned char>(c);
-    return std::isalnum(byte) || std::strchr("-._~/!$&'()*+,;=:@", c) != nullptr;
+    // strchr finds the terminator too: a zero byte is escaped like any other.
+    return std::isalnum(byte) || (c != '\0' && std::strchr("-._~/!$&'()*+,;=:@", c) != nullptr);
 }
 
 }  // namespace

@@ -136,6 +136,7 @@ TEST(Url, OnlyWellFormedTextMakesAUrl) {
     EXPECT_EQ(host::Url::URLWithString("a/b:c")->scheme(), "");
     EXPECT_EQ(host::Url::fileURLWithPath("/a b/c%d").absoluteString(), "file:///a%20b/c%25d");
     EXPECT_EQ(host::Url::fileURLWithPath("/a b/c%d").path(), "/a b/c%d");
+    EXPECT_EQ(host::Url::fileURLWithPath(std::string("/a\0b", 4)).absoluteString(), "file:///a%00b");
 }
 
 }  // namespace
