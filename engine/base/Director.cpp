@@ -5,6 +5,7 @@
 #include <string>
 
 #include "actions/ActionManager.h"
+#include "base/AsyncTaskPool.h"
 #include "base/AutoreleasePool.h"
 #include "base/Configuration.h"
 #include "base/Console.h"
@@ -12,13 +13,17 @@
 #include "base/EventDispatcher.h"
 #include "base/PoolManager.h"
 #include "base/Scheduler.h"
+#include "base/ScriptSupport.h"
 #include "base/StatsFontImage.h"
+#include "base/UserDefault.h"
 #include "math/Vec4.h"
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
 #include "platform/WallClock.h"
 #include "platform/ios/Application.h"
 #include "renderer/FrameBuffer.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLProgramStateCache.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/RenderState.h"
 #include "renderer/Image.h"
@@ -26,7 +31,10 @@
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "scene/AnimationCache.h"
+#include "scene/DrawNode.h"
 #include "scene/SpriteFrameCache.h"
+#include "text/FontFNT.h"
+#include "text/FontFreeType.h"
 #include "text/LabelAtlas.h"
 
 namespace fern {
@@ -403,7 +411,53 @@ void Director::end() {
     _purgeDirectorInNextLoop = true;
 }
 
+void Director::reset() {
+    if (_runningScene) {
+        _runningScene->onExit();
+        _runningScene->cleanup();
+        _runningScene->release();
+    }
+    _runningScene = nullptr;
+    _nextScene = nullptr;
+
+    _scheduler->unscheduleAll();
+    if (_eventDispatcher) _eventDispatcher->removeAllEventListeners();
+    _scenesStack.clear();
+    stopAnimation();
+
+    if (_notificationNode) _notificationNode->release();
+    _notificationNode = nullptr;
+    releaseStatsLabels();
+
+    FontFNT::purgeCachedData();
+    FontFreeType::shutdownFreeType();
+    DrawPrimitives::free();
+
+    // Frames and animations hold textures and programs; they go before the programs and the textures.
+    AnimationCache::destroyInstance();
+    SpriteFrameCache::destroyInstance();
+    GLProgramCache::destroyInstance();
+    GLProgramStateCache::destroyInstance();
+    FileUtils::destroyInstance();
+    AsyncTaskPool::destroyInstance();
+    UserDefault::destroyInstance();
+
+    GL::invalidateStateCache();
+    RenderState::finalize();
+    destroyTextureCache();
+}
+
+void Director::restartDirector() {
+    reset();
+    RenderState::initialize();
+    initTextureCache();
+    _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    ScriptEngineManager::sendEvent(kRestartGame, nullptr);
+}
+
 void Director::purgeDirector() {
+    reset();
     if (_openGLView) {
         // Ending the view releases it and stops its display link.
         _openGLView->end();
@@ -578,6 +632,7 @@ void DisplayLinkDirector::mainLoop() {
     } else if (_restartDirectorInNextLoop) {
         // A restart takes the whole pass; no operation of this system asks for one.
         _restartDirectorInNextLoop = false;
+        restartDirector();
     } else if (!_invalid) {
         drawScene();
         PoolManager::getInstance()->getCurrentPool()->clear();

@@ -72,6 +72,10 @@ public:
     bool isPaused() const { return _paused; }
     // The director is purged at the start of the next main-loop pass.
     void end();
+    // Empties the director: scenes, listeners, scheduled work, statistics labels, and the process-wide
+    // caches and singletons, in a fixed order. The scheduler, action manager, dispatcher, renderer,
+    // console and GL view stay.
+    void reset();
 
     Scheduler* getScheduler() const { return _scheduler; }
     ActionManager* getActionManager() const { return _actionManager; }
@@ -156,6 +160,8 @@ protected:
     void calculateDeltaTime();
     void calculateSecondsPerFrame();
     void purgeDirector();
+    // A reset that leaves the director usable again; it stays stopped until the animation starts.
+    void restartDirector();
 
     bool _purgeDirectorInNextLoop = false;
     bool _restartDirectorInNextLoop = false;

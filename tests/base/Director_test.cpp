@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "actions/Action.h"
+#include "actions/ActionInterval.h"
 #include "actions/ActionManager.h"
 #include "base/AutoreleasePool.h"
 #include "base/Configuration.h"
@@ -17,6 +19,7 @@
 #include "host/Clock.h"
 #include "host/ManualClock.h"
 #include "host/RunLoop.h"
+#include "platform/FileUtils.h"
 #include "platform/ios/FernDirectorCaller.h"
 #include "renderer/FrameBuffer.h"
 #include "renderer/Image.h"
@@ -24,6 +27,8 @@
 #include "renderer/Texture2D.h"
 #include "scene/Node.h"
 #include "scene/Scene.h"
+#include "scene/SpriteFrame.h"
+#include "scene/SpriteFrameCache.h"
 #include "support/DirectorFixtures.h"
 
 namespace {
@@ -433,6 +438,110 @@ TEST_F(DirectorTest, RunWithSceneOverARunningSceneKeepsItWithoutCleanup) {
     EXPECT_EQ(below->getReferenceCount(), 1u) << "still on the stack";
 }
 
+// Reaches the director's request for a restart at the next main-loop pass.
+struct RestartRequest : Director {
+    using Director::_restartDirectorInNextLoop;
+};
+
+// Fills what a reset must empty: a running scene, a listener, a timer, a sprite frame and a search path.
+struct FilledDirector {
+    FilledDirector(Director* director, std::vector<std::string>& log, host::ManualClock& clock) {
+        scene = LoggingScene::create(log, "running");
+        director->runWithScene(scene);
+        clock.advance(0.1);
+        director->mainLoop();
+        director->getEventDispatcher()->addCustomEventListener("ping", [this](fern::EventCustom*) { ++pings; });
+        director->getScheduler()->schedule([this](float) { ++ticks; }, this, 0, false, "tick");
+        texture = new fern::Texture2D();
+        fern::SpriteFrameCache::getInstance()->addSpriteFrame(
+            fern::SpriteFrame::createWithTexture(texture, fern::Rect(0, 0, 1, 1)), "frame");
+        fern::FileUtils::getInstance()->setSearchPaths({"hd"});
+        fern::PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+    ~FilledDirector() { texture->release(); }
+
+    static bool searchesHd() {
+        const std::vector<std::string>& paths = fern::FileUtils::getInstance()->getSearchPaths();
+        return std::any_of(paths.begin(), paths.end(),
+                           [](const std::string& path) { return path.find("hd") != std::string::npos; });
+    }
+
+    LoggingScene* scene = nullptr;
+    fern::Texture2D* texture = nullptr;
+    int pings = 0;
+    int ticks = 0;
+};
+
+TEST_F(DirectorTest, EndExitsTheRunningSceneAndEmptiesTheCachesBeforeTheDirectorGoes) {
+    auto* view = attachView(640, 960);
+    view->retain();
+    FilledDirector filled(director, log, clock);
+    ASSERT_TRUE(FilledDirector::searchesHd());
+    log.clear();
+
+    director->end();
+    director->mainLoop();
+
+    EXPECT_EQ(log, (std::vector<std::string>{"running exit", "running cleanup", "running destroyed"}));
+    EXPECT_EQ(view->ends, 1);
+    EXPECT_EQ(fern::SpriteFrameCache::getInstance()->getSpriteFrameByName("frame"), nullptr);
+    EXPECT_FALSE(FilledDirector::searchesHd());
+    EXPECT_EQ(filled.texture->getReferenceCount(), 1u) << "the frame let go of its texture";
+    view->release();
+}
+
+TEST_F(DirectorTest, RestartLeavesAnEmptyStoppedDirectorThatRunsAgain) {
+    auto* view = attachView(640, 960);
+    FilledDirector filled(director, log, clock);
+    fern::EventDispatcher* dispatcher = director->getEventDispatcher();
+    fern::Renderer* renderer = director->getRenderer();
+    log.clear();
+
+    bool Director::*const request = &RestartRequest::_restartDirectorInNextLoop;
+    director->*request = true;
+    director->mainLoop();
+
+    EXPECT_EQ(log, (std::vector<std::string>{"running exit", "running cleanup", "running destroyed"}))
+        << "the pool was cleared at once";
+    EXPECT_EQ(director->getRunningScene(), nullptr);
+    EXPECT_EQ(director->getOpenGLView(), view);
+    EXPECT_EQ(director->getEventDispatcher(), dispatcher);
+    EXPECT_EQ(director->getRenderer(), renderer);
+    EXPECT_NE(director->getTextureCache(), nullptr) << "a new cache";
+    EXPECT_EQ(fern::SpriteFrameCache::getInstance()->getSpriteFrameByName("frame"), nullptr);
+    EXPECT_FALSE(FilledDirector::searchesHd());
+
+    fern::EventCustom ping("ping");
+    dispatcher->dispatchEvent(&ping);
+    director->getScheduler()->update(0.1f);
+    EXPECT_EQ(filled.pings, 0);
+    EXPECT_EQ(filled.ticks, 0);
+
+    // The action manager is registered again, so actions step; nothing is drawn while stopped.
+    fern::Node* node = fern::Scene::create();
+    director->getActionManager()->addAction(fern::MoveBy::create(1, Vec2(10, 0)), node, false);
+    director->getScheduler()->update(0.1f);  // an action's first step starts its clock
+    director->getScheduler()->update(0.5f);
+    EXPECT_NEAR(node->getPositionX(), 5.0f, kTolerance);
+    const unsigned int frames = director->getTotalFrames();
+    clock.advance(0.1);
+    director->mainLoop();
+    EXPECT_EQ(director->getTotalFrames(), frames);
+
+    director->runWithScene(fern::Scene::create());
+    clock.advance(0.1);
+    director->mainLoop();
+    EXPECT_EQ(director->getTotalFrames(), frames + 1);
+}
+
+TEST_F(DirectorTest, ResetWithNoSceneAndNoViewSucceeds) {
+    director->reset();
+    EXPECT_EQ(director->getRunningScene(), nullptr);
+    EXPECT_EQ(director->getTextureCache(), nullptr);
+    director->end();
+    director->mainLoop();
+}
+
 // Whether a version 2 PVR image decodes as premultiplied, which the director's defaults decide.
 bool pvrImageIsPremultiplied() {
     const std::vector<unsigned char> file = image_fixtures::pvr2(1, 1, 0x12, {1, 2, 3, 4});
@@ -494,11 +603,6 @@ struct StatisticsMark : Director {
     using Director::_isStatusLabelUpdated;
 };
 
-// Reaches the director's request for a restart at the next main-loop pass.
-struct RestartRequest : Director {
-    using Director::_restartDirectorInNextLoop;
-};
-
 TEST_F(DirectorTest, RestartRequestTakesTheNextPassInsteadOfAFrame) {
     bool Director::*const request = &RestartRequest::_restartDirectorInNextLoop;
     director->startAnimation();
@@ -506,6 +610,10 @@ TEST_F(DirectorTest, RestartRequestTakesTheNextPassInsteadOfAFrame) {
     director->mainLoop();
     EXPECT_FALSE(director->*request);
     EXPECT_EQ(director->getTotalFrames(), 0u);
+    // The restart leaves the animation stopped until it is started again.
+    director->mainLoop();
+    EXPECT_EQ(director->getTotalFrames(), 0u);
+    director->startAnimation();
     director->mainLoop();
     EXPECT_EQ(director->getTotalFrames(), 1u);
 }
