@@ -13,6 +13,7 @@ class Bundle {
 public:
     static Bundle& main();
 
+    const std::string& resourcePath() const { return _resourcePath; }
     // Also reloads the info dictionary from the new root.
     void setResourcePath(std::string path);
 

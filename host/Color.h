@@ -10,6 +10,8 @@ struct Color {
     double alpha = 0;
 
     static Color clear() { return {}; }
+    static Color white() { return {1, 1, 1, 1}; }
+    static Color lightGray() { return {2.0 / 3, 2.0 / 3, 2.0 / 3, 1}; }
     bool operator==(const Color& other) const {
         return red == other.red && green == other.green && blue == other.blue && alpha == other.alpha;
     }

@@ -26,6 +26,7 @@ struct Error {
         UserCancelledAuthentication = -1012,
         CannotDecodeContentData = -1016,
         CannotParseResponse = -1017,
+        FileDoesNotExist = -1100,
         DataLengthExceedsMaximum = -1103,
         SecureConnectionFailed = -1200,
         ServerCertificateUntrusted = -1202,

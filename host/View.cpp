@@ -104,6 +104,11 @@ void View::removeFromSuperview() {
     if (root) tellSubtreeItMovedToWindow();
 }
 
+void View::sendSubviewToBack(View& view) {
+    auto found = std::find(subviews_.begin(), subviews_.end(), &view);
+    if (found != subviews_.end()) std::rotate(subviews_.begin(), found, found + 1);
+}
+
 void View::tellSubtreeItMovedToWindow() {
     didMoveToWindow();
     // By index: the hook may change the subviews.
@@ -138,7 +143,7 @@ void View::layoutIfNeeded() {
 }
 
 View* View::hitTest(Point point) {
-    if (!bounds().contains(point)) return nullptr;
+    if (!userInteractionEnabled_ || !bounds().contains(point)) return nullptr;
     for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it) {
         const Point origin = (*it)->frame_.origin;
         if (View* hit = (*it)->hitTest({point.x - origin.x, point.y - origin.y})) return hit;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/Color.h"
 #include "host/Geometry.h"
 
 namespace host {
@@ -54,6 +55,15 @@ public:
     // A hidden view (and its subtree) is not drawn; it stays in the tree.
     bool isHidden() const { return hidden_; }
     void setHidden(bool hidden) { hidden_ = hidden; }
+    // Opacity from 0 to 1 (1 unless set).
+    double alpha() const { return alpha_; }
+    void setAlpha(double alpha) { alpha_ = alpha; }
+    // Clear unless set.
+    const Color& backgroundColor() const { return backgroundColor_; }
+    void setBackgroundColor(const Color& color) { backgroundColor_ = color; }
+    // Whether touches reach the view (on unless set).
+    bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
+    void setUserInteractionEnabled(bool enabled) { userInteractionEnabled_ = enabled; }
 
     // The platform's keyframe animation: `animations` sets the end values at once (what is drawn moves
     // there over `duration` seconds after `delay`), and `completion` runs on the main run loop when that
@@ -75,6 +85,8 @@ public:
     // Moves `view` here (last = front-most), taking it out of its former superview first.
     void addSubview(View& view);
     void removeFromSuperview();
+    // Moves a subview behind all the others.
+    void sendSubviewToBack(View& view);
     View* superview() const { return superview_; }
     const std::vector<View*>& subviews() const { return subviews_; }
     // The window at the root of this view's tree, or null.
@@ -129,6 +141,9 @@ private:
     AffineTransform transform_;
     std::int32_t tag_ = 0;
     bool hidden_ = false;
+    double alpha_ = 1.0;
+    Color backgroundColor_;
+    bool userInteractionEnabled_ = true;
     std::vector<PendingAnimation> animations_;
     double contentScaleFactor_ = 1.0;
     bool multipleTouchEnabled_ = false;

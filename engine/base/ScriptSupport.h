@@ -17,6 +17,7 @@ enum ScriptEventType {
     kTouchesEvent = 5,
     kKeypadEvent = 6,
     kAccelerometerEvent = 7,
+    kCommonEvent = 9,
     kComponentEvent = 10,
     kRestartGame = 11,
     kScriptActionEvent = 12,
@@ -54,6 +55,14 @@ struct TouchesScriptData {
 struct KeypadScriptData {
     int actionType;
     void* nativeObject;
+};
+
+// A named event of an object to the handler the script registered for it (the edit box's, for one).
+struct CommonScriptData {
+    int handler;
+    char eventName[64];
+    Ref* eventSource;
+    char eventSourceClassName[64];
 };
 
 struct SchedulerScriptData {
