@@ -128,6 +128,8 @@ Director::~Director() {
     // Its collection of finished loads runs on the scheduler.
     destroyTextureCache();
     if (_runningScene) _runningScene->release();
+    // Scenes go while the renderer is there: nodes holding group commands give their queues back to it.
+    _scenesStack.clear();
     if (_notificationNode) _notificationNode->release();
     releaseStatsLabels();
     _scheduler->release();
@@ -430,8 +432,7 @@ void Director::reset() {
     _nextScene = nullptr;
 
     _scheduler->unscheduleAll();
-    // The scenes go first: their nodes take their own listeners out of the dispatcher as they go, which
-    // they could not do once the listeners were freed.
+    // The scenes go first: nodes take their own listeners out of the dispatcher as they are destroyed.
     _scenesStack.clear();
     if (_eventDispatcher) _eventDispatcher->removeAllEventListeners();
     stopAnimation();

@@ -82,7 +82,9 @@ void TransitionCrossFade::onEnter() {
 }
 
 void TransitionCrossFade::onExit() {
-    removeChildByTag(kSceneFade, false);
+    // Cleaned up as it goes: a fade cut short (the director reset, say) would otherwise stay with the
+    // action manager, holding this transition and both scenes for good. A finished fade has nothing left.
+    removeChildByTag(kSceneFade, true);
     TransitionScene::onExit();
 }
 

@@ -17,6 +17,7 @@ public:
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
     using Node::draw;
     void onEnter() override;
+    // The fade layer goes, cleaned up.
     void onExit() override;
 
     // The fade layer's tag.

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <new>
+#include <typeinfo>
 
 #include "scene/Node.h"
 #include "ui/Helper.h"
+#include "ui/PageView.h"
 
 namespace fern {
 namespace ui {
@@ -148,7 +150,16 @@ void LayoutComponent::refreshLayout() {
 
     _owner->setPosition(position);
     _owner->setContentSize(size);
-    Helper::doLayout(_owner);
+    // A page view places its pages itself; only then do their own children follow. Subclasses of it may
+    // place pages differently and are left to the plain pass.
+    if (typeid(*_owner) == typeid(PageView)) {
+        auto* pageView = static_cast<PageView*>(_owner);
+        pageView->forceDoLayout();
+        const Vector<Layout*> pages = pageView->getPages();
+        for (Layout* page : pages) Helper::doLayout(page);
+    } else {
+        Helper::doLayout(_owner);
+    }
 }
 
 }  // namespace ui

@@ -184,6 +184,8 @@ public:
 
     bool isFocused() const { return _focused; }
     bool isFocusEnabled() const { return _focusEnabled; }
+    // Whether a layout's focus search may stop on this widget.
+    void setFocusEnabled(bool enabled) { _focusEnabled = enabled; }
     // The widget to move focus to from `current` in a direction.
     virtual Widget* findNextFocusedWidget(FocusDirection direction, Widget* current);
     // Tells both widgets and every focus listener that focus moves from `losing` to `getting`.

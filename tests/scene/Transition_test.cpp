@@ -202,6 +202,20 @@ TEST_F(TransitionTest, CrossFadeUnderThePerspectiveProjectionShowsTheSameMix) {
     EXPECT_EQ(readPixel(317, 477), middle);
 }
 
+TEST_F(TransitionTest, CrossFadeCutShortByAResetLetsGoOfItselfAndItsScenes) {
+    runSceneA();
+    TransitionCrossFade* fade = TransitionCrossFade::create(0.5f, sceneB);
+    fade->retain();
+    director->replaceScene(fade);
+    step(10);
+    director->reset();
+    EXPECT_EQ(fade->getReferenceCount(), 1u) << "nothing but the test holds the transition";
+    EXPECT_TRUE(dispatcherDelivers());
+    fade->release();
+    EXPECT_EQ(sceneA->getReferenceCount(), 1u);
+    EXPECT_EQ(sceneB->getReferenceCount(), 1u);
+}
+
 TEST_F(TransitionTest, CrossFadeThatCannotPictureTheScenesStillSwapsAndTurnsInputBackOn) {
     runSceneA();
     // A window wider than the GPU takes a texture: no picture can be made.
