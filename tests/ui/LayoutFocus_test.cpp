@@ -7,15 +7,8 @@
 #include <vector>
 
 #include "WidgetTestKit.h"
-#include "base/EventFocus.h"
-#include "base/EventListener.h"
-#include "base/EventListenerFocus.h"
 #include "ui/Layout.h"
 
-using fern::Event;
-using fern::EventFocus;
-using fern::EventListener;
-using fern::EventListenerFocus;
 using fern::Node;
 using fern::Size;
 using fern::Vec2;
@@ -24,35 +17,9 @@ using fern::ui::Widget;
 
 namespace {
 
+using fern_test::FocusRecorder;
+
 using Direction = Widget::FocusDirection;
-
-// Hears the focus events that go out through the dispatcher.
-class FocusRecorder : public EventListener {
-public:
-    static FocusRecorder* create() {
-        auto* recorder = new (std::nothrow) FocusRecorder();
-        recorder->init(Type::CUSTOM, EventListenerFocus::LISTENER_ID, [recorder](Event* event) {
-            auto* focus = static_cast<EventFocus*>(event);
-            recorder->changes.push_back({focus->getWidgetLoseFocus(), focus->getWidgetGetFocus()});
-        });
-        recorder->autorelease();
-        return recorder;
-    }
-    EventListener* clone() override { return nullptr; }
-
-    struct Change {
-        Widget* losing;
-        Widget* getting;
-        bool operator==(const Change& other) const {
-            return losing == other.losing && getting == other.getting;
-        }
-    };
-    std::vector<Change> changes;
-};
-
-std::ostream& operator<<(std::ostream& out, const FocusRecorder::Change& change) {
-    return out << change.losing << " -> " << change.getting;
-}
 
 class LayoutFocusTest : public fern_test::WidgetSceneTest {
 protected:

@@ -6,16 +6,9 @@
 #include <vector>
 
 #include "WidgetTestKit.h"
-#include "base/EventFocus.h"
-#include "base/EventListener.h"
-#include "base/EventListenerFocus.h"
 #include "ui/FocusNavigator.h"
 #include "ui/Layout.h"
 
-using fern::Event;
-using fern::EventFocus;
-using fern::EventListener;
-using fern::EventListenerFocus;
 using fern::ui::FocusNavigator;
 using fern::ui::Layout;
 using fern::ui::Widget;
@@ -23,28 +16,9 @@ using fern_test::ProbeWidget;
 
 namespace {
 
+using fern_test::FocusRecorder;
+
 using Direction = Widget::FocusDirection;
-
-// Hears the events dispatched under the focus id; there is no listener kind of its own for them.
-class FocusRecorder : public EventListener {
-public:
-    static FocusRecorder* create() {
-        auto* recorder = new (std::nothrow) FocusRecorder();
-        recorder->init(Type::CUSTOM, EventListenerFocus::LISTENER_ID, [recorder](Event* event) {
-            auto* focus = static_cast<EventFocus*>(event);
-            recorder->changes.push_back({focus->getWidgetLoseFocus(), focus->getWidgetGetFocus()});
-        });
-        recorder->autorelease();
-        return recorder;
-    }
-    EventListener* clone() override { return nullptr; }
-
-    struct Change {
-        Widget* losing;
-        Widget* getting;
-    };
-    std::vector<Change> changes;
-};
 
 // A layout that answers every search with the widget it was given.
 class SearchingLayout : public Layout {

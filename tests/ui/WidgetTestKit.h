@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <new>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,9 @@
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
+#include "base/EventFocus.h"
+#include "base/EventListener.h"
+#include "base/EventListenerFocus.h"
 #include "base/EventListenerTouch.h"
 #include "base/EventTouch.h"
 #include "base/Touch.h"
@@ -150,5 +154,33 @@ protected:
     fern::Touch finger;
     int touchesBehind = 0;
 };
+
+// Hears the focus events that go out through the dispatcher under the focus listener id.
+class FocusRecorder : public fern::EventListener {
+public:
+    static FocusRecorder* create() {
+        auto* recorder = new (std::nothrow) FocusRecorder();
+        recorder->init(Type::CUSTOM, fern::EventListenerFocus::LISTENER_ID, [recorder](fern::Event* event) {
+            auto* focus = static_cast<fern::EventFocus*>(event);
+            recorder->changes.push_back({focus->getWidgetLoseFocus(), focus->getWidgetGetFocus()});
+        });
+        recorder->autorelease();
+        return recorder;
+    }
+    fern::EventListener* clone() override { return nullptr; }
+
+    struct Change {
+        fern::ui::Widget* losing;
+        fern::ui::Widget* getting;
+        bool operator==(const Change& other) const {
+            return losing == other.losing && getting == other.getting;
+        }
+    };
+    std::vector<Change> changes;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const FocusRecorder::Change& change) {
+    return out << change.losing << " -> " << change.getting;
+}
 
 }  // namespace fern_test
