@@ -297,10 +297,8 @@ TEST_F(SpriteSheetFileTest, ASheetIsReadOnceWithTheTextureItNames) {
 }
 
 TEST_F(SpriteSheetFileTest, TheGamesSheetLoads) {
-    std::string root = __FILE__;
-    root = root.substr(0, root.rfind("/tests/"));
     testing::internal::CaptureStdout();
-    cache()->addSpriteFramesWithFile(root + "/res/hd/game_res.plist");
+    cache()->addSpriteFramesWithFile(std::string(FERN_GAME_RES_DIR) + "/hd/game_res.plist");
     const std::string log = testing::internal::GetCapturedStdout();
     EXPECT_EQ(log.find("refused"), std::string::npos) << log;
     SpriteFrame* boss = cache()->getSpriteFrameByName("boss0_10.png");
