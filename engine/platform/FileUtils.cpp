@@ -38,6 +38,25 @@ int removeWalkedEntry(const char* path, const struct stat*, int, struct FTW*) {
     return 0;
 }
 
+// Whole-file reads take their size from the file, which only a regular file states: a folder reports
+// LONG_MAX, and a pipe or device has no end (or blocks the open). Checked before the open and again on the
+// open stream, in case the name changed in between.
+std::FILE* openRegularFile(const std::string& path, const char* mode) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        logMessage("FileUtils: \"%s\" is not a regular file; nothing is read", path.c_str());
+        return nullptr;
+    }
+    std::FILE* file = std::fopen(path.c_str(), mode);
+    if (!file) return nullptr;
+    if (::fstat(::fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
+        logMessage("FileUtils: \"%s\" is not a regular file; nothing is read", path.c_str());
+        std::fclose(file);
+        return nullptr;
+    }
+    return file;
+}
+
 // Closes the archive on every way out of a zip read.
 struct ZipArchive {
     unzFile file;
@@ -84,7 +103,7 @@ Data FileUtils::readWholeFile(const std::string& filename, ReadMode mode) {
     Data result;
     if (filename.empty()) return result;
     std::string fullPath = fullPathForFilename(filename);
-    std::FILE* file = std::fopen(getSuitableFOpen(fullPath).c_str(), mode == ReadMode::Text ? "rt" : "rb");
+    std::FILE* file = openRegularFile(getSuitableFOpen(fullPath), mode == ReadMode::Text ? "rt" : "rb");
     if (!file) return result;
     long size = -1;
     if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
@@ -120,7 +139,7 @@ unsigned char* FileUtils::getFileData(const std::string& filename, const char* m
     *size = 0;
     if (filename.empty() || !mode) return nullptr;
     std::string fullPath = fullPathForFilename(filename);
-    std::FILE* file = std::fopen(getSuitableFOpen(fullPath).c_str(), mode);
+    std::FILE* file = openRegularFile(getSuitableFOpen(fullPath), mode);
     if (!file) return nullptr;
     long length = -1;
     if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);

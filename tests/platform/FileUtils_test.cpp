@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -134,6 +136,38 @@ TEST_F(FileUtilsTest, WholeFileReads) {
     EXPECT_EQ(fileUtils->getFileSize(folder.file("missing.txt")), -1);
     EXPECT_EQ(fileUtils->getFileExtension("Dir.old/IMG.PNG"), ".png");
     EXPECT_EQ(fileUtils->getFileExtension("Makefile"), "");
+}
+
+TEST_F(FileUtilsTest, OnlyRegularFilesAreReadWhole) {
+    // A folder reports a size of LONG_MAX; a pipe has no size at all.
+    resource("fonts/page.png");
+    const std::string pipe = folder.file("res/pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    // Held open for writing so that nothing can block on it.
+    const int pipeWriter = ::open(pipe.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(pipeWriter, 0);
+
+    struct Case {
+        std::string name;
+        std::string logged;
+    };
+    const Case cases[] = {
+        {"fonts", folder.file("res/fonts")},
+        {".", folder.file("res/.")},
+        {folder.file("res/fonts/"), folder.file("res/fonts/")},
+        {"pipe", pipe},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(fileUtils->getDataFromFile(c.name).isNull()) << c.name;
+        EXPECT_EQ(fileUtils->getStringFromFile(c.name), "") << c.name;
+        ssize_t size = -1;
+        EXPECT_EQ(fileUtils->getFileData(c.name, "rb", &size), nullptr) << c.name;
+        EXPECT_EQ(size, 0) << c.name;
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_NE(output.find("\"" + c.logged + "\" is not a regular file"), std::string::npos) << output;
+    }
+    ::close(pipeWriter);
 }
 
 TEST_F(FileUtilsTest, WritesReportFailuresAndShortWrites) {

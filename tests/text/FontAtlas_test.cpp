@@ -239,6 +239,19 @@ TEST_F(FontAtlasTest, BitmapFontAtlasesHoldEveryDescribedLetter) {
         return d.text();
     }());
     EXPECT_EQ(FontAtlasCache::getFontAtlasFNT("noimage.fnt"), nullptr);
+
+    // A page name that leads to a folder reads nothing.
+    for (const char* page : {"", "."}) {
+        auto d = description;
+        d.lineHeight = 20;
+        d.pageFile = page;
+        const std::string fnt = folder.write("fonts/folderpage.fnt", d.text());
+        FontFNT::purgeCachedData();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(FontAtlasCache::getFontAtlasFNT(fnt), nullptr) << page;
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_NE(output.find("is not a regular file"), std::string::npos) << page << ": " << output;
+    }
 }
 
 TEST_F(FontAtlasTest, CharacterMapsDefineOneLetterPerWholeCell) {
