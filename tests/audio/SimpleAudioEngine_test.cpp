@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <string>
 
 #include "audio/ios/FSBufferManager.h"
 #include "audio/ios/FSSoundEngine.h"
@@ -123,7 +125,7 @@ TEST_F(FacadeTest, EffectsPlayByResourceNameOnSourcesOfGroupZero) {
     audio->unloadEffect("sound/click.aif");
     std::remove(folder.file("sound/click.aif").c_str());
     EXPECT_EQ(audio->playEffect("sound/click.aif"), FS_SOUND_MUTED);
-    // A name the file layer cannot find is silently muted.
+    // A name the file layer cannot find is muted.
     EXPECT_EQ(audio->playEffect("sound/nothing.wav"), FS_SOUND_MUTED);
     EXPECT_EQ(audio->playEffect(nullptr), FS_SOUND_MUTED);
 
@@ -133,6 +135,24 @@ TEST_F(FacadeTest, EffectsPlayByResourceNameOnSourcesOfGroupZero) {
     EXPECT_TRUE(source->play());
     EXPECT_EQ(fern::SimpleAudioEngine::sharedEngine()->soundSourceForFile(folder.file("sound/x.wav")),
               nullptr);
+}
+
+TEST_F(FacadeTest, ASoundFileThatCannotBeFoundIsLoggedByTheNameAskedFor) {
+    auto* audio = FernSound::SimpleAudioEngine::getInstance();
+    const std::function<void()> requests[] = {
+        [&] { EXPECT_EQ(audio->playEffect("sound/none.wav"), FS_SOUND_MUTED); },
+        [&] { audio->preloadEffect("sound/none.wav"); },
+        [&] { audio->preloadBackgroundMusic("sound/none.wav"); },
+        [&] { audio->playBackgroundMusic("sound/none.wav", true); },
+    };
+    for (const auto& request : requests) {
+        testing::internal::CaptureStderr();
+        request();
+        const std::string logged = testing::internal::GetCapturedStderr();
+        EXPECT_NE(logged.find("\"sound/none.wav\""), std::string::npos) << logged;
+        EXPECT_EQ(logged.find("\"\""), std::string::npos) << logged;
+    }
+    EXPECT_FALSE(audio->isBackgroundMusicPlaying());
 }
 
 TEST_F(FacadeTest, VolumesAreClampedToZeroToOne) {

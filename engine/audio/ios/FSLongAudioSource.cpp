@@ -38,7 +38,8 @@ void FSLongAudioSource::load(const std::string& filePath) {
         }
         audioSourceFilePath_ = filePath;
         const std::string path = FSUtilities::fullPathFromRelativePath(audioSourceFilePath_);
-        audioSourcePlayer_ = host::AudioPlayer::create(path);
+        // The empty path of a name nobody could find opens nothing; the name was logged where it was known.
+        if (!path.empty()) audioSourcePlayer_ = host::AudioPlayer::create(path);
         if (audioSourcePlayer_) {
             audioSourcePlayer_->prepareToPlay();
             audioSourcePlayer_->setDelegate(this);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "audio/ios/SimpleAudioEnginePlatform.h"
+#include "host/Log.h"
 #include "platform/FileUtils.h"
 
 namespace FernSound {
@@ -16,10 +17,20 @@ fern::SimpleAudioEngine* platformEngine() {
     return fern::SimpleAudioEngine::sharedEngine();
 }
 
-// The resource's full path; empty when the file layer cannot find it.
+// The resource's full path; empty when the file layer cannot find it. Only the name asked for says which
+// sound is missing, so it is logged here: further down there is nothing but the empty path.
 std::string fullPath(const char* filePath) {
+    const std::string name = filePath ? filePath : "";
     fern::FileUtils* files = fern::FileUtils::getInstance();
-    return files ? files->fullPathForFilename(filePath ? filePath : "") : std::string();
+    std::string path = files ? files->fullPathForFilename(name) : std::string();
+    if (path.empty()) {
+        if (name.empty()) {
+            host::log("audio: a sound was asked for without a file name");
+        } else {
+            host::log("audio: cannot find sound file \"%s\"", name.c_str());
+        }
+    }
+    return path;
 }
 
 float clampVolume(float volume) {
