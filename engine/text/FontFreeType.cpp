@@ -24,12 +24,23 @@ std::unordered_map<std::string, FontDataRef> FontFreeType::fontDataCache;
 
 namespace {
 
-// The atlas page the glyphs are copied into.
-constexpr int kPageWidth = 512;
-constexpr int kPageHeight = 512;
+// The atlas page the glyphs are copied into: no glyph bitmap larger than a page can ever be used.
+constexpr int kPageWidth = FontAtlas::PageWidth;
+constexpr int kPageHeight = FontAtlas::PageHeight;
 
-// FreeType refuses to render bitmaps larger than this across.
-constexpr long kMaxBitmapSide = 0x7FFF;
+// Whole pixels the rasteriser covers between two 26.6 coordinates. In floating point, since a damaged
+// outline's coordinates can lie as far apart as the type allows.
+double pixelSpan(FT_Pos min, FT_Pos max) {
+    return std::ceil(static_cast<double>(max) / 64.0) - std::floor(static_cast<double>(min) / 64.0);
+}
+
+// The pixel size of the bitmap an outline renders to.
+void outlineBitmapSize(const FT_Outline& outline, double& width, double& rows) {
+    FT_BBox box{};
+    if (outline.n_points > 0) FT_Outline_Get_CBox(&outline, &box);
+    width = pixelSpan(box.xMin, box.xMax);
+    rows = pixelSpan(box.yMin, box.yMax);
+}
 
 // 26.6 from a pixel or point value, when it fits.
 bool toFixed26_6(double value, int& out) {
@@ -250,12 +261,33 @@ std::unique_ptr<int[]> FontFreeType::getHorizontalKerningForTextUTF16(const std:
     return kerning;
 }
 
+bool FontFreeType::fitsPage(uint64_t theChar, double width, double rows) const {
+    // What goes into the page is the distance field when those are on: larger on every side.
+    const double grow = _distanceFieldEnabled ? 2 * DistanceFieldSpread : 0;
+    if (width + grow <= kPageWidth && rows + grow <= kPageHeight) return true;
+    log("FontFreeType: \"%s\": glyph U+%04llX would be %.0f x %.0f px, more than an atlas page holds; it is "
+        "left out",
+        _fontName.c_str(), static_cast<unsigned long long>(theChar), width + grow, rows + grow);
+    return false;
+}
+
 bool FontFreeType::loadGlyphImage(uint64_t theChar, FT_Int32 loadFlags, GlyphImage& image) {
     if (!_face) return false;
+    // Loaded first and rendered only once its size is known: a few bytes of font can describe a glyph
+    // whose bitmap takes gigabytes.
+    loadFlags &= ~FT_LOAD_RENDER;
     if (!ftf_face_data(_face)) {
         if (FT_Load_Char(_face, static_cast<FT_ULong>(theChar), loadFlags)) return false;
         const FT_GlyphSlot slot = _face->glyph;
+        if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+            double width, rows;
+            outlineBitmapSize(slot->outline, width, rows);
+            if (!fitsPage(theChar, width, rows)) return false;
+        }
+        if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL)) return false;
         const FT_Bitmap& bitmap = slot->bitmap;
+        // Embedded bitmaps come as the font states them, and the renderer rounds the box its own way.
+        if (!fitsPage(theChar, bitmap.width, bitmap.rows)) return false;
         image.metrics = slot->metrics;
         image.width = bitmap.width;
         image.rows = bitmap.rows;
@@ -273,17 +305,28 @@ bool FontFreeType::loadGlyphImage(uint64_t theChar, FT_Int32 loadFlags, GlyphIma
     // The engine's own format: FreeType cannot load these glyphs, so build the outline and render it here.
     FT_Glyph glyph;
     const FT_UInt index = FT_Get_Char_Index(_face, static_cast<FT_ULong>(theChar));
-    if (ftf_load_glyph(_face, index, loadFlags & ~FT_LOAD_RENDER, &glyph, &image.metrics)) return false;
-    if (FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, 1)) {
+    if (ftf_load_glyph(_face, index, loadFlags, &glyph, &image.metrics)) return false;
+    double width, rows;
+    outlineBitmapSize(reinterpret_cast<FT_OutlineGlyph>(glyph)->outline, width, rows);
+    if (!fitsPage(theChar, width, rows) || FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, 1)) {
         FT_Done_Glyph(glyph);
         return false;
     }
     const FT_Bitmap& bitmap = reinterpret_cast<FT_BitmapGlyph>(glyph)->bitmap;
+    if (!fitsPage(theChar, bitmap.width, bitmap.rows)) {
+        FT_Done_Glyph(glyph);
+        return false;
+    }
     image.width = bitmap.width;
     image.rows = bitmap.rows;
-    _glyphPixels.resize(static_cast<size_t>(image.width) * image.rows);
-    for (long row = 0; row < image.rows; ++row) {
-        std::memcpy(_glyphPixels.data() + row * image.width, bitmap.buffer + row * bitmap.pitch, image.width);
+    _glyphPixels.clear();
+    // A glyph with no area (a line along one axis) has no pixels and no buffer to copy from.
+    if (image.width > 0 && image.rows > 0 && bitmap.buffer) {
+        _glyphPixels.resize(static_cast<size_t>(image.width) * image.rows);
+        for (long row = 0; row < image.rows; ++row) {
+            std::memcpy(_glyphPixels.data() + row * image.width, bitmap.buffer + row * bitmap.pitch,
+                        image.width);
+        }
     }
     image.pixels = _glyphPixels.empty() ? nullptr : _glyphPixels.data();
     FT_Done_Glyph(glyph);
@@ -341,7 +384,7 @@ unsigned char* FontFreeType::blendWithOutline(uint64_t theChar, long& outWidth, 
     const long maxY = std::max(glyphMaxY, outlineMaxY);
     const long width = std::max(glyphMaxX, outlineMaxX) - minX;
     const long rows = maxY - std::min(glyphMinY, outlineMinY);
-    if (width > kMaxBitmapSide || rows > kMaxBitmapSide) return nullptr;
+    if (!fitsPage(theChar, width, rows)) return nullptr;
     // Never empty: a glyph without pixels (a space) still succeeds.
     _blendPixels.assign(std::max<size_t>(1, static_cast<size_t>(width) * rows * 2), 0);
 
@@ -393,12 +436,13 @@ std::unique_ptr<unsigned char[]> FontFreeType::getGlyphBitmapWithOutline(uint64_
     }
     FT_Outline* outline = &reinterpret_cast<FT_OutlineGlyph>(glyph)->outline;
     FT_Glyph_Get_CBox(glyph, FT_GLYPH_BBOX_GRIDFIT, &bbox);
-    const long width = (bbox.xMax - bbox.xMin) >> 6;
-    const long rows = (bbox.yMax - bbox.yMin) >> 6;
-    if (width > kMaxBitmapSide || rows > kMaxBitmapSide) {
+    // The stroke can make a glyph that fits a page one that does not.
+    if (!fitsPage(theChar, pixelSpan(bbox.xMin, bbox.xMax), pixelSpan(bbox.yMin, bbox.yMax))) {
         FT_Done_Glyph(glyph);
         return nullptr;
     }
+    const long width = (bbox.xMax - bbox.xMin) >> 6;
+    const long rows = (bbox.yMax - bbox.yMin) >> 6;
     // An empty outline (a space) still succeeds, with no pixels.
     std::unique_ptr<unsigned char[]> pixels(new unsigned char[std::max(1L, width * rows)]());
     FT_Bitmap bitmap{};

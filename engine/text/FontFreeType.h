@@ -70,7 +70,7 @@ public:
     // The glyph's coverage, one byte per pixel, or with an outline two (outline, then fill) over the box
     // that holds both. outRect is the glyph box in pixels relative to the pen and the baseline (y down).
     // The bytes stay valid until the next glyph is asked for. Null, with no size and no advance, when the
-    // glyph cannot be rendered.
+    // glyph cannot be rendered or its bitmap would not fit an atlas page (found out before rendering it).
     unsigned char* getGlyphBitmap(uint64_t theChar, long& outWidth, long& outHeight, Rect& outRect,
                                   int& xAdvance);
     // The stroked outline's coverage over bbox (26.6, grid-fitted), or null.
@@ -98,6 +98,10 @@ private:
     static FT_Library getLibrary();
     // Releases the face and the stroker while their library is still open.
     void closeFace();
+    // Whether a glyph bitmap of this size fits an atlas page, as the page receives it; logs the glyph that
+    // does not.
+    bool fitsPage(uint64_t theChar, double width, double rows) const;
+    // The glyph rendered, unless its bitmap would not fit an atlas page.
     bool loadGlyphImage(uint64_t theChar, FT_Int32 loadFlags, GlyphImage& image);
     // The glyph as an outline glyph the caller owns, or null.
     FT_Glyph loadOutlineGlyph(uint64_t theChar);

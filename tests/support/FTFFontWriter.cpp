@@ -35,7 +35,7 @@ std::string headTable(const FTFFont& font) {
     u16(t, 8);  // lowest recommended ppem
     u16(t, 2);  // direction hint
     u16(t, 1);  // long 'loca' offsets
-    u16(t, font.glyphDataFormat);
+    u16(t, font.trueType ? 0 : font.glyphDataFormat);
     return t;
 }
 
@@ -142,6 +142,40 @@ std::string sfnt(const std::map<std::string, std::string>& tables) {
 }
 
 }  // namespace
+
+std::string trueTypeGlyph(const std::vector<std::vector<std::pair<int, int>>>& contours) {
+    std::vector<std::pair<int, int>> points;
+    std::string ends;
+    for (const auto& contour : contours) {
+        points.insert(points.end(), contour.begin(), contour.end());
+        u16(ends, static_cast<unsigned>(points.size() - 1));
+    }
+    int xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const auto [x, y] = points[i];
+        xMin = i ? std::min(xMin, x) : x;
+        yMin = i ? std::min(yMin, y) : y;
+        xMax = i ? std::max(xMax, x) : x;
+        yMax = i ? std::max(yMax, y) : y;
+    }
+    std::string r;
+    u16(r, static_cast<unsigned>(contours.size()));
+    for (int v : {xMin, yMin, xMax, yMax}) u16(r, static_cast<unsigned>(v) & 0xFFFF);
+    r += ends;
+    u16(r, 0);  // no instructions
+    // Every point on the curve, both coordinates as 16-bit steps from the previous point.
+    r.append(points.size(), '\x01');
+    for (int axis = 0; axis < 2; ++axis) {
+        int previous = 0;
+        for (const auto& p : points) {
+            const int v = axis == 0 ? p.first : p.second;
+            u16(r, static_cast<unsigned>(v - previous) & 0xFFFF);
+            previous = v;
+        }
+    }
+    r.append(r.size() % 2, '\0');
+    return r;
+}
 
 FTFGlyphRecords& FTFGlyphRecords::outline(const std::vector<Point>& anchors,
                                           const std::vector<Point>& points) {
@@ -267,9 +301,30 @@ std::string FTFFont::build() const {
         {"loca", loca},
         {"maxp", maxpTable(*this)},
     };
-    if (withHeader) tables["FTFH"] = header();
-    if (withGlyphTable) tables["FTFG"] = glyphTable;
+    if (trueType) {
+        tables["glyf"] = glyphTable;
+    } else {
+        if (withHeader) tables["FTFH"] = header();
+        if (withGlyphTable) tables["FTFG"] = glyphTable;
+    }
     return sfnt(tables);
+}
+
+FTFFont squareGlyphsFont(int side, bool trueType) {
+    FTFFont font;
+    font.trueType = trueType;
+    font.unitsPerEm = 16;
+    font.units = 16;
+    font.shift = 4;
+    font.ascender = 12;
+    font.descender = -4;
+    auto square = [&](int s) {
+        return trueType ? trueTypeGlyph({{{0, 0}, {0, s}, {s, s}, {s, 0}}})
+                        : FTFGlyphRecords().outline({}, {{0, 0, 1}, {s, 0, 1}, {s, s, 1}, {0, s, 0x81}}).bytes();
+    };
+    font.glyphs = {{"", 8}, {square(side), static_cast<uint16_t>(side)}, {square(8), 8}};
+    font.characters = {{'A', 1}, {'B', 2}};
+    return font;
 }
 
 }  // namespace fern_test

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fern_test {
@@ -68,8 +69,13 @@ private:
     std::vector<std::string> _records;
 };
 
+// A simple 'glyf' record: closed contours of on-curve points in font units, y up.
+std::string trueTypeGlyph(const std::vector<std::vector<std::pair<int, int>>>& contours);
+
 // A complete font in the engine's own format: a TrueType container with 'head', 'hhea', 'maxp',
-// 'hmtx', 'cmap', 'loca', 'FTFH' and 'FTFG'.
+// 'hmtx', 'cmap', 'loca', 'FTFH' and 'FTFG'. With trueType set it is a plain TrueType font instead: the
+// glyph records are 'glyf' records (see trueTypeGlyph), 'head' names glyph data format 0, and there is no
+// 'FTFH' or 'FTFG'.
 struct FTFFont {
     struct Glyph {
         std::string records;
@@ -101,11 +107,16 @@ struct FTFFont {
     uint16_t glyphDataFormat = 0x4654;
     std::vector<Glyph> glyphs;
     std::map<uint16_t, uint16_t> characters;  // code -> glyph
+    bool trueType = false;
     uint16_t cmapPlatform = 3;
     uint16_t cmapEncoding = 1;
 
     std::string header() const;
     std::string build() const;
 };
+
+// A font with an em of 16 units (one pixel per unit at 16 px) whose 'A' is a square `side` units across and
+// whose 'B' is a square of 8, each advancing by its side; plain TrueType or the engine's own format.
+FTFFont squareGlyphsFont(int side, bool trueType);
 
 }  // namespace fern_test

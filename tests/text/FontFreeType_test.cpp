@@ -272,6 +272,81 @@ TEST_F(FontFreeTypeTest, TheOwnGlyphFormatRendersLikeATrueTypeFace) {
     EXPECT_EQ(sum(both.bytes, 2, 1), 80 * 255);
 }
 
+TEST_F(FontFreeTypeTest, AGlyphLargerThanAnAtlasPageIsLeftOutBeforeItIsRendered) {
+    // What a page receives: the bitmap, the outline's blend box, or the distance field.
+    enum class Mode { PLAIN, OUTLINE, DISTANCE_FIELD };
+    struct Case {
+        Mode mode;
+        int side;  // font units, one pixel each at 16 px
+        float size;
+        long expectedSide;  // 0: refused
+    };
+    const Case cases[] = {
+        {Mode::PLAIN, 512, 16, 512},
+        {Mode::PLAIN, 513, 16, 0},
+        {Mode::OUTLINE, 510, 16, 512},
+        {Mode::OUTLINE, 511, 16, 0},
+        {Mode::DISTANCE_FIELD, 506, 16, 506},
+        {Mode::DISTANCE_FIELD, 507, 16, 0},
+        // 31,800 px square from a few hundred bytes of font.
+        {Mode::PLAIN, 5300, 96, 0},
+        {Mode::OUTLINE, 5300, 96, 0},
+        {Mode::DISTANCE_FIELD, 5300, 96, 0},
+    };
+    for (bool trueType : {true, false}) {
+        const std::string file = folder.file(trueType ? "tt.ttf" : "ftf.ttf");
+        for (const Case& c : cases) {
+            const std::string what = std::string(trueType ? "TrueType" : "own format") + ", side " +
+                                     std::to_string(c.side) + ", mode " + std::to_string(int(c.mode));
+            folder.write(trueType ? "tt.ttf" : "ftf.ttf", fern_test::squareGlyphsFont(c.side, trueType).build());
+            // A file's bytes are read afresh once no font of it is left.
+            FontPtr font = create(file, c.size, c.mode == Mode::DISTANCE_FIELD, c.mode == Mode::OUTLINE ? 1 : 0);
+            ASSERT_TRUE(font) << what;
+            Glyph g;
+            std::string output = captured([&] { g = glyph(*font, 'A', c.mode == Mode::OUTLINE ? 2 : 1); });
+            if (c.expectedSide) {
+                EXPECT_TRUE(g.rendered) << what;
+                EXPECT_EQ(g.width, c.expectedSide) << what;
+                EXPECT_EQ(g.height, c.expectedSide) << what;
+            } else {
+                EXPECT_FALSE(g.rendered) << what;
+                EXPECT_EQ(g.width, 0) << what;
+                EXPECT_EQ(g.advance, 0) << what;
+                EXPECT_EQ(g.rect.size, Size::ZERO) << what;
+                EXPECT_NE(output.find("more than an atlas page holds"), std::string::npos) << what << output;
+            }
+            // The font's other letters are unharmed.
+            EXPECT_TRUE(glyph(*font, 'B', c.mode == Mode::OUTLINE ? 2 : 1).rendered) << what;
+        }
+    }
+}
+
+TEST_F(FontFreeTypeTest, AGlyphWithNoWidthHasNoPixelsButKeepsItsAdvance) {
+    for (bool trueType : {true, false}) {
+        FTFFont font = fern_test::squareGlyphsFont(8, trueType);
+        // A vertical line two pixels in, ten pixels high.
+        font.glyphs.push_back({trueType ? fern_test::trueTypeGlyph({{{2, 0}, {2, 10}}})
+                                        : FTFGlyphRecords().outline({}, {{2, 0, 1}, {2, 10, 0x81}}).bytes(),
+                               6});
+        font.characters['I'] = 3;
+        const std::string file = folder.write(trueType ? "tt.ttf" : "ftf.ttf", font.build());
+        FontPtr plain = create(file, 16);
+        ASSERT_TRUE(plain);
+        Glyph line = glyph(*plain, 'I');
+        EXPECT_FALSE(line.rendered) << trueType;
+        EXPECT_EQ(line.width, 0) << trueType;
+        EXPECT_EQ(line.advance, 6) << trueType;
+        // With an outline, the stroke around the line is what shows.
+        FontPtr outlined = create(file, 16, false, 1);
+        ASSERT_TRUE(outlined);
+        Glyph stroked = glyph(*outlined, 'I', 2);
+        EXPECT_TRUE(stroked.rendered) << trueType;
+        EXPECT_GE(stroked.width, 2) << trueType;
+        EXPECT_EQ(sum(stroked.bytes, 2, 1), 0) << trueType;
+        EXPECT_GT(sum(stroked.bytes, 2, 0), 0) << trueType;
+    }
+}
+
 TEST_F(FontFreeTypeTest, AnOwnFormatFaceWithADamagedHeaderIsRefused) {
     FTFFont font = squareFont();
     font.units = 1000;

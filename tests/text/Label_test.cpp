@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <functional>
 #include <string>
 
@@ -13,6 +15,7 @@
 #include "renderer/TextureAtlas.h"
 #include "scene/SpriteBatchNode.h"
 #include "support/BMFontWriter.h"
+#include "support/FTFFontWriter.h"
 #include "text/FontAtlasCache.h"
 #include "text/LabelLetter.h"
 
@@ -341,6 +344,34 @@ TEST_F(LabelLayoutTest, CjkTextWrapsBetweenCharacters) {
     EXPECT_EQ(label->linesWidth(), (std::vector<float>{20, 10}));
 }
 
+TEST_F(LabelLayoutTest, LatinLettersEndTheirWordAtACjkCharacter) {
+    // Every letter a 10 px cell advancing by 10.
+    text_fixtures::writeSolidPng(folder, "mixed.png", 128, 64);
+    fern_test::BMFontDescription d;
+    d.lineHeight = 10;
+    d.pageFile = "mixed.png";
+    d.chars = {{'a', 0, 0, 10, 10, 0, 0, 10},
+               {'b', 10, 0, 10, 10, 0, 0, 10},
+               {0x4E00, 20, 0, 10, 10, 0, 0, 10},
+               {0x4E01, 30, 0, 10, 10, 0, 0, 10}};
+    folder.write("mixed.fnt", d.text());
+    ProbeLabel* label = ProbeLabel::create();
+    ASSERT_TRUE(label->setBMFontFilePath("mixed.fnt"));
+    label->setDimensions(25, 0);
+    label->setString("ab\xE4\xB8\x80\xE4\xB8\x81");  // ab U+4E00 U+4E01
+    label->getContentSize();
+    // "ab" fits and stays; the first CJK character does not fit after it and starts the next line.
+    EXPECT_EQ(label->linesWidth(), (std::vector<float>{20, 20}));
+    const auto& letters = label->getLettersInfo();
+    ASSERT_EQ(letters.size(), 4u);
+    const int lines[] = {0, 0, 1, 1};
+    const float xs[] = {0, 10, 0, 10};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(letters[i].lineIndex, lines[i]) << i;
+        EXPECT_EQ(letters[i].positionX, xs[i]) << i;
+    }
+}
+
 TEST_F(LabelLayoutTest, AFixedHeightClipsLettersOutsideIt) {
     ProbeLabel* label = charMapLabel("a\nb\nc", Size(0, 15));
     auto* atlas = label->getBatchNodes().at(0)->getTextureAtlas();
@@ -427,6 +458,34 @@ TEST_F(LabelDrawTest, APurgedAtlasIsReplacedAtTheReset) {
     label->setPosition(100, 100);
     EXPECT_GE(frame({label}).inkBox()[0], 0);
     EXPECT_NE(letter->getTextureAtlas(), nullptr);
+}
+
+TEST_F(LabelDrawTest, ALetterLargerThanAnAtlasPageIsLeftOutWithoutALargeAllocation) {
+    // 'A' would render 31,800 px square at 96 px: a gigabyte of bitmap from a few hundred bytes of font.
+    auto peakResidentKilobytes = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_maxrss;
+    };
+    for (bool trueType : {true, false}) {
+        const std::string file = folder.write(trueType ? "big-tt.ttf" : "big-ftf.ttf",
+                                              fern_test::squareGlyphsFont(5300, trueType).build());
+        const long peakBefore = peakResidentKilobytes();
+        Label* label = Label::create();
+        ASSERT_TRUE(label->setTTFConfig(TTFConfig(file, 96)));
+        label->setString("AB");
+        label->setPosition(20, 20);
+        label->setAnchorPoint(Vec2::ZERO);
+        Surface surface = frame({label});
+        EXPECT_LT(peakResidentKilobytes() - peakBefore, 64 * 1024) << trueType;
+        ASSERT_EQ(label->getLettersInfo().size(), 2u);
+        EXPECT_FALSE(label->getLettersInfo()[0].valid) << trueType;
+        EXPECT_TRUE(label->getLettersInfo()[1].valid) << trueType;
+        // 'B' alone is drawn, 48 px square, where the missing letter would have started.
+        const auto ink = surface.inkBox();
+        EXPECT_NEAR(ink[0], 21, 1) << trueType;
+        EXPECT_NEAR(ink[2] - ink[0] + 1, 48, 1) << trueType;
+    }
 }
 
 TEST_F(LabelDrawTest, TheAtlasIsGivenBackWhenTheLabelGoes) {
