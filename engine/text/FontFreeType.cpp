@@ -284,7 +284,8 @@ bool FontFreeType::loadGlyphImage(uint64_t theChar, FT_Int32 loadFlags, GlyphIma
             outlineBitmapSize(slot->outline, width, rows);
             if (!fitsPage(theChar, width, rows)) return false;
         }
-        if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL)) return false;
+        if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL))
+            return false;
         const FT_Bitmap& bitmap = slot->bitmap;
         // Embedded bitmaps come as the font states them, and the renderer rounds the box its own way.
         if (!fitsPage(theChar, bitmap.width, bitmap.rows)) return false;

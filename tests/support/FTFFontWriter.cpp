@@ -319,8 +319,9 @@ FTFFont squareGlyphsFont(int side, bool trueType) {
     font.ascender = 12;
     font.descender = -4;
     auto square = [&](int s) {
-        return trueType ? trueTypeGlyph({{{0, 0}, {0, s}, {s, s}, {s, 0}}})
-                        : FTFGlyphRecords().outline({}, {{0, 0, 1}, {s, 0, 1}, {s, s, 1}, {0, s, 0x81}}).bytes();
+        return trueType
+                   ? trueTypeGlyph({{{0, 0}, {0, s}, {s, s}, {s, 0}}})
+                   : FTFGlyphRecords().outline({}, {{0, 0, 1}, {s, 0, 1}, {s, s, 1}, {0, s, 0x81}}).bytes();
     };
     font.glyphs = {{"", 8}, {square(side), static_cast<uint16_t>(side)}, {square(8), 8}};
     font.characters = {{'A', 1}, {'B', 2}};

@@ -298,9 +298,11 @@ TEST_F(FontFreeTypeTest, AGlyphLargerThanAnAtlasPageIsLeftOutBeforeItIsRendered)
         for (const Case& c : cases) {
             const std::string what = std::string(trueType ? "TrueType" : "own format") + ", side " +
                                      std::to_string(c.side) + ", mode " + std::to_string(int(c.mode));
-            folder.write(trueType ? "tt.ttf" : "ftf.ttf", fern_test::squareGlyphsFont(c.side, trueType).build());
+            folder.write(trueType ? "tt.ttf" : "ftf.ttf",
+                         fern_test::squareGlyphsFont(c.side, trueType).build());
             // A file's bytes are read afresh once no font of it is left.
-            FontPtr font = create(file, c.size, c.mode == Mode::DISTANCE_FIELD, c.mode == Mode::OUTLINE ? 1 : 0);
+            FontPtr font =
+                create(file, c.size, c.mode == Mode::DISTANCE_FIELD, c.mode == Mode::OUTLINE ? 1 : 0);
             ASSERT_TRUE(font) << what;
             Glyph g;
             std::string output = captured([&] { g = glyph(*font, 'A', c.mode == Mode::OUTLINE ? 2 : 1); });
