@@ -78,6 +78,12 @@ TEST(ImageTest, PngColourTypesMapToTheirRenderFormats) {
          false,
          {0x12, 0x56, 0x9A}},
         {"grey and alpha", {1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {200, 100}}, PixelFormat::AI88, false, {200, 100}},
+        // 128 x (127 + 1) >> 8 = 64, where 128 x 127 / 255 would give 63.
+        {"RGBA at alpha 127",
+         {1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {128, 128, 255, 127}},
+         PixelFormat::RGBA8888,
+         true,
+         {64, 64, 127, 127}},
         {"interlaced RGB",
          {3, 3, PNG_COLOR_TYPE_RGB, 8, Bytes(27, 7), {}, {}, true},
          PixelFormat::RGB888,
