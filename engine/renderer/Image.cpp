@@ -453,7 +453,6 @@ bool Image::setPixelSize(long width, long height, const char* what) {
     return true;
 }
 
-
 bool Image::allocateData(ssize_t length) {
     _data = static_cast<unsigned char*>(std::calloc(length > 0 ? length : 1, 1));
     if (!_data) {
