@@ -10,6 +10,7 @@
 #include <webp/decode.h>
 
 #include <algorithm>
+#include <climits>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +38,8 @@ bool g_PVRHaveAlphaPremultiplied = false;
 constexpr unsigned char kPNGSignature[] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
 constexpr ssize_t kPNGSignatureSize = 8;
 constexpr char kPNGVersion[] = "1.6.16";
+// No deflate stream inflates to more than 1,032 times its length.
+constexpr uint64_t kDeflateMaxRatio = 1032;
 
 constexpr ssize_t kPVRHeaderSize = 52;
 constexpr char kPVRv2Tag[] = "PVR!";
@@ -102,6 +105,14 @@ bool isPowerOfTwo(uint32_t v) {
     return v && (v & (v - 1)) == 0;
 }
 
+// False, with a log line, when `bytes` of decoded pixels are more than an image may take.
+bool fitsDecodedBound(uint64_t bytes, const char* what) {
+    if (bytes <= uint64_t(Image::MAX_DECODED_BYTES)) return true;
+    log("Image: %s pixels of %llu bytes are more than the %zd bytes an image may decode to", what,
+        static_cast<unsigned long long>(bytes), Image::MAX_DECODED_BYTES);
+    return false;
+}
+
 // libpng reads through this from memory.
 struct PNGSource {
     const unsigned char* data;
@@ -124,16 +135,24 @@ struct PNGResult {
     int colorType = 0;
     size_t rowBytes = 0;
     unsigned char* pixels = nullptr;
-    png_bytep* rows = nullptr;
 };
 
 bool readPNG(png_structp png, png_infop info, PNGSource& source, PNGResult& result) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_read_fn(png, &source, pngReadCallback);
-    png_set_user_limits(png, Image::MAX_SIDE, Image::MAX_SIDE);
     png_read_info(png, info);
     result.width = static_cast<int>(png_get_image_width(png, info));
     result.height = static_cast<int>(png_get_image_height(png, info));
+
+    // The compressed pixels are in the file: a size they cannot inflate to is refused before anything
+    // is allocated for it.
+    const uint64_t storedBytes = uint64_t(result.width) * uint64_t(result.height) *
+                                 png_get_channels(png, info) * png_get_bit_depth(png, info) / 8;
+    if (storedBytes / kDeflateMaxRatio > source.size) {
+        log("Image: PNG data of %zu bytes is too short for %dx%d pixels", source.size, result.width,
+            result.height);
+        return false;
+    }
 
     const int bitDepth = png_get_bit_depth(png, info);
     const int colorType = png_get_color_type(png, info);
@@ -145,16 +164,18 @@ bool readPNG(png_structp png, png_infop info, PNGSource& source, PNGResult& resu
     } else if (bitDepth < 8) {
         png_set_packing(png);
     }
-    png_set_interlace_handling(png);
+    const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     result.colorType = png_get_color_type(png, info);
 
     result.rowBytes = png_get_rowbytes(png, info);
+    if (!fitsDecodedBound(uint64_t(result.rowBytes) * uint64_t(result.height), "PNG")) return false;
     result.pixels = static_cast<unsigned char*>(std::malloc(result.rowBytes * result.height));
-    result.rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * result.height));
-    if (!result.pixels || !result.rows) png_error(png, "no memory for the pixels");
-    for (int y = 0; y < result.height; ++y) result.rows[y] = result.pixels + result.rowBytes * y;
-    png_read_image(png, result.rows);
+    if (!result.pixels) png_error(png, "no memory for the pixels");
+    // Row by row into place, each interlace pass over the rows of the one before.
+    for (int pass = 0; pass < passes; ++pass) {
+        for (int y = 0; y < result.height; ++y) png_read_row(png, result.pixels + result.rowBytes * y, nullptr);
+    }
     png_read_end(png, nullptr);
     return true;
 }
@@ -190,6 +211,9 @@ bool readJPEG(jpeg_decompress_struct& info, JPEGErrorManager& errors, const unsi
               JPEGResult& result) {
     if (setjmp(errors.jump)) return false;
     jpeg_create_decompress(&info);
+    // What libjpeg keeps while decoding (a progressive file's coefficients) has the same bound as the
+    // pixels; beyond it the decoder fails instead of asking for more.
+    info.mem->max_memory_to_use = Image::MAX_DECODED_BYTES;
     jpeg_mem_src(&info, data, size);
     jpeg_read_header(&info, TRUE);
     if (info.jpeg_color_space == JCS_GRAYSCALE) {
@@ -198,8 +222,8 @@ bool readJPEG(jpeg_decompress_struct& info, JPEGErrorManager& errors, const unsi
         info.out_color_space = JCS_RGB;
         result.format = PixelFormat::RGB888;
     }
-    if (info.image_width > unsigned(Image::MAX_SIDE) || info.image_height > unsigned(Image::MAX_SIDE)) {
-        log("Image: JPEG size %ux%u is out of range", info.image_width, info.image_height);
+    const uint64_t components = info.out_color_space == JCS_RGB ? 3 : 1;
+    if (!fitsDecodedBound(uint64_t(info.image_width) * info.image_height * components, "JPEG")) {
         return false;
     }
     jpeg_start_decompress(&info);
@@ -368,15 +392,15 @@ bool Image::decodeByType(const unsigned char* data, ssize_t dataLen) {
 bool Image::initWithRawData(const unsigned char* data, ssize_t dataLen, int width, int height,
                             int bitsPerComponent, bool preMulti) {
     if (!setPixelSize(width, height, "raw data")) return false;
-    const ssize_t length = ssize_t(width) * height * 4;
     // The pixels are copied from the caller's buffer, which has to hold them all.
-    if (!data || dataLen < length) {
+    const uint64_t length = uint64_t(width) * uint64_t(height) * 4;
+    if (!data || dataLen < 0 || uint64_t(dataLen) < length) {
         log("Image: raw data of %zd bytes is too short for %dx%d RGBA pixels", dataLen, width, height);
         return false;
     }
     _hasPremultipliedAlpha = preMulti;
     _renderFormat = PixelFormat::RGBA8888;
-    if (!allocateData(length)) return false;
+    if (!allocateData(ssize_t(length))) return false;
     std::memcpy(_data, data, length);
     return true;
 }
@@ -420,7 +444,7 @@ PixelFormat Image::getDevicePixelFormat(PixelFormat format) {
 }
 
 bool Image::setPixelSize(long width, long height, const char* what) {
-    if (width < 1 || height < 1 || width > MAX_SIDE || height > MAX_SIDE) {
+    if (width < 1 || height < 1 || width > INT_MAX || height > INT_MAX) {
         log("Image: %s size %ldx%ld is out of range", what, width, height);
         return false;
     }
@@ -461,7 +485,6 @@ bool Image::initWithPngData(const unsigned char* data, ssize_t dataLen) {
     PNGResult result;
     const bool read = info && readPNG(png, info, source, result);
     png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
-    std::free(result.rows);
     if (!read) {
         std::free(result.pixels);
         log("Image: the PNG data cannot be decoded");
@@ -513,8 +536,12 @@ bool Image::initWithJpgData(const unsigned char* data, ssize_t dataLen) {
 
 bool Image::initWithTiffData(const unsigned char* data, ssize_t dataLen) {
     TIFFSource source{data, toff_t(dataLen), 0};
-    TIFF* tiff = TIFFClientOpen("file.tif", "r", &source, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize,
-                                tiffMap, tiffUnmap);
+    // libtiff's own buffers (a strip of 16-bit samples can be larger than the pixels) have the same bound.
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (options) TIFFOpenOptionsSetMaxSingleMemAlloc(options, MAX_DECODED_BYTES);
+    TIFF* tiff = TIFFClientOpenExt("file.tif", "r", &source, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize,
+                                   tiffMap, tiffUnmap, options);
+    TIFFOpenOptionsFree(options);
     if (!tiff) {
         log("Image: the TIFF data cannot be opened");
         return false;
@@ -522,7 +549,7 @@ bool Image::initWithTiffData(const unsigned char* data, ssize_t dataLen) {
     uint32_t width = 0, height = 0;
     TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
-    bool read = setPixelSize(width, height, "TIFF");
+    bool read = setPixelSize(width, height, "TIFF") && fitsDecodedBound(uint64_t(width) * height * 4, "TIFF");
     if (read) {
         _renderFormat = PixelFormat::RGBA8888;
         read = allocateData(ssize_t(width) * height * 4);
@@ -549,7 +576,10 @@ bool Image::initWithWebpData(const unsigned char* data, ssize_t dataLen) {
         log("Image: the WebP data cannot be read");
         return false;
     }
-    if (!setPixelSize(config.input.width, config.input.height, "WebP")) return false;
+    if (!setPixelSize(config.input.width, config.input.height, "WebP") ||
+        !fitsDecodedBound(uint64_t(_width) * uint64_t(_height) * 4, "WebP")) {
+        return false;
+    }
     _renderFormat = PixelFormat::RGBA8888;
     _hasPremultipliedAlpha = false;
     if (!allocateData(ssize_t(_width) * _height * 4)) return false;
@@ -658,6 +688,12 @@ bool Image::readPVRLevels(const unsigned char* levels, ssize_t levelsLen, const 
         log("Image: PVRTC size %dx%d is not a power of two", _width, _height);
         return false;
     }
+    // No format stores a pixel in less than a quarter byte: a size beyond that is not in the data, and
+    // refusing it here keeps the level arithmetic below far from overflowing.
+    if (uint64_t(_width) * uint64_t(_height) / 4 > uint64_t(levelsLen)) {
+        log("Image: PVR data of %zd bytes is too short for %dx%d pixels", levelsLen, _width, _height);
+        return false;
+    }
     if (!decodePVRTC && !decodeETC) {
         if (!allocateData(levelsLen)) return false;
         std::memcpy(_data, levels, levelsLen);
@@ -675,6 +711,7 @@ bool Image::readPVRLevels(const unsigned char* levels, ssize_t levelsLen, const 
     }
 
     ssize_t offset = 0;
+    uint64_t decodedTotal = 0;
     long width = _width, height = _height;
     for (int i = 0; layout.levelCount ? i < layout.levelCount : (i == 0 || offset < levelsLen); ++i) {
         if (i == MIPMAP_MAX) {
@@ -698,6 +735,11 @@ bool Image::readPVRLevels(const unsigned char* levels, ssize_t levelsLen, const 
         MipmapInfo& level = _mipmaps[i];
         if (decodePVRTC || decodeETC) {
             const ssize_t decodedLen = width * height * (decodePVRTC ? 4 : 3);
+            decodedTotal += uint64_t(decodedLen);
+            if (!fitsDecodedBound(decodedTotal, "PVR")) {
+                freeData();
+                return false;
+            }
             level.address = static_cast<unsigned char*>(std::malloc(decodedLen));
             if (!level.address) {
                 log("Image: no memory for %zd bytes of a decoded PVR level", decodedLen);
@@ -746,6 +788,7 @@ bool Image::initWithETCData(const unsigned char* data, ssize_t dataLen) {
         return false;
     }
     _renderFormat = PixelFormat::RGB888;
+    if (!fitsDecodedBound(uint64_t(_width) * uint64_t(_height) * 3, "ETC")) return false;
     if (!allocateData(ssize_t(_width) * _height * 3)) return false;
     if (etc1DecodeImage(data + ETC_PKM_HEADER_SIZE, _data, _width, _height, 3, _width * 3) != 0) {
         freeData();
@@ -848,7 +891,7 @@ bool Image::decodeBlockLevels(const unsigned char* data, ssize_t dataLen, ssize_
                               const BlockLevels& layout) {
     // Every level's blocks must be in the data before anything is allocated. Sides stop halving at 1.
     ssize_t offset = firstLevel;
-    ssize_t decodedLen = 0;
+    uint64_t decodedLen = 0;
     int levels = 0;
     for (long w = _width, h = _height; levels < layout.levelCount && (w || h); w >>= 1, h >>= 1, ++levels) {
         const long width = std::max(w, 1L), height = std::max(h, 1L);
@@ -857,11 +900,13 @@ bool Image::decodeBlockLevels(const unsigned char* data, ssize_t dataLen, ssize_
             log("Image: compressed level %d needs %zd bytes, %zd are left", levels, size, dataLen - offset);
             return false;
         }
-        decodedLen += width * height * 4;
+        // Formats without blocks decode to transparent black from no data at all.
+        decodedLen += uint64_t(width) * uint64_t(height) * 4;
+        if (layout.decode && !fitsDecodedBound(decodedLen, "compressed texture")) return false;
         offset += size + layout.sizeWordBytes;
     }
 
-    if (!allocateData(layout.decode ? decodedLen : dataLen - firstLevel)) return false;
+    if (!allocateData(layout.decode ? ssize_t(decodedLen) : dataLen - firstLevel)) return false;
     if (!layout.decode) std::memcpy(_data, data + firstLevel, dataLen - firstLevel);
     offset = firstLevel;
     ssize_t decodedOffset = 0;

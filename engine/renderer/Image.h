@@ -37,9 +37,11 @@ public:
     };
 
     static constexpr int MIPMAP_MAX = 16;
-    // The largest texture side the target devices take: a larger image could never be uploaded, so it is
-    // refused before anything is allocated for it.
-    static constexpr int MAX_SIDE = 4096;
+    // The most memory decoding one file may take: its pixels, all levels together, and what an image
+    // library keeps while it decodes them. Sizes come from headers, so without it a few bytes could ask
+    // for gigabytes. 128 MiB holds an RGBA picture of 16,384 x 2,048 pixels; the texture decides which
+    // sizes it can take.
+    static constexpr ssize_t MAX_DECODED_BYTES = ssize_t(128) << 20;
 
     Image();
     ~Image() override;
@@ -94,6 +96,7 @@ private:
     struct BlockLevels;
 
     bool decodeByType(const unsigned char* data, ssize_t dataLen);
+    // Any size of at least 1 x 1 that the fields hold.
     bool setPixelSize(long width, long height, const char* what);
     bool allocateData(ssize_t length);
     void freeData();

@@ -122,14 +122,22 @@ ImageTGA* tgaLoadBuffer(const unsigned char* buffer, ssize_t size) {
         info->status = TGA_ERROR_COMPRESSED_FILE;
         return info;
     }
-    // The sizes are signed in the record: a negative one describes no image, and no texture is that large.
-    // No pixel is wider than 32 bits.
-    if (info->width < 0 || info->height < 0 || info->width > Image::MAX_SIDE || info->height > Image::MAX_SIDE ||
-        info->pixelDepth > kMaxPixelDepth) {
+    // The sizes are signed in the record: a negative one describes no image. No pixel is wider than 32 bits.
+    if (info->width < 0 || info->height < 0 || info->pixelDepth > kMaxPixelDepth) {
         info->status = TGA_ERROR_READING_FILE;
         return info;
     }
-    const size_t length = size_t(info->width) * size_t(info->height) * size_t(bytesPerPixel(info));
+    const ssize_t length = ssize_t(info->width) * info->height * bytesPerPixel(info);
+    // Raw pixels must all be in the file; run-length packets multiply a few bytes up to 128-fold and a
+    // file that ends early still loads, so their size has only the bound on decoded pixels.
+    if (info->type != 10 && size - pixelDataOffset(buffer) < length) {
+        info->status = TGA_ERROR_READING_FILE;
+        return info;
+    }
+    if (info->type == 10 && length > Image::MAX_DECODED_BYTES) {
+        info->status = TGA_ERROR_MEMORY;
+        return info;
+    }
     info->imageData = static_cast<uint8_t*>(std::calloc(length ? length : 1, 1));
     if (!info->imageData) {
         info->status = TGA_ERROR_MEMORY;

@@ -45,7 +45,8 @@ bool finite(const Rect& rect) {
            std::isfinite(rect.size.height);
 }
 
-// Whether the frame's pixels, turned as they lie in the texture, are all inside it.
+// Whether the frame's pixels, turned as they lie in the texture, are all inside it. A frame that reaches
+// outside reads nothing beyond the texture (coordinates clamp to its edge), so it only earns a log line.
 bool insideTexture(const Rect& rect, bool rotated, const Size& texture) {
     if (!finite(rect)) return false;
     const float width = rotated ? rect.size.height : rect.size.width;
@@ -143,7 +144,8 @@ void SpriteFrameCache::addSpriteFramesWithDictionary(ValueMap& dictionary, Textu
     const std::string textureFile = Director::getInstance()->getTextureCache()->getTextureFilePath(texture);
     const Size texturePixels = texture->getContentSizeInPixels();
 
-    // Every frame is read and checked first, so a damaged sheet adds nothing.
+    // Every frame is read and checked first, so a sheet whose frames would lead to reads out of bounds
+    // adds nothing.
     std::vector<SheetFrame> frames;
     auto refuse = [&frames](const std::string& name, const char* why) {
         log("SpriteFrameCache: sprite sheet refused: frame \"%s\" %s", name.c_str(), why);
@@ -180,7 +182,11 @@ void SpriteFrameCache::addSpriteFramesWithDictionary(ValueMap& dictionary, Textu
             offset = pointFromString(field(frameDict, "spriteOffset").asString());
             untrimmed = sizeFromString(field(frameDict, "spriteSourceSize").asString());
         }
-        if (!insideTexture(rect, rotated, texturePixels)) return refuse(name, "lies outside its texture");
+        if (!insideTexture(rect, rotated, texturePixels)) {
+            log("SpriteFrameCache: frame \"%s\" at {{%g,%g},{%g,%g}}%s lies outside its texture of %gx%g pixels",
+                name.c_str(), rect.origin.x, rect.origin.y, rect.size.width, rect.size.height,
+                rotated ? " (rotated)" : "", texturePixels.width, texturePixels.height);
+        }
 
         SheetFrame sheetFrame{name, SpriteFrame::createWithTexture(texture, rect, rotated, offset, untrimmed), {}};
         if (!sheetFrame.frame) return refuse(name, "cannot be made");

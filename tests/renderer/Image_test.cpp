@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "platform/FileUtils.h"
 #include "renderer/ImageFixtures.h"
@@ -77,6 +78,12 @@ TEST(ImageTest, PngColourTypesMapToTheirRenderFormats) {
          false,
          {0x12, 0x56, 0x9A}},
         {"grey and alpha", {1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {200, 100}}, PixelFormat::AI88, false, {200, 100}},
+        // 128 x (127 + 1) >> 8 = 64, where 128 x 127 / 255 would give 63.
+        {"RGBA at alpha 127",
+         {1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {128, 128, 255, 127}},
+         PixelFormat::RGBA8888,
+         true,
+         {64, 64, 127, 127}},
         {"interlaced RGB",
          {3, 3, PNG_COLOR_TYPE_RGB, 8, Bytes(27, 7), {}, {}, true},
          PixelFormat::RGB888,
@@ -383,6 +390,47 @@ TEST_F(GatheredImageTest, PvrVersion2WithNpotSizeLoadsWhenTheGpuTakesIt) {
     ASSERT_TRUE(image.ok);
     EXPECT_EQ(image->getWidth(), 3);
     EXPECT_EQ(image->getMipmaps()[0].len, 36);
+}
+
+// An image's shape is not limited: a row longer than this machine's largest texture side loads in every
+// format (WebP stores at most 16,383 pixels a side), and so do raw pixels. The texture is what refuses it.
+TEST_F(GatheredImageTest, ARowLongerThanAnyTextureSideLoadsInEveryFormat) {
+    using namespace image_fixtures;
+    constexpr int kWide = 16385;
+    constexpr int kWebpWide = 16383;
+    const Bytes blocks(size_t((kWide + 3) / 4) * 8, 0);
+    struct Case {
+        const char* name;
+        Bytes file;
+        int width;
+    };
+    const Case cases[] = {
+        {"png", encodePng({kWide, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, Bytes(kWide * 4, 200)}), kWide},
+        {"jpeg", encodeJpeg(kWide, 1, 1, Bytes(kWide, 90), 90), kWide},
+        {"tiff", encodeTiff(kWide, 1, 3, Bytes(kWide * 3, 9)), kWide},
+        {"webp", losslessWebp(kWebpWide, 1, Bytes(kWebpWide * 4, 200)), kWebpWide},
+        {"pvr2", pvr2(kWide, 1, 0x12, Bytes(kWide * 4, 1)), kWide},
+        {"pvr3", pvr3(kWide, 1, kPvr3RGBA8888, 1, 0, Bytes(kWide * 4, 1)), kWide},
+        {"pkm", pkm(kWide, 1, blocks), kWide},
+        {"dds", dds(kWide, 1, 1, "DXT1", blocks), kWide},
+        {"ktx", ktx(kWide, 1, 0x8C92, {blocks}), kWide},
+        {"tga", tga(2, kWide, 1, 32, 0, Bytes(kWide * 4, 1)), kWide},
+        {"tga rle", tga(10, kWide, 1, 24, 0, {0xFF, 1, 2, 3}), kWide},
+    };
+    for (const Case& c : cases) {
+        LoadedImage image(c.file);
+        ASSERT_TRUE(image.ok) << c.name;
+        EXPECT_EQ(image->getWidth(), c.width) << c.name;
+        EXPECT_EQ(image->getHeight(), 1) << c.name;
+    }
+
+    const Bytes pixels(size_t(kWide) * 4, 7);
+    for (auto [width, height] : {std::pair{kWide, 1}, std::pair{1, kWide}}) {
+        Image* raw = new Image();
+        EXPECT_TRUE(raw->initWithRawData(pixels.data(), ssize_t(pixels.size()), width, height, 8));
+        EXPECT_EQ(raw->getDataLen(), ssize_t(pixels.size()));
+        raw->release();
+    }
 }
 
 }  // namespace

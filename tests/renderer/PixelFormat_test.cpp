@@ -64,6 +64,9 @@ TEST(PixelFormatTest, LuminanceRoundsTheWeightedSum) {
               (Bytes{255, 0, 76}));
     // (299 * 10 + 587 * 20 + 114 * 30 + 500) / 1000 = 18.
     EXPECT_EQ(convert({10, 20, 30, 99}, PixelFormat::RGBA8888, PixelFormat::AI88), (Bytes{18, 99}));
+    // 0.701 rounds up to 1.
+    EXPECT_EQ(convert({0, 1, 1}, PixelFormat::RGB888, PixelFormat::I8), (Bytes{1}));
+    EXPECT_EQ(convert({0, 1, 1, 255}, PixelFormat::RGBA8888, PixelFormat::I8), (Bytes{1}));
 }
 
 TEST(PixelFormatTest, EveryRuleOfEachDecodedLayout) {

@@ -199,6 +199,50 @@ TEST_F(RendererTest, EveryChangeOfMaterialStartsADraw) {
     EXPECT_EQ(gl.count("glDrawElements"), 2);
 }
 
+// Triangles whose states carry uniforms stay in the batch but each starts a draw of its own with its own
+// values, also when the run before it ended with material id 0 too.
+TEST_F(RendererTest, TrianglesOfMaterialIdZeroEachDrawWithTheirOwnUniforms) {
+    auto program = fern_test::makeOwned<fern::GLProgram>();
+    ASSERT_TRUE(program->initWithByteArrays(R"(
+attribute vec4 a_position;
+void main() {
+    gl_Position = FN_PMatrix * a_position;
+}
+)",
+                                            R"(
+uniform vec4 u_tint;
+void main() {
+    gl_FragColor = u_tint;
+}
+)"));
+    ASSERT_TRUE(program->link());
+    program->updateUniforms();
+    auto red = fern_test::makeOwned<GLProgramState>();
+    auto green = fern_test::makeOwned<GLProgramState>();
+    red->init(program.get());
+    green->init(program.get());
+    red->getUniformValue("u_tint")->setVec4(fern::Vec4(1, 0, 0, 1));
+    green->getUniformValue("u_tint")->setVec4(fern::Vec4(0, 1, 0, 1));
+
+    V3F_C4B_T2F_Quad left = makeVertexQuad(10, 10, 60, 60, Color4B::WHITE);
+    V3F_C4B_T2F_Quad right = makeVertexQuad(100, 10, 150, 60, Color4B::WHITE);
+    unsigned short indices[6] = {0, 1, 2, 3, 2, 1};
+    TrianglesCommand first;
+    TrianglesCommand second;
+    first.init(0, white, red.get(), BlendFunc::BLEND_OFF, {&left.tl, indices, 4, 6}, Mat4(), 0);
+    second.init(0, white, green.get(), BlendFunc::BLEND_OFF, {&right.tl, indices, 4, 6}, Mat4(), 0);
+    ASSERT_EQ(first.getMaterialID(), 0u);
+    ASSERT_EQ(second.getMaterialID(), 0u);
+    renderer->addCommand(&first);
+    renderer->addCommand(&second);
+
+    GLRecorder gl;
+    renderer->render();
+    EXPECT_EQ(gl.count("glDrawElements", {GL_TRIANGLES, 6}), 2);
+    EXPECT_EQ(readPixel(35, 35), (Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(readPixel(125, 35), (Pixel{0, 255, 0, 255}));
+}
+
 TEST_F(RendererTest, MoreQuadsThanABatchHoldsSplitIntoTwoDraws) {
     constexpr int kCount = 16385;
     std::vector<V3F_C4B_T2F_Quad> quads(kCount, makeVertexQuad(0, 0, 1, 1, Color4B::RED));

@@ -182,6 +182,32 @@ TEST_F(Texture2DTest, AnImageLargerThanTheGPUTakesFailsBeforeAnyUpload) {
     EXPECT_TRUE(texture->initWithImage(fits.image));
 }
 
+// The real limit of this GPU: an image one pixel longer loads as an image, and the texture refuses it
+// without uploading anything; a row of exactly the limit becomes a texture.
+TEST_F(Texture2DTest, AnImageOnePixelBeyondTheGPUsLimitLoadsButMakesNoTexture) {
+    const int maxSize = fern::Configuration::getInstance()->getMaxTextureSize();
+    ASSERT_GT(maxSize, 0);
+    const int wide = maxSize + 1;
+    DecodedImage tooWide(image_fixtures::encodePng(
+        {wide, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, Bytes(size_t(wide) * 4, 255)}));
+    ASSERT_TRUE(tooWide.ok);
+    EXPECT_EQ(tooWide.image->getWidth(), wide);
+    auto texture = fern_test::makeOwned<Texture2D>();
+    {
+        GLRecorder recorder;
+        EXPECT_FALSE(texture->initWithImage(tooWide.image));
+        EXPECT_EQ(texture->getName(), 0u);
+        EXPECT_EQ(recorder.count("glGenTextures"), 0);
+        EXPECT_EQ(recorder.count("glTexImage2D"), 0);
+    }
+
+    DecodedImage widest(maxSize, 1, Bytes(size_t(maxSize) * 4, 255));
+    ASSERT_TRUE(widest.ok);
+    EXPECT_TRUE(texture->initWithImage(widest.image));
+    EXPECT_NE(texture->getName(), 0u);
+    EXPECT_EQ(texture->getPixelsWide(), maxSize);
+}
+
 TEST_F(Texture2DTest, AnUploadGLRefusesFailsAndLeavesNoTexture) {
     const int maxSize = fern::Configuration::getInstance()->getMaxTextureSize();
     ASSERT_GT(maxSize, 0);

@@ -210,6 +210,51 @@ TEST_F(SpriteFrameCacheTest, PolygonFramesCarryTheirMeshToSprites) {
     EXPECT_FALSE(shard->clone()->hasPolygonInfo());
 }
 
+// A frame reaching past its texture reads nothing outside it (coordinates clamp to the edge): the sheet
+// keeps it, and every such frame is named in the log.
+TEST_F(SpriteFrameCacheTest, FramesReachingOutsideTheirTextureAreKeptAndLogged) {
+    // 16 x 4 pixels: black, with a green last column.
+    sprite_test::Rgba pixels;
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            const sprite_test::Rgba texel = x == 15 ? sprite_test::Rgba{0, 255, 0, 255} : sprite_test::Rgba{0, 0, 0, 255};
+            pixels.insert(pixels.end(), texel.begin(), texel.end());
+        }
+    }
+    fern::Texture2D* texture = sprite_test::texture("green edge", 16, 4, pixels);
+    const std::string frames =
+        key("good", dict(key("frame", str("{{0,0},{4,4}}")) + key("sourceSize", str("{4,4}")))) +
+        key("wide", dict(key("frame", str("{{12,0},{8,4}}")) + key("sourceSize", str("{8,4}")))) +
+        key("turned", dict(key("frame", str("{{12,0},{2,8}}")) + key("rotated", "<true/>") +
+                           key("sourceSize", str("{2,8}")))) +
+        key("negative", dict(key("frame", str("{{-1,0},{2,2}}")) + key("sourceSize", str("{2,2}"))));
+    testing::internal::CaptureStdout();
+    addSheet(plist(key("frames", dict(frames)) + metadata(2)), texture);
+    const std::string log = testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(log.find("refused"), std::string::npos) << log;
+    EXPECT_EQ(log.find("\"good\""), std::string::npos) << log;
+    for (const char* name : {"good", "wide", "turned", "negative"}) {
+        SpriteFrame* frame = cache()->getSpriteFrameByName(name);
+        ASSERT_NE(frame, nullptr) << name;
+        EXPECT_EQ(frame->getTexture(), texture) << name;
+        if (std::string(name) != "good") {
+            EXPECT_NE(log.find(std::string("frame \"") + name + "\" at "), std::string::npos) << log;
+        }
+    }
+    EXPECT_EQ(cache()->getSpriteFrameByName("wide")->getRectInPixels(), Rect(12, 0, 8, 4));
+
+    // The four columns past the texture's edge repeat its green last column.
+    Sprite* sprite = Sprite::createWithSpriteFrame(cache()->getSpriteFrameByName("wide"));
+    ASSERT_NE(sprite, nullptr);
+    sprite->setAnchorPoint(Vec2(0, 0));
+    sprite->setScale(4);
+    sprite_test::showFrame({sprite});
+    EXPECT_EQ(readPixel(2, 8), (Pixel{0, 0, 0, 255}));
+    EXPECT_EQ(readPixel(13, 8), (Pixel{0, 255, 0, 255}));
+    EXPECT_EQ(readPixel(30, 8), (Pixel{0, 255, 0, 255}));
+}
+
 TEST_F(SpriteFrameCacheTest, DamagedSheetsAreRefusedWhole) {
     const std::string good = key("good", dict(key("frame", str("{{0,0},{4,4}}")) + key("sourceSize", str("{4,4}"))));
     auto polygon = [](const std::string& vertices, const std::string& uvs, const std::string& triangles) {
@@ -222,13 +267,6 @@ TEST_F(SpriteFrameCacheTest, DamagedSheetsAreRefusedWhole) {
         std::string log;
     };
     const std::vector<Case> cases = {
-        {plist(key("frames", dict(good + key("wide", dict(key("frame", str("{{60,0},{8,4}}")))))) + metadata(2)),
-         "outside its texture"},
-        {plist(key("frames", dict(good + key("turned", dict(key("frame", str("{{60,0},{2,8}}")) +
-                                                            key("rotated", "<true/>"))))) + metadata(2)),
-         "outside its texture"},
-        {plist(key("frames", dict(good + key("negative", dict(key("frame", str("{{-1,0},{2,2}}")))))) + metadata(1)),
-         "outside its texture"},
         {plist(key("frames", dict(polygon("0 0 4 0 4 4", "0 0 4 0", "0 1 2"))) + metadata(3)), "polygon mesh"},
         {plist(key("frames", dict(polygon("0 0 4 0 4 4", "0 0 4 0 4 4", "0 1 3"))) + metadata(3)), "polygon mesh"},
         {plist(key("frames", dict(polygon("0 0 4 0 4", "0 0 4 0 4 4", "0 1 1"))) + metadata(3)), "polygon mesh"},

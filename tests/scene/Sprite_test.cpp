@@ -116,6 +116,11 @@ TEST_F(SpriteTest, OpacityScalesTheCornerColoursWhenItModifiesRGB) {
     }
     sprite->setOpacityModifyRGB(false);
     EXPECT_EQ(sprite->getQuad().bl.colors, fern::Color4B(200, 100, 50, 128));
+
+    // Truncated, not rounded: 128/255 of 3, 1 and 5 is 1.51, 0.50 and 2.51.
+    sprite->setOpacityModifyRGB(true);
+    sprite->setColor(Color3B(3, 1, 5));
+    EXPECT_EQ(sprite->getQuad().tr.colors, fern::Color4B(1, 0, 2, 128));
 }
 
 TEST_F(SpriteTest, ThousandSpritesOfOneTextureAreOneDrawCall) {
