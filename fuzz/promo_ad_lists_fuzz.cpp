@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "FuzzSupport.h"
@@ -24,7 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!reply) return 0;
 
     const QVListReply list = QVListReply::read(*reply);
-    if (list.timer) fern_fuzz::check(static_cast<float>(*list.timer) > 0.0f, "refresh period positive");
+    const float period = QVADBannerView::refreshPeriodFor(list.timer);
+    fern_fuzz::check(period > 0.0f && period <= std::numeric_limits<float>::max(), "refresh period positive");
+    fern_fuzz::check(list.succeeded() == (list.statusReadable && list.status == 0), "status read");
     if (!list.list) return 0;
     for (const nlohmann::json& entry : *list.list) {
         const QVADBannerModel banner(entry);

@@ -3,6 +3,7 @@
 // ends the process, and whatever is accepted can be kept in the user defaults and read back.
 
 #include <cstddef>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -31,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!reply) return 0;
 
     const QVListReply list = QVListReply::read(*reply);
-    if (list.timer) fern_fuzz::check(*list.timer >= QVListReply::kMinimumTimer, "timer held");
+    fern_fuzz::check(!std::isnan(list.timer), "timer read");
+    if (!list.statusReadable) fern_fuzz::check(!list.succeeded(), "an unreadable status fails");
     if (const nlohmann::json* entry = list.firstEntry()) {
         const nlohmann::json content = QVADEvent::eventContent("", "", *entry, "banner_id", "");
         fern_fuzz::check(content.is_object(), "event content");

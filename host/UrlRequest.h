@@ -8,7 +8,7 @@ namespace host {
 
 // One HTTP GET as the platform's URL loading takes it.
 struct UrlRequest {
-    // The platform's default limit, in seconds, on how long a request may go without any traffic.
+    // The platform's default limit on a request, in seconds.
     static constexpr double kDefaultTimeoutInterval = 60.0;
     // Cache policy 0: the protocol's own caching rules (the stand-in caches nothing).
     static constexpr int kUseProtocolCachePolicy = 0;
@@ -20,7 +20,7 @@ struct UrlRequest {
     std::string url;
     // Extra request header fields, in order.
     std::vector<std::pair<std::string, std::string>> headerFields;
-    // Seconds without traffic after which the request fails as timed out; also the connect limit.
+    // Seconds the whole exchange may take, connecting included, before it fails as timed out.
     double timeoutInterval = kDefaultTimeoutInterval;
     int cachePolicy = kUseProtocolCachePolicy;
 

@@ -23,6 +23,11 @@ double steadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// libcurl's limits are whole milliseconds in a long; a limit of years is as good as none.
+long milliseconds(double seconds) {
+    return static_cast<long>(std::min(seconds, 1e9) * 1000.0);
+}
+
 std::string trimmed(const char* begin, const char* end) {
     while (begin < end && (*begin == ' ' || *begin == '\t')) ++begin;
     while (end > begin && (end[-1] == ' ' || end[-1] == '\t' || end[-1] == '\r' || end[-1] == '\n')) --end;
@@ -124,7 +129,7 @@ private:
             transfer->finish(failure);
             return;
         }
-        transfer->lastActivity_ = steadySeconds();
+        transfer->startedAt_ = steadySeconds();
         curl_multi_add_handle(multi_, transfer->easy_);
         active_.emplace(transfer.get(), std::move(transfer));
     }
@@ -144,22 +149,23 @@ private:
         end(raw, found->second->errorFor(code));
     }
 
-    // Ends cancelled transfers and those idle past their time-out; answers how long the thread may
-    // sleep before the next look, in milliseconds.
+    // Ends cancelled transfers and those past their deadline (libcurl keeps the same limit; this is
+    // the guarantee should it not); answers how long the thread may sleep before the next look, in
+    // milliseconds.
     int checkStalledTransfers() {
         if (active_.empty()) return 1000;
         const double now = steadySeconds();
         double sleep = 0.25;
         std::vector<std::pair<UrlTransfer*, Error>> ended;
         for (auto& [raw, transfer] : active_) {
-            const double idle = now - transfer->lastActivity_;
-            const double limit = transfer->settings_.request.timeoutInterval;
+            const double elapsed = now - transfer->startedAt_;
+            const double limit = transfer->deadline();
             if (transfer->cancelled_) {
                 ended.emplace_back(raw, Error::url(Error::Cancelled, "cancelled"));
-            } else if (limit > 0 && idle >= limit) {
+            } else if (limit > 0 && elapsed >= limit) {
                 ended.emplace_back(raw, Error::url(Error::TimedOut, "The request timed out."));
             } else if (limit > 0) {
-                sleep = std::min(sleep, limit - idle);
+                sleep = std::min(sleep, limit - elapsed);
             }
         }
         for (auto& [raw, error] : ended) end(raw, std::move(error));
@@ -248,11 +254,9 @@ bool UrlTransfer::open(Error& failure) {
     curl_easy_setopt(easy, CURLOPT_USERAGENT, "Fern");
     if (headerList_) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList_);
     if (request.timeoutInterval > 0) {
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.timeoutInterval * 1000.0));
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, milliseconds(request.timeoutInterval));
     }
-    if (settings_.totalTimeout > 0) {
-        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(settings_.totalTimeout * 1000.0));
-    }
+    if (deadline() > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, milliseconds(deadline()));
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!anchorsPem_.empty()) {
@@ -279,6 +283,11 @@ void UrlTransfer::finish(std::optional<Error> error) {
     Handlers handlers = std::move(handlers_);
     handlers_ = Handlers();
     if (handlers.complete) handlers.complete(error);
+}
+
+double UrlTransfer::deadline() const {
+    const double limit = settings_.totalTimeout > 0 ? settings_.totalTimeout : settings_.request.timeoutInterval;
+    return limit > 0 ? limit : 0;
 }
 
 std::optional<Error> UrlTransfer::errorFor(int curlCode) const {
@@ -313,7 +322,6 @@ std::optional<Error> UrlTransfer::errorFor(int curlCode) const {
 }
 
 size_t UrlTransfer::onHeaderLine(const char* line, size_t length) {
-    lastActivity_ = steadySeconds();
     if (cancelled_) return 0;
     const char* end = line + length;
     if (length >= 5 && std::strncmp(line, "HTTP/", 5) == 0) {
@@ -347,7 +355,6 @@ size_t UrlTransfer::onHeaderLine(const char* line, size_t length) {
 }
 
 size_t UrlTransfer::onBody(const char* bytes, size_t length) {
-    lastActivity_ = steadySeconds();
     if (cancelled_) return 0;
     if (!handlers_.data) return length;
     Error failure = Error::url(Error::CannotWriteToFile, "the data could not be kept");

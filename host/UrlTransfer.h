@@ -23,6 +23,9 @@ namespace host {
 // Handlers run on the transfer thread, in order: the final response's head (redirects and interim
 // responses are not reported), its body in chunks, then the completion exactly once. An HTTP error
 // status is not a failure here; callers judge the status.
+//
+// The request's time-out bounds the whole exchange, from its start to its last byte: a server that
+// keeps a reply alive by trickling bytes cannot hold a transfer open past it.
 class UrlTransfer {
 public:
     using Bytes = std::vector<unsigned char>;
@@ -35,7 +38,8 @@ public:
         std::vector<Bytes> anchorCertificates;
         // Only connect (for HTTPS: shake hands and verify the server), then complete.
         bool connectOnly = false;
-        // A limit in seconds on the whole exchange, on top of the request's time-out; 0 means none.
+        // A limit in seconds on the whole exchange when it is to differ from the request's time-out;
+        // 0 means the request's time-out.
         double totalTimeout = 0;
     };
 
@@ -67,6 +71,8 @@ private:
     bool open(Error& failure);
     void finish(std::optional<Error> error);
     std::optional<Error> errorFor(int curlCode) const;
+    // Seconds the whole exchange may take; 0 for no limit.
+    double deadline() const;
     size_t onHeaderLine(const char* line, size_t length);
     size_t onBody(const char* bytes, size_t length);
     static size_t headerCallback(char* line, size_t size, size_t count, void* transfer);
@@ -82,7 +88,7 @@ private:
     UrlResponse pending_;
     bool hasStatusLine_ = false;
     std::optional<Error> failure_;
-    double lastActivity_ = 0;
+    double startedAt_ = 0;
     std::atomic<bool> cancelled_{false};
 };
 

@@ -2,6 +2,7 @@
 
 #include "host/Device.h"
 #include "host/Log.h"
+#include "host/Reachability.h"
 #include "host/ViewController.h"
 
 void AdMogoImp::getAd() {
@@ -49,7 +50,9 @@ void AdMogoImp::showInterstitial() {
 }
 
 bool AdMogoImp::isInterstitialLoaded() {
-    return adsMoGoInterstitial_ && adsMoGoInterstitial_->isReady();
+    // The mediation client is not asked: any route to the internet counts as loaded.
+    return host::Reachability::reachabilityForInternetConnection().currentReachabilityStatus() !=
+           host::Reachability::NetworkStatus::NotReachable;
 }
 
 void AdMogoImp::adsMoGoInterstitialAdWillPresent() {

@@ -8,7 +8,7 @@
 #include "promo/AdBaseImp.h"
 
 // The mediation network: one banner view keyed by device kind, and the client's interstitial for the
-// same key. An interstitial counts as loaded only when the client has one to show.
+// same key. An interstitial counts as loaded whenever the internet is reachable.
 class AdMogoImp : public AdBaseImp, public host::ads::MogoDelegate, public host::ads::MogoWebBrowserDelegate {
 public:
     using AdBaseImp::AdBaseImp;

@@ -1,5 +1,8 @@
 #include "promo/QVADBannerView.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "host/Device.h"
 #include "host/Log.h"
 #include "host/Screen.h"
@@ -88,24 +91,35 @@ void QVADBannerView::refreshAd() {
 
 void QVADBannerView::loadRequest(std::shared_ptr<QVADRequest> request) {
     request_ = std::move(request);
+    // One load at a time: a refresh that comes while the last one is still under way (the server may be
+    // slow, or trickle its reply until the time-out) is skipped, not piled on.
+    if (loading_) {
+        host::log("banner: the last list request is still under way");
+        return;
+    }
     if (QVADCommon::adBannerUrl()) {
         requestAd();
         return;
     }
+    loading_ = true;
     std::weak_ptr<bool> alive = alive_;
     QVADCommon::requestApiSuccess(
         [this, alive](const auto&, const auto&, const auto&) {
-            if (auto token = alive.lock(); token && *token) requestAd();
+            if (auto token = alive.lock(); !token || !*token) return;
+            loading_ = false;
+            requestAd();
         },
         [this, alive](const host::Error& error) {
-            auto token = alive.lock();
-            if (token && *token && delegate_) delegate_->adViewDidFailToReceiveAdWithError(*this, error);
+            if (auto token = alive.lock(); !token || !*token) return;
+            loading_ = false;
+            if (delegate_) delegate_->adViewDidFailToReceiveAdWithError(*this, error);
         });
 }
 
 void QVADBannerView::requestAd() {
-    const std::optional<std::string> address = QVADCommon::adBannerUrl();
-    if (!address) return;
+    if (loading_) return;
+    // An address the server did not name fails in the request form, on the failure path below.
+    const std::string address = QVADCommon::adBannerUrl().value_or(std::string());
     nlohmann::json content = QVADDeviceHelper::deviceInfoDict();
     content["position_code"] = kPositionCode;
     content["ad_format"] = kAdFormat;
@@ -114,34 +128,43 @@ void QVADBannerView::requestAd() {
     host::log("des = %s", QVJson::printable(text, 200).c_str());
     const QVRequestForm::Parameters parameters{{"code", adUnitID_}, {"content", text}};
     host::log("url = %s",
-              QVJson::printable(QVRequestForm::addressWithParameters(*address, parameters), 200).c_str());
+              QVJson::printable(QVRequestForm::addressWithParameters(address, parameters), 200).c_str());
+    loading_ = true;
     std::weak_ptr<bool> alive = alive_;
     QVRequestForm::GET(
-        *address, parameters, kListTimeout,
+        address, parameters, kListTimeout,
         [this, alive](const nlohmann::json& reply) {
-            if (auto token = alive.lock(); token && *token) receiveList(reply);
+            if (auto token = alive.lock(); !token || !*token) return;
+            loading_ = false;
+            receiveList(reply);
         },
         [this, alive](const host::Error& error) {
-            auto token = alive.lock();
-            if (!token || !*token) return;
+            if (auto token = alive.lock(); !token || !*token) return;
+            loading_ = false;
             host::log("banner error = %s", error.description().c_str());
             if (delegate_) delegate_->adViewDidFailToReceiveAdWithError(*this, error);
         });
 }
 
+float QVADBannerView::refreshPeriodFor(double timer) {
+    // Missing, zero or negative takes the default; a positive period is used as sent, as far as a
+    // float holds it and never rounded to zero.
+    if (!(timer > 0)) return kDefaultRefreshTime;
+    return static_cast<float>(std::clamp(timer, double(std::numeric_limits<float>::denorm_min()),
+                                         double(std::numeric_limits<float>::max())));
+}
+
 void QVADBannerView::receiveList(const nlohmann::json& reply) {
     const QVListReply list = QVListReply::read(reply);
-    // A missing status reads as success; one that is not a whole number, as a failure.
-    const bool hasStatus = reply.is_object() && reply.contains("status");
-    if (hasStatus && !list.succeeded()) {
+    if (!list.succeeded()) {
         host::Error error = host::Error::url(host::Error::Cancelled, "list refused");
-        error.userInfo["status"] = list.status ? std::to_string(*list.status) : logText(reply["status"]);
+        error.userInfo["status"] = list.statusText();
         if (delegate_) delegate_->adViewDidFailToReceiveAdWithError(*this, error);
         return;
     }
-    // Zero or negative comes back held at the minimum; a missing period keeps the current one.
-    if (list.timer && static_cast<float>(*list.timer) != refreshTime_) {
-        refreshTime_ = static_cast<float>(*list.timer);
+    const float period = refreshPeriodFor(list.timer);
+    if (period != refreshTime_) {
+        refreshTime_ = period;
         resetTimer();
     }
     if (!list.list || list.list->empty()) {
@@ -188,6 +211,11 @@ void QVADBannerView::refreshUI() {
     if (!model || !button_) return;
     imageRequest_ = model->ctrl_recommend_banner_image;
     if (!QVADPictures::isFetchableAddress(imageRequest_)) return;
+    // One picture download at a time: the same picture still on its way is not asked for again, and
+    // one that is no longer wanted is dropped.
+    if (imageRequest_ == pictureLoading_) return;
+    imageDownloader_->cancelAll();
+    pictureLoading_ = imageRequest_;
     host::UrlRequest request(imageRequest_);
     request.setValueForHTTPHeaderField("image/*", "Accept");
     std::weak_ptr<bool> alive = alive_;
@@ -196,7 +224,9 @@ void QVADBannerView::refreshUI() {
         request, [this, alive, address](std::shared_ptr<const host::ImageDownloader::Bytes> bytes,
                                         const std::optional<host::Error>& error) {
             auto token = alive.lock();
-            if (!token || !*token || !bytes || error) return;
+            if (!token || !*token) return;
+            if (address == pictureLoading_) pictureLoading_.clear();
+            if (!bytes || error) return;
             // A later list may have asked for another picture meanwhile.
             if (address != imageRequest_) return;
             std::shared_ptr<host::Image> picture =

@@ -70,6 +70,9 @@ public:
     explicit QVADBannerView(const QVADAdSize& adSize) { initWithAdSize(adSize); }
     ~QVADBannerView() override;
 
+    // The refresh period a list reply's "timer" sets (seconds, 0 when it had none).
+    static float refreshPeriodFor(double timer);
+
     void loadRequest(std::shared_ptr<QVADRequest> request);
     void requestAd();
     void refreshAd();
@@ -121,6 +124,10 @@ private:
     std::string redictURL_;
     std::shared_ptr<host::Image> image_;
     std::unique_ptr<host::ImageDownloader> imageDownloader_;
+    // An address or list request is under way.
+    bool loading_ = false;
+    // The picture address being downloaded; empty when none is.
+    std::string pictureLoading_;
     // Replies and downloads that come back after the view is gone find it expired.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

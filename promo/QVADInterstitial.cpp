@@ -11,14 +11,6 @@
 #include "promo/QVListReply.h"
 #include "promo/QVRequestForm.h"
 
-namespace {
-
-std::string logText(const nlohmann::json& value) {
-    return QVJson::printable(value.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace), 200);
-}
-
-}  // namespace
-
 void QVADInterstitial::initWithAdUnitID(const std::string& adUnitID, const std::string& typeName) {
     adUnitID_ = adUnitID;
     typeName_ = typeName;
@@ -89,9 +81,7 @@ void QVADInterstitial::receiveList(const nlohmann::json& reply) {
     const QVListReply list = QVListReply::read(reply);
     if (!list.succeeded()) {
         host::Error error = host::Error::url(host::Error::Cancelled, "list refused");
-        const bool hasStatus = reply.is_object() && reply.contains("status");
-        error.userInfo["status"] = list.status ? std::to_string(*list.status)
-                                               : (hasStatus ? logText(reply["status"]) : std::string());
+        error.userInfo["status"] = list.statusText();
         fail(error);
         return;
     }

@@ -90,11 +90,7 @@ std::shared_ptr<host::UrlSessionTask> DownloaderAppleImpl::createFileTask(
     host::FileManager& files = host::FileManager::defaultManager();
     const std::string resumePath = resumeDataPath(*task);
     std::optional<std::vector<unsigned char>> resumeData = files.contentsAtPath(resumePath);
-    if (resumeData) {
-        // Used once: if this attempt fails too, the next one starts clean.
-        files.removeItemAtPath(resumePath, nullptr);
-        return enter(_downloadSession->downloadTaskWithResumeData(*resumeData), task);
-    }
+    if (resumeData) return enter(_downloadSession->downloadTaskWithResumeData(*resumeData), task);
     return enter(_downloadSession->downloadTaskWithRequest(requestFor(*task)), task);
 }
 
@@ -199,16 +195,12 @@ void DownloaderAppleImpl::didCompleteWithError(host::UrlSession&, host::UrlSessi
     if (entry == _taskDict.end()) return;
     std::shared_ptr<DownloadTaskWrapper> wrapper = entry->second;
     _taskDict.erase(entry);
-    if (!_outer || !_outer->onTaskFinish) return;
-    const DownloadTask& task = *wrapper->get();
+    // Success is not reported here: a file task has reported from its finished download, and a data
+    // task's bytes have gone out through the transfer functions.
+    if (!error || !_outer || !_outer->onTaskFinish) return;
     std::vector<unsigned char> none;
-    if (error) {
-        _outer->onTaskFinish(task, DownloadTask::ERROR_IMPL_INTERNAL, static_cast<int>(error->code),
-                             error->localizedDescription, none);
-    } else if (sessionTask.kind() == host::UrlSessionTask::Kind::Data) {
-        // A data task's end is news too: without it the owner could not tell it had finished.
-        _outer->onTaskFinish(task, DownloadTask::ERROR_NO_ERROR, 0, std::string(), none);
-    }
+    _outer->onTaskFinish(*wrapper->get(), DownloadTask::ERROR_IMPL_INTERNAL, static_cast<int>(error->code),
+                         error->localizedDescription, none);
 }
 
 }  // namespace network

@@ -19,7 +19,8 @@ class DownloadTaskWrapper;
 // reports to its owner's two callbacks on the main thread.
 //
 // Resume data lives in the temporary folder under a name made from a digest of the task's URL and
-// destination, so two tasks cannot share it and no storage path can move it elsewhere; it is used once.
+// destination, so two tasks cannot share it and no storage path can move it elsewhere; a file task
+// that completes its download removes it.
 class DownloaderAppleImpl : public host::UrlSessionDelegate, public std::enable_shared_from_this<DownloaderAppleImpl> {
 public:
     using TaskDict = std::map<std::shared_ptr<host::UrlSessionTask>, std::shared_ptr<DownloadTaskWrapper>>;

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "host/HttpClient.h"
 #include "host/ImageDownloader.h"
+#include "host/UrlConnection.h"
+#include "host/UrlSession.h"
 #include "support/LocalHttpServer.h"
 #include "support/MainQueue.h"
 
@@ -29,6 +33,7 @@ protected:
             server.stall(30);
             res.set_content("late", "text/html");
         });
+        routes.Get("/drip", [this](const httplib::Request&, httplib::Response& res) { server.drip(res, "text/html"); });
         routes.Get("/picture", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content("PNG:" + req.get_header_value("Accept"), "image/png");
         });
@@ -120,4 +125,81 @@ TEST_F(HttpClientTest, TheImageDownloaderSendsItsHeadersCachesAndGoesQuietWhenDe
     }
     fern_test::runMainQueueFor(0.2);
     EXPECT_FALSE(called);
+}
+
+namespace {
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// How one asynchronous path ended: its error and when.
+struct Ending {
+    std::optional<host::Error> error;
+    double seconds = -1;
+};
+
+struct SessionEnding : host::UrlSessionDelegate {
+    explicit SessionEnding(std::function<void(const std::optional<host::Error>&)> done) : done(std::move(done)) {}
+    void didCompleteWithError(host::UrlSession&, host::UrlSessionTask&, const std::optional<host::Error>& error) override {
+        done(error);
+    }
+    std::function<void(const std::optional<host::Error>&)> done;
+};
+
+struct ConnectionEnding : host::UrlConnectionDelegate {
+    explicit ConnectionEnding(std::function<void(const std::optional<host::Error>&)> done) : done(std::move(done)) {}
+    void connectionDidFailWithError(host::UrlConnection&, const host::Error& error) override { done(error); }
+    void connectionDidFinishLoading(host::UrlConnection&) override { done(std::nullopt); }
+    std::function<void(const std::optional<host::Error>&)> done;
+};
+
+}  // namespace
+
+// A reply that trickles one byte every half second is alive the whole time; the request's time-out
+// still ends it, on every asynchronous path, and the error says so.
+TEST_F(HttpClientTest, EveryAsynchronousRequestEndsAtItsTimeOutThoughTheServerKeepsDripping) {
+    constexpr double kTimeout = 1.2;
+    const host::UrlRequest request(server.url("/drip"), kTimeout);
+    const auto started = std::chrono::steady_clock::now();
+    const std::vector<std::string> paths = {"HTTP client", "image downloader", "session data task",
+                                            "session download task", "connection"};
+    std::vector<Ending> endings(paths.size());
+    auto recorder = [&](size_t index) {
+        return [&, index](const std::optional<host::Error>& error) {
+            endings[index] = {error, secondsSince(started)};
+        };
+    };
+
+    host::HttpClient::sendAsynchronousRequest(request, [done = recorder(0)](const host::HttpResult& result) {
+        done(result.error);
+    });
+    host::ImageDownloader downloader;
+    downloader.downloadImageWithRequest(request, [done = recorder(1)](auto, const std::optional<host::Error>& error) {
+        done(error);
+    });
+    auto dataSession = host::UrlSession::sessionWithDelegate(std::make_shared<SessionEnding>(recorder(2)));
+    dataSession->dataTaskWithRequest(request)->resume();
+    auto downloadSession = host::UrlSession::sessionWithDelegate(std::make_shared<SessionEnding>(recorder(3)));
+    downloadSession->downloadTaskWithRequest(request)->resume();
+    host::UrlConnection::connectionWithRequest(request, std::make_shared<ConnectionEnding>(recorder(4)), true);
+
+    ASSERT_TRUE(fern_test::runMainQueueUntil(
+        [&] {
+            for (const Ending& ending : endings) {
+                if (ending.seconds < 0) return false;
+            }
+            return true;
+        },
+        kTimeout + 3));
+    for (size_t i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(paths[i]);
+        ASSERT_TRUE(endings[i].error);
+        EXPECT_EQ(endings[i].error->code, host::Error::TimedOut);
+        EXPECT_GE(endings[i].seconds, kTimeout - 0.1);
+        EXPECT_LT(endings[i].seconds, kTimeout + 1.0);
+    }
+    EXPECT_EQ(server.requests().size(), paths.size());
+    dataSession->invalidateAndCancel();
+    downloadSession->invalidateAndCancel();
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -97,6 +98,9 @@ protected:
             server.stall(30);
             res.set_content("late", "text/plain");
         });
+        routes.Get("/drip", [this](const httplib::Request&, httplib::Response& res) {
+            server.drip(res, "application/octet-stream");
+        });
         // Sends the first half, then hangs; a request for a range is served whole.
         routes.Get("/interrupted", [this](const httplib::Request& req, httplib::Response& res) {
             const std::string body = patternBytes(300000);
@@ -125,15 +129,20 @@ protected:
 
 }  // namespace
 
-TEST_F(Downloader, ADataTaskHandsOverEveryByteAndReportsItsEnd) {
+TEST_F(Downloader, ADataTaskHandsOverEveryByteAndItsSuccessIsNotReported) {
     Owner owner;
-    owner.start(server.url("/data"), "");
-    ASSERT_TRUE(owner.waitForFinish());
+    // The owner's callbacks on an implementation of the test's own, whose task table shows the end.
+    auto impl = std::make_shared<DownloaderAppleImpl>();
+    impl->init(owner.downloader.get(), DownloaderHints());
+    owner.task = std::make_shared<DownloadTask>("t", server.url("/data"), "");
+    impl->createDataTask(owner.task);
+    ASSERT_EQ(impl->taskDict().size(), 1u);
+    ASSERT_TRUE(fern_test::runMainQueueUntil([&] { return impl->taskDict().empty(); }));
     EXPECT_TRUE(owner.data == patternBytes(50000));
     EXPECT_EQ(owner.lastTotal, 50000);
     EXPECT_EQ(owner.lastExpected, 50000);
-    ASSERT_EQ(owner.finishes.size(), 1u);
-    EXPECT_EQ(owner.finishes[0].errorCode, DownloadTask::ERROR_NO_ERROR);
+    EXPECT_TRUE(owner.finishes.empty());
+    impl->doDestory();
 }
 
 TEST_F(Downloader, AFileTaskToARelativePathLandsInDocumentsWithProgress) {
@@ -190,18 +199,39 @@ TEST_F(Downloader, FailuresReachTheOwnerWithTheirCodes) {
     }
 }
 
-TEST_F(Downloader, AStalledServerTimesOutAfterTheHintedTime) {
+// A silent server and one that keeps its reply alive with a byte every half second both end at the
+// hinted time, for data and file tasks alike.
+TEST_F(Downloader, StalledAndDrippingServersTimeOutAtTheHintedTime) {
+    struct Case {
+        const char* path;
+        const char* storagePath;
+    };
+    const Case cases[] = {{"/stall", "stalled.bin"}, {"/drip", ""}, {"/drip", "dripped.bin"}};
     DownloaderHints hints;
     hints.timeoutInSeconds = 1;
-    Owner owner(hints);
+    std::vector<std::unique_ptr<Owner>> owners;
     const auto started = std::chrono::steady_clock::now();
-    owner.start(server.url("/stall"), "stalled.bin");
-    ASSERT_TRUE(owner.waitForFinish(8));
+    for (const Case& c : cases) {
+        owners.push_back(std::make_unique<Owner>(hints));
+        owners.back()->start(server.url(c.path), c.storagePath);
+    }
+    ASSERT_TRUE(fern_test::runMainQueueUntil(
+        [&] {
+            for (const auto& owner : owners) {
+                if (owner->finishes.empty()) return false;
+            }
+            return true;
+        },
+        5));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_GE(seconds, 0.9);
-    EXPECT_LT(seconds, 4.0);
-    EXPECT_EQ(owner.finishes[0].errorCode, DownloadTask::ERROR_IMPL_INTERNAL);
-    EXPECT_EQ(owner.finishes[0].internalCode, host::Error::TimedOut);
+    EXPECT_LT(seconds, 2.5);
+    for (size_t i = 0; i < owners.size(); ++i) {
+        SCOPED_TRACE(std::string(cases[i].path) + " -> " + cases[i].storagePath);
+        ASSERT_EQ(owners[i]->finishes.size(), 1u);
+        EXPECT_EQ(owners[i]->finishes[0].errorCode, DownloadTask::ERROR_IMPL_INTERNAL);
+        EXPECT_EQ(owners[i]->finishes[0].internalCode, host::Error::TimedOut);
+    }
 }
 
 TEST_F(Downloader, AnInterruptedFileTaskGoesOnFromItsResumeData) {
@@ -236,26 +266,22 @@ TEST_F(Downloader, AnInterruptedFileTaskGoesOnFromItsResumeData) {
     EXPECT_EQ(std::string(httplib::detail::get_header_value(requests.back().headers, "Range", 0, "")), "bytes=150000-");
 }
 
-TEST_F(Downloader, ResumeDataThatCannotBeReadIsUsedOnceAndTheNextTaskStartsClean) {
-    Owner first;
-    first.task = std::make_shared<DownloadTask>("t", server.url("/file"), "clean.bin");
+TEST_F(Downloader, ResumeDataIsKeptWhenItIsReadAndTheTaskFails) {
+    Owner owner;
+    owner.task = std::make_shared<DownloadTask>("t", server.url("/file"), "kept.bin");
     auto impl = std::make_shared<DownloaderAppleImpl>();
     impl->init(nullptr, DownloaderHints());
-    const std::string resumePath = impl->resumeDataPath(*first.task);
+    const std::string resumePath = impl->resumeDataPath(*owner.task);
     impl->doDestory();
     std::ofstream(resumePath) << "not a property list";
 
-    first.downloader->createCoTask(first.task);
-    ASSERT_TRUE(first.waitForFinish());
-    EXPECT_EQ(first.finishes[0].errorCode, DownloadTask::ERROR_IMPL_INTERNAL);
-    EXPECT_EQ(first.finishes[0].internalCode, host::Error::CannotResumeDownload);
-    EXPECT_FALSE(fern_test::exists(resumePath));
-
-    Owner second;
-    second.start(server.url("/file"), "clean.bin");
-    ASSERT_TRUE(second.waitForFinish());
-    EXPECT_EQ(second.finishes[0].errorCode, DownloadTask::ERROR_NO_ERROR);
-    EXPECT_TRUE(fern_test::readFile(host::Paths::documents() + "/clean.bin") == patternBytes(300000));
+    owner.downloader->createCoTask(owner.task);
+    EXPECT_TRUE(fern_test::exists(resumePath));
+    ASSERT_TRUE(owner.waitForFinish());
+    EXPECT_EQ(owner.finishes[0].errorCode, DownloadTask::ERROR_IMPL_INTERNAL);
+    EXPECT_EQ(owner.finishes[0].internalCode, host::Error::CannotResumeDownload);
+    EXPECT_TRUE(fern_test::exists(resumePath));
+    EXPECT_FALSE(fern_test::exists(host::Paths::documents() + "/kept.bin"));
 }
 
 TEST_F(Downloader, ResumeDataNamesStayInTheTemporaryFolderAndDifferPerTask) {

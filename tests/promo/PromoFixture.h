@@ -18,7 +18,8 @@
 #include "support/TemporaryFolder.h"
 
 // The maker's servers on one local test server: each path answers what the test scripts (status,
-// content type, body, an optional stall); unscripted paths answer an empty text/html 200.
+// content type, body, an optional stall, or a body that trickles in without end); unscripted paths
+// answer an empty text/html 200.
 class PromoFixture : public ::testing::Test {
 protected:
     struct Reply {
@@ -26,6 +27,7 @@ protected:
         std::string contentType = "text/html";
         std::string body;
         double stallSeconds = 0;
+        bool drip = false;
     };
 
     static constexpr unsigned char kMac[6] = {0x0a, 0x1b, 0x2c, 0x3d, 0x4e, 0x5f};
@@ -56,7 +58,11 @@ protected:
             }
             if (reply.stallSeconds > 0) server.stall(reply.stallSeconds);
             response.status = reply.status;
-            response.set_content(reply.body, reply.contentType.c_str());
+            if (reply.drip) {
+                server.drip(response, reply.contentType.c_str());
+            } else {
+                response.set_content(reply.body, reply.contentType.c_str());
+            }
         });
         server.start();
         QVSettings& settings = QVSettings::shared();
@@ -82,9 +88,11 @@ protected:
     }
 
     fern_test::TemporaryFolder folder;
-    fern_test::LocalHttpServer server;
+    // The server's handler threads read the scripted replies until it has stopped: members go in
+    // reverse order, so the server is declared after what its handlers use and goes first.
     std::mutex mutex;
     std::map<std::string, Reply> replies;
+    fern_test::LocalHttpServer server;
 };
 
 // The query value of `name` in a request target, percent-decoded.

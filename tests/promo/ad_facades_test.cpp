@@ -142,18 +142,25 @@ TEST_F(FacadeNotifications, TheAdMobFacadeReloadsItsInterstitialAndPlacesItsBann
     EXPECT_FALSE(banner->isHidden());
 }
 
-TEST_F(FacadeNotifications, TheMediationInterstitialIsLoadedOnlyWhenItsClientHasOne) {
-    host::Reachability::reachabilityForInternetConnection().setStatus(
-        host::Reachability::NetworkStatus::ReachableViaWiFi);
+TEST_F(FacadeNotifications, TheMediationInterstitialCountsAsLoadedWheneverTheInternetIsReachable) {
+    using Status = host::Reachability::NetworkStatus;
+    host::Reachability& reachability = host::Reachability::reachabilityForInternetConnection();
     AdMogoImp mogo(nullptr, {{"phoneID", "phone-key"}, {"padID", "pad-key"}});
     mogo.getAd();
     EXPECT_EQ(mogo.key(), "phone-key");
     EXPECT_EQ(mogo.adBannerType(), 1);
     EXPECT_TRUE(mogo.bannerView()->isHidden());
-    // Reachable is not loaded.
-    EXPECT_FALSE(mogo.isInterstitialLoaded());
+    // The client holds no ad; only the route counts.
+    const std::pair<Status, bool> rows[] = {
+        {Status::ReachableViaWiFi, true}, {Status::ReachableViaWWAN, true}, {Status::NotReachable, false}};
+    for (const auto& [status, loaded] : rows) {
+        SCOPED_TRACE(static_cast<int>(status));
+        reachability.setStatus(status);
+        EXPECT_EQ(mogo.isInterstitialLoaded(), loaded);
+    }
     host::ads::MogoInterstitial::fills = true;
-    EXPECT_TRUE(mogo.isInterstitialLoaded());
+    EXPECT_FALSE(mogo.isInterstitialLoaded());
+    reachability.setStatus(Status::ReachableViaWiFi);
     mogo.showInterstitial();
     mogo.adsMoGoInterstitial()->close();
     EXPECT_EQ(posted, (Posted{present("mogo"), finish("mogo")}));

@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PromoFixture.h"
 #include "host/Application.h"
 #include "host/NotificationCenter.h"
+#include "host/RunLoop.h"
 #include "promo/AdQVImp.h"
 #include "promo/QVADBannerView.h"
 #include "promo/QVADCommon.h"
@@ -161,11 +165,11 @@ TEST_F(InHouseAds, BannerFailuresLeaveThePictureAndTellTheDelegate) {
     EXPECT_EQ(view.dataArray().size(), 2u);
     EXPECT_EQ(view.button()->backgroundImageForState(host::ControlState::Normal), picture);
 
-    // A zero period is held at a sane minimum; an empty list changes nothing.
-    script("/banner_list", {200, "text/html", R"({"status":0,"timer":0,"data":{"list":[]}})"});
+    // An empty list changes nothing but the period.
+    script("/banner_list", {200, "text/html", R"({"status":0,"timer":31,"data":{"list":[]}})"});
     view.refreshAd();
     ASSERT_TRUE(fern_test::runMainQueueUntil([&] { return view.refreshTimer() != timer; }));
-    EXPECT_GT(view.refreshTime(), 1.0f);
+    EXPECT_FLOAT_EQ(view.refreshTime(), 31.0f);
     EXPECT_EQ(view.dataArray().size(), 2u);
     EXPECT_EQ(delegate.received, 1);
 
@@ -176,6 +180,101 @@ TEST_F(InHouseAds, BannerFailuresLeaveThePictureAndTellTheDelegate) {
     fern_test::runMainQueueFor(0.2);
     EXPECT_EQ(view.button()->backgroundImageForState(host::ControlState::Normal), picture);
     EXPECT_TRUE(actions().empty());
+}
+
+TEST_F(InHouseAds, TheBannerUsesAPositivePeriodAsSentAndTheDefaultForAnyOther) {
+    const std::string picture = server.url("/img/banner.png");
+    script("/banner_list", {200, "text/html", bannerList(picture, "http://e.com", "30")});
+    QVADBannerView view(QVADAdSize{{320, 50}, 0});
+    BannerRecorder delegate;
+    view.setDelegate(&delegate);
+    view.loadRequest(QVADRequest::request());
+    ASSERT_TRUE(fern_test::runMainQueueUntil([&] { return delegate.received == 1; }, 5));
+    struct Step {
+        const char* timer;  // null: the reply has none
+        float period;
+        bool restarted;
+    };
+    const Step steps[] = {
+        {"45", 45, true},          {"2", 2, true},   {R"("2.5")", 2.5f, true}, {"100000", 100000, true},
+        {"0", 30, true},           {"30", 30, false}, {"-5", 30, false},        {"45", 45, true},
+        {nullptr, 30, true},       {R"("soon")", 30, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.timer ? step.timer : "none");
+        std::string reply = bannerList(picture, "http://e.com", step.timer ? step.timer : "0");
+        if (!step.timer) reply.replace(reply.find(R"("timer":0,)"), 10, "");
+        script("/banner_list", {200, "text/html", reply});
+        const int before = delegate.received;
+        const auto timer = view.refreshTimer();
+        view.refreshAd();
+        ASSERT_TRUE(fern_test::runMainQueueUntil([&] { return delegate.received == before + 1; }, 5));
+        EXPECT_FLOAT_EQ(view.refreshTime(), step.period);
+        EXPECT_DOUBLE_EQ(view.refreshTimer()->interval(), step.period);
+        EXPECT_EQ(view.refreshTimer() != timer, step.restarted);
+    }
+    EXPECT_TRUE(delegate.errors.empty());
+}
+
+// The address reply names no banner list: the list request fails like any other, and is told.
+TEST_F(InHouseAds, ABannerWithoutAListAddressHearsOfTheFailure) {
+    script("/ao2/u3d_adapi.php", {200, "text/html", nlohmann::json{{"ctrl_left_pop_list_url", "http://x"}}.dump()});
+    bool fetched = false;
+    QVADCommon::requestApiSuccess([&](const auto&, const auto&, const auto&) { fetched = true; }, nullptr);
+    ASSERT_TRUE(fern_test::runMainQueueUntil([&] { return fetched; }));
+    ASSERT_FALSE(QVADCommon::adBannerUrl());
+    QVADBannerView view(QVADAdSize{{320, 50}, 0});
+    BannerRecorder delegate;
+    view.setDelegate(&delegate);
+    view.loadRequest(QVADRequest::request());
+    ASSERT_TRUE(fern_test::runMainQueueUntil([&] { return !delegate.errors.empty(); }, 5));
+    EXPECT_EQ(delegate.errors[0].code, host::Error::BadURL);
+    EXPECT_EQ(targetsOf("/ao2/u3d_adapi.php").size(), 3u);  // the fixture's, this test's, the banner's
+    EXPECT_EQ(delegate.received, 0);
+}
+
+// Drains the main queue and fires due timers until `done` or `seconds` pass.
+bool runLoopUntil(const std::function<bool()>& done, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (true) {
+        host::RunLoop::main().drainMainQueue();
+        host::RunLoop::main().fireTimers();
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// The list server keeps its reply alive with a byte every half second. The list request still ends at
+// its time-out and the delegate hears of it; the refreshes that come meanwhile send nothing more.
+TEST_F(InHouseAds, ABannerHoldsOneListRequestAtATimeAndHearsOfItsTimeOut) {
+    Reply dripping;
+    dripping.drip = true;
+    script("/banner_list", dripping);
+    QVADBannerView view(QVADAdSize{{320, 50}, 0});
+    BannerRecorder delegate;
+    view.setDelegate(&delegate);
+    view.setRefreshTime(0.2f);
+    view.resetTimer();
+    const auto started = std::chrono::steady_clock::now();
+    const auto elapsed = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    };
+    view.loadRequest(QVADRequest::request());
+    ASSERT_TRUE(server.waitForRequests(1, 5));
+    // About forty ticks come and go while the first request trickles on.
+    runLoopUntil([] { return false; }, QVADBannerView::kListTimeout - 0.5 - elapsed());
+    EXPECT_EQ(targetsOf("/banner_list").size(), 1u);
+    EXPECT_TRUE(delegate.errors.empty());
+
+    ASSERT_TRUE(runLoopUntil([&] { return !delegate.errors.empty(); }, 2.5));
+    EXPECT_GE(elapsed(), QVADBannerView::kListTimeout - 0.1);
+    EXPECT_LT(elapsed(), QVADBannerView::kListTimeout + 1.0);
+    ASSERT_EQ(delegate.errors.size(), 1u);
+    EXPECT_EQ(delegate.errors[0].code, host::Error::TimedOut);
+    EXPECT_LE(targetsOf("/banner_list").size(), 2u);
+    // The next tick asks again.
+    ASSERT_TRUE(runLoopUntil([&] { return targetsOf("/banner_list").size() == 2; }, 2));
 }
 
 struct InterstitialRecorder : QVADInterstitialDelegate {
@@ -259,6 +358,8 @@ TEST_F(InHouseAds, InterstitialListsThatFailOrHaveNoPictureEndWithoutShowing) {
     };
     const Row rows[] = {
         {"status 1", R"({"status":1})", "fail status 1"},
+        {"status 2.5", R"({"status":2.5})", "fail status 2.5"},
+        {"status null", R"({"status":null})", "fail status null"},
         {"no picture", popList(""), ""},
         {"empty list", R"({"status":0,"data":{"list":[]}})", ""},
         {"not a web picture", popList("file:///etc/passwd"), "fail -1002"},
@@ -282,6 +383,25 @@ TEST_F(InHouseAds, InterstitialListsThatFailOrHaveNoPictureEndWithoutShowing) {
         } else {
             EXPECT_TRUE(delegate.log.empty());
         }
+    }
+}
+
+// The status is read as an integer, and a reply without one is a success.
+TEST_F(InHouseAds, AnInterstitialListWithoutStatusOrWithAFractionOfZeroIsASuccess) {
+    std::string withoutStatus = popList(server.url("/img/pop.png"));
+    withoutStatus.replace(withoutStatus.find(R"("status":"0",)"), 13, "");
+    std::string fraction = popList(server.url("/img/pop.png"));
+    fraction.replace(fraction.find(R"("status":"0")"), 12, R"("status":0.5)");
+    for (const std::string& body : {withoutStatus, fraction}) {
+        SCOPED_TRACE(body);
+        script("/pop_list", {200, "text/html", body});
+        InterstitialRecorder delegate;
+        QVADInterstitial ad("unit-i", "插页广告");
+        ad.setDelegate(&delegate);
+        ad.loadRequest(QVADRequest::request());
+        ASSERT_TRUE(fern_test::runMainQueueUntil([&] { return !delegate.log.empty(); }, 5));
+        EXPECT_EQ(delegate.log, (std::vector<std::string>{"ready"}));
+        EXPECT_TRUE(ad.isReady());
     }
 }
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
 #include "PromoFixture.h"
 #include "host/Application.h"
 #include "host/Device.h"
@@ -55,6 +59,14 @@ TEST_F(PromoFixture, TheDeviceRecordHasItsTwelveMembersAndTheSaltedIdentifier) {
     host::Reachability::reachabilityForInternetConnection().setStatus(
         host::Reachability::NetworkStatus::ReachableViaWWAN);
     EXPECT_EQ(QVADDeviceHelper::connectionInfo(), "Carrier");
+}
+
+// Members are destroyed in reverse order of declaration; the server must stop before the reply table
+// and its mutex, which its handler threads use, are gone.
+TEST_F(PromoFixture, TheServerIsDestroyedBeforeWhatItsHandlersUse) {
+    const auto at = [](const void* member) { return reinterpret_cast<std::uintptr_t>(member); };
+    EXPECT_GT(at(&server), at(&mutex));
+    EXPECT_GT(at(&server), at(&replies));
 }
 
 TEST(QVADDeviceHelperDigest, MD5IsUpperCaseHex) {
@@ -141,20 +153,59 @@ TEST_F(PromoFixture, TheAddressRequestStoresTheListAddresses) {
     EXPECT_EQ(QVADCommon::adInterstialUrl(), "http://lists/p2");
 }
 
-TEST(QVListReply, ReadsStatusTimerAndListDefensively) {
+TEST(QVListReply, ReadsTheStatusAsAnIntegerAndAMissingOneAsZero) {
+    struct Row {
+        const char* reply;
+        long long status;
+        bool succeeded;
+        const char* text;
+    };
+    const Row rows[] = {
+        {R"({"status":0})", 0, true, "0"},
+        {R"({"data":{"list":[]}})", 0, true, "null"},
+        {"null", 0, true, "null"},  // a reply without content
+        {R"({"status":3})", 3, false, "3"},
+        {R"({"status":-2})", -2, false, "-2"},
+        {R"({"status":"0"})", 0, true, "0"},
+        {R"({"status":" 7 apples"})", 7, false, " 7 apples"},
+        {R"({"status":"zero"})", 0, true, "zero"},
+        {R"({"status":0.5})", 0, true, "0.5"},
+        {R"({"status":-1.9})", -1, false, "-1.9"},
+        {R"({"status":"1.5"})", 1, false, "1.5"},
+        {R"({"status":1e300})", std::numeric_limits<long long>::max(), false, "1e+300"},
+        {R"({"status":"-99999999999999999999"})", std::numeric_limits<long long>::min(), false,
+         "-99999999999999999999"},
+        {R"({"status":18446744073709551615})", std::numeric_limits<long long>::max(), false, "18446744073709551615"},
+        {R"({"status":true})", 1, false, "true"},
+        {R"({"status":null})", 0, false, "null"},
+        {R"({"status":[0]})", 0, false, "[0]"},
+        {R"([0])", 0, false, "null"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.reply);
+        const QVListReply reply = QVListReply::read(nlohmann::json::parse(row.reply));
+        EXPECT_EQ(reply.status, row.status);
+        EXPECT_EQ(reply.succeeded(), row.succeeded);
+        EXPECT_EQ(reply.statusText(), row.text);
+    }
+}
+
+TEST(QVListReply, ReadsTheTimerAsSecondsAndTheListOnlyWhenItIsAnArray) {
     const auto read = [](const char* text) { return QVListReply::read(nlohmann::json::parse(text)); };
-    QVListReply ok = read(R"({"status":"0","timer":30,"data":{"list":[{"banner_id":1}]}})");
-    EXPECT_TRUE(ok.succeeded());
-    EXPECT_EQ(ok.timer, 30.0);
-    ASSERT_NE(ok.firstEntry(), nullptr);
-    EXPECT_FALSE(read(R"({"status":3})").succeeded());
-    EXPECT_FALSE(read(R"({"status":"zero"})").succeeded());
-    EXPECT_FALSE(read(R"([0])").succeeded());
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(read(R"({"status":0,"timer":-5})").timer, QVListReply::kMinimumTimer);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("refresh period -5 s held"), std::string::npos);
-    EXPECT_EQ(read(R"({"status":0,"timer":0})").timer, QVListReply::kMinimumTimer);
-    EXPECT_EQ(read(R"({"status":0,"timer":1e300})").timer, QVListReply::kMaximumTimer);
+    const std::pair<const char*, double> timers[] = {
+        {R"({"status":0,"timer":45})", 45},      {R"({"status":0,"timer":"30"})", 30},
+        {R"({"status":0,"timer":"2.5s"})", 2.5}, {R"({"status":0,"timer":0.25})", 0.25},
+        {R"({"status":0,"timer":-5})", -5},      {R"({"status":0})", 0},
+        {R"({"status":0,"timer":"soon"})", 0},   {R"({"status":0,"timer":"0x10"})", 0},
+        {R"({"status":0,"timer":"nan"})", 0},    {R"({"status":0,"timer":null})", 0},
+        {R"({"status":0,"timer":1e300})", 1e300},
+    };
+    for (const auto& [text, seconds] : timers) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(read(text).timer, seconds);
+    }
+    EXPECT_TRUE(std::isinf(read(R"({"timer":"1e999"})").timer));
+    ASSERT_NE(read(R"({"status":0,"data":{"list":[{"banner_id":1}]}})").firstEntry(), nullptr);
     EXPECT_EQ(read(R"({"status":0,"data":{"list":[]}})").firstEntry(), nullptr);
     EXPECT_EQ(read(R"({"status":0,"data":{"list":[null]}})").firstEntry(), nullptr);
     EXPECT_FALSE(read(R"({"status":0,"data":{"list":{"a":1}}})").list);
@@ -303,6 +354,11 @@ TEST_F(LocalNotificationSchedule, OtherStatusesKeepTheStoredListAndAMissingListR
     fetch(R"({"status":0,"data":{"list":[]}})");
     center.schedeuleAll();
     EXPECT_TRUE(host::LocalNotifications::shared().scheduledLocalNotifications().empty());
+
+    // No status reads as 0: the list is taken and stored.
+    fetch(R"({"data":{"list":[{"msg_sending_time":"09:00:00"},{"msg_sending_time":"10:00:00"}]}})");
+    EXPECT_EQ(center.dataArray()->size(), 2u);
+    EXPECT_EQ(host::UserDefaults::standard().arrayForKey(QVLocalNotificationCenter::kStoredListKey)->size(), 2u);
 
     fetch(R"({"status":"0"})");
     EXPECT_FALSE(center.dataArray());

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <stdexcept>
 
 namespace fern_test {
@@ -66,6 +67,8 @@ LocalHttpServer::LocalHttpServer() : LocalHttpServer(nullptr) {}
 
 LocalHttpServer::LocalHttpServer(std::unique_ptr<TestCertificate> certificate)
     : _certificate(std::move(certificate)) {
+    // A client that hangs up in the middle of a reply must not end the test program.
+    std::signal(SIGPIPE, SIG_IGN);
     if (_certificate) {
         _server = std::make_unique<httplib::SSLServer>(_certificate->certificate, _certificate->key);
     } else {
@@ -124,6 +127,17 @@ std::vector<unsigned char> LocalHttpServer::certificateDer() const {
 void LocalHttpServer::stall(double seconds) {
     std::unique_lock<std::mutex> lock(_mutex);
     _changed.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return _stopping; });
+}
+
+void LocalHttpServer::drip(httplib::Response& response, const char* contentType, double interval) {
+    response.set_chunked_content_provider(contentType, [this, interval](size_t offset, httplib::DataSink& sink) {
+        if (offset > 0) stall(interval);
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            if (_stopping) return false;
+        }
+        return sink.is_writable() && sink.write(" ", 1);
+    });
 }
 
 std::vector<LocalHttpServer::Recorded> LocalHttpServer::requests() const {

@@ -56,6 +56,9 @@ public:
 
     // Blocks the calling handler until the server stops or `seconds` pass.
     void stall(double seconds);
+    // Answers with a body that never ends: one blank at once, then one every `interval` seconds, until
+    // the client hangs up or the server stops. Each byte shows the client that the reply is alive.
+    void drip(httplib::Response& response, const char* contentType, double interval = 0.5);
 
     std::vector<Recorded> requests() const;
     // Waits until at least `count` requests have arrived or `seconds` pass; answers whether they did.
