@@ -11,7 +11,7 @@ build=${1:-$here/build}
 frames=${2:-200}
 runs=${3:-3}
 peers=${FERN_PEERS:-$here/../shared/peers}
-[[ -d $peers ]] || peers=/work/shared/peers
+[[ -x $peers/run.sh ]] || { echo "bunnymark: no peers at $peers (set FERN_PEERS)" >&2; exit 1; }
 export SDL_VIDEODRIVER=offscreen
 
 ms() { sed -n 's/.*ms\/frame=\([0-9.]*\).*/\1/p' | head -1; }

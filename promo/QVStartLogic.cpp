@@ -2,6 +2,7 @@
 
 #include "host/AlertView.h"
 #include "host/UserDefaults.h"
+#include "promo/QVAdManager.h"
 #include "promo/QVAnalyst.h"
 #include "promo/QVInterface.h"
 #include "promo/QVPopupManager.h"
@@ -10,7 +11,15 @@
 void QVStartLogic::start() {
     if (QVInterface::sharedInstance().market_reviwed_status() != 1) return;
     if (QVAnalyst::boolValue("BeginVideoPush", false)) {
-        host::AlertView::create("", "下载广告app立马播放高清视频", nullptr, "取消", {"去下载"})->show();
+        auto offer = host::AlertView::create("", "下载广告app立马播放高清视频", nullptr, "取消", {"去下载"});
+        offer->setClickHandler([](host::AlertView&, long index) {
+            if (index == 1) {
+                QVAdManager::sharedInstance().showEncourageInterstitial();
+            } else if (index == 0) {
+                QVAdManager::sharedInstance().showUnsafeInterstitial();
+            }
+        });
+        offer->show();
     }
     if (NSUserDefaultsWNAddition::boolForKey("MAJIA_First", true)) {
         QVPopupManager::sharedManager().showRate([] {}, [] {});

@@ -104,8 +104,10 @@ const std::string& writablePath() {
     return path;
 }
 
+// Slashes are refused as they arrive, so the name is one path component: only ".." itself would step out
+// of the writable folder. Dots inside a name ("a..b") are plain.
 bool isPlainFileName(const std::string& name) {
-    return name.find("..") == std::string::npos;
+    return name != "..";
 }
 
 }  // namespace

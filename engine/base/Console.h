@@ -72,8 +72,8 @@ private:
     intptr_t newTouchId();
 
     // Transport state: no transport exists, so these keep their starting values.
-    int _listenfd = -1;
-    int _maxfd = -1;
+    [[maybe_unused]] int _listenfd = -1;
+    [[maybe_unused]] int _maxfd = -1;
     std::vector<int> _fds;
     std::thread _thread;
     fd_set _readSet;

@@ -27,16 +27,10 @@ bool TransitionScene::initWithDuration(float t, Scene* scene) {
         log("TransitionScene: no scene to go to");
         return false;
     }
-    Director* director = Director::getInstance();
-    Scene* running = director->getRunningScene();
-    // The scene would enter and exit under itself and end up the running scene without running.
-    if (scene == running) {
-        log("TransitionScene: the scene to go to is the running scene");
-        return false;
-    }
     if (!Scene::init()) return false;
 
     _duration = t;
+    Scene* running = Director::getInstance()->getRunningScene();
     assignRetained(_inScene, scene);
     assignRetained(_outScene, running ? running : Scene::create());
     if (!_outScene) return false;

@@ -22,13 +22,18 @@ std::shared_ptr<host::AlertView> makeAlert(const std::string& title, const std::
     return alert;
 }
 
-// One step of the pulse: scale to (scale, scale) over a third of a second, then `next`.
+// The view whose pulse stopLoopPop is ending, while it removes the view's animations.
+host::View* stoppingPulseOf = nullptr;
+
+// One step of the pulse: scale to (scale, scale) over a third of a second, then `next`, also when the
+// animation was cut short, unless stopLoopPop cut it.
 void pulseTo(host::View& view, double scale, std::function<void()> next) {
+    host::View* target = &view;
     host::View::animateKeyframes(
         view, 1.0 / 3.0, 0, [&view, scale] { view.setTransform(host::AffineTransform::scale(scale, scale)); },
-        [next = std::move(next)](bool finished) {
-            // Only stopLoopPop ends an animation early.
-            if (finished) next();
+        [target, next = std::move(next)](bool finished) {
+            if (!finished && stoppingPulseOf == target) return;
+            next();
         });
 }
 
@@ -125,5 +130,8 @@ void WNUIFactory::loopPop(host::View& view) {
 }
 
 void WNUIFactory::stopLoopPop(host::View& view) {
+    host::View* outer = stoppingPulseOf;
+    stoppingPulseOf = &view;
     view.removeAllAnimations();
+    stoppingPulseOf = outer;
 }

@@ -47,20 +47,21 @@ protected:
 
     void step(float dt) { Director::getInstance()->getActionManager()->update(dt); }
 
-    // A running child held only by the parent.
-    Node* child(bool* destroyed) {
-        auto* node = new TrackedNode(destroyed);
+    // A running child held only by the parent. Its destruction is noted in the fixture, which outlives
+    // every child: a child the test leaves behind goes only when the fixture is taken down.
+    Node* child() {
+        auto* node = new TrackedNode(&childDestroyed);
         parent->addChild(node);
         node->release();
         return node;
     }
 
+    bool childDestroyed = false;
     Owned<Node> parent = makeOwned<Node>();
 };
 
 TEST_F(InstantActionTest, CallFuncRunsOnceAtTheNextActionPass) {
-    bool destroyed = false;
-    Node* node = child(&destroyed);
+    Node* node = child();
     int calls = 0;
     CallFunc* call = CallFunc::create([&] { ++calls; });
     call->setTag(5);
@@ -74,8 +75,7 @@ TEST_F(InstantActionTest, CallFuncRunsOnceAtTheNextActionPass) {
 }
 
 TEST_F(InstantActionTest, CallFuncNAtTheEndOfASequenceGetsTheSequencesNode) {
-    bool destroyed = false;
-    Node* node = child(&destroyed);
+    Node* node = child();
     std::vector<Node*> seen;
     node->runAction(Sequence::create(MoveBy::create(1, Vec2(10, 0)),
                                      CallFuncN::create([&](Node* target) { seen.push_back(target); })));
@@ -86,8 +86,7 @@ TEST_F(InstantActionTest, CallFuncNAtTheEndOfASequenceGetsTheSequencesNode) {
 }
 
 TEST_F(InstantActionTest, ReverseIsACopyCallingTheSameFunction) {
-    bool destroyed = false;
-    Node* node = child(&destroyed);
+    Node* node = child();
     int calls = 0;
     CallFunc* call = CallFunc::create([&] { ++calls; });
     CallFunc* reversed = call->reverse();
@@ -103,12 +102,11 @@ TEST_F(InstantActionTest, ReverseIsACopyCallingTheSameFunction) {
     // The reverse of RemoveSelf keeps its flag: the node goes, its actions stay stopped.
     node->runAction(RemoveSelf::create(true)->reverse());
     step(0);
-    EXPECT_TRUE(destroyed);
+    EXPECT_TRUE(childDestroyed);
 }
 
 TEST_F(InstantActionTest, SelectorTargetIsRetainedAndCopied) {
-    bool destroyed = false;
-    Node* node = child(&destroyed);
+    Node* node = child();
     Owned<Receiver> receiver = makeOwned<Receiver>();
     EXPECT_EQ(CallFunc::create(nullptr, static_cast<SEL_CallFunc>(&Receiver::call)), nullptr);
     {
@@ -134,8 +132,7 @@ TEST_F(InstantActionTest, SelectorTargetIsRetainedAndCopied) {
 }
 
 TEST_F(InstantActionTest, RemoveSelfAtTheEndOfASequenceLeavesNoParentAndNoActions) {
-    bool destroyed = false;
-    Node* node = child(&destroyed);
+    Node* node = child();
     node->retain();
     Action* seq = Sequence::create(MoveBy::create(1, Vec2(10, 0)), RemoveSelf::create(true));
     seq->setTag(9);
@@ -150,7 +147,7 @@ TEST_F(InstantActionTest, RemoveSelfAtTheEndOfASequenceLeavesNoParentAndNoAction
     // The action manager let go of the node: the test's reference is the last.
     EXPECT_EQ(node->getReferenceCount(), 1u);
     node->release();
-    EXPECT_TRUE(destroyed);
+    EXPECT_TRUE(childDestroyed);
 }
 
 // Callbacks inside sequences that stop or remove their own node while the sequence is being stepped.
@@ -164,8 +161,7 @@ class SelfStoppingSequenceTest : public InstantActionTest,
                                  public ::testing::WithParamInterface<SelfStoppingCase> {};
 
 TEST_P(SelfStoppingSequenceTest, NodeAndSequenceStayAliveUntilTheStepReturns) {
-    bool destroyed = false;
-    Node* node = child(&destroyed);
+    Node* node = child();
     int callsAfter = 0;
     node->runAction(GetParam().make(node, &callsAfter));
     step(0);
@@ -175,7 +171,7 @@ TEST_P(SelfStoppingSequenceTest, NodeAndSequenceStayAliveUntilTheStepReturns) {
     // Every case ends with the node gone from its parent or its actions stopped; either way nothing holds
     // it but the parent.
     parent->removeAllChildren();
-    EXPECT_TRUE(destroyed);
+    EXPECT_TRUE(childDestroyed);
 }
 
 const SelfStoppingCase kSelfStoppingCases[] = {

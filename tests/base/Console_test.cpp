@@ -391,7 +391,7 @@ TEST_F(ConsoleUploadTest, RefusesNamesOutsideTheWritableFolder) {
     ASSERT_EQ(symlink(target.c_str(), folder->file("link.txt").c_str()), 0);
 
     const std::vector<std::string> names = {
-        "../escape.txt",          "a/b.txt", "a\\b", "..", "x..y", "c:d", "q?", "star*",
+        "../escape.txt",          "a/b.txt", "a\\b", "..", "c:d", "q?", "star*",
         std::string("nul\0x", 5), "link.txt"};
     for (const std::string& name : names) {
         EXPECT_EQ(upload(name + " aGVsbG8=\n"), kInvalidName) << name;
@@ -403,6 +403,13 @@ TEST_F(ConsoleUploadTest, RefusesNamesOutsideTheWritableFolder) {
     }
     EXPECT_EQ(fern_test::readFile(target), "keep");
     EXPECT_FALSE(fern_test::exists(outside.file("escape.txt")));
+}
+
+TEST_F(ConsoleUploadTest, DotsInsideANameArePlain) {
+    for (const std::string name : {"a..b", "x..", "..y", "..."}) {
+        EXPECT_EQ(upload(name + " aGVsbG8=\n"), "") << name;
+        EXPECT_EQ(fern_test::readFile(folder->file(name)), "hello") << name;
+    }
 }
 
 TEST_F(ConsoleUploadTest, ReportsAFileItCannotCreate) {

@@ -114,7 +114,8 @@ TEST_F(RefTest, VectorRetainsAndReleases) {
         EXPECT_EQ(b->getReferenceCount(), 3u);
         Vector<Tracked*> copy = v;
         EXPECT_EQ(b->getReferenceCount(), 5u);
-        copy = copy;  // self-assignment keeps what it holds
+        Vector<Tracked*>& same = copy;
+        copy = same;  // self-assignment keeps what it holds
         EXPECT_EQ(b->getReferenceCount(), 5u);
     }
     EXPECT_EQ(b->getReferenceCount(), 1u);

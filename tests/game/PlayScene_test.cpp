@@ -145,7 +145,7 @@ TEST_F(PlayScene, AReleaseUnderTheBossScoresSpeedsItUpAndTheRoleComesBack) {
     EXPECT_FALSE(play->gameLayer->getChildByTag(RQ_Play::kHintTag)->isVisible());
     touchEnded(kW / 2, 142);
     EXPECT_EQ(play->state, 1);
-    ASSERT_TRUE(framesUntil([this] { return RQ_App::getInstance()->score > 0; }, 72));
+    ASSERT_TRUE(framesUntil([] { return RQ_App::getInstance()->score > 0; }, 72));
 
     EXPECT_EQ(RQ_App::getInstance()->score, 1);
     EXPECT_EQ(shownDigits(play->gameLayer, RQ_Play::kScoreDigitsTag), "1");

@@ -6,11 +6,13 @@
 
 #include "base/UserDefault.h"
 #include "game/RQ_App.h"
+#include "host/AdClients.h"
 #include "host/AlertView.h"
 #include "host/Analytics.h"
 #include "host/Application.h"
 #include "host/UserDefaults.h"
 #include "promo/InserAds.h"
+#include "promo/QVAdManager.h"
 #include "promo/QVAnalyst.h"
 #include "promo/QVInterface.h"
 #include "promo/QVPopupManager.h"
@@ -116,6 +118,47 @@ TEST_F(PromptsTest, StartShowsTheVideoOfferTheRatingAndTheUpdateInOrder) {
     QVStartLogic::start();
     EXPECT_EQ(shownMessages(),
               (std::vector<std::string>{"下载广告app立马播放高清视频", "Rate us?", "Update?"}));
+}
+
+TEST_F(PromptsTest, TheVideoOffersButtonsAskForTheRewardedOrTheUnsafeInterstitial) {
+    host::Analytics::shared().setServedParameter("BeginVideoPush", "1");
+    host::Analytics::shared().updateOnlineConfigWithAppkey("");
+    QVInterface& c = QVInterface::sharedInstance();
+    c.setCtrl_pop_switch(1);
+    for (auto set : {&QVInterface::setCtrl_unsafe_admob_pop_switch, &QVInterface::setCtrl_unsafe_unityad_pop_switch,
+                     &QVInterface::setCtrl_unsafe_mango_pop_switch, &QVInterface::setCtrl_unsafe_left_pop_switch,
+                     &QVInterface::setEncouraged_ad_strategy_unityad_switch}) {
+        (c.*set)(0);
+    }
+    QVAdManager& manager = QVAdManager::sharedInstance();
+    host::ads::VungleSDK& vungle = host::ads::VungleSDK::sharedSDK();
+
+    // The video network serves both kinds; the switches let only one kind reach it.
+    struct Row {
+        long button;
+        int rewardedSwitch, unsafeSwitch;
+        bool plays;
+    };
+    const Row rows[] = {{1, 1, 0, true}, {1, 0, 1, false}, {0, 0, 1, true}, {0, 1, 0, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "button " << row.button << ", rewarded " << row.rewardedSwitch
+                                        << ", unsafe " << row.unsafeSwitch);
+        c.setEncouraged_ad_strategy_vungle_switch(row.rewardedSwitch);
+        c.setCtrl_unsafe_vungle_pop_switch(row.unsafeSwitch);
+        vungle.reset();
+        manager.adVungle()->getAd();
+        vungle.setPlayable(true);
+
+        QVStartLogic::start();
+        auto offer = host::AlertView::visibleAlerts().at(0);
+        ASSERT_EQ(offer->message(), "下载广告app立马播放高清视频");
+        offer->dismissWithClickedButtonIndex(row.button, true);
+        EXPECT_EQ(!vungle.lastOptions().empty(), row.plays);
+        for (const auto& alert : host::AlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, true);
+    }
+    vungle.setPlayable(false);
+    c.setEncouraged_ad_strategy_vungle_switch(0);
+    c.setCtrl_unsafe_vungle_pop_switch(0);
 }
 
 TEST_F(PromptsTest, StartShowsNothingWhileTheReviewIsPendingAndSkipsTheRatingOnceDeclined) {

@@ -23,14 +23,14 @@ class SlidingQuad : public fern::Node {
 public:
     static SlidingQuad* create(float x, float y, Color4B color) {
         auto* quad = new SlidingQuad();
-        quad->init(x, y, color);
+        quad->initWithColor(x, y, color);
         quad->autorelease();
         return quad;
     }
     void update(float) override { setPositionX(getPositionX() + 1); }
 
 private:
-    void init(float x, float y, Color4B color) {
+    void initWithColor(float x, float y, Color4B color) {
         QuadNode* shape = QuadNode::create(0, 0, 20, 20, color);
         addChild(shape);
         setPosition(fern::Vec2(x, y));

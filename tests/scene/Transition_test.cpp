@@ -244,10 +244,22 @@ TEST_F(TransitionTest, TransitionAsTheFirstSceneLeavesANewEmptySceneAndCleansNot
     EXPECT_TRUE(dispatcherDelivers());
 }
 
-TEST_F(TransitionTest, NoSceneOrTheRunningSceneIsRefused) {
+TEST_F(TransitionTest, NoSceneIsRefused) {
     runSceneA();
     EXPECT_EQ(TransitionCrossFade::create(0.5f, nullptr), nullptr);
-    EXPECT_EQ(TransitionCrossFade::create(0.5f, sceneA), nullptr);
+}
+
+TEST_F(TransitionTest, CrossFadeToTheRunningSceneFadesItIntoItselfAndSwapsBackToIt) {
+    runSceneA();
+    TransitionCrossFade* fade = TransitionCrossFade::create(0.5f, sceneA);
+    ASSERT_NE(fade, nullptr);
+    director->replaceScene(fade);
+    step(40);
+    ASSERT_EQ(director->getRunningScene(), sceneA);
+    EXPECT_TRUE(dispatcherDelivers());
+    EXPECT_TRUE(sceneA->isVisible());
+    EXPECT_EQ(log, (std::vector<std::string>{"A.onExitTransitionDidStart", "A.onEnter", "A.onExit",
+                                             "A.onEnterTransitionDidFinish", "A.cleanup"}));
 }
 
 }  // namespace

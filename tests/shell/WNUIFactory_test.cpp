@@ -132,6 +132,30 @@ TEST(WNUIFactory, LoopPopPulsesOnceASecondUntilStopped) {
     host::Clock::install(nullptr);
 }
 
+TEST(WNUIFactory, LoopPopGoesOnWhenSomethingElseCutsItsAnimationShort) {
+    host::ManualClock clock;
+    host::Clock::install(&clock);
+    host::View view({{0, 0}, {10, 10}});
+    WNUIFactory::loopPop(view);
+    EXPECT_EQ(view.transform().a, 1.2);
+    // Cut short by another owner of the view's animations: the next step starts at once.
+    view.removeAllAnimations();
+    EXPECT_EQ(view.transform().a, 0.9);
+    std::vector<double> scales;
+    for (int i = 0; i < 3; ++i) {
+        clock.advance(1.0 / 3.0 + 1e-6);
+        host::RunLoop::main().fireTimers();
+        scales.push_back(view.transform().a);
+    }
+    EXPECT_EQ(scales, (std::vector<double>{1.0, 1.2, 0.9}));
+
+    WNUIFactory::stopLoopPop(view);
+    clock.advance(2.0);
+    host::RunLoop::main().fireTimers();
+    EXPECT_EQ(view.transform().a, 0.9);
+    host::Clock::install(nullptr);
+}
+
 class AlertAnswers : public fern::Ref {
 public:
     void onClick(fern::Ref* object) {

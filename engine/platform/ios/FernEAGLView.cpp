@@ -144,8 +144,9 @@ bool FernEAGLView::setupSurface() {
     auto renderer = std::make_unique<FernES2Renderer>();
     if (!renderer->initWithDepthFormat(depthFormat_, convertPixelFormat(pixelformat_), multiSampling_,
                                        requestedSamples_)) {
+        // No view then: whoever asked for it decides what a launch without GL becomes.
         host::log("OpenGL ES 2.O is required.");
-        std::abort();
+        return false;
     }
     renderer_ = std::move(renderer);
     context_ = renderer_->context();
