@@ -68,7 +68,7 @@ TEST_F(GLProgramStateTest, ApplyGoesProgramBuiltInsAttributesUniforms) {
     auto state = makeOwned<GLProgramState>();
     state->init(program.get());
     EXPECT_EQ(state->getUniformCount(), 5u);
-    const float positions[] = {0, 0, 0};
+    static const float positions[] = {0, 0, 0};  // GL keeps the client pointer past this test body
     state->setVertexAttribPointer("a_position", 3, GL_FLOAT, GL_FALSE, 0, positions);
     state->getUniformValue("u_tint")->setVec4(Vec4(1, 0.5f, 0.25f, 1));
 
