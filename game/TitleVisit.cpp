@@ -10,6 +10,8 @@ void countTitleVisit() {
     RQ_App* app = RQ_App::getInstance();
     if (app->firstEntry) {
         app->firstEntry = false;
+        // The save marker reaches the disk in the same write as the record it stands for.
+        fern::UserDefault::FlushBatch batch;
         if (app->hasSaveData()) {
             app->loadData();
         } else {

@@ -1,0 +1,47 @@
+#include "support/FileEvents.h"
+
+#include <cstring>
+#include <stdexcept>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+namespace fern_test {
+
+FileEvents::FileEvents(const std::string& folder, std::string name) : _name(std::move(name)) {
+    _fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (_fd < 0 || ::inotify_add_watch(_fd, folder.c_str(), IN_OPEN | IN_CLOSE_WRITE | IN_MOVED_TO) < 0) {
+        throw std::runtime_error("cannot watch " + folder);
+    }
+}
+
+FileEvents::~FileEvents() {
+    if (_fd >= 0) ::close(_fd);
+}
+
+int FileEvents::opens() {
+    collect();
+    return _opens;
+}
+
+int FileEvents::writes() {
+    collect();
+    return _writes;
+}
+
+void FileEvents::collect() {
+    alignas(inotify_event) char buffer[16 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(_fd, buffer, sizeof buffer);
+        if (got <= 0) return;
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (event->len > 0 && _name == event->name) {
+                if (event->mask & IN_OPEN) ++_opens;
+                if (event->mask & (IN_CLOSE_WRITE | IN_MOVED_TO)) ++_writes;
+            }
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+}
+
+}  // namespace fern_test
