@@ -9,7 +9,10 @@ namespace fern_test {
 
 FileEvents::FileEvents(const std::string& folder, std::string name) : _name(std::move(name)) {
     _fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (_fd < 0 || ::inotify_add_watch(_fd, folder.c_str(), IN_OPEN | IN_CLOSE_WRITE | IN_MOVED_TO) < 0) {
+    // Closes are watched too, though not counted: inotify merges an event into an identical one still
+    // unread just before it, and a close between two opens keeps them apart.
+    const uint32_t mask = IN_OPEN | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE | IN_MOVED_TO;
+    if (_fd < 0 || ::inotify_add_watch(_fd, folder.c_str(), mask) < 0) {
         throw std::runtime_error("cannot watch " + folder);
     }
 }
