@@ -339,7 +339,8 @@ void RQ_App::loadData() {
         int values[4];
         bool present = false;
         for (int k = 0; k < 4; ++k) {
-            const bool stored = readStoredInteger(store, SavedRecordIo::format(petPatterns[k], pets), values[k]);
+            const bool stored =
+                readStoredInteger(store, SavedRecordIo::format(petPatterns[k], pets), values[k]);
             if (!stored) values[k] = 0;
             present = present || stored;
         }

@@ -85,7 +85,7 @@ int removeStaleTemporaries(const std::string& path) {
     while (const dirent* entry = ::readdir(folder)) {
         if (!isTemporaryName(entry->d_name, name)) continue;
         const std::string temporary = directory + "/" + entry->d_name;
-        struct stat info{};
+        struct stat info {};
         if (::lstat(temporary.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
         if (::unlink(temporary.c_str()) == 0) {
             ++removed;

@@ -223,35 +223,51 @@ TEST(GameState, SmallHelpers) {
 // A count in the record that claims more entries than the record holds (up to INT_MAX) loads the entries
 // present, logs, and takes the count down to them; counts within the data load as they stand.
 TEST(GameState, RecordCountsBeyondTheSavedEntriesAreBoundByThem) {
-    struct Case {
-        const char* name;
-        PlistValue::Dictionary stored;
+    // What loading leaves: entries in the daily-task list and in each pet list, the two counts, a log line.
+    struct Loaded {
         int tasks;
         int pets;
         int taskCount;
         int arrayCount;
         bool logged;
     };
+    struct Case {
+        const char* name;
+        Loaded loaded;
+        PlistValue::Dictionary stored;
+    };
     const long long kMax = 2147483647LL;
     const Case cases[] = {
         {"task_count at INT_MAX",
-         {{"task_count", PlistValue(kMax)}, {"vDayTaskIndex0", PlistValue(6LL)}, {"vDayTaskIndex1", PlistValue(4LL)}},
-         2, 0, 2, 0, true},
+         {2, 0, 2, 0, true},
+         {{"task_count", PlistValue(kMax)},
+          {"vDayTaskIndex0", PlistValue(6LL)},
+          {"vDayTaskIndex1", PlistValue(4LL)}}},
         {"array_count at INT_MAX",
-         {{"array_count", PlistValue(kMax)}, {"vPetIndex0", PlistValue(3LL)}, {"vPetStar1", PlistValue(2LL)}},
-         0, 2, 0, 2, true},
-        {"both at INT_MAX with nothing saved", {{"task_count", PlistValue(kMax)}, {"array_count", PlistValue(kMax)}},
-         0, 0, 0, 0, true},
+         {0, 2, 0, 2, true},
+         {{"array_count", PlistValue(kMax)},
+          {"vPetIndex0", PlistValue(3LL)},
+          {"vPetStar1", PlistValue(2LL)}}},
+        {"both at INT_MAX with nothing saved",
+         {0, 0, 0, 0, true},
+         {{"task_count", PlistValue(kMax)}, {"array_count", PlistValue(kMax)}}},
         {"a gap ends the entries",
-         {{"task_count", PlistValue(4LL)}, {"vDayTaskIndex0", PlistValue(1LL)}, {"vDayTaskIndex1", PlistValue(2LL)},
-          {"vDayTaskIndex3", PlistValue(3LL)}},
-         2, 0, 2, 0, true},
+         {2, 0, 2, 0, true},
+         {{"task_count", PlistValue(4LL)},
+          {"vDayTaskIndex0", PlistValue(1LL)},
+          {"vDayTaskIndex1", PlistValue(2LL)},
+          {"vDayTaskIndex3", PlistValue(3LL)}}},
         {"counts within the data",
-         {{"task_count", PlistValue(1LL)}, {"vDayTaskIndex0", PlistValue(1LL)}, {"vDayTaskIndex1", PlistValue(2LL)},
-          {"array_count", PlistValue(1LL)}, {"vPetExp0", PlistValue(-2147483648LL)}, {"vPetExp1", PlistValue(9LL)}},
-         1, 1, 1, 1, false},
-        {"negative counts", {{"task_count", PlistValue(-3LL)}, {"array_count", PlistValue(-kMax - 1)}}, 0, 0, -3,
-         -2147483647 - 1, false},
+         {1, 1, 1, 1, false},
+         {{"task_count", PlistValue(1LL)},
+          {"vDayTaskIndex0", PlistValue(1LL)},
+          {"vDayTaskIndex1", PlistValue(2LL)},
+          {"array_count", PlistValue(1LL)},
+          {"vPetExp0", PlistValue(-2147483648LL)},
+          {"vPetExp1", PlistValue(9LL)}}},
+        {"negative counts",
+         {0, 0, -3, -2147483647 - 1, false},
+         {{"task_count", PlistValue(-3LL)}, {"array_count", PlistValue(-kMax - 1)}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -264,23 +280,27 @@ TEST(GameState, RecordCountsBeyondTheSavedEntriesAreBoundByThem) {
             ::alarm(20);  // a load that runs away fails here instead of hanging the suite
             firstTitleEntry();
             RQ_App* app = RQ_App::getInstance();
-            if (app->dailyTaskList->data->count != c.tasks) return 1;
+            if (app->dailyTaskList->data->count != c.loaded.tasks) return 1;
             for (fern::__Array* list : app->petLists) {
-                if (list->data->count != c.pets) return 2;
+                if (list->data->count != c.loaded.pets) return 2;
             }
-            if (app->taskCount != c.taskCount) return 3;
-            if (app->arrayCount != c.arrayCount) return 4;
+            if (app->taskCount != c.loaded.taskCount) return 3;
+            if (app->arrayCount != c.loaded.arrayCount) return 4;
             return 0;
         });
         const std::string log = testing::internal::GetCapturedStdout();
         EXPECT_EQ(result, 0);
-        EXPECT_EQ(log.find("entries are saved") != std::string::npos, c.logged) << log;
+        EXPECT_EQ(log.find("entries are saved") != std::string::npos, c.loaded.logged) << log;
     }
 }
 
 namespace {
 
 enum class RecordState { Old, Whole, Torn };
+
+void PrintTo(RecordState state, std::ostream* out) {
+    *out << (state == RecordState::Old ? "old" : state == RecordState::Whole ? "whole" : "torn");
+}
 
 // The first-run record is whole when every key and the marker are there beside what the store held
 // before; old when the store is as it was.
@@ -297,8 +317,10 @@ RecordState recordState(const PlistValue::Dictionary& stored, const PlistValue::
 }
 
 // Runs a first launch in a child; reads the store over and over while it runs, counting torn
-// snapshots, and kills it after killAfter (never when negative). Answers the state it leaves.
-RecordState firstLaunch(const PlistValue::Dictionary& before, std::chrono::microseconds killAfter, int& torn) {
+// snapshots and noting when the record was first seen whole, and kills it after killAfter (never when
+// negative). Answers the state it leaves.
+RecordState firstLaunch(const PlistValue::Dictionary& before, std::chrono::microseconds killAfter, int& torn,
+                        std::chrono::microseconds* wholeAfter = nullptr) {
     game_test::GameDataFolder data;
     data.store(before);
     std::fflush(nullptr);
@@ -311,7 +333,12 @@ RecordState firstLaunch(const PlistValue::Dictionary& before, std::chrono::micro
     const auto start = std::chrono::steady_clock::now();
     int status = 0;
     for (;;) {
-        if (recordState(data.stored(), before) == RecordState::Torn) ++torn;
+        const RecordState seen = recordState(data.stored(), before);
+        if (seen == RecordState::Torn) ++torn;
+        if (seen == RecordState::Whole && wholeAfter && wholeAfter->count() < 0) {
+            *wholeAfter = std::chrono::duration_cast<std::chrono::microseconds>(
+                std::chrono::steady_clock::now() - start);
+        }
         if (::waitpid(child, &status, WNOHANG) == child) break;
         if (killAfter.count() >= 0 && std::chrono::steady_clock::now() - start >= killAfter) {
             ::kill(child, SIGKILL);
@@ -329,16 +356,17 @@ RecordState firstLaunch(const PlistValue::Dictionary& before, std::chrono::micro
 TEST(GameState, AFirstRunSaveKilledAtAnyMomentLeavesTheOldRecordOrTheWholeNewOne) {
     const PlistValue::Dictionary before = {{"server_config_key", PlistValue(std::string("kept"))}};
     int torn = 0;
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(firstLaunch(before, std::chrono::microseconds(-1), torn), RecordState::Whole);
-    const auto span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    std::chrono::microseconds span(-1);
+    ASSERT_EQ(firstLaunch(before, std::chrono::microseconds(-1), torn, &span), RecordState::Whole);
+    ASSERT_GE(span.count(), 0);
 
-    // Kills spread over the time a whole first launch takes.
+    // Kills spread over the time a first launch takes to save its record, and a little beyond.
     std::mt19937 random(20240611u);
-    std::uniform_int_distribution<long long> moment(0, span.count() + span.count() / 4);
+    std::uniform_int_distribution<long long> moment(0, span.count() + span.count() / 2);
     for (int round = 0; round < 15; ++round) {
         const std::chrono::microseconds killAfter(moment(random));
-        EXPECT_NE(firstLaunch(before, killAfter, torn), RecordState::Torn) << "killed after " << killAfter.count() << " us";
+        EXPECT_NE(firstLaunch(before, killAfter, torn), RecordState::Torn)
+            << "killed after " << killAfter.count() << " us";
     }
     EXPECT_EQ(torn, 0) << "snapshots with a torn record";
 }
@@ -348,7 +376,8 @@ TEST(GameState, ALaterLaunchMovesARecordOutOfTheLegacyFileInOneWrite) {
     game_test::GameDataFolder data;
     const std::string caches = host::Paths::caches();
     std::string legacy = "<userDefaultRoot><isHaveSaveFileXml>true</isHaveSaveFileXml>";
-    for (int i = 0; i < 28; ++i) legacy += "<enemy_kill_num" + std::to_string(i) + ">5</enemy_kill_num" + std::to_string(i) + ">";
+    for (int i = 0; i < 28; ++i)
+        legacy += "<enemy_kill_num" + std::to_string(i) + ">5</enemy_kill_num" + std::to_string(i) + ">";
     legacy += "<info_best_num>42</info_best_num><unrelated>u</unrelated></userDefaultRoot>";
     std::ofstream(caches + "/UserDefault.xml", std::ios::binary) << legacy;
 

@@ -19,7 +19,8 @@ namespace {
 
 std::set<std::string> namesIn(const std::string& folder) {
     std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename());
     return names;
 }
 
@@ -163,8 +164,9 @@ TEST(UserDefaults, OpeningTheStoreDeletesTheTemporariesOfItsInterruptedWrites) {
         ASSERT_TRUE(defaults.synchronize());
     }
     // Left by writes that never reached their rename, beside names that only look alike.
-    for (const char* name : {"prefs.plist.Ab3xZ9", "prefs.plist.000000", "prefs.plist.tmp", "prefs.plist.Ab3xZ",
-                             "prefs.plist.Ab3xZ90", "prefs.plist.Ab-xZ9", "other.plist.Ab3xZ9", "prefs.plistAb3xZ9"}) {
+    for (const char* name :
+         {"prefs.plist.Ab3xZ9", "prefs.plist.000000", "prefs.plist.tmp", "prefs.plist.Ab3xZ",
+          "prefs.plist.Ab3xZ90", "prefs.plist.Ab-xZ9", "other.plist.Ab3xZ9", "prefs.plistAb3xZ9"}) {
         folder.write(name, "<?xml");
     }
     folder.write("prefs.plist.Qq1Qq1/inside", "a folder is not a temporary");
@@ -174,7 +176,7 @@ TEST(UserDefaults, OpeningTheStoreDeletesTheTemporariesOfItsInterruptedWrites) {
     EXPECT_NE(testing::internal::GetCapturedStderr().find("prefs.plist"), std::string::npos);
     EXPECT_EQ(reopened.integerForKey("a"), 1);
     EXPECT_EQ(namesIn(folder.path()),
-              (std::set<std::string>{"prefs.plist", "prefs.plist.tmp", "prefs.plist.Ab3xZ", "prefs.plist.Ab3xZ90",
-                                     "prefs.plist.Ab-xZ9", "other.plist.Ab3xZ9", "prefs.plistAb3xZ9",
-                                     "prefs.plist.Qq1Qq1"}));
+              (std::set<std::string>{"prefs.plist", "prefs.plist.tmp", "prefs.plist.Ab3xZ",
+                                     "prefs.plist.Ab3xZ90", "prefs.plist.Ab-xZ9", "other.plist.Ab3xZ9",
+                                     "prefs.plistAb3xZ9", "prefs.plist.Qq1Qq1"}));
 }

@@ -88,8 +88,9 @@ public:
         }
     }
 
-    // Saves the document when elements were taken out, or deletes the file when none are left. A failure is logged and not retried in this
-    // process: the store's list of migrated keys already keeps the old values from coming back.
+    // Saves the document when elements were taken out, or deletes the file when none are left. A failure is
+    // logged and not retried in this process: the store's list of migrated keys already keeps the old values
+    // from coming back.
     void writeBack() {
         if (!_documentChanged) return;
         _documentChanged = false;
