@@ -95,11 +95,16 @@ PlistValue value(const PlistValue::Dictionary& stored, const std::string& name) 
 
 TEST(GameState, FirstEntryWritesTheWholeRecordWithFirstRunValues) {
     game_test::GameDataFolder data;
+    const std::string storePath = data.storePath();
+    const size_t slash = storePath.rfind('/');
+    fern_test::FileEvents storeFile(storePath.substr(0, slash), storePath.substr(slash + 1));
     ASSERT_EQ(fern_test::runInChild([] {
                   firstTitleEntry();
                   return 0;
               }),
               0);
+    // The marker, the record and the visit count, in one write of the store's file.
+    EXPECT_EQ(storeFile.writes(), 1);
 
     PlistValue::Dictionary stored = data.stored();
     std::vector<std::string> keys = recordKeys();

@@ -155,7 +155,7 @@ private:
         const std::string& path = UserDefault::getXmlFilePath();
         struct stat info {};
         if (path.empty() || ::stat(path.c_str(), &info) != 0) {
-            reset();
+            if (_identity) reset();
             return false;
         }
         const Identity identity(info);
