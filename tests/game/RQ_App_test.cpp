@@ -351,7 +351,13 @@ RecordState firstLaunch(const PlistValue::Dictionary& before, std::chrono::micro
             break;
         }
     }
-    return recordState(data.stored(), before);
+    const RecordState left = recordState(data.stored(), before);
+    // A launch may end between two reads; its end then stands for the moment the record was whole.
+    if (left == RecordState::Whole && wholeAfter && wholeAfter->count() < 0) {
+        *wholeAfter =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    }
+    return left;
 }
 
 }  // namespace
