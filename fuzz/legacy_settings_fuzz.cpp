@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <tinyxml2.h>
@@ -93,8 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
     }
-    // What the getters took from the file is replaced by a newer value; the next launch finds the file
-    // as it was (one that cannot be rewritten) and must answer the newer value.
+    // What the getters took from the file is replaced by a newer value. When the file is still there
+    // (it goes once emptied), the next launch finds it as it was, as it would a file that cannot be
+    // rewritten, and must answer the newer value.
     std::vector<std::string> taken;
     for (const std::string& key : keys) {
         if (!platform.objectForKey(key)) continue;
@@ -102,11 +104,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         taken.push_back(key);
     }
     store->flush();
-    fern::UserDefault::destroyInstance();
-    store = settingsStore();
-    fern_fuzz::writeFile(fern::UserDefault::getXmlFilePath(), data, size);
-    for (const std::string& key : taken) {
-        fern_fuzz::check(store->getStringForKey(key.c_str(), "default") == "newer", "migrated once");
+    const std::string legacyPath = fern::UserDefault::getXmlFilePath();
+    if (std::FILE* stays = std::fopen(legacyPath.c_str(), "rb")) {
+        std::fclose(stays);
+        fern::UserDefault::destroyInstance();
+        store = settingsStore();
+        fern_fuzz::writeFile(legacyPath, data, size);
+        for (const std::string& key : taken) {
+            fern_fuzz::check(store->getStringForKey(key.c_str(), "default") == "newer", "migrated once");
+        }
     }
 
     // The next input is a new installation: nothing stored, nothing migrated.
