@@ -220,6 +220,19 @@ TEST_F(UserDefaultTest, TheLegacyFileIsReadOnceForAllLookupsUntilItChanges) {
     EXPECT_EQ(settings->getIntegerForKey("fresh", 0), 7);
 }
 
+TEST_F(UserDefaultTest, RewritesOfTheLegacyFileCutShortLeaveNoTemporariesBehind) {
+    const std::string temporary = UserDefault::getXmlFilePath() + ".q7Tz0K";
+    {
+        std::FILE* file = std::fopen(temporary.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs("<root><half", file);
+        std::fclose(file);
+    }
+    writeLegacy("<root><left>3</left><pad/></root>");
+    EXPECT_EQ(settings->getIntegerForKey("left"), 3);
+    EXPECT_FALSE(fern_test::exists(temporary));
+}
+
 TEST_F(UserDefaultTest, FlushesInsideABatchReachTheDiskTogetherWhenTheOutermostBatchEnds) {
     const std::string file = host::UserDefaults::standard().filePath();
     {

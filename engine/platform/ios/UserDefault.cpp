@@ -124,6 +124,7 @@ public:
         reset();
         _migrated.clear();
         _migratedLoaded = false;
+        _temporariesRemoved = false;
     }
 
 private:
@@ -167,6 +168,11 @@ private:
 
     void load(const std::string& path) {
         reset();
+        // Rewrites of this file cut short by the end of a process left their temporaries beside it.
+        if (!_temporariesRemoved) {
+            _temporariesRemoved = true;
+            host::removeStaleTemporaries(path);
+        }
         _removalTried = false;
         _state = State::Unreadable;
         const std::string text = FileUtils::getInstance()->getStringFromFile(path);
@@ -212,6 +218,7 @@ private:
     std::unordered_map<std::string, XMLElement*> _elements;
     bool _documentChanged = false;
     bool _removalTried = false;
+    bool _temporariesRemoved = false;
     PlistValue::Dictionary _migrated;
     bool _migratedLoaded = false;
     bool _migratedChanged = false;
