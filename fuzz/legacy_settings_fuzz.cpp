@@ -1,9 +1,11 @@
 // The legacy "UserDefault.xml": whatever it holds, reading settings gives the migrated value, the
-// stored one or the default, and a value a getter returns is what the store then holds.
+// stored one or the default, and a value a getter returns is what the store then holds. A key moves
+// out of the file once: when the file stays as it was, a later launch reads the newer stored value.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <tinyxml2.h>
@@ -15,12 +17,15 @@
 
 namespace {
 
+// The store keeps the keys it took from the legacy file under this name.
+constexpr const char* kMigratedKeysKey = "fern.UserDefault.xml.migrated";
+
 fern::UserDefault* settingsStore() {
-    static fern::UserDefault* store = [] {
-        setenv("FERN_DATA_DIR", fern_fuzz::scratchFile("data").c_str(), 1);
-        return fern::UserDefault::getInstance();
+    static const bool dataFolderSet = [] {
+        return setenv("FERN_DATA_DIR", fern_fuzz::scratchFile("data").c_str(), 1) == 0;
     }();
-    return store;
+    if (!dataFolderSet) fern_fuzz::fail("no data folder");
+    return fern::UserDefault::getInstance();
 }
 
 // The keys to ask for: a few fixed ones and the names of the file's own elements.
@@ -89,7 +94,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
     }
+    // What the getters took from the file is replaced by a newer value. When the file is still there
+    // (it goes once emptied), the next launch finds it as it was, as it would a file that cannot be
+    // rewritten, and must answer the newer value.
+    std::vector<std::string> taken;
+    for (const std::string& key : keys) {
+        if (!platform.objectForKey(key)) continue;
+        store->setStringForKey(key.c_str(), "newer");
+        taken.push_back(key);
+    }
+    store->flush();
+    const std::string legacyPath = fern::UserDefault::getXmlFilePath();
+    if (std::FILE* stays = std::fopen(legacyPath.c_str(), "rb")) {
+        std::fclose(stays);
+        fern::UserDefault::destroyInstance();
+        store = settingsStore();
+        fern_fuzz::writeFile(legacyPath, data, size);
+        for (const std::string& key : taken) {
+            fern_fuzz::check(store->getStringForKey(key.c_str(), "default") == "newer", "migrated once");
+        }
+    }
+
+    // The next input is a new installation: nothing stored, nothing migrated.
+    fern::UserDefault::destroyInstance();
     for (const std::string& key : keys) platform.removeObject(key);
+    platform.removeObject(kMigratedKeysKey);
     std::remove(fern::UserDefault::getXmlFilePath().c_str());
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "game/RQ_App.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -7,10 +8,10 @@
 
 #include "audio/ios/SimpleAudioEngine.h"
 #include "base/FNString.h"
+#include "base/Log.h"
 #include "base/UserDefault.h"
 #include "base/__Array.h"
 #include "game/GameRandom.h"
-#include "host/Log.h"
 #include "scene/Sprite.h"
 #include "text/LabelAtlas.h"
 
@@ -95,6 +96,21 @@ void appendNumber(fern::__Array* list, int value) {
 
 int numberAt(fern::__Array* list, int64_t index) {
     return static_cast<fern::__String*>(list->data->objects[index])->intValue();
+}
+
+// Reads an integer key and says whether the store holds it at all: a missing key answers the default,
+// so a second default tells a stored INT_MIN from nothing.
+bool readStoredInteger(UserDefault* store, const std::string& key, int& value) {
+    value = store->getIntegerForKey(key.c_str(), INT_MIN);
+    return value != INT_MIN || store->getIntegerForKey(key.c_str(), INT_MAX) != INT_MAX;
+}
+
+// A count read from the record that claims more entries than are saved is damaged: only the entries
+// present up to the first gap are loaded, and the count becomes theirs.
+void noteShortFamily(const char* countKey, int& count, int present) {
+    if (present >= count) return;
+    fern::log("RQ_App: \"%s\" is %d but only %d entries are saved; loading those", countKey, count, present);
+    count = present;
 }
 
 }  // namespace
@@ -233,6 +249,8 @@ void RQ_App::transferBack(SavedRecordIo& io) {
 }
 
 void RQ_App::saveData() {
+    // The record reaches the disk in one write, whole or not at all.
+    UserDefault::FlushBatch batch;
     RecordWriter writer(*this);
     transferFront(writer);
     savePets();
@@ -281,6 +299,8 @@ void RQ_App::saveDailyTasks(int mode) {
 }
 
 void RQ_App::loadData() {
+    // Values still moving out of an old settings file are saved once, at the end.
+    UserDefault::FlushBatch batch;
     UserDefault* store = UserDefault::getInstance();
     RecordReader reader(*this);
     transferFront(reader);
@@ -288,9 +308,14 @@ void RQ_App::loadData() {
     transferBack(reader);
 
     taskCount = store->getIntegerForKey("task_count");
-    for (int i = 0; i < taskCount; ++i) {
-        appendNumber(dailyTaskList, store->getIntegerForKey(SavedRecordIo::format("vDayTaskIndex%d", i).c_str()));
+    int tasks = 0;
+    while (tasks < taskCount) {
+        int index = 0;
+        if (!readStoredInteger(store, SavedRecordIo::format("vDayTaskIndex%d", tasks), index)) break;
+        appendNumber(dailyTaskList, index);
+        ++tasks;
     }
+    noteShortFamily("task_count", taskCount, tasks);
     for (int i = 0; i < 7; ++i) {
         appendNumber(dailyTaskIds, store->getIntegerForKey(SavedRecordIo::format("vDayTask_id%d", i).c_str()));
     }
@@ -307,12 +332,22 @@ void RQ_App::loadData() {
     reader.flags("giftGotTolvane%d", giftGotTolvane, 8);
     fighting = store->getBoolForKey("fighting");
     openedbossTolvane = store->getIntegerForKey("openedbossTolvane");
+    // A pet is saved when any of its four keys is; the others then read as 0.
     static const char* const petPatterns[4] = {"vPetIndex%d", "vPetLv%d", "vPetExp%d", "vPetStar%d"};
-    for (int i = 0; i < arrayCount; ++i) {
+    int pets = 0;
+    for (; pets < arrayCount; ++pets) {
+        int values[4];
+        bool present = false;
         for (int k = 0; k < 4; ++k) {
-            appendNumber(petLists[k], store->getIntegerForKey(SavedRecordIo::format(petPatterns[k], i).c_str()));
+            const bool stored =
+                readStoredInteger(store, SavedRecordIo::format(petPatterns[k], pets), values[k]);
+            if (!stored) values[k] = 0;
+            present = present || stored;
         }
+        if (!present) break;
+        for (int k = 0; k < 4; ++k) appendNumber(petLists[k], values[k]);
     }
+    noteShortFamily("array_count", arrayCount, pets);
 }
 
 void RQ_App::saveBool(const char* key, bool value) {
@@ -340,14 +375,14 @@ void RQ_App::addNumberLabel(fern::Node* parent, const char* text, const char* st
     // The strip's size gives the cells: ten equal ones side by side.
     fern::Sprite* strip = fern::Sprite::create(stripFile);
     if (!strip) {
-        host::log("RQ_App: no digit strip %s", stripFile);
+        fern::log("RQ_App: no digit strip %s", stripFile);
         return;
     }
     const fern::Size stripSize = strip->getContentSize();
     fern::LabelAtlas* label = fern::LabelAtlas::create(text, stripFile, static_cast<int>(stripSize.width / 10),
                                                        static_cast<int>(stripSize.height), '0');
     if (!label) {
-        host::log("RQ_App: no digit label from %s", stripFile);
+        fern::log("RQ_App: no digit label from %s", stripFile);
         return;
     }
     label->setAnchorPoint(anchor);

@@ -23,7 +23,10 @@ public:
 
     // True when the save marker is already in the store; otherwise writes the marker and says false.
     bool hasSaveData();
+    // Writes the whole record; its flushes are held and done as one write at the end.
     void saveData();
+    // Reads the record back. A count of a numbered family that claims more entries than are saved is
+    // logged and taken down to the entries present.
     void loadData();
 
     // One key, flushed at once.

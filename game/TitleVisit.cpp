@@ -8,15 +8,20 @@
 
 void countTitleVisit() {
     RQ_App* app = RQ_App::getInstance();
-    if (app->firstEntry) {
-        app->firstEntry = false;
-        if (app->hasSaveData()) {
-            app->loadData();
-        } else {
-            app->saveData();
+    {
+        // On the first launch the save marker, the whole record and the visit count reach the disk in one
+        // write, so no launch can find the marker without the record.
+        fern::UserDefault::FlushBatch batch;
+        if (app->firstEntry) {
+            app->firstEntry = false;
+            if (app->hasSaveData()) {
+                app->loadData();
+            } else {
+                app->saveData();
+            }
         }
+        if (app->intoGameNum <= 2) app->saveInt("into_game_num", ++app->intoGameNum);
     }
-    if (app->intoGameNum <= 2) app->saveInt("into_game_num", ++app->intoGameNum);
     if (app->intoGameNum < 3) return;
     // The bridge's text lives only until the pool drains.
     const std::string text = getOnlineStringParam("content1.5");

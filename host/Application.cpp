@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cctype>
+#include <csignal>
 #include <cstring>
 
 #include "host/Device.h"
@@ -52,6 +53,9 @@ Application& Application::shared() {
 }
 
 int Application::run(int argc, char** argv, ApplicationDelegate& delegate) {
+    // A write past the file-size limit then fails with EFBIG, which the writer logs, instead of ending
+    // the process without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
     selectDeviceFromArguments(argc, argv);
     if (!Screen::main().startVideo()) return 1;
     // Without controller support the game still runs; it only hears of no controllers.

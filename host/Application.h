@@ -32,7 +32,8 @@ class Application {
 public:
     static Application& shared();
 
-    // Selects the device from "--device NAME" / "--device=NAME", starts video, calls the delegate's
+    // Ignores SIGXFSZ (writes past the file-size limit fail instead), selects the device from
+    // "--device NAME" / "--device=NAME", starts video, calls the delegate's
     // didFinishLaunching and runs the main run loop until the user quits or the loop is stopped.
     // Answers the process's exit status: 1 when video cannot start, else 0.
     int run(int argc, char** argv, ApplicationDelegate& delegate);

@@ -9,6 +9,11 @@ namespace host {
 // and renamed over the path. False (with a log line) when any step fails; the old file is then kept.
 bool writeFileAtomically(const std::string& path, const void* bytes, size_t size);
 
+// Deletes the temporary files that writeFileAtomically left beside path when the process died before
+// renaming them (named path + "." + six letters or digits). Only for a file no other process writes:
+// a temporary being written at this moment would go too. Answers how many were deleted.
+int removeStaleTemporaries(const std::string& path);
+
 // The whole file; false when it cannot be opened or read.
 bool readWholeFile(const std::string& path, std::string& contents);
 

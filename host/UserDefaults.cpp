@@ -1,5 +1,6 @@
 #include "host/UserDefaults.h"
 
+#include "host/AtomicFile.h"
 #include "host/Bundle.h"
 #include "host/Locale.h"
 #include "host/Log.h"
@@ -20,6 +21,9 @@ UserDefaults& UserDefaults::standard() {
 }
 
 UserDefaults::UserDefaults(std::string filePath) : _filePath(std::move(filePath)) {
+    // A write cut short by the end of the process leaves its temporary file behind; the store file
+    // itself still holds the last whole write.
+    removeStaleTemporaries(_filePath);
     std::optional<PlistValue> stored = PropertyList::readFile(_filePath);
     if (!stored) return;
     if (stored->type() != PlistValue::Type::Dictionary) {

@@ -17,8 +17,8 @@ public:
     // "AppleLanguages" registered from the process's locale.
     static UserDefaults& standard();
 
-    // A store kept in the given file, loaded from it now. A file that cannot be parsed is logged and
-    // the store starts empty.
+    // A store kept in the given file, loaded from it now; temporaries that interrupted writes left
+    // beside it are deleted. A file that cannot be parsed is logged and the store starts empty.
     explicit UserDefaults(std::string filePath);
 
     const std::string& filePath() const { return _filePath; }

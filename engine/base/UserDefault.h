@@ -8,10 +8,22 @@ namespace fern {
 
 // Small persistent settings (booleans, numbers, strings, bytes) kept in the platform's user defaults.
 // Values left by older installations in the caches folder's "UserDefault.xml" move into the user
-// defaults one key at a time, as each key is read or written. Built on the platform's store, it is
-// implemented with the platform classes (platform/ios/UserDefault.cpp).
+// defaults one key at a time, as each key is read or written; each key moves once, even when the file
+// cannot be rewritten. Built on the platform's store, it is implemented with the platform classes
+// (platform/ios/UserDefault.cpp).
 class UserDefault {
 public:
+    // While one lives, flush only notes that a write is due; the outermost one does that write when
+    // it ends. Keys set and flushed inside it reach the disk together, in one atomic replace of the
+    // store's file: a process killed meanwhile leaves the file as it was before.
+    class FlushBatch {
+    public:
+        FlushBatch();
+        ~FlushBatch();
+        FlushBatch(const FlushBatch&) = delete;
+        FlushBatch& operator=(const FlushBatch&) = delete;
+    };
+
     static UserDefault* getInstance();
     static void destroyInstance();
     static void initXmlFilePath();

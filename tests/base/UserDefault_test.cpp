@@ -6,6 +6,7 @@
 #include "host/UserDefaults.h"
 #include "platform/FileUtils.h"
 #include "support/ChildProcess.h"
+#include "support/FileEvents.h"
 #include "support/TemporaryFolder.h"
 
 using fern::UserDefault;
@@ -40,6 +41,15 @@ protected:
         std::fclose(file);
     }
     std::string legacy() { return fern_test::readFile(UserDefault::getXmlFilePath()); }
+    static std::string legacyFolder() {
+        const std::string& path = UserDefault::getXmlFilePath();
+        return path.substr(0, path.rfind('/'));
+    }
+    // What a new launch of the process starts from: the store's saved values, nothing parsed yet.
+    void relaunch() {
+        UserDefault::destroyInstance();
+        settings = UserDefault::getInstance();
+    }
 
     static fern_test::TemporaryFolder* dataFolder;
     UserDefault* settings = nullptr;
@@ -187,4 +197,106 @@ TEST_F(UserDefaultTest, SavedTextsAndKeysReadBackExactly) {
     EXPECT_EQ(onDisk.stringForKey("exact.zero"), "a");
     settings->setStringForKey("exact.zero.unsaved", std::string("a\0b", 3));
     EXPECT_EQ(settings->getStringForKey("exact.zero.unsaved"), "a");
+}
+
+TEST_F(UserDefaultTest, TheLegacyFileIsReadOnceForAllLookupsUntilItChanges) {
+    writeLegacy("<root><best>42</best><speed>2.5</speed><kept>k</kept></root>");
+    fern_test::FileEvents file(legacyFolder(), "UserDefault.xml");
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_EQ(settings->getIntegerForKey(("absent." + std::to_string(i)).c_str(), -i), -i);
+    }
+    settings->setIntegerForKey("absent.set", 1);
+    EXPECT_EQ(settings->getIntegerForKey("best", 0), 42);
+    EXPECT_EQ(settings->getDoubleForKey("speed"), 2.5);
+    EXPECT_EQ(settings->getIntegerForKey("absent.after", 5), 5);
+    EXPECT_EQ(file.opens(), 1);
+    // Each migration saves the file, as a whole file put in its place.
+    EXPECT_EQ(file.writes(), 2);
+    EXPECT_EQ(legacy().find("<best>"), std::string::npos);
+    EXPECT_NE(legacy().find("<kept>k</kept>"), std::string::npos);
+
+    // A file changed by someone else is read again.
+    writeLegacy("<root><fresh>7</fresh></root>");
+    EXPECT_EQ(settings->getIntegerForKey("fresh", 0), 7);
+}
+
+TEST_F(UserDefaultTest, RewritesOfTheLegacyFileCutShortLeaveNoTemporariesBehind) {
+    const std::string temporary = UserDefault::getXmlFilePath() + ".q7Tz0K";
+    {
+        std::FILE* file = std::fopen(temporary.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs("<root><half", file);
+        std::fclose(file);
+    }
+    writeLegacy("<root><left>3</left><pad/></root>");
+    EXPECT_EQ(settings->getIntegerForKey("left"), 3);
+    EXPECT_FALSE(fern_test::exists(temporary));
+}
+
+TEST_F(UserDefaultTest, FlushesInsideABatchReachTheDiskTogetherWhenTheOutermostBatchEnds) {
+    const std::string file = host::UserDefaults::standard().filePath();
+    {
+        UserDefault::FlushBatch outer;
+        settings->setIntegerForKey("batch.a", 1);
+        settings->flush();
+        {
+            UserDefault::FlushBatch inner;
+            settings->setStringForKey("batch.b", "two");
+            settings->flush();
+        }
+        settings->deleteValueForKey("batch.none");
+        EXPECT_FALSE(host::UserDefaults(file).objectForKey("batch.a"));
+        EXPECT_FALSE(host::UserDefaults(file).objectForKey("batch.b"));
+        EXPECT_EQ(settings->getIntegerForKey("batch.a"), 1);
+    }
+    host::UserDefaults onDisk(file);
+    EXPECT_EQ(onDisk.integerForKey("batch.a"), 1);
+    EXPECT_EQ(onDisk.stringForKey("batch.b"), "two");
+
+    // A batch without a flush in it writes nothing.
+    fern_test::FileEvents events(file.substr(0, file.rfind('/')), file.substr(file.rfind('/') + 1));
+    {
+        UserDefault::FlushBatch quiet;
+        settings->setIntegerForKey("batch.unflushed", 3);
+    }
+    EXPECT_EQ(events.writes(), 0);
+}
+
+// A legacy file that cannot be rewritten or removed stays as it was across launches; the values it gave
+// once must not come back over newer ones.
+TEST_F(UserDefaultTest, AKeyMovesOutOfALegacyFileThatStaysOnlyOnce) {
+    const std::string stays = "<root><info_best_num>88</info_best_num><loud>true</loud><pad>x</pad></root>";
+    writeLegacy(stays);
+    EXPECT_EQ(settings->getIntegerForKey("info_best_num"), 88);
+    settings->setIntegerForKey("info_best_num", 100);
+    settings->flush();
+
+    for (int launch = 0; launch < 2; ++launch) {
+        SCOPED_TRACE(launch);
+        relaunch();
+        writeLegacy(stays);
+        EXPECT_EQ(settings->getIntegerForKey("info_best_num"), 100);
+        settings->setIntegerForKey("info_best_num", 100);
+        settings->flush();
+    }
+    // A key not yet taken still moves, once.
+    EXPECT_TRUE(settings->getBoolForKey("loud"));
+    settings->setBoolForKey("loud", false);
+    settings->flush();
+    relaunch();
+    writeLegacy(stays);
+    EXPECT_FALSE(settings->getBoolForKey("loud", true));
+    EXPECT_EQ(settings->getIntegerForKey("info_best_num"), 100);
+}
+
+TEST_F(UserDefaultTest, AMigrationKilledBeforeTheFlushLeavesTheLegacyValueToMoveAgain) {
+    writeLegacy("<root><coins>12</coins><pad>x</pad></root>");
+    const int status = fern_test::runInChild([] {
+        UserDefault::FlushBatch held;
+        if (UserDefault::getInstance()->getIntegerForKey("coins") != 12) return 1;
+        ::_exit(0);  // ends with the batch's write still held
+    });
+    ASSERT_EQ(status, 0);
+    EXPECT_NE(legacy().find("<coins>12</coins>"), std::string::npos);
+    EXPECT_EQ(settings->getIntegerForKey("coins"), 12);
 }

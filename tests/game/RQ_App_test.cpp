@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <random>
 #include <set>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "base/FNString.h"
@@ -9,7 +15,10 @@
 #include "base/__Array.h"
 #include "game/GameRandom.h"
 #include "game/RQ_App.h"
+#include "game/TitleVisit.h"
+#include "host/Paths.h"
 #include "support/ChildProcess.h"
+#include "support/FileEvents.h"
 #include "tests/game/GameTestKit.h"
 
 using host::PlistValue;
@@ -18,16 +27,7 @@ namespace {
 
 // What the title scene does with the saved record on its first entry of a process, and its visit count.
 void firstTitleEntry() {
-    RQ_App* app = RQ_App::getInstance();
-    if (app->firstEntry) {
-        app->firstEntry = false;
-        if (app->hasSaveData()) {
-            app->loadData();
-        } else {
-            app->saveData();
-        }
-    }
-    if (app->intoGameNum <= 2) app->saveInt("into_game_num", ++app->intoGameNum);
+    countTitleVisit();
 }
 
 std::string key(const char* pattern, int i) {
@@ -95,11 +95,16 @@ PlistValue value(const PlistValue::Dictionary& stored, const std::string& name) 
 
 TEST(GameState, FirstEntryWritesTheWholeRecordWithFirstRunValues) {
     game_test::GameDataFolder data;
+    const std::string storePath = data.storePath();
+    const size_t slash = storePath.rfind('/');
+    fern_test::FileEvents storeFile(storePath.substr(0, slash), storePath.substr(slash + 1));
     ASSERT_EQ(fern_test::runInChild([] {
                   firstTitleEntry();
                   return 0;
               }),
               0);
+    // The marker, the record and the visit count, in one write of the store's file.
+    EXPECT_EQ(storeFile.writes(), 1);
 
     PlistValue::Dictionary stored = data.stored();
     std::vector<std::string> keys = recordKeys();
@@ -218,4 +223,185 @@ TEST(GameState, SmallHelpers) {
         return 0;
     });
     EXPECT_EQ(result, 0);
+}
+
+// A count in the record that claims more entries than the record holds (up to INT_MAX) loads the entries
+// present, logs, and takes the count down to them; counts within the data load as they stand.
+TEST(GameState, RecordCountsBeyondTheSavedEntriesAreBoundByThem) {
+    // What loading leaves: entries in the daily-task list and in each pet list, the two counts, a log line.
+    struct Loaded {
+        int tasks;
+        int pets;
+        int taskCount;
+        int arrayCount;
+        bool logged;
+    };
+    struct Case {
+        const char* name;
+        Loaded loaded;
+        PlistValue::Dictionary stored;
+    };
+    const long long kMax = 2147483647LL;
+    const Case cases[] = {
+        {"task_count at INT_MAX",
+         {2, 0, 2, 0, true},
+         {{"task_count", PlistValue(kMax)},
+          {"vDayTaskIndex0", PlistValue(6LL)},
+          {"vDayTaskIndex1", PlistValue(4LL)}}},
+        {"array_count at INT_MAX",
+         {0, 2, 0, 2, true},
+         {{"array_count", PlistValue(kMax)},
+          {"vPetIndex0", PlistValue(3LL)},
+          {"vPetStar1", PlistValue(2LL)}}},
+        {"both at INT_MAX with nothing saved",
+         {0, 0, 0, 0, true},
+         {{"task_count", PlistValue(kMax)}, {"array_count", PlistValue(kMax)}}},
+        {"a gap ends the entries",
+         {2, 0, 2, 0, true},
+         {{"task_count", PlistValue(4LL)},
+          {"vDayTaskIndex0", PlistValue(1LL)},
+          {"vDayTaskIndex1", PlistValue(2LL)},
+          {"vDayTaskIndex3", PlistValue(3LL)}}},
+        {"counts within the data",
+         {1, 1, 1, 1, false},
+         {{"task_count", PlistValue(1LL)},
+          {"vDayTaskIndex0", PlistValue(1LL)},
+          {"vDayTaskIndex1", PlistValue(2LL)},
+          {"array_count", PlistValue(1LL)},
+          {"vPetExp0", PlistValue(-2147483648LL)},
+          {"vPetExp1", PlistValue(9LL)}}},
+        {"negative counts",
+         {0, 0, -3, -2147483647 - 1, false},
+         {{"task_count", PlistValue(-3LL)}, {"array_count", PlistValue(-kMax - 1)}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game_test::GameDataFolder data;
+        PlistValue::Dictionary stored = c.stored;
+        stored["isHaveSaveFileXml"] = PlistValue(true);
+        data.store(stored);
+        testing::internal::CaptureStdout();
+        const int result = fern_test::runInChild([&c] {
+            ::alarm(20);  // a load that runs away fails here instead of hanging the suite
+            firstTitleEntry();
+            RQ_App* app = RQ_App::getInstance();
+            if (app->dailyTaskList->data->count != c.loaded.tasks) return 1;
+            for (fern::__Array* list : app->petLists) {
+                if (list->data->count != c.loaded.pets) return 2;
+            }
+            if (app->taskCount != c.loaded.taskCount) return 3;
+            if (app->arrayCount != c.loaded.arrayCount) return 4;
+            return 0;
+        });
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(log.find("entries are saved") != std::string::npos, c.loaded.logged) << log;
+    }
+}
+
+namespace {
+
+enum class RecordState { Old, Whole, Torn };
+
+void PrintTo(RecordState state, std::ostream* out) {
+    *out << (state == RecordState::Old ? "old" : state == RecordState::Whole ? "whole" : "torn");
+}
+
+// The first-run record is whole when every key and the marker are there beside what the store held
+// before; old when the store is as it was.
+RecordState recordState(const PlistValue::Dictionary& stored, const PlistValue::Dictionary& before) {
+    if (stored == before) return RecordState::Old;
+    for (const auto& [name, kept] : before) {
+        auto found = stored.find(name);
+        if (found == stored.end() || !(found->second == kept)) return RecordState::Torn;
+    }
+    for (const std::string& name : recordKeys()) {
+        if (!stored.count(name)) return RecordState::Torn;
+    }
+    return stored.count(RQ_App::kSaveMarkerKey) ? RecordState::Whole : RecordState::Torn;
+}
+
+// Runs a first launch in a child; reads the store over and over while it runs, counting torn
+// snapshots and noting when the record was first seen whole, and kills it after killAfter (never when
+// negative). Answers the state it leaves.
+RecordState firstLaunch(const PlistValue::Dictionary& before, std::chrono::microseconds killAfter, int& torn,
+                        std::chrono::microseconds* wholeAfter = nullptr) {
+    game_test::GameDataFolder data;
+    data.store(before);
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        firstTitleEntry();
+        std::fflush(nullptr);
+        ::_exit(0);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    int status = 0;
+    for (;;) {
+        const RecordState seen = recordState(data.stored(), before);
+        if (seen == RecordState::Torn) ++torn;
+        if (seen == RecordState::Whole && wholeAfter && wholeAfter->count() < 0) {
+            *wholeAfter = std::chrono::duration_cast<std::chrono::microseconds>(
+                std::chrono::steady_clock::now() - start);
+        }
+        if (::waitpid(child, &status, WNOHANG) == child) break;
+        if (killAfter.count() >= 0 && std::chrono::steady_clock::now() - start >= killAfter) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            break;
+        }
+    }
+    const RecordState left = recordState(data.stored(), before);
+    // A launch may end between two reads; its end then stands for the moment the record was whole.
+    if (left == RecordState::Whole && wholeAfter && wholeAfter->count() < 0) {
+        *wholeAfter =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    }
+    return left;
+}
+
+}  // namespace
+
+// A first launch killed at any moment leaves the store as it was or with the whole record, never a
+// marker with part of the record behind it; readers in between see only those two states as well.
+TEST(GameState, AFirstRunSaveKilledAtAnyMomentLeavesTheOldRecordOrTheWholeNewOne) {
+    const PlistValue::Dictionary before = {{"server_config_key", PlistValue(std::string("kept"))}};
+    int torn = 0;
+    std::chrono::microseconds span(-1);
+    ASSERT_EQ(firstLaunch(before, std::chrono::microseconds(-1), torn, &span), RecordState::Whole);
+    ASSERT_GE(span.count(), 0);
+
+    // Kills spread over the time a first launch takes to save its record, and a little beyond.
+    std::mt19937 random(20240611u);
+    std::uniform_int_distribution<long long> moment(0, span.count() + span.count() / 2);
+    for (int round = 0; round < 15; ++round) {
+        const std::chrono::microseconds killAfter(moment(random));
+        EXPECT_NE(firstLaunch(before, killAfter, torn), RecordState::Torn)
+            << "killed after " << killAfter.count() << " us";
+    }
+    EXPECT_EQ(torn, 0) << "snapshots with a torn record";
+}
+
+// A later launch whose record still sits in the legacy settings file moves it with one write of that file.
+TEST(GameState, ALaterLaunchMovesARecordOutOfTheLegacyFileInOneWrite) {
+    game_test::GameDataFolder data;
+    const std::string caches = host::Paths::caches();
+    std::string legacy = "<userDefaultRoot><isHaveSaveFileXml>true</isHaveSaveFileXml>";
+    for (int i = 0; i < 28; ++i)
+        legacy += "<enemy_kill_num" + std::to_string(i) + ">5</enemy_kill_num" + std::to_string(i) + ">";
+    legacy += "<info_best_num>42</info_best_num><unrelated>u</unrelated></userDefaultRoot>";
+    std::ofstream(caches + "/UserDefault.xml", std::ios::binary) << legacy;
+
+    fern_test::FileEvents file(caches, "UserDefault.xml");
+    const int result = fern_test::runInChild([] {
+        firstTitleEntry();
+        RQ_App* app = RQ_App::getInstance();
+        if (app->bestScore != 42 || app->enemyKillNum[27] != 5) return 1;
+        return 0;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(file.opens(), 1);
+    EXPECT_EQ(file.writes(), 1);
+    EXPECT_EQ(fern_test::readFile(caches + "/UserDefault.xml").find("enemy_kill_num"), std::string::npos);
+    EXPECT_EQ(data.stored().at("info_best_num").intValue(), 42);
 }

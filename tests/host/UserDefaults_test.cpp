@@ -2,6 +2,9 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +14,17 @@
 
 using host::PlistValue;
 using host::UserDefaults;
+
+namespace {
+
+std::set<std::string> namesIn(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename());
+    return names;
+}
+
+}  // namespace
 
 TEST(UserDefaults, TypedReadsConvertLikeThePlatform) {
     fern_test::TemporaryFolder folder;
@@ -132,9 +146,37 @@ TEST(UserDefaults, AKilledWriterLeavesTheLastSynchronizedState) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself with status " << status;
 
+    // The kill may also land between the temporary file's creation and its rename.
     UserDefaults reloaded(path);
+    EXPECT_EQ(namesIn(folder.path()), std::set<std::string>{"prefs.plist"});
     long long round = reloaded.integerForKey("round");
     // The kill may land after a write finished but before the child reported it.
     EXPECT_TRUE(round == acknowledged || round == acknowledged + 1) << round << " vs " << acknowledged;
     EXPECT_EQ(reloaded.stringForKey("payload"), std::string(64 * 1024, static_cast<char>('a' + round % 26)));
+}
+
+TEST(UserDefaults, OpeningTheStoreDeletesTheTemporariesOfItsInterruptedWrites) {
+    fern_test::TemporaryFolder folder;
+    std::string path = folder.write("prefs.plist", "");
+    {
+        UserDefaults defaults(path);
+        defaults.setInteger("a", 1);
+        ASSERT_TRUE(defaults.synchronize());
+    }
+    // Left by writes that never reached their rename, beside names that only look alike.
+    for (const char* name :
+         {"prefs.plist.Ab3xZ9", "prefs.plist.000000", "prefs.plist.tmp", "prefs.plist.Ab3xZ",
+          "prefs.plist.Ab3xZ90", "prefs.plist.Ab-xZ9", "other.plist.Ab3xZ9", "prefs.plistAb3xZ9"}) {
+        folder.write(name, "<?xml");
+    }
+    folder.write("prefs.plist.Qq1Qq1/inside", "a folder is not a temporary");
+
+    testing::internal::CaptureStderr();
+    UserDefaults reopened(path);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("prefs.plist"), std::string::npos);
+    EXPECT_EQ(reopened.integerForKey("a"), 1);
+    EXPECT_EQ(namesIn(folder.path()),
+              (std::set<std::string>{"prefs.plist", "prefs.plist.tmp", "prefs.plist.Ab3xZ",
+                                     "prefs.plist.Ab3xZ90", "prefs.plist.Ab-xZ9", "other.plist.Ab3xZ9",
+                                     "prefs.plistAb3xZ9", "prefs.plist.Qq1Qq1"}));
 }

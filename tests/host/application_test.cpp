@@ -3,7 +3,9 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 #include "host/Application.h"
@@ -11,6 +13,7 @@
 #include "host/Locale.h"
 #include "host/RunLoop.h"
 #include "host/UserDefaults.h"
+#include "support/ChildProcess.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -152,6 +155,43 @@ TEST(Application, RunLaunchesTheDelegateAndReturnsOnQuit) {
     EXPECT_EQ(host::Application::shared().run(2, argv, delegate), 0);
     EXPECT_EQ(delegate.events, (std::vector<std::string>{"launched", "background", "foreground"}));
     EXPECT_EQ(host::Device::current().name, "iphone6");
+}
+
+// Launches, saves a store larger than the file-size limit allows, and quits.
+class OversizedSaveDelegate : public host::ApplicationDelegate {
+public:
+    explicit OversizedSaveDelegate(std::string path) : path_(std::move(path)) {}
+    void didFinishLaunching(host::Application&) override {
+        host::UserDefaults defaults(path_);
+        defaults.setObject("payload", host::PlistValue(std::string(64 * 1024, 'p')));
+        saved = defaults.synchronize();
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    }
+    bool saved = true;
+
+private:
+    std::string path_;
+};
+
+TEST(Application, AWritePastTheFileSizeLimitFailsWithALogLineInsteadOfEndingTheProcess) {
+    fern_test::TemporaryFolder folder;
+    const std::string path = folder.file("prefs.plist");
+    testing::internal::CaptureStderr();
+    const int status = fern_test::runInChild([&path] {
+        const rlimit limit{16 * 1024, 16 * 1024};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
+        char program[] = "game";
+        char* argv[] = {program, nullptr};
+        OversizedSaveDelegate delegate(path);
+        if (host::Application::shared().run(1, argv, delegate) != 0) return 11;
+        return delegate.saved ? 12 : 0;
+    });
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 0) << "-1: the child was ended by a signal";
+    EXPECT_NE(log.find("cannot write " + path + ": File too large"), std::string::npos) << log;
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 
 }  // namespace

@@ -3,9 +3,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
+#include <sys/stat.h>
 #include <tinyxml2.h>
+#include <unordered_map>
 
 #include "base/Base64.h"
+#include "host/AtomicFile.h"
 #include "host/Log.h"
 #include "host/Paths.h"
 #include "host/UserDefaults.h"
@@ -18,79 +22,243 @@ using host::PlistValue;
 using tinyxml2::XMLDocument;
 using tinyxml2::XMLElement;
 
+// The keys already taken out of the legacy file, kept in the store beside the values they brought. A
+// legacy file that cannot be rewritten or removed still holds them, and must not hand them out again.
+constexpr const char* kMigratedKeysKey = "fern.UserDefault.xml.migrated";
+
 host::UserDefaults& store() {
     return host::UserDefaults::standard();
 }
 
-// The legacy file's element for a key, with the document that holds it; nothing when the file is
-// missing, unreadable or has no such element. A file left without elements is deleted.
-class LegacyNode {
+// The legacy file, read and parsed once and kept while the file on disk is the one that was read.
+// Elements taken out reach the disk at the next flush, after the store has saved their values.
+class LegacyFile {
 public:
-    explicit LegacyNode(const char* key) {
-        const std::string& path = UserDefault::getXmlFilePath();
-        if (!key || !FileUtils::getInstance()->isFileExist(path)) return;
-        std::string text = FileUtils::getInstance()->getStringFromFile(path);
-        if (text.empty()) {
-            host::log("can not read xml file");
-            return;
+    static LegacyFile& shared() {
+        static LegacyFile* file = new LegacyFile();
+        return *file;
+    }
+
+    // The key's element, or null when the file is missing, unreadable (logged) or has no such key, or
+    // when the key was migrated before.
+    XMLElement* find(const char* key) {
+        if (!key || !refresh()) return nullptr;
+        switch (_state) {
+            case State::Unreadable:
+                host::log("can not read xml file");
+                return nullptr;
+            case State::NoRoot:
+                host::log("read root node error");
+                return nullptr;
+            case State::Parsed:
+                break;
         }
-        _document.Parse(text.c_str(), text.size());
-        XMLElement* root = _document.Error() ? nullptr : _document.RootElement();
-        if (!root) {
-            host::log("read root node error");
-            return;
-        }
-        if (!root->FirstChildElement()) {
-            FileUtils::getInstance()->removeFile(path);
-            return;
-        }
-        for (XMLElement* child = root->FirstChildElement(); child; child = child->NextSiblingElement()) {
-            if (std::strcmp(child->Name(), key) == 0) {
-                _element = child;
-                return;
+        if (!_document.RootElement()->FirstChildElement()) {
+            // Emptied here: the flush saves the values first, then the file goes.
+            if (_documentChanged) {
+                UserDefault::getInstance()->flush();
+            } else {
+                removeEmptiedFile();
             }
+            return nullptr;
+        }
+        auto found = _elements.find(key);
+        return found == _elements.end() ? nullptr : found->second;
+    }
+
+    // Takes the key's element out of the document and remembers the key as migrated.
+    void remove(const char* key) {
+        auto found = key ? _elements.find(key) : _elements.end();
+        if (found == _elements.end()) return;
+        _document.RootElement()->DeleteChild(found->second);
+        _elements.erase(found);
+        _migrated[key] = PlistValue(true);
+        _migratedChanged = true;
+        _documentChanged = true;
+    }
+
+    // Puts the names of the migrated keys into the store, to be saved with the values.
+    void recordMigratedKeys() {
+        if (!_migratedChanged) return;
+        _migratedChanged = false;
+        if (_migrated.empty()) {
+            store().removeObject(kMigratedKeysKey);
+        } else {
+            store().setObject(kMigratedKeysKey, PlistValue(_migrated));
         }
     }
 
-    bool found() const { return _element != nullptr; }
-    // The element's text, or null when it has none.
-    const char* text() const { return _element->GetText(); }
-
-    // Takes the element out of the file.
-    void remove() {
-        if (!_element) return;
-        _element->Parent()->DeleteChild(_element);
-        _element = nullptr;
-        const std::string& path = UserDefault::getXmlFilePath();
-        if (_document.SaveFile(path.c_str(), false) != tinyxml2::XML_SUCCESS) {
-            host::log("can not save %s", path.c_str());
+    // Saves the document when elements were taken out, or deletes the file when none are left. A failure is
+    // logged and not retried in this process: the store's list of migrated keys already keeps the old values
+    // from coming back.
+    void writeBack() {
+        if (!_documentChanged) return;
+        _documentChanged = false;
+        if (!_document.RootElement()->FirstChildElement()) {
+            removeEmptiedFile();
+            return;
         }
+        const std::string& path = UserDefault::getXmlFilePath();
+        tinyxml2::XMLPrinter printer(nullptr, false);
+        _document.Print(&printer);
+        const size_t size = static_cast<size_t>(printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0);
+        if (!host::writeFileAtomically(path, printer.CStr(), size)) {
+            host::log("can not save %s", path.c_str());
+            return;
+        }
+        struct stat info {};
+        if (::stat(path.c_str(), &info) == 0) _identity = Identity(info);
+    }
+
+    // Forgets the parsed file; the next lookup reads it again.
+    void reset() {
+        _identity.reset();
+        _document.Clear();
+        _elements.clear();
+        _documentChanged = false;
+    }
+
+    // Forgets everything, handing the migrated keys to the store first; the next lookup starts over.
+    void forget() {
+        recordMigratedKeys();
+        reset();
+        _migrated.clear();
+        _migratedLoaded = false;
+        _temporariesRemoved = false;
     }
 
 private:
+    enum class State { Unreadable, NoRoot, Parsed };
+
+    // What tells one version of the file from another.
+    struct Identity {
+        explicit Identity(const struct stat& info)
+            : device(info.st_dev),
+              inode(info.st_ino),
+              size(info.st_size),
+              modified(info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec),
+              changed(info.st_ctim.tv_sec * 1000000000LL + info.st_ctim.tv_nsec) {}
+        bool operator==(const Identity& other) const {
+            return device == other.device && inode == other.inode && size == other.size &&
+                   modified == other.modified && changed == other.changed;
+        }
+        dev_t device;
+        ino_t inode;
+        off_t size;
+        long long modified;
+        long long changed;
+    };
+
+    LegacyFile() = default;
+
+    // True when a legacy file exists; reads and parses it when it is not the one already read.
+    bool refresh() {
+        const std::string& path = UserDefault::getXmlFilePath();
+        struct stat info {};
+        if (path.empty() || ::stat(path.c_str(), &info) != 0) {
+            if (_identity) reset();
+            return false;
+        }
+        const Identity identity(info);
+        if (_identity && *_identity == identity) return true;
+        load(path);
+        _identity = identity;
+        return true;
+    }
+
+    void load(const std::string& path) {
+        reset();
+        // Rewrites of this file cut short by the end of a process left their temporaries beside it.
+        if (!_temporariesRemoved) {
+            _temporariesRemoved = true;
+            host::removeStaleTemporaries(path);
+        }
+        _removalTried = false;
+        _state = State::Unreadable;
+        const std::string text = FileUtils::getInstance()->getStringFromFile(path);
+        if (text.empty()) return;
+        _state = State::NoRoot;
+        _document.Parse(text.c_str(), text.size());
+        if (_document.Error() || !_document.RootElement()) return;
+        _state = State::Parsed;
+
+        if (!_migratedLoaded) {
+            _migratedLoaded = true;
+            if (auto names = store().dictionaryForKey(kMigratedKeysKey)) _migrated = std::move(*names);
+        }
+        // The first element of each name answers for its key; keys migrated before are dropped.
+        XMLElement* root = _document.RootElement();
+        for (XMLElement* child = root->FirstChildElement(); child;) {
+            XMLElement* next = child->NextSiblingElement();
+            if (_migrated.count(child->Name())) {
+                root->DeleteChild(child);
+                _documentChanged = true;
+            } else {
+                _elements.emplace(child->Name(), child);
+            }
+            child = next;
+        }
+    }
+
+    // A file without elements has nothing left to give: it goes, and with it the list of migrated keys.
+    void removeEmptiedFile() {
+        if (_removalTried) return;
+        _removalTried = true;
+        if (!FileUtils::getInstance()->removeFile(UserDefault::getXmlFilePath())) return;
+        reset();
+        if (!_migrated.empty()) {
+            _migrated.clear();
+            _migratedChanged = true;
+        }
+    }
+
+    std::optional<Identity> _identity;
+    State _state = State::Unreadable;
     XMLDocument _document{true, tinyxml2::PRESERVE_WHITESPACE};
-    XMLElement* _element = nullptr;
+    std::unordered_map<std::string, XMLElement*> _elements;
+    bool _documentChanged = false;
+    bool _removalTried = false;
+    bool _temporariesRemoved = false;
+    PlistValue::Dictionary _migrated;
+    bool _migratedLoaded = false;
+    bool _migratedChanged = false;
 };
 
-// Moves a legacy value into the store: converted and stored with the setter, flushed, taken out of
-// the file. An element without text is only taken out. True when a value was migrated.
+// Held flushes: while a batch lives, a flush only notes that one is due.
+int s_batchDepth = 0;
+bool s_flushHeld = false;
+
+// Saves the store and then, only once the store holds the migrated values, the legacy file.
+void writeOut() {
+    LegacyFile& legacy = LegacyFile::shared();
+    legacy.recordMigratedKeys();
+    if (store().synchronize()) legacy.writeBack();
+}
+
+// Moves a legacy value into the store: converted, stored with the setter (which takes the element out
+// of the document) and flushed. An element without text is only taken out (and flushed). True when a
+// value was migrated.
 template <typename T, typename Convert, typename Store>
 bool migrate(const char* key, T& result, Convert convert, Store storeValue) {
-    LegacyNode node(key);
-    if (!node.found()) return false;
-    if (!node.text()) {
-        node.remove();
+    LegacyFile& legacy = LegacyFile::shared();
+    XMLElement* element = legacy.find(key);
+    if (!element) return false;
+    const char* text = element->GetText();
+    if (!text) {
+        legacy.remove(key);
+        UserDefault::getInstance()->flush();
         return false;
     }
-    result = convert(node.text());
+    result = convert(text);
     storeValue(result);
+    legacy.remove(key);
     UserDefault::getInstance()->flush();
-    node.remove();
     return true;
 }
 
 void removeLegacyNode(const char* key) {
-    LegacyNode(key).remove();
+    LegacyFile& legacy = LegacyFile::shared();
+    if (legacy.find(key)) legacy.remove(key);
 }
 
 }  // namespace
@@ -100,6 +268,16 @@ std::string UserDefault::s_filePath;
 
 UserDefault::UserDefault() = default;
 UserDefault::~UserDefault() = default;
+
+UserDefault::FlushBatch::FlushBatch() {
+    ++s_batchDepth;
+}
+
+UserDefault::FlushBatch::~FlushBatch() {
+    if (--s_batchDepth > 0 || !s_flushHeld) return;
+    s_flushHeld = false;
+    writeOut();
+}
 
 UserDefault* UserDefault::getInstance() {
     if (!s_userDefault) {
@@ -112,6 +290,7 @@ UserDefault* UserDefault::getInstance() {
 void UserDefault::destroyInstance() {
     delete s_userDefault;
     s_userDefault = nullptr;
+    LegacyFile::shared().forget();
 }
 
 void UserDefault::initXmlFilePath() {
@@ -178,20 +357,21 @@ std::string UserDefault::getStringForKey(const char* key, const std::string& def
 }
 
 Data UserDefault::getDataForKey(const char* key, const Data& defaultValue) {
-    LegacyNode node(key);
-    if (node.found()) {
-        if (!node.text()) {
-            node.remove();
+    LegacyFile& legacy = LegacyFile::shared();
+    if (XMLElement* element = legacy.find(key)) {
+        if (!element->GetText()) {
+            legacy.remove(key);
+            flush();
         } else {
             unsigned char* decoded = nullptr;
-            int length = base64DecodeAlloc(reinterpret_cast<const unsigned char*>(node.text()),
-                                           static_cast<unsigned>(std::strlen(node.text())), &decoded);
+            int length = base64DecodeAlloc(reinterpret_cast<const unsigned char*>(element->GetText()),
+                                           static_cast<unsigned>(std::strlen(element->GetText())), &decoded);
+            // Text that does not decode stays in the file.
             if (decoded) {
                 Data value;
                 value.adoptBytes(decoded, length);
                 setDataForKey(key, value);
                 flush();
-                node.remove();
                 return value;
             }
         }
@@ -238,7 +418,11 @@ void UserDefault::setDataForKey(const char* key, const Data& value) {
 }
 
 void UserDefault::flush() {
-    store().synchronize();
+    if (s_batchDepth > 0) {
+        s_flushHeld = true;
+        return;
+    }
+    writeOut();
 }
 
 void UserDefault::deleteValueForKey(const char* key) {
