@@ -11,7 +11,7 @@
 #include <string>
 
 #include "base/Value.h"
-#include "host/PlistValue.h"
+#include "host/data/PlistValue.h"
 
 namespace fern_fuzz {
 

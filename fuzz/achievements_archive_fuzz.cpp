@@ -8,8 +8,8 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "host/AtomicFile.h"
-#include "host/KeyedArchiver.h"
+#include "host/data/AtomicFile.h"
+#include "host/data/KeyedArchiver.h"
 #include "shell/ios/GameKitHelper.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "host/HttpClient.h"
+#include "host/net/HttpClient.h"
 #include "promo/QVADBannerView.h"
 #include "promo/QVADEvent.h"
 #include "promo/QVADInterstitialController.h"

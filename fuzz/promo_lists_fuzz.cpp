@@ -9,8 +9,8 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "host/HttpClient.h"
-#include "host/LocalNotifications.h"
+#include "host/net/HttpClient.h"
+#include "host/services/LocalNotifications.h"
 #include "promo/QVADEvent.h"
 #include "promo/QVJson.h"
 #include "promo/QVListReply.h"

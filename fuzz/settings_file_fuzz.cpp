@@ -11,7 +11,7 @@
 
 #include "FuzzSupport.h"
 #include "base/UserDefault.h"
-#include "host/UserDefaults.h"
+#include "host/data/UserDefaults.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "game/PlayRules.h"
 #include "game/RQ_App.h"
 #include "game/RQ_Menu.h"
-#include "host/Log.h"
+#include "host/app/Log.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "scene/Animation.h"

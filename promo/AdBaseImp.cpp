@@ -1,9 +1,9 @@
 #include "promo/AdBaseImp.h"
 
-#include "host/NotificationCenter.h"
-#include "host/View.h"
-#include "host/ViewController.h"
-#include "host/Window.h"
+#include "host/app/NotificationCenter.h"
+#include "host/views/View.h"
+#include "host/views/ViewController.h"
+#include "host/views/Window.h"
 
 void AdBaseImp::initWithAdManager(QVAdManager* adManager, Info infoDic) {
     adManager_ = adManager;

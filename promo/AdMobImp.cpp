@@ -1,6 +1,6 @@
 #include "promo/AdMobImp.h"
 
-#include "host/Log.h"
+#include "host/app/Log.h"
 
 void AdMobImp::getAd() {
     bannerID_ = infoValue("bannerID");

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "host/AdClients.h"
+#include "host/services/AdClients.h"
 #include "promo/AdBaseImp.h"
 
 // The banner-and-interstitial network: one banner view for life, one interstitial at a time, replaced

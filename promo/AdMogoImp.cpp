@@ -1,9 +1,9 @@
 #include "promo/AdMogoImp.h"
 
-#include "host/Device.h"
-#include "host/Log.h"
-#include "host/Reachability.h"
-#include "host/ViewController.h"
+#include "host/app/Device.h"
+#include "host/app/Log.h"
+#include "host/net/Reachability.h"
+#include "host/views/ViewController.h"
 
 void AdMogoImp::getAd() {
     isPad_ = host::Device::current().model.find("iPad") != std::string::npos;

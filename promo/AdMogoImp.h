@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "host/AdClients.h"
+#include "host/services/AdClients.h"
 #include "promo/AdBaseImp.h"
 
 // The mediation network: one banner view keyed by device kind, and the client's interstitial for the

@@ -1,6 +1,6 @@
 #include "promo/AdQVImp.h"
 
-#include "host/RunLoop.h"
+#include "host/app/RunLoop.h"
 
 AdQVImp::~AdQVImp() {
     for (auto* slot : {&gadinterstitial_, &fixinterstitial_, &btninterstitial_}) {

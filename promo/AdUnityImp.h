@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "host/AdClients.h"
+#include "host/services/AdClients.h"
 #include "promo/AdBaseImp.h"
 
 // The first rewarded-video network, usable once the client's first fetch has completed.

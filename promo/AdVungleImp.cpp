@@ -1,6 +1,6 @@
 #include "promo/AdVungleImp.h"
 
-#include "host/Log.h"
+#include "host/app/Log.h"
 
 AdVungleImp::~AdVungleImp() {
     if (sdk_) sdk_->setDelegate(nullptr);

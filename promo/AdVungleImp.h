@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/AdClients.h"
+#include "host/services/AdClients.h"
 #include "promo/AdBaseImp.h"
 
 // The second rewarded-video network: rewarded plays with an early-close warning.

@@ -1,7 +1,7 @@
 #include "promo/GameCode.h"
 
-#include "host/DeviceIdentity.h"
-#include "host/UrlConnection.h"
+#include "host/services/DeviceIdentity.h"
+#include "host/net/UrlConnection.h"
 #include "promo/QVSettings.h"
 #include "shell/ios/PercentEscape.h"
 

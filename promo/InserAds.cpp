@@ -3,7 +3,7 @@
 #include <string>
 
 #include "game/RQ_App.h"
-#include "host/Application.h"
+#include "host/app/Application.h"
 
 bool InserAds::initAds() {
     return true;

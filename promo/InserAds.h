@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/AlertView.h"
+#include "host/views/AlertView.h"
 
 // A fixed-text rating prompt: "我要评价" opens the store's review page of the game and records that the
 // player went there. Whoever creates it keeps it while its alert is up.

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "host/Log.h"
+#include "host/app/Log.h"
 
 std::optional<std::string> NSStringQVAD::JSONStringFromObject(const nlohmann::json& object) {
     if (object.is_discarded()) {

@@ -1,7 +1,7 @@
 #include "promo/PushOther.h"
 
 #include "base/UserDefault.h"
-#include "host/Analytics.h"
+#include "host/services/Analytics.h"
 #include "promo/QVLinks.h"
 #include "shell/ios/BridgeFunctions.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/AlertView.h"
+#include "host/views/AlertView.h"
 
 // The message the maker pushes to the game: an alert with the saved message text whose OK button opens
 // the link the remote parameter "adress1.5" holds. Showing it and tapping OK are counted as events. The

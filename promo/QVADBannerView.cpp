@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <limits>
 
-#include "host/Device.h"
-#include "host/Log.h"
-#include "host/Screen.h"
+#include "host/app/Device.h"
+#include "host/app/Log.h"
+#include "host/views/Screen.h"
 #include "promo/NSStringQVAD.h"
 #include "promo/QVADCommon.h"
 #include "promo/QVADDeviceHelper.h"

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "host/Button.h"
-#include "host/Error.h"
-#include "host/Geometry.h"
-#include "host/Image.h"
-#include "host/ImageDownloader.h"
-#include "host/ImageView.h"
-#include "host/Timer.h"
-#include "host/View.h"
+#include "host/views/Button.h"
+#include "host/app/Error.h"
+#include "host/views/Geometry.h"
+#include "host/views/Image.h"
+#include "host/net/ImageDownloader.h"
+#include "host/views/ImageView.h"
+#include "host/app/Timer.h"
+#include "host/views/View.h"
 #include "promo/QVADRequest.h"
 
 namespace host {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "host/Error.h"
+#include "host/app/Error.h"
 
 // The addresses of the in-house promotion lists, asked of the maker's ad-API endpoint.
 class QVADCommon {

@@ -1,7 +1,7 @@
 #include "promo/QVADEvent.h"
 
-#include "host/LocalNotifications.h"
-#include "host/Log.h"
+#include "host/services/LocalNotifications.h"
+#include "host/app/Log.h"
 #include "promo/NSStringQVAD.h"
 #include "promo/QVADDeviceHelper.h"
 #include "promo/QVJson.h"

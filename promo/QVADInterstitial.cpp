@@ -1,7 +1,7 @@
 #include "promo/QVADInterstitial.h"
 
-#include "host/Log.h"
-#include "host/Screen.h"
+#include "host/app/Log.h"
+#include "host/views/Screen.h"
 #include "promo/NSStringQVAD.h"
 #include "promo/QVADCommon.h"
 #include "promo/QVADDeviceHelper.h"

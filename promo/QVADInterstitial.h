@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "host/Error.h"
-#include "host/Image.h"
-#include "host/ImageDownloader.h"
-#include "host/UrlRequest.h"
-#include "host/ViewController.h"
+#include "host/app/Error.h"
+#include "host/views/Image.h"
+#include "host/net/ImageDownloader.h"
+#include "host/net/UrlRequest.h"
+#include "host/views/ViewController.h"
 #include "promo/QVADInterstitialController.h"
 #include "promo/QVADRequest.h"
 

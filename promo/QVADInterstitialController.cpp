@@ -1,7 +1,7 @@
 #include "promo/QVADInterstitialController.h"
 
-#include "host/Device.h"
-#include "host/Screen.h"
+#include "host/app/Device.h"
+#include "host/views/Screen.h"
 #include "promo/QVADPictures.h"
 #include "promo/QVLinks.h"
 

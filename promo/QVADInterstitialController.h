@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "host/Button.h"
-#include "host/Color.h"
-#include "host/Image.h"
-#include "host/ViewController.h"
+#include "host/views/Button.h"
+#include "host/views/Color.h"
+#include "host/views/Image.h"
+#include "host/views/ViewController.h"
 
 // One entry of the interstitial list; the picture is the one for this device and screen orientation.
 // Strings stay empty for absent keys; `dic` keeps the entry as received for the event log.

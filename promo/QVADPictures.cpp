@@ -1,7 +1,7 @@
 #include "promo/QVADPictures.h"
 
-#include "host/Bundle.h"
-#include "host/Log.h"
+#include "host/data/Bundle.h"
+#include "host/app/Log.h"
 #include "promo/QVJson.h"
 
 std::shared_ptr<host::Image> QVADPictures::bundlePicture(const std::string& name) {

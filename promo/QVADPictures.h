@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "host/Image.h"
+#include "host/views/Image.h"
 
 // Pictures of the in-house ads: the SDK bundle's own files, and which server picture addresses are
 // fetched at all (plain web addresses only; anything else is refused with a log line).

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "host/Timer.h"
+#include "host/app/Timer.h"
 #include "promo/AdDummyImp.h"
 #include "promo/AdMobImp.h"
 #include "promo/AdMogoImp.h"

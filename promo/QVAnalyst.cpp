@@ -1,7 +1,7 @@
 #include "promo/QVAnalyst.h"
 
-#include "host/Analytics.h"
-#include "host/PlistValue.h"
+#include "host/services/Analytics.h"
+#include "host/data/PlistValue.h"
 #include "promo/QVInterface.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "promo/QVDummyBanner.h"
 
-#include "host/Application.h"
+#include "host/app/Application.h"
 #include "promo/QVSettings.h"
 #include "shell/ios/WNUIFactory.h"
 

@@ -4,10 +4,10 @@
 #include <memory>
 #include <vector>
 
-#include "host/Button.h"
-#include "host/Image.h"
-#include "host/Timer.h"
-#include "host/View.h"
+#include "host/views/Button.h"
+#include "host/views/Image.h"
+#include "host/app/Timer.h"
+#include "host/views/View.h"
 
 // The house banner shown while the store review is pending: two bundled pictures taking turns every
 // 30 s on one button, which opens the maker's promotion page.

@@ -2,10 +2,10 @@
 
 #include <set>
 
-#include "host/Bundle.h"
-#include "host/HttpClient.h"
-#include "host/Log.h"
-#include "host/UserDefaults.h"
+#include "host/data/Bundle.h"
+#include "host/net/HttpClient.h"
+#include "host/app/Log.h"
+#include "host/data/UserDefaults.h"
 #include "promo/QVJson.h"
 #include "promo/QVSettings.h"
 #include "shell/ios/NSStringWNAddition.h"

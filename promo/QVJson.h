@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "host/PlistValue.h"
+#include "host/data/PlistValue.h"
 
 // Reading the maker's JSON replies, which come from the network and are trusted for nothing.
 class QVJson {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "host/Application.h"
-#include "host/Log.h"
+#include "host/app/Application.h"
+#include "host/app/Log.h"
 #include "promo/QVJson.h"
 
 bool QVLinks::isOpenableServerLink(const std::string& url) {

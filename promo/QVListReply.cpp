@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "host/Log.h"
+#include "host/app/Log.h"
 #include "promo/QVJson.h"
 
 namespace {

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "host/Bundle.h"
-#include "host/Log.h"
-#include "host/NotificationCenter.h"
-#include "host/UserDefaults.h"
+#include "host/data/Bundle.h"
+#include "host/app/Log.h"
+#include "host/app/NotificationCenter.h"
+#include "host/data/UserDefaults.h"
 #include "promo/NSStringQVAD.h"
 #include "promo/QVADDeviceHelper.h"
 #include "promo/QVADEvent.h"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "host/LocalNotifications.h"
+#include "host/services/LocalNotifications.h"
 
 namespace host {
 struct Notification;

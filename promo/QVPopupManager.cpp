@@ -1,6 +1,6 @@
 #include "promo/QVPopupManager.h"
 
-#include "host/AlertView.h"
+#include "host/views/AlertView.h"
 #include "promo/QVInterface.h"
 #include "promo/QVLinks.h"
 

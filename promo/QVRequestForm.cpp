@@ -1,6 +1,6 @@
 #include "promo/QVRequestForm.h"
 
-#include "host/RunLoop.h"
+#include "host/app/RunLoop.h"
 #include "promo/QVJson.h"
 #include "shell/ios/PercentEscape.h"
 

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "host/Error.h"
-#include "host/HttpClient.h"
+#include "host/app/Error.h"
+#include "host/net/HttpClient.h"
 
 // The one way the promotion client asks the maker's servers: a GET whose sorted, escaped parameters
 // ride in the query, answered on the main thread. A reply counts only with a 2xx status, the content

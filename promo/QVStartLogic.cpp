@@ -1,7 +1,7 @@
 #include "promo/QVStartLogic.h"
 
-#include "host/AlertView.h"
-#include "host/UserDefaults.h"
+#include "host/views/AlertView.h"
+#include "host/data/UserDefaults.h"
 #include "promo/QVAdManager.h"
 #include "promo/QVAnalyst.h"
 #include "promo/QVInterface.h"

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "host/AtomicFile.h"
-#include "host/FileManager.h"
-#include "host/Log.h"
-#include "host/Paths.h"
+#include "host/data/AtomicFile.h"
+#include "host/data/FileManager.h"
+#include "host/app/Log.h"
+#include "host/data/Paths.h"
 #include "network/DownloadTaskWrapper.h"
 #include "network/DownloaderApple.h"
 

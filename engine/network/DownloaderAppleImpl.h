@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "host/UrlSession.h"
+#include "host/net/UrlSession.h"
 #include "network/DownloadTask.h"
 
 namespace fern {

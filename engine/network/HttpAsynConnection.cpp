@@ -1,10 +1,10 @@
 #include "network/HttpAsynConnection.h"
 
-#include "host/Bundle.h"
-#include "host/FileManager.h"
-#include "host/Log.h"
-#include "host/RunLoop.h"
-#include "host/ServerTrust.h"
+#include "host/data/Bundle.h"
+#include "host/data/FileManager.h"
+#include "host/app/Log.h"
+#include "host/app/RunLoop.h"
+#include "host/net/ServerTrust.h"
 
 namespace fern {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/UrlConnection.h"
+#include "host/net/UrlConnection.h"
 
 namespace host {
 class RunLoop;

@@ -2,7 +2,7 @@
 
 #include "base/Configuration.h"
 #include "base/Director.h"
-#include "host/GLContext.h"
+#include "host/gl/GLContext.h"
 #include "renderer/RenderState.h"
 
 namespace fern {

@@ -7,7 +7,7 @@
 #include "base/Configuration.h"
 #include "base/Director.h"
 #include "base/Log.h"
-#include "host/GLExtensions.h"
+#include "host/gl/GLExtensions.h"
 #include "renderer/BatchCommand.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GLProgram.h"

@@ -9,7 +9,7 @@
 #include "base/Configuration.h"
 #include "base/Director.h"
 #include "base/Log.h"
-#include "host/GLExtensions.h"
+#include "host/gl/GLExtensions.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "host/Label.h"
-#include "host/NotificationCenter.h"
-#include "host/TextView.h"
+#include "host/views/Label.h"
+#include "host/app/NotificationCenter.h"
+#include "host/views/TextView.h"
 #include "ui/FernUITextInput.h"
 
 // The edit box's multi-line control: a text view given the placeholder a text view lacks, as a grey

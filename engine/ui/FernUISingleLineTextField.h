@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/TextField.h"
+#include "host/views/TextField.h"
 #include "ui/FernUITextInput.h"
 
 // The edit box's single-line control: a text field whose text keeps 5 design points from its edges.

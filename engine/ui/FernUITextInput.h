@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "host/Color.h"
-#include "host/Font.h"
-#include "host/Geometry.h"
+#include "host/views/Color.h"
+#include "host/views/Font.h"
+#include "host/views/Geometry.h"
 
 class UIEditBoxImplIOS_objc;
 

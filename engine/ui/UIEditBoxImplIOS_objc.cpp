@@ -1,7 +1,7 @@
 #include "ui/UIEditBoxImplIOS_objc.h"
 
 #include "base/Director.h"
-#include "host/RunLoop.h"
+#include "host/app/RunLoop.h"
 #include "platform/GLView.h"
 #include "platform/ios/FernEAGLView.h"
 #include "ui/EditBoxImplCommon.h"

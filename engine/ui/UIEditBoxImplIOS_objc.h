@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "host/Font.h"
-#include "host/TextField.h"
-#include "host/TextView.h"
+#include "host/views/Font.h"
+#include "host/views/TextField.h"
+#include "host/views/TextView.h"
 #include "ui/EditBox.h"
 
 class FernUITextInput;

@@ -3,8 +3,8 @@
 #include <cassert>
 
 #include "base/Director.h"
-#include "host/Log.h"
-#include "host/NotificationCenter.h"
+#include "host/app/Log.h"
+#include "host/app/NotificationCenter.h"
 #include "platform/GLView.h"
 #include "platform/ios/FernEAGLView.h"
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "host/MoviePlayer.h"
-#include "host/NotificationCenter.h"
+#include "host/views/MoviePlayer.h"
+#include "host/app/NotificationCenter.h"
 
 namespace fern {
 namespace ui {

@@ -1,8 +1,8 @@
 #include "ui/UIWebViewWrapper.h"
 
 #include "base/Director.h"
-#include "host/Bundle.h"
-#include "host/Log.h"
+#include "host/data/Bundle.h"
+#include "host/app/Log.h"
 #include "platform/GLView.h"
 #include "platform/ios/FernEAGLView.h"
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "host/WebView.h"
+#include "host/views/WebView.h"
 
 // The platform side of the engine's web view: one platform web view laid over the GL surface view,
 // made on first need. Navigation news reaches the owner through four function objects taking the URL

@@ -4,11 +4,11 @@
 #include <cstdlib>
 
 #include "base/Director.h"
-#include "host/Device.h"
-#include "host/Log.h"
-#include "host/RunLoop.h"
-#include "host/Screen.h"
-#include "host/Window.h"
+#include "host/app/Device.h"
+#include "host/app/Log.h"
+#include "host/app/RunLoop.h"
+#include "host/views/Screen.h"
+#include "host/views/Window.h"
 #include "platform/ios/Application.h"
 #include "platform/ios/FernEAGLView.h"
 #include "platform/ios/GLViewImpl.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "host/Application.h"
-#include "host/Timer.h"
-#include "host/Window.h"
+#include "host/app/Application.h"
+#include "host/app/Timer.h"
+#include "host/views/Window.h"
 #include "shell/ios/GameKitHelperProtocol.h"
 #include "shell/ios/RootViewController.h"
 

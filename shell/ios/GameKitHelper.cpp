@@ -2,14 +2,14 @@
 
 #include <cctype>
 
-#include "host/AtomicFile.h"
-#include "host/Device.h"
-#include "host/KeyedArchiver.h"
-#include "host/Log.h"
-#include "host/NotificationCenter.h"
-#include "host/Paths.h"
-#include "host/RunLoop.h"
-#include "host/Window.h"
+#include "host/data/AtomicFile.h"
+#include "host/app/Device.h"
+#include "host/data/KeyedArchiver.h"
+#include "host/app/Log.h"
+#include "host/app/NotificationCenter.h"
+#include "host/data/Paths.h"
+#include "host/app/RunLoop.h"
+#include "host/views/Window.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "host/Error.h"
-#include "host/GameCenter.h"
-#include "host/GameCenterViewControllers.h"
-#include "host/GameMatch.h"
+#include "host/app/Error.h"
+#include "host/services/GameCenter.h"
+#include "host/services/GameCenterViewControllers.h"
+#include "host/services/GameMatch.h"
 #include "shell/ios/GameKitHelperProtocol.h"
 
 // The game's way to the platform's game service: sign-in, friends and players, leaderboard scores,

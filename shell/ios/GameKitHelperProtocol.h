@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "host/GameCenter.h"
-#include "host/GameMatch.h"
+#include "host/services/GameCenter.h"
+#include "host/services/GameMatch.h"
 
 // Achievements by identifier.
 using AchievementTable = std::map<std::string, std::shared_ptr<host::GameAchievement>>;

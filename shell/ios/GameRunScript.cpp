@@ -11,10 +11,10 @@
 
 #include "base/Director.h"
 #include "game/PlayRules.h"
-#include "host/Clock.h"
-#include "host/Log.h"
-#include "host/RunLoop.h"
-#include "host/Screen.h"
+#include "host/app/Clock.h"
+#include "host/app/Log.h"
+#include "host/app/RunLoop.h"
+#include "host/views/Screen.h"
 #include "platform/GLView.h"
 #include "platform/ios/FernEAGLView.h"
 

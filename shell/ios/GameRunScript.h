@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "host/DisplayLink.h"
-#include "host/Geometry.h"
+#include "host/app/DisplayLink.h"
+#include "host/views/Geometry.h"
 #include "math/Vec2.h"
 
 // A run of the game with nobody at the screen: it writes the title scene to "title.png", starts a game

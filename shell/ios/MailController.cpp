@@ -1,7 +1,7 @@
 #include "shell/ios/MailController.h"
 
-#include "host/RunLoop.h"
-#include "host/Window.h"
+#include "host/app/RunLoop.h"
+#include "host/views/Window.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "host/Image.h"
-#include "host/MailComposer.h"
+#include "host/views/Image.h"
+#include "host/services/MailComposer.h"
 
 // Puts up the platform's mail composer with a mail ready to send, an optional screenshot attached. The
 // controller keeps itself, and its composer, until the composer is dismissed.

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/StringUtils.h"
-#include "host/Log.h"
+#include "host/app/Log.h"
 #include "shell/ios/PercentEscape.h"
 
 namespace {

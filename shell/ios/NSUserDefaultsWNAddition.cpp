@@ -1,6 +1,6 @@
 #include "shell/ios/NSUserDefaultsWNAddition.h"
 
-#include "host/UserDefaults.h"
+#include "host/data/UserDefaults.h"
 
 bool NSUserDefaultsWNAddition::boolForKey(const std::string& key, bool defaultValue) {
     host::UserDefaults& defaults = host::UserDefaults::standard();

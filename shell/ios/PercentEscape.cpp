@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/NetworkInterfaces.h"
+#include "host/net/NetworkInterfaces.h"
 
 std::string percentEscape(const std::string& text, const char* alsoKeep) {
     static const char hex[] = "0123456789ABCDEF";

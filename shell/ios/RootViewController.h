@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/ViewController.h"
+#include "host/views/ViewController.h"
 
 // The controller whose view is the engine's GL view. It tells the engine application when a rotation
 // has changed the view's size.

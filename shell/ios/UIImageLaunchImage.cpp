@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "host/Bundle.h"
+#include "host/data/Bundle.h"
 
 std::shared_ptr<host::Image> UIImageLaunchImage::launchImage(bool landscape) {
     const std::string name =

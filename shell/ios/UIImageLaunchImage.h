@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "host/Device.h"
-#include "host/Image.h"
+#include "host/app/Device.h"
+#include "host/views/Image.h"
 
 // The launch image of the main bundle for the device.
 class UIImageLaunchImage {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/NavigationController.h"
+#include "host/views/NavigationController.h"
 
 // Every navigation controller of the process (the game service's screens, the mail composer, those the
 // ad clients present) keeps automatic keyboard dismissal, stays in portrait and hides the status bar.

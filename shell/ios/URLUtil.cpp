@@ -1,9 +1,9 @@
 #include "shell/ios/URLUtil.h"
 
-#include "host/Application.h"
-#include "host/Bundle.h"
-#include "host/Device.h"
-#include "host/MailComposer.h"
+#include "host/app/Application.h"
+#include "host/data/Bundle.h"
+#include "host/app/Device.h"
+#include "host/services/MailComposer.h"
 #include "shell/ios/MailController.h"
 #include "shell/ios/PercentEscape.h"
 

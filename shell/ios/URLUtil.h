@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "host/AlertView.h"
-#include "host/Image.h"
+#include "host/views/AlertView.h"
+#include "host/views/Image.h"
 
 // Hands links to the platform: web pages, the store page of an application, a map search, the feedback
 // mail link with a device footer, posts to two social applications by their URL schemes, phone calls and

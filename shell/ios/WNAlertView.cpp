@@ -3,7 +3,7 @@
 #include "base/FNInteger.h"
 #include "base/NotificationCenter.h"
 #include "base/__Array.h"
-#include "host/Log.h"
+#include "host/app/Log.h"
 
 WNAlertView& WNAlertView::sharedInstance() {
     static WNAlertView instance;

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "host/AlertView.h"
+#include "host/views/AlertView.h"
 
 // Puts up a platform alert for engine-side code and answers with the engine notification
 // "onAlertViewClick", whose object is an engine array of the alert's tag and the tapped button's index.

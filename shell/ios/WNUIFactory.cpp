@@ -1,9 +1,9 @@
 #include "shell/ios/WNUIFactory.h"
 
-#include "host/AlertView.h"
-#include "host/Device.h"
-#include "host/Log.h"
-#include "host/UserDefaults.h"
+#include "host/views/AlertView.h"
+#include "host/app/Device.h"
+#include "host/app/Log.h"
+#include "host/data/UserDefaults.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "host/Button.h"
-#include "host/Label.h"
+#include "host/views/Button.h"
+#include "host/views/Label.h"
 
 namespace host {
 class AlertViewDelegate;

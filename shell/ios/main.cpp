@@ -1,6 +1,6 @@
 #include "game/AppDelegate.h"
-#include "host/Application.h"
-#include "host/RunLoop.h"
+#include "host/app/Application.h"
+#include "host/app/RunLoop.h"
 #include "shell/ios/AppController.h"
 #include "shell/ios/GameRunScript.h"
 

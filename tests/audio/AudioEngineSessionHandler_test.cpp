@@ -4,10 +4,10 @@
 #include <SDL.h>
 
 #include "audio/ios/AudioEngineSessionHandler.h"
-#include "host/Application.h"
-#include "host/AudioSession.h"
-#include "host/Device.h"
-#include "host/NotificationCenter.h"
+#include "host/app/Application.h"
+#include "host/audio/AudioSession.h"
+#include "host/app/Device.h"
+#include "host/app/NotificationCenter.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "audio/ios/FSSoundSource.h"
 #include "base/AutoreleasePool.h"
 #include "base/PoolManager.h"
-#include "host/NotificationCenter.h"
-#include "host/OperationQueue.h"
-#include "host/RunLoop.h"
+#include "host/app/NotificationCenter.h"
+#include "host/app/OperationQueue.h"
+#include "host/app/RunLoop.h"
 #include "support/SoundFixtures.h"
 #include "support/TemporaryFolder.h"
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "base/UserDefault.h"
-#include "host/UserDefaults.h"
+#include "host/data/UserDefaults.h"
 #include "platform/FileUtils.h"
 #include "support/ChildProcess.h"
 #include "support/FileEvents.h"

@@ -4,11 +4,11 @@
 #include <optional>
 #include <string>
 
-#include "host/Bundle.h"
-#include "host/Paths.h"
-#include "host/PlistValue.h"
-#include "host/PropertyList.h"
-#include "host/UserDefaults.h"
+#include "host/data/Bundle.h"
+#include "host/data/Paths.h"
+#include "host/data/PlistValue.h"
+#include "host/data/PropertyList.h"
+#include "host/data/UserDefaults.h"
 #include "support/TemporaryFolder.h"
 
 namespace game_test {

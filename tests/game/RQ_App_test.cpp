@@ -16,7 +16,7 @@
 #include "game/GameRandom.h"
 #include "game/RQ_App.h"
 #include "game/TitleVisit.h"
-#include "host/Paths.h"
+#include "host/data/Paths.h"
 #include "support/ChildProcess.h"
 #include "support/FileEvents.h"
 #include "tests/game/GameTestKit.h"

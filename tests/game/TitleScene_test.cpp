@@ -9,7 +9,7 @@
 #include "base/Director.h"
 #include "game/RQ_Menu.h"
 #include "game/RQ_Play.h"
-#include "host/Analytics.h"
+#include "host/services/Analytics.h"
 #include "scene/Sprite.h"
 #include "scene/TransitionCrossFade.h"
 #include "tests/game/GameSceneKit.h"

@@ -5,8 +5,8 @@
 
 #include "game/RQ_App.h"
 #include "game/TitleVisit.h"
-#include "host/AlertView.h"
-#include "host/Analytics.h"
+#include "host/views/AlertView.h"
+#include "host/services/Analytics.h"
 #include "support/ChildProcess.h"
 #include "tests/game/GameTestKit.h"
 

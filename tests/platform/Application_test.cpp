@@ -7,9 +7,9 @@
 
 #include "support/DirectorFixtures.h"
 #include "support/TemporaryFolder.h"
-#include "host/Application.h"
-#include "host/Device.h"
-#include "host/UserDefaults.h"
+#include "host/app/Application.h"
+#include "host/app/Device.h"
+#include "host/data/UserDefaults.h"
 
 namespace {
 

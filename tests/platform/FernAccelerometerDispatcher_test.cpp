@@ -7,9 +7,9 @@
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerAcceleration.h"
-#include "host/Application.h"
-#include "host/MotionManager.h"
-#include "host/RunLoop.h"
+#include "host/app/Application.h"
+#include "host/input/MotionManager.h"
+#include "host/app/RunLoop.h"
 #include "platform/Device.h"
 #include "platform/ios/FernAccelerometerDispatcher.h"
 

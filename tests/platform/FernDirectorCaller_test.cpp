@@ -7,9 +7,9 @@
 
 #include "support/DirectorFixtures.h"
 #include "base/Director.h"
-#include "host/Clock.h"
-#include "host/ManualClock.h"
-#include "host/RunLoop.h"
+#include "host/app/Clock.h"
+#include "host/app/ManualClock.h"
+#include "host/app/RunLoop.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "base/IMEDispatcher.h"
-#include "host/Application.h"
-#include "host/Device.h"
-#include "host/NotificationCenter.h"
-#include "host/TextInput.h"
-#include "host/Window.h"
+#include "host/app/Application.h"
+#include "host/app/Device.h"
+#include "host/app/NotificationCenter.h"
+#include "host/input/TextInput.h"
+#include "host/views/Window.h"
 #include "platform/ios/FernEAGLView.h"
 #include "platform/ios/GLViewImpl.h"
 #include "support/GLTestFixture.h"

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "host/Bundle.h"
+#include "host/data/Bundle.h"
 #include "platform/FileUtils.h"
 #include "support/TemporaryFolder.h"
 

@@ -7,7 +7,7 @@
 #include <unistd.h>
 #include <zip.h>
 
-#include "host/Bundle.h"
+#include "host/data/Bundle.h"
 #include "platform/FileUtils.h"
 #include "support/TemporaryFolder.h"
 

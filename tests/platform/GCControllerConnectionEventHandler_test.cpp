@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "host/GameControllers.h"
-#include "host/NotificationCenter.h"
+#include "host/input/GameControllers.h"
+#include "host/app/NotificationCenter.h"
 
 namespace {
 

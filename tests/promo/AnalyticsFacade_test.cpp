@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "base/UserDefault.h"
-#include "host/AlertView.h"
-#include "host/Analytics.h"
-#include "host/Application.h"
+#include "host/views/AlertView.h"
+#include "host/services/Analytics.h"
+#include "host/app/Application.h"
 #include "promo/PushOther.h"
 #include "promo/QVAnalyst.h"
 #include "promo/QVInterface.h"

@@ -7,11 +7,11 @@
 #include <mutex>
 #include <string>
 
-#include "host/Bundle.h"
-#include "host/DeviceIdentity.h"
-#include "host/NetworkInterfaces.h"
-#include "host/Reachability.h"
-#include "host/UserDefaults.h"
+#include "host/data/Bundle.h"
+#include "host/services/DeviceIdentity.h"
+#include "host/net/NetworkInterfaces.h"
+#include "host/net/Reachability.h"
+#include "host/data/UserDefaults.h"
 #include "promo/QVSettings.h"
 #include "support/LocalHttpServer.h"
 #include "support/MainQueue.h"

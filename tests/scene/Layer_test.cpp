@@ -8,9 +8,9 @@
 #include "base/Acceleration.h"
 #include "base/EventDispatcher.h"
 #include "base/EventKeyboard.h"
-#include "host/Application.h"
-#include "host/MotionManager.h"
-#include "host/RunLoop.h"
+#include "host/app/Application.h"
+#include "host/input/MotionManager.h"
+#include "host/app/RunLoop.h"
 #include "platform/ios/FernAccelerometerDispatcher.h"
 #include "scene/Layer.h"
 

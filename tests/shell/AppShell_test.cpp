@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include "host/Bundle.h"
-#include "host/GameCenterViewControllers.h"
-#include "host/MailComposer.h"
-#include "host/RunLoop.h"
+#include "host/data/Bundle.h"
+#include "host/services/GameCenterViewControllers.h"
+#include "host/services/MailComposer.h"
+#include "host/app/RunLoop.h"
 #include "platform/ios/Application.h"
 #include "shell/ios/AppController.h"
 #include "shell/ios/GameKitHelper.h"

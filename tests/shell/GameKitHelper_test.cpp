@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "host/Device.h"
-#include "host/GameCenter.h"
-#include "host/GameCenterViewControllers.h"
-#include "host/KeyedArchiver.h"
-#include "host/Paths.h"
-#include "host/RunLoop.h"
-#include "host/ViewController.h"
-#include "host/Window.h"
+#include "host/app/Device.h"
+#include "host/services/GameCenter.h"
+#include "host/services/GameCenterViewControllers.h"
+#include "host/data/KeyedArchiver.h"
+#include "host/data/Paths.h"
+#include "host/app/RunLoop.h"
+#include "host/views/ViewController.h"
+#include "host/views/Window.h"
 #include "shell/ios/GameKitHelper.h"
 #include "support/PlatformFixtures.h"
 #include "support/TemporaryFolder.h"

@@ -3,10 +3,10 @@
 #include <memory>
 #include <string>
 
-#include "host/MailComposer.h"
-#include "host/RunLoop.h"
-#include "host/ViewController.h"
-#include "host/Window.h"
+#include "host/services/MailComposer.h"
+#include "host/app/RunLoop.h"
+#include "host/views/ViewController.h"
+#include "host/views/Window.h"
 #include "shell/ios/MailController.h"
 #include "support/PlatformFixtures.h"
 

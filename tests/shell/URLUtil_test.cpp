@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "host/AlertView.h"
-#include "host/Application.h"
-#include "host/Bundle.h"
-#include "host/Device.h"
-#include "host/MailComposer.h"
-#include "host/ViewController.h"
-#include "host/Window.h"
+#include "host/views/AlertView.h"
+#include "host/app/Application.h"
+#include "host/data/Bundle.h"
+#include "host/app/Device.h"
+#include "host/services/MailComposer.h"
+#include "host/views/ViewController.h"
+#include "host/views/Window.h"
 #include "shell/ios/URLUtil.h"
 #include "support/PlatformFixtures.h"
 

@@ -3,7 +3,7 @@
 #include <ostream>
 
 #include "base/Director.h"
-#include "host/GLContext.h"
+#include "host/gl/GLContext.h"
 #include "platform/GLView.h"
 #include "platform/ios/FernEAGLView.h"
 #include "platform/ios/GLViewImpl.h"

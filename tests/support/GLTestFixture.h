@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-#include "host/Geometry.h"
+#include "host/views/Geometry.h"
 
 class FernEAGLView;
 

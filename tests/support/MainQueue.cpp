@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "host/RunLoop.h"
+#include "host/app/RunLoop.h"
 
 namespace fern_test {
 

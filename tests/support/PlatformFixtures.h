@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "host/View.h"
-#include "host/ViewController.h"
-#include "host/Window.h"
+#include "host/views/View.h"
+#include "host/views/ViewController.h"
+#include "host/views/Window.h"
 
 namespace fern_test {
 

@@ -6,7 +6,7 @@
 
 #include "TextFixtures.h"
 #include "base/Director.h"
-#include "host/Bundle.h"
+#include "host/data/Bundle.h"
 #include "platform/FileUtils.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"

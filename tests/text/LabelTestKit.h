@@ -8,7 +8,7 @@
 
 #include "../scene/SpriteTestKit.h"
 #include "TextFixtures.h"
-#include "host/Bundle.h"
+#include "host/data/Bundle.h"
 #include "platform/FileUtils.h"
 #include "support/RenderTestKit.h"
 #include "support/TestFonts.h"

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "base/Director.h"
-#include "host/Application.h"
-#include "host/NotificationCenter.h"
-#include "host/RunLoop.h"
-#include "host/TextInput.h"
+#include "host/app/Application.h"
+#include "host/app/NotificationCenter.h"
+#include "host/app/RunLoop.h"
+#include "host/input/TextInput.h"
 #include "platform/ios/FernEAGLView.h"
 #include "platform/ios/GLViewImpl.h"
 #include "support/GLTestFixture.h"

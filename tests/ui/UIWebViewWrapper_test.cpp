@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "host/Bundle.h"
+#include "host/data/Bundle.h"
 #include "platform/ios/FernEAGLView.h"
 #include "support/GLTestFixture.h"
 #include "support/LocalHttpServer.h"

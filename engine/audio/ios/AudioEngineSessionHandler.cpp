@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/Application.h"
-#include "host/AudioSession.h"
-#include "host/Device.h"
-#include "host/Log.h"
+#include "host/app/Application.h"
+#include "host/audio/AudioSession.h"
+#include "host/app/Device.h"
+#include "host/app/Log.h"
 
 namespace fern {
 

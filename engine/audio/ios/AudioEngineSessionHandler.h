@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "base/Ref.h"
-#include "host/NotificationCenter.h"
+#include "host/app/NotificationCenter.h"
 
 namespace fern {
 

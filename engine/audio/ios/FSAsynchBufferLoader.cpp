@@ -3,8 +3,8 @@
 #include <new>
 
 #include "audio/ios/FSSoundEngine.h"
-#include "host/NotificationCenter.h"
-#include "host/RunLoop.h"
+#include "host/app/NotificationCenter.h"
+#include "host/app/RunLoop.h"
 
 namespace fern {
 

@@ -10,8 +10,8 @@
 #include <memory>
 #include <strings.h>
 
-#include "host/AudioFile.h"
-#include "host/Log.h"
+#include "host/audio/AudioFile.h"
+#include "host/app/Log.h"
 
 namespace fern {
 

@@ -10,8 +10,8 @@
 
 #include "audio/ios/FSAsynchInitialiser.h"
 #include "audio/ios/FSSoundEngine.h"
-#include "host/Log.h"
-#include "host/OperationQueue.h"
+#include "host/app/Log.h"
+#include "host/app/OperationQueue.h"
 
 namespace fern {
 

@@ -7,9 +7,9 @@
 
 #include "audio/ios/FSAudioProtocols.h"
 #include "audio/ios/FSLongAudioSource.h"
-#include "host/Application.h"
-#include "host/AudioSession.h"
-#include "host/NotificationCenter.h"
+#include "host/app/Application.h"
+#include "host/audio/AudioSession.h"
+#include "host/app/NotificationCenter.h"
 
 namespace fern {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "audio/ios/FSAudioProtocols.h"
-#include "host/AudioPlayer.h"
+#include "host/audio/AudioPlayer.h"
 
 namespace fern {
 

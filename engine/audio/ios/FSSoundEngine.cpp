@@ -8,10 +8,10 @@
 #include "audio/ios/FSAudioFileDecoding.h"
 #include "audio/ios/FSSoundSource.h"
 #include "audio/ios/FSUtilities.h"
-#include "host/Log.h"
-#include "host/NotificationCenter.h"
-#include "host/OperationQueue.h"
-#include "host/RunLoop.h"
+#include "host/app/Log.h"
+#include "host/app/NotificationCenter.h"
+#include "host/app/OperationQueue.h"
+#include "host/app/RunLoop.h"
 
 namespace fern {
 

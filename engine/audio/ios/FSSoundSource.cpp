@@ -3,7 +3,7 @@
 #include <AL/alc.h>
 
 #include "audio/ios/FSSoundEngine.h"
-#include "host/NotificationCenter.h"
+#include "host/app/NotificationCenter.h"
 
 namespace fern {
 

@@ -1,6 +1,6 @@
 #include "audio/ios/FSUtilities.h"
 
-#include "host/Bundle.h"
+#include "host/data/Bundle.h"
 
 namespace fern {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "audio/ios/SimpleAudioEnginePlatform.h"
-#include "host/Log.h"
+#include "host/app/Log.h"
 #include "platform/FileUtils.h"
 
 namespace FernSound {

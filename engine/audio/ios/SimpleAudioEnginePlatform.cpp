@@ -6,7 +6,7 @@
 #include "audio/ios/FSAudioManager.h"
 #include "audio/ios/FSBufferManager.h"
 #include "audio/ios/FSSoundEngine.h"
-#include "host/Log.h"
+#include "host/app/Log.h"
 
 namespace fern {
 

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <optional>
 
-#include "host/Application.h"
-#include "host/Device.h"
-#include "host/Locale.h"
-#include "host/UserDefaults.h"
+#include "host/app/Application.h"
+#include "host/app/Device.h"
+#include "host/app/Locale.h"
+#include "host/data/UserDefaults.h"
 #include "platform/ios/FernDirectorCaller.h"
 
 namespace fern {

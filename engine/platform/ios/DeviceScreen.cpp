@@ -1,6 +1,6 @@
 // The screen's density, from the device's scale and kind.
-#include "host/Device.h"
-#include "host/Screen.h"
+#include "host/app/Device.h"
+#include "host/views/Screen.h"
 #include "platform/Device.h"
 
 namespace fern {

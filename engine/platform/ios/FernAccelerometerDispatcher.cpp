@@ -3,8 +3,8 @@
 #include "base/Director.h"
 #include "base/EventAcceleration.h"
 #include "base/EventDispatcher.h"
-#include "host/Application.h"
-#include "host/Log.h"
+#include "host/app/Application.h"
+#include "host/app/Log.h"
 
 namespace {
 FernAccelerometerDispatcher* s_sharedAccelerometerDispatcher = nullptr;

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "base/Acceleration.h"
-#include "host/MotionManager.h"
+#include "host/input/MotionManager.h"
 
 // Turns the motion manager's accelerometer samples into acceleration events in the interface's axes and
 // dispatches them through the director's event dispatcher, on the main thread.

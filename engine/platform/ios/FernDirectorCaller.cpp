@@ -1,9 +1,9 @@
 #include "platform/ios/FernDirectorCaller.h"
 
 #include "base/Director.h"
-#include "host/DisplayLink.h"
-#include "host/GLContext.h"
-#include "host/RunLoop.h"
+#include "host/app/DisplayLink.h"
+#include "host/gl/GLContext.h"
+#include "host/app/RunLoop.h"
 #include "platform/GLView.h"
 #include "platform/ios/FernEAGLView.h"
 

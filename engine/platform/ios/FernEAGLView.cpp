@@ -14,12 +14,12 @@
 
 #include "base/Director.h"
 #include "base/IMEDispatcher.h"
-#include "host/Application.h"
-#include "host/Device.h"
-#include "host/GLContext.h"
-#include "host/GLLayer.h"
-#include "host/Log.h"
-#include "host/Screen.h"
+#include "host/app/Application.h"
+#include "host/app/Device.h"
+#include "host/gl/GLContext.h"
+#include "host/gl/GLLayer.h"
+#include "host/app/Log.h"
+#include "host/views/Screen.h"
 #include "platform/GLView.h"
 #include "platform/ios/FernES2Renderer.h"
 

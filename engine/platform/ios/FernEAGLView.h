@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "host/NotificationCenter.h"
-#include "host/TextInput.h"
-#include "host/View.h"
+#include "host/app/NotificationCenter.h"
+#include "host/input/TextInput.h"
+#include "host/views/View.h"
 
 class FernESRenderer;
 

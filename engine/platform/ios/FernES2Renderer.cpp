@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "host/GLContext.h"
-#include "host/GLLayer.h"
-#include "host/Log.h"
+#include "host/gl/GLContext.h"
+#include "host/gl/GLLayer.h"
+#include "host/app/Log.h"
 
 namespace {
 

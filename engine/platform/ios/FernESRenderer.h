@@ -2,7 +2,7 @@
 
 #include <GLES2/gl2.h>
 
-#include "host/Geometry.h"
+#include "host/views/Geometry.h"
 
 namespace host {
 class GLContext;

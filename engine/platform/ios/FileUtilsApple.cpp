@@ -2,9 +2,9 @@
 
 #include <sys/stat.h>
 
-#include "host/Bundle.h"
-#include "host/Paths.h"
-#include "host/PropertyList.h"
+#include "host/data/Bundle.h"
+#include "host/data/Paths.h"
+#include "host/data/PropertyList.h"
 
 namespace fern {
 namespace {

@@ -1,7 +1,7 @@
 #include "platform/ios/GCControllerConnectionEventHandler.h"
 
-#include "host/GameControllers.h"
-#include "host/NotificationCenter.h"
+#include "host/input/GameControllers.h"
+#include "host/app/NotificationCenter.h"
 
 namespace {
 

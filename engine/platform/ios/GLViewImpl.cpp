@@ -5,8 +5,8 @@
 
 #include <new>
 
-#include "host/GLLayer.h"
-#include "host/Screen.h"
+#include "host/gl/GLLayer.h"
+#include "host/views/Screen.h"
 #include "platform/ios/FernDirectorCaller.h"
 #include "platform/ios/FernEAGLView.h"
 

@@ -9,10 +9,10 @@
 #include <unordered_map>
 
 #include "base/Base64.h"
-#include "host/AtomicFile.h"
-#include "host/Log.h"
-#include "host/Paths.h"
-#include "host/UserDefaults.h"
+#include "host/data/AtomicFile.h"
+#include "host/app/Log.h"
+#include "host/data/Paths.h"
+#include "host/data/UserDefaults.h"
 #include "platform/FileUtils.h"
 
 namespace fern {

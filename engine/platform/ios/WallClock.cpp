@@ -1,6 +1,6 @@
 #include "platform/WallClock.h"
 
-#include "host/Clock.h"
+#include "host/app/Clock.h"
 
 namespace fern {
 

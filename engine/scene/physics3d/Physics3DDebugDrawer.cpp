@@ -10,7 +10,7 @@
 #include "renderer/GLStateCache.h"
 #include "renderer/RenderState.h"
 #include "renderer/Renderer.h"
-#include "host/GLExtensions.h"
+#include "host/gl/GLExtensions.h"
 
 namespace fern {
 

@@ -1,9 +1,0 @@
-#include "host/Error.h"
-
-namespace host {
-
-std::string Error::description() const {
-    return "Error Domain=" + domain + " Code=" + std::to_string(code) + " \"" + localizedDescription + "\"";
-}
-
-}  // namespace host

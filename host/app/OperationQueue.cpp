@@ -1,0 +1,77 @@
+#include "host/app/OperationQueue.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace host {
+
+namespace {
+
+struct Running {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+};
+
+class Queues {
+public:
+    ~Queues() { joinAll(); }
+
+    void start(std::function<void()> operation) {
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        std::thread thread([operation = std::move(operation), done] {
+            operation();
+            *done = true;
+        });
+        std::lock_guard<std::mutex> lock(mutex_);
+        joinFinishedLocked();
+        running_.push_back({std::move(thread), std::move(done)});
+    }
+
+    // Operations may start further operations while their elders are joined; those are waited for too.
+    void joinAll() {
+        for (;;) {
+            std::vector<Running> running;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                running.swap(running_);
+            }
+            if (running.empty()) return;
+            for (Running& r : running) r.thread.join();
+        }
+    }
+
+private:
+    void joinFinishedLocked() {
+        for (auto it = running_.begin(); it != running_.end();) {
+            if (*it->done) {
+                it->thread.join();
+                it = running_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    std::mutex mutex_;
+    std::vector<Running> running_;
+};
+
+Queues& queues() {
+    static Queues q;
+    return q;
+}
+
+}  // namespace
+
+void OperationQueue::addOperationToNewQueue(std::function<void()> operation) {
+    queues().start(std::move(operation));
+}
+
+void OperationQueue::waitUntilAllOperationsAreFinished() {
+    queues().joinAll();
+}
+
+}  // namespace host

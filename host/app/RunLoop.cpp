@@ -1,0 +1,131 @@
+#include "host/app/RunLoop.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "host/app/Application.h"
+#include "host/app/Clock.h"
+#include "host/app/DisplayLink.h"
+#include "host/app/Timer.h"
+#include "host/views/Window.h"
+
+namespace host {
+
+namespace {
+
+template <typename Source>
+void eraseSource(std::vector<std::shared_ptr<Source>>& sources, const Source* source) {
+    sources.erase(std::remove_if(sources.begin(), sources.end(),
+                                 [source](const std::shared_ptr<Source>& s) { return s.get() == source; }),
+                  sources.end());
+}
+
+}  // namespace
+
+RunLoop& RunLoop::main() {
+    static RunLoop loop;
+    return loop;
+}
+
+void RunLoop::run() {
+    constexpr double refreshPeriod = 1.0 / kRefreshRate;
+    stopRequested_ = false;
+    double nextRefresh = 0;
+    Clock::nowSeconds(nextRefresh);
+    while (!stopRequested_) {
+        processEvents();
+        drainMainQueue();
+        fireTimers();
+        Window::layoutVisibleWindows();
+
+        double now = 0;
+        if (!Clock::nowSeconds(now) || now >= nextRefresh) {
+            refresh();
+            nextRefresh += refreshPeriod;
+            // After a long stall, start a fresh schedule instead of delivering a burst of refreshes.
+            if (now > nextRefresh + refreshPeriod) nextRefresh = now + refreshPeriod;
+            continue;
+        }
+        const auto waitMs = static_cast<int>(std::ceil((nextRefresh - now) * 1000.0));
+        if (SDL_WasInit(SDL_INIT_EVENTS)) {
+            SDL_WaitEventTimeout(nullptr, waitMs);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
+        }
+    }
+}
+
+void RunLoop::stop() {
+    stopRequested_ = true;
+}
+
+void RunLoop::step() {
+    processEvents();
+    drainMainQueue();
+    fireTimers();
+    Window::layoutVisibleWindows();
+    refresh();
+}
+
+void RunLoop::processEvents() {
+    if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) Application::shared().handleEvent(event);
+}
+
+void RunLoop::drainMainQueue() {
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        draining_.swap(queue_);
+    }
+    for (auto& function : draining_) function();
+    draining_.clear();
+}
+
+void RunLoop::fireTimers() {
+    if (timers_.empty()) return;
+    double now = 0;
+    if (!Clock::nowSeconds(now)) return;
+    timerSnapshot_ = timers_;
+    for (auto& timer : timerSnapshot_) timer->fireIfDue(now);
+    timerSnapshot_.clear();
+}
+
+void RunLoop::refresh() {
+    if (links_.empty()) return;
+    linkSnapshot_ = links_;
+    for (auto& link : linkSnapshot_) link->step();
+    linkSnapshot_.clear();
+}
+
+void RunLoop::post(std::function<void()> function) {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    queue_.push_back(std::move(function));
+}
+
+void RunLoop::add(std::shared_ptr<DisplayLink> link) {
+    if (std::find(links_.begin(), links_.end(), link) == links_.end()) links_.push_back(std::move(link));
+}
+
+void RunLoop::remove(const DisplayLink* link) {
+    eraseSource(links_, link);
+}
+
+void RunLoop::add(std::shared_ptr<Timer> timer) {
+    if (std::find(timers_.begin(), timers_.end(), timer) == timers_.end())
+        timers_.push_back(std::move(timer));
+}
+
+void RunLoop::remove(const Timer* timer) {
+    eraseSource(timers_, timer);
+}
+
+void dispatchMain(std::function<void()> function) {
+    RunLoop::main().post(std::move(function));
+}
+
+}  // namespace host

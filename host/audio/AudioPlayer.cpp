@@ -1,0 +1,311 @@
+#include "host/audio/AudioPlayer.h"
+
+#define AL_ALEXT_PROTOTYPES
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "host/audio/AudioFile.h"
+#include "host/app/Log.h"
+#include "host/app/Timer.h"
+
+namespace host {
+
+namespace {
+
+// Plays queued ahead of the one sounding, so a finite loop count survives a slow run loop.
+constexpr long kQueueDepth = 3;
+constexpr double kPollInterval = 1.0 / 60.0;
+constexpr std::int64_t kDecodeChunkFrames = 65536;
+
+// The players' own sound output: opened by the first player, closed with the last.
+struct Output {
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+    int users = 0;
+};
+
+Output& output() {
+    static Output o;
+    return o;
+}
+
+bool acquireOutput() {
+    Output& o = output();
+    if (o.users == 0) {
+        o.device = alcOpenDevice(nullptr);
+        if (!o.device) return false;
+        o.context = alcCreateContext(o.device, nullptr);
+        if (!o.context) {
+            alcCloseDevice(o.device);
+            o.device = nullptr;
+            return false;
+        }
+    }
+    ++o.users;
+    return true;
+}
+
+void releaseOutput() {
+    Output& o = output();
+    if (--o.users > 0) return;
+    alcDestroyContext(o.context);
+    alcCloseDevice(o.device);
+    o = Output{};
+}
+
+// Makes the players' context current for this thread only, leaving the process's current context (the
+// application's own) as it is.
+class OutputScope {
+public:
+    OutputScope() : previous_(alcGetThreadContext()) { alcSetThreadContext(output().context); }
+    ~OutputScope() { alcSetThreadContext(previous_); }
+    OutputScope(const OutputScope&) = delete;
+    OutputScope& operator=(const OutputScope&) = delete;
+
+private:
+    ALCcontext* previous_;
+};
+
+std::vector<AudioPlayer*>& players() {
+    static std::vector<AudioPlayer*> list;
+    return list;
+}
+
+bool isLive(const AudioPlayer* player) {
+    const auto& list = players();
+    return std::find(list.begin(), list.end(), player) != list.end();
+}
+
+// The whole file as 16-bit frames; grows as it decodes so a header that overstates the length costs nothing.
+bool decodeWhole(AudioFile& file, std::vector<std::int16_t>& samples) {
+    const int channels = file.dataFormat().channelsPerFrame;
+    for (;;) {
+        const size_t used = samples.size();
+        samples.resize(used + static_cast<size_t>(kDecodeChunkFrames) * channels);
+        const std::int64_t read = file.readFrames16(samples.data() + used, kDecodeChunkFrames);
+        if (read < 0) return false;
+        samples.resize(used + static_cast<size_t>(read) * channels);
+        if (read < kDecodeChunkFrames) return true;
+    }
+}
+
+void fail(std::string* error, std::string reason) {
+    log("host: audio player: %s", reason.c_str());
+    if (error) *error = std::move(reason);
+}
+
+}  // namespace
+
+std::unique_ptr<AudioPlayer> AudioPlayer::create(const std::string& path, std::string* error) {
+    std::unique_ptr<AudioFile> file = AudioFile::open(path);
+    if (!file) {
+        fail(error, "cannot open \"" + path + "\"");
+        return nullptr;
+    }
+    const int channels = file->dataFormat().channelsPerFrame;
+    const double rate = file->dataFormat().sampleRate;
+    if (channels < 1 || channels > 2 || !(rate >= 1 && rate <= 192000)) {
+        fail(error, "unsupported channel count or rate in \"" + path + "\"");
+        return nullptr;
+    }
+    std::vector<std::int16_t> samples;
+    if (!decodeWhole(*file, samples) || samples.empty()) {
+        fail(error, "no sound in \"" + path + "\"");
+        return nullptr;
+    }
+    if (!acquireOutput()) {
+        fail(error, "no sound output");
+        return nullptr;
+    }
+    OutputScope scope;
+    alGetError();
+    ALuint buffer = 0;
+    ALuint source = 0;
+    alGenBuffers(1, &buffer);
+    if (alGetError() == AL_NO_ERROR) {
+        alBufferData(buffer, channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, samples.data(),
+                     static_cast<ALsizei>(samples.size() * sizeof(std::int16_t)), static_cast<ALsizei>(rate));
+        if (alGetError() == AL_NO_ERROR) alGenSources(1, &source);
+    }
+    if (alGetError() != AL_NO_ERROR || source == 0) {
+        if (buffer) alDeleteBuffers(1, &buffer);
+        alGetError();
+        releaseOutput();
+        fail(error, "sound output refused \"" + path + "\"");
+        return nullptr;
+    }
+    const double duration = static_cast<double>(samples.size() / channels) / rate;
+    return std::unique_ptr<AudioPlayer>(new AudioPlayer(path, buffer, source, duration));
+}
+
+AudioPlayer::AudioPlayer(std::string path, unsigned int buffer, unsigned int source, double duration)
+    : path_(std::move(path)), buffer_(buffer), source_(source), duration_(duration) {
+    players().push_back(this);
+}
+
+AudioPlayer::~AudioPlayer() {
+    auto& list = players();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    stopPolling();
+    {
+        OutputScope scope;
+        alSourceStop(source_);
+        alSourcei(source_, AL_BUFFER, 0);
+        alDeleteSources(1, &source_);
+        alDeleteBuffers(1, &buffer_);
+        alGetError();
+    }
+    releaseOutput();
+}
+
+bool AudioPlayer::play() {
+    if (playing_) return true;
+    if (numberOfLoops_ >= 0 && remainingPlays_ <= 0) {
+        remainingPlays_ = numberOfLoops_ + 1;
+        position_ = 0;
+    }
+    playing_ = true;
+    startSource();
+    if (!pollTimer_) {
+        pollTimer_ = Timer::scheduled(kPollInterval, true, [this](Timer&) { poll(); });
+    }
+    return true;
+}
+
+void AudioPlayer::pause() {
+    if (!playing_) return;
+    position_ = currentTime();
+    takeFinishedPlays();
+    {
+        OutputScope scope;
+        alSourceStop(source_);
+    }
+    playing_ = false;
+    stopPolling();
+}
+
+void AudioPlayer::stop() {
+    pause();
+}
+
+double AudioPlayer::currentTime() const {
+    if (!playing_) return position_;
+    OutputScope scope;
+    ALfloat offset = 0;
+    alGetSourcef(source_, AL_SEC_OFFSET, &offset);
+    return duration_ > 0 ? std::fmod(static_cast<double>(offset), duration_) : 0.0;
+}
+
+void AudioPlayer::setCurrentTime(double seconds) {
+    position_ = std::clamp(std::isnan(seconds) ? 0.0 : seconds, 0.0, duration_);
+    if (playing_) startSource();
+}
+
+void AudioPlayer::setVolume(float volume) {
+    volume_ = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+    OutputScope scope;
+    alSourcef(source_, AL_GAIN, volume_);
+}
+
+void AudioPlayer::setNumberOfLoops(long loops) {
+    numberOfLoops_ = loops < 0 ? -1 : loops;
+    remainingPlays_ = numberOfLoops_ + 1;
+    if (playing_) {
+        position_ = currentTime();
+        startSource();
+    }
+}
+
+void AudioPlayer::startSource() {
+    OutputScope scope;
+    alSourceStop(source_);
+    alSourcei(source_, AL_BUFFER, 0);
+    queuedPlays_ = 0;
+    if (numberOfLoops_ < 0) {
+        alSourcei(source_, AL_BUFFER, static_cast<ALint>(buffer_));
+        alSourcei(source_, AL_LOOPING, AL_TRUE);
+    } else {
+        alSourcei(source_, AL_LOOPING, AL_FALSE);
+        queuePlays();
+    }
+    alSourcef(source_, AL_GAIN, volume_);
+    alSourcef(source_, AL_SEC_OFFSET, static_cast<ALfloat>(position_));
+    alSourcePlay(source_);
+    alGetError();
+}
+
+void AudioPlayer::queuePlays() {
+    while (queuedPlays_ < std::min(remainingPlays_, kQueueDepth)) {
+        alSourceQueueBuffers(source_, 1, &buffer_);
+        ++queuedPlays_;
+    }
+}
+
+long AudioPlayer::takeFinishedPlays() {
+    if (numberOfLoops_ < 0) return 0;
+    OutputScope scope;
+    ALint processed = 0;
+    alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
+    for (ALint i = 0; i < processed; ++i) {
+        ALuint done = 0;
+        alSourceUnqueueBuffers(source_, 1, &done);
+    }
+    queuedPlays_ -= processed;
+    remainingPlays_ -= processed;
+    alGetError();
+    return processed;
+}
+
+void AudioPlayer::poll() {
+    if (!playing_ || numberOfLoops_ < 0) return;
+    takeFinishedPlays();
+    ALint state = AL_STOPPED;
+    {
+        OutputScope scope;
+        queuePlays();
+        alGetSourcei(source_, AL_SOURCE_STATE, &state);
+        // The run loop fell behind the queue: carry on with the plays that are left.
+        if (state != AL_PLAYING && remainingPlays_ > 0) alSourcePlay(source_);
+        alGetError();
+    }
+    if (state == AL_PLAYING || remainingPlays_ > 0) return;
+    playing_ = false;
+    position_ = 0;
+    remainingPlays_ = numberOfLoops_ + 1;
+    stopPolling();
+    // Last: the delegate may let go of this player.
+    if (delegate_) delegate_->audioPlayerDidFinishPlaying(*this, true);
+}
+
+void AudioPlayer::stopPolling() {
+    if (!pollTimer_) return;
+    pollTimer_->invalidate();
+    pollTimer_.reset();
+}
+
+void AudioPlayer::beginInterruption() {
+    const std::vector<AudioPlayer*> snapshot = players();
+    for (AudioPlayer* player : snapshot) {
+        if (!isLive(player) || !player->playing_) continue;
+        player->pause();
+        player->interrupted_ = true;
+        if (player->delegate_) player->delegate_->audioPlayerBeginInterruption(*player);
+    }
+}
+
+void AudioPlayer::endInterruption() {
+    const std::vector<AudioPlayer*> snapshot = players();
+    for (AudioPlayer* player : snapshot) {
+        if (!isLive(player) || !player->interrupted_) continue;
+        player->interrupted_ = false;
+        if (player->delegate_) player->delegate_->audioPlayerEndInterruption(*player);
+    }
+}
+
+}  // namespace host

@@ -1,0 +1,113 @@
+#include "host/data/AtomicFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "host/app/Log.h"
+
+namespace host {
+namespace {
+
+bool writeAll(int fd, const char* bytes, size_t size) {
+    while (size > 0) {
+        ssize_t written = ::write(fd, bytes, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+std::string directoryOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The name mkostemp makes from "<name>.XXXXXX".
+bool isTemporaryName(const char* entry, const std::string& name) {
+    if (std::strncmp(entry, name.c_str(), name.size()) != 0 || entry[name.size()] != '.') return false;
+    const char* suffix = entry + name.size() + 1;
+    if (std::strlen(suffix) != 6) return false;
+    for (const char* c = suffix; *c; ++c) {
+        if (!((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9'))) return false;
+    }
+    return true;
+}
+
+// The rename is only durable once the directory entry itself reaches the disk.
+void syncDirectoryOf(const std::string& path) {
+    int fd = ::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+bool writeFileAtomically(const std::string& path, const void* bytes, size_t size) {
+    std::string temporary = path + ".XXXXXX";
+    int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        log("cannot create a temporary file for %s: %s", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    bool written = writeAll(fd, static_cast<const char*>(bytes), size) && ::fsync(fd) == 0;
+    int savedErrno = errno;
+    if (::close(fd) != 0 && written) {
+        written = false;
+        savedErrno = errno;
+    }
+    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        if (written) savedErrno = errno;
+        log("cannot write %s: %s", path.c_str(), std::strerror(savedErrno));
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    syncDirectoryOf(path);
+    return true;
+}
+
+int removeStaleTemporaries(const std::string& path) {
+    const std::string directory = directoryOf(path);
+    const size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    DIR* folder = ::opendir(directory.c_str());
+    if (!folder) return 0;
+    int removed = 0;
+    while (const dirent* entry = ::readdir(folder)) {
+        if (!isTemporaryName(entry->d_name, name)) continue;
+        const std::string temporary = directory + "/" + entry->d_name;
+        struct stat info {};
+        if (::lstat(temporary.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (::unlink(temporary.c_str()) == 0) {
+            ++removed;
+        } else {
+            log("cannot remove the stale temporary %s: %s", temporary.c_str(), std::strerror(errno));
+        }
+    }
+    ::closedir(folder);
+    if (removed > 0) log("removed %d unfinished write(s) of %s", removed, path.c_str());
+    return removed;
+}
+
+bool readWholeFile(const std::string& path, std::string& contents) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    contents.clear();
+    char buffer[8192];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) contents.append(buffer, got);
+    bool ok = !std::ferror(file);
+    std::fclose(file);
+    return ok;
+}
+
+}  // namespace host

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "host/data/PlistValue.h"
+
+namespace host {
+
+// The platform's property-list reader and writer, in the XML format.
+class PropertyList {
+public:
+    // The root object, or nothing when the bytes are not a well-formed property list (with the
+    // reason in error when asked for).
+    static std::optional<PlistValue> parse(const char* bytes, size_t size, std::string* error = nullptr);
+    static std::string serialize(const PlistValue& root);
+
+    // Nothing when the file is missing; nothing and a log line when it cannot be read or parsed.
+    static std::optional<PlistValue> readFile(const std::string& path);
+    // Written atomically; false (with a log line) when the file could not be written whole.
+    static bool writeFile(const PlistValue& root, const std::string& path);
+};
+
+}  // namespace host

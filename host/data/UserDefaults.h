@@ -1,0 +1,61 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "host/data/PlistValue.h"
+
+namespace host {
+
+// The platform's user-defaults store: typed values under string keys, kept in memory and written to
+// one property-list file by synchronize. The file is replaced atomically, so after a crash it holds
+// exactly what the last successful synchronize wrote. Values registered with registerDefaults answer
+// for keys that hold nothing, and are never written.
+class UserDefaults {
+public:
+    // The application's store: Library/Preferences/<bundle identifier>.plist in the data folder, with
+    // "AppleLanguages" registered from the process's locale.
+    static UserDefaults& standard();
+
+    // A store kept in the given file, loaded from it now; temporaries that interrupted writes left
+    // beside it are deleted. A file that cannot be parsed is logged and the store starts empty.
+    explicit UserDefaults(std::string filePath);
+
+    const std::string& filePath() const { return _filePath; }
+
+    std::optional<PlistValue> objectForKey(const std::string& key) const;
+    void setObject(const std::string& key, PlistValue value);
+    void removeObject(const std::string& key);
+    void registerDefaults(const PlistValue::Dictionary& defaults);
+
+    // Typed reads convert numbers and strings into each other; missing keys and other kinds give
+    // false, 0 or 0.0.
+    bool boolForKey(const std::string& key) const;
+    long long integerForKey(const std::string& key) const;
+    float floatForKey(const std::string& key) const;
+    double doubleForKey(const std::string& key) const;
+    // A string, or a number's text; nothing for other kinds.
+    std::optional<std::string> stringForKey(const std::string& key) const;
+    std::optional<PlistValue::Bytes> dataForKey(const std::string& key) const;
+    std::optional<PlistValue::Array> arrayForKey(const std::string& key) const;
+    std::optional<PlistValue::Dictionary> dictionaryForKey(const std::string& key) const;
+
+    void setBool(const std::string& key, bool value) { setObject(key, PlistValue(value)); }
+    void setInteger(const std::string& key, long long value) { setObject(key, PlistValue(value)); }
+    void setFloat(const std::string& key, float value) { setObject(key, PlistValue(value)); }
+    void setDouble(const std::string& key, double value) { setObject(key, PlistValue(value)); }
+
+    // Writes the values if anything changed since the last write; false when the write failed (the
+    // changes are then kept in memory and the next synchronize tries again).
+    bool synchronize();
+
+private:
+    const PlistValue* find(const std::string& key) const;
+
+    std::string _filePath;
+    PlistValue::Dictionary _values;
+    PlistValue::Dictionary _registered;
+    bool _changed = false;
+};
+
+}  // namespace host

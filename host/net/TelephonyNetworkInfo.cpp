@@ -1,0 +1,18 @@
+#include "host/net/TelephonyNetworkInfo.h"
+
+#include <cstdlib>
+
+namespace host {
+
+TelephonyNetworkInfo& TelephonyNetworkInfo::shared() {
+    static TelephonyNetworkInfo info;
+    return info;
+}
+
+std::optional<TelephonyNetworkInfo::Carrier> TelephonyNetworkInfo::subscriberCellularProvider() const {
+    if (providerSet_) return provider_;
+    if (const char* name = std::getenv("FERN_CARRIER_NAME"); name && *name) return Carrier{std::string(name)};
+    return std::nullopt;
+}
+
+}  // namespace host

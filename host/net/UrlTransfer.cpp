@@ -1,0 +1,374 @@
+#include "host/net/UrlTransfer.h"
+
+#include <curl/curl.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+#include "host/app/Log.h"
+#include "host/app/RunLoop.h"
+
+namespace host {
+
+namespace {
+
+double steadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// libcurl's limits are whole milliseconds in a long; a limit of years is as good as none.
+long milliseconds(double seconds) {
+    return static_cast<long>(std::min(seconds, 1e9) * 1000.0);
+}
+
+std::string trimmed(const char* begin, const char* end) {
+    while (begin < end && (*begin == ' ' || *begin == '\t')) ++begin;
+    while (end > begin && (end[-1] == ' ' || end[-1] == '\t' || end[-1] == '\r' || end[-1] == '\n')) --end;
+    return std::string(begin, end);
+}
+
+// curl takes extra trust anchors as PEM text.
+bool appendPem(const UrlTransfer::Bytes& der, std::string& pem) {
+    const unsigned char* cursor = der.data();
+    X509* certificate = d2i_X509(nullptr, &cursor, static_cast<long>(der.size()));
+    if (!certificate) return false;
+    BIO* out = BIO_new(BIO_s_mem());
+    bool written = out && PEM_write_bio_X509(out, certificate) == 1;
+    if (written) {
+        char* text = nullptr;
+        long length = BIO_get_mem_data(out, &text);
+        pem.append(text, static_cast<size_t>(length));
+    }
+    BIO_free(out);
+    X509_free(certificate);
+    return written;
+}
+
+}  // namespace
+
+// The one thread that runs every transfer through a libcurl multi handle.
+class UrlTransferThread {
+public:
+    static UrlTransferThread& shared() {
+        static UrlTransferThread thread;
+        return thread;
+    }
+
+    void add(std::shared_ptr<UrlTransfer> transfer) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            incoming_.push_back(std::move(transfer));
+        }
+        wake();
+    }
+
+    void wake() { curl_multi_wakeup(multi_); }
+
+private:
+    UrlTransferThread() {
+        // Completions post to the main queue: the run loop must outlive this thread's shutdown at exit.
+        RunLoop::main();
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        multi_ = curl_multi_init();
+        thread_ = std::thread([this] { run(); });
+    }
+
+    ~UrlTransferThread() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        wake();
+        thread_.join();
+        // Transfers still running at exit are dropped without being reported.
+        for (auto& [raw, transfer] : active_) curl_multi_remove_handle(multi_, transfer->easy_);
+        active_.clear();
+        incoming_.clear();
+        curl_multi_cleanup(multi_);
+        curl_global_cleanup();
+    }
+
+    void run() {
+        std::vector<std::shared_ptr<UrlTransfer>> arrived;
+        while (true) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (stopping_) return;
+                arrived.swap(incoming_);
+            }
+            for (auto& transfer : arrived) begin(std::move(transfer));
+            arrived.clear();
+
+            int running = 0;
+            curl_multi_perform(multi_, &running);
+            int queued = 0;
+            while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+                if (message->msg != CURLMSG_DONE) continue;
+                void* raw = nullptr;
+                curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &raw);
+                endWithCode(static_cast<UrlTransfer*>(raw), message->data.result);
+            }
+            curl_multi_poll(multi_, nullptr, 0, checkStalledTransfers(), nullptr);
+        }
+    }
+
+    void begin(std::shared_ptr<UrlTransfer> transfer) {
+        if (transfer->cancelled_) {
+            transfer->finish(Error::url(Error::Cancelled, "cancelled"));
+            return;
+        }
+        Error failure;
+        if (!transfer->open(failure)) {
+            transfer->finish(failure);
+            return;
+        }
+        transfer->startedAt_ = steadySeconds();
+        curl_multi_add_handle(multi_, transfer->easy_);
+        active_.emplace(transfer.get(), std::move(transfer));
+    }
+
+    void end(UrlTransfer* raw, std::optional<Error> error) {
+        auto found = active_.find(raw);
+        if (found == active_.end()) return;
+        std::shared_ptr<UrlTransfer> transfer = std::move(found->second);
+        active_.erase(found);
+        curl_multi_remove_handle(multi_, transfer->easy_);
+        transfer->finish(std::move(error));
+    }
+
+    void endWithCode(UrlTransfer* raw, CURLcode code) {
+        auto found = active_.find(raw);
+        if (found == active_.end()) return;
+        end(raw, found->second->errorFor(code));
+    }
+
+    // Ends cancelled transfers and those past their deadline (libcurl keeps the same limit; this is
+    // the guarantee should it not); answers how long the thread may sleep before the next look, in
+    // milliseconds.
+    int checkStalledTransfers() {
+        if (active_.empty()) return 1000;
+        const double now = steadySeconds();
+        double sleep = 0.25;
+        std::vector<std::pair<UrlTransfer*, Error>> ended;
+        for (auto& [raw, transfer] : active_) {
+            const double elapsed = now - transfer->startedAt_;
+            const double limit = transfer->deadline();
+            if (transfer->cancelled_) {
+                ended.emplace_back(raw, Error::url(Error::Cancelled, "cancelled"));
+            } else if (limit > 0 && elapsed >= limit) {
+                ended.emplace_back(raw, Error::url(Error::TimedOut, "The request timed out."));
+            } else if (limit > 0) {
+                sleep = std::min(sleep, limit - elapsed);
+            }
+        }
+        for (auto& [raw, error] : ended) end(raw, std::move(error));
+        return std::max(1, static_cast<int>(sleep * 1000.0 + 0.5));
+    }
+
+    std::mutex mutex_;
+    std::vector<std::shared_ptr<UrlTransfer>> incoming_;
+    bool stopping_ = false;
+    CURLM* multi_ = nullptr;
+    std::unordered_map<UrlTransfer*, std::shared_ptr<UrlTransfer>> active_;
+    std::thread thread_;
+};
+
+UrlTransfer::UrlTransfer(Settings settings, Handlers handlers)
+    : settings_(std::move(settings)), handlers_(std::move(handlers)) {}
+
+UrlTransfer::~UrlTransfer() {
+    if (easy_) curl_easy_cleanup(easy_);
+    curl_slist_free_all(headerList_);
+}
+
+std::shared_ptr<UrlTransfer> UrlTransfer::start(Settings settings, Handlers handlers) {
+    auto transfer = std::make_shared<UrlTransfer>(std::move(settings), std::move(handlers));
+    UrlTransferThread::shared().add(transfer);
+    return transfer;
+}
+
+std::optional<Error> UrlTransfer::perform(Settings settings, Handlers handlers) {
+    auto promise = std::make_shared<std::promise<std::optional<Error>>>();
+    std::future<std::optional<Error>> result = promise->get_future();
+    auto complete = std::move(handlers.complete);
+    handlers.complete = [promise, complete](const std::optional<Error>& error) {
+        if (complete) complete(error);
+        promise->set_value(error);
+    };
+    const double total = settings.totalTimeout;
+    std::shared_ptr<UrlTransfer> transfer = start(std::move(settings), std::move(handlers));
+    if (total > 0 && result.wait_for(std::chrono::duration<double>(total + 0.5)) != std::future_status::ready) {
+        transfer->cancel();
+    }
+    return result.get();
+}
+
+void UrlTransfer::cancel() {
+    cancelled_ = true;
+    UrlTransferThread::shared().wake();
+}
+
+bool UrlTransfer::open(Error& failure) {
+    easy_ = curl_easy_init();
+    if (!easy_) {
+        failure = Error::url(Error::Unknown, "cannot create a transfer");
+        return false;
+    }
+    const UrlRequest& request = settings_.request;
+    for (const auto& [field, value] : request.headerFields) {
+        // A field that would smuggle a line break into the request is dropped.
+        if (field.find_first_of("\r\n:") != std::string::npos || value.find_first_of("\r\n") != std::string::npos) {
+            log("host: header field \"%s\" dropped: not a single line", field.c_str());
+            continue;
+        }
+        headerList_ = curl_slist_append(headerList_, (field + ": " + value).c_str());
+    }
+    if (settings_.resumeOffset > 0) {
+        headerList_ = curl_slist_append(headerList_,
+                                        ("Range: bytes=" + std::to_string(settings_.resumeOffset) + "-").c_str());
+    }
+    for (const Bytes& der : settings_.anchorCertificates) {
+        if (!appendPem(der, anchorsPem_)) {
+            failure = Error::url(Error::SecureConnectionFailed, "an anchor certificate is not valid DER");
+            return false;
+        }
+    }
+
+    CURL* easy = easy_;
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText_);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 16L);
+    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, "Fern");
+    if (headerList_) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList_);
+    if (request.timeoutInterval > 0) {
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, milliseconds(request.timeoutInterval));
+    }
+    if (deadline() > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, milliseconds(deadline()));
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!anchorsPem_.empty()) {
+        // Only the anchors: the system's store must not widen a pinned trust.
+        curl_blob blob{anchorsPem_.data(), anchorsPem_.size(), CURL_BLOB_NOCOPY};
+        curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
+        curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
+        curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+    }
+    if (settings_.connectOnly) {
+        curl_easy_setopt(easy, CURLOPT_CONNECT_ONLY, 1L);
+    } else {
+        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &UrlTransfer::headerCallback);
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &UrlTransfer::writeCallback);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    }
+    return true;
+}
+
+void UrlTransfer::finish(std::optional<Error> error) {
+    if (cancelled_ && error) error = Error::url(Error::Cancelled, "cancelled");
+    // The handlers may hold the objects that hold this transfer: let go of them once done.
+    Handlers handlers = std::move(handlers_);
+    handlers_ = Handlers();
+    if (handlers.complete) handlers.complete(error);
+}
+
+double UrlTransfer::deadline() const {
+    const double limit = settings_.totalTimeout > 0 ? settings_.totalTimeout : settings_.request.timeoutInterval;
+    return limit > 0 ? limit : 0;
+}
+
+std::optional<Error> UrlTransfer::errorFor(int curlCode) const {
+    const auto code = static_cast<CURLcode>(curlCode);
+    if (code == CURLE_OK) return std::nullopt;
+    if (cancelled_) return Error::url(Error::Cancelled, "cancelled");
+    if (failure_) return failure_;
+    const std::string text = errorText_[0] ? errorText_ : curl_easy_strerror(code);
+    switch (code) {
+        case CURLE_UNSUPPORTED_PROTOCOL: return Error::url(Error::UnsupportedURL, text);
+        case CURLE_URL_MALFORMAT: return Error::url(Error::BadURL, text);
+        case CURLE_COULDNT_RESOLVE_HOST: return Error::url(Error::CannotFindHost, text);
+        case CURLE_COULDNT_CONNECT: return Error::url(Error::CannotConnectToHost, text);
+        case CURLE_OPERATION_TIMEDOUT: return Error::url(Error::TimedOut, "The request timed out.");
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CACERT_BADFILE:
+            return Error::url(Error::ServerCertificateUntrusted, text);
+        case CURLE_SSL_CONNECT_ERROR: return Error::url(Error::SecureConnectionFailed, text);
+        case CURLE_GOT_NOTHING:
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+        case CURLE_PARTIAL_FILE:
+            return Error::url(Error::NetworkConnectionLost, text);
+        case CURLE_WEIRD_SERVER_REPLY:
+        case CURLE_TOO_MANY_REDIRECTS:
+        case CURLE_BAD_CONTENT_ENCODING:
+            return Error::url(Error::BadServerResponse, text);
+        case CURLE_WRITE_ERROR: return Error::url(Error::CannotWriteToFile, text);
+        case CURLE_ABORTED_BY_CALLBACK: return Error::url(Error::Cancelled, "cancelled");
+        default: return Error::url(Error::Unknown, text);
+    }
+}
+
+size_t UrlTransfer::onHeaderLine(const char* line, size_t length) {
+    if (cancelled_) return 0;
+    const char* end = line + length;
+    if (length >= 5 && std::strncmp(line, "HTTP/", 5) == 0) {
+        pending_ = UrlResponse();
+        hasStatusLine_ = true;
+        const char* space = std::find(line, end, ' ');
+        pending_.statusCode = space < end ? std::strtol(space + 1, nullptr, 10) : 0;
+        return length;
+    }
+    if (!hasStatusLine_) return length;
+    if (trimmed(line, end).empty()) {
+        hasStatusLine_ = false;
+        const long status = pending_.statusCode;
+        // Interim responses and the redirects libcurl follows are not the answer.
+        if (status < 200) return length;
+        if (status >= 300 && status < 400 && !pending_.valueForHTTPHeaderField("Location").empty()) return length;
+        char* effective = nullptr;
+        curl_easy_getinfo(easy_, CURLINFO_EFFECTIVE_URL, &effective);
+        pending_.url = effective ? effective : settings_.request.url;
+        const std::string declared = pending_.valueForHTTPHeaderField("Content-Length");
+        const auto isDigit = [](unsigned char c) { return c >= '0' && c <= '9'; };
+        if (!declared.empty() && declared.size() < 19 && std::all_of(declared.begin(), declared.end(), isDigit)) {
+            pending_.expectedContentLength = std::stoll(declared);
+        }
+        if (handlers_.response) handlers_.response(pending_);
+        return length;
+    }
+    const char* colon = std::find(line, end, ':');
+    if (colon < end) pending_.allHeaderFields.emplace_back(trimmed(line, colon), trimmed(colon + 1, end));
+    return length;
+}
+
+size_t UrlTransfer::onBody(const char* bytes, size_t length) {
+    if (cancelled_) return 0;
+    if (!handlers_.data) return length;
+    Error failure = Error::url(Error::CannotWriteToFile, "the data could not be kept");
+    if (handlers_.data(bytes, length, failure)) return length;
+    failure_ = failure;
+    return 0;
+}
+
+size_t UrlTransfer::headerCallback(char* line, size_t size, size_t count, void* transfer) {
+    return static_cast<UrlTransfer*>(transfer)->onHeaderLine(line, size * count);
+}
+
+size_t UrlTransfer::writeCallback(char* bytes, size_t size, size_t count, void* transfer) {
+    return static_cast<UrlTransfer*>(transfer)->onBody(bytes, size * count);
+}
+
+}  // namespace host

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <memory>
+
+#include "host/views/Image.h"
+#include "host/views/View.h"
+
+namespace host {
+
+// A view that shows one image over its frame.
+class ImageView : public View {
+public:
+    explicit ImageView(const Rect& frame = {}) : View(frame) {}
+    const std::shared_ptr<Image>& image() const { return image_; }
+    void setImage(std::shared_ptr<Image> image) { image_ = std::move(image); }
+
+private:
+    std::shared_ptr<Image> image_;
+};
+
+}  // namespace host

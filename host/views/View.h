@@ -1,0 +1,156 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/views/Color.h"
+#include "host/views/Geometry.h"
+
+namespace host {
+
+class GLLayer;
+class Timer;
+class Window;
+
+// One finger (or the pressed mouse) as a view receives it: an id that stays the same from the touch's
+// start to its end and is never reused, and its location in the receiving view's coordinates (points,
+// origin top left).
+struct Touch {
+    std::uintptr_t id;
+    Point location;
+};
+using TouchSet = std::vector<Touch>;
+
+// A rectangle in the view tree: a frame in its superview, subviews drawn over it in order, a layout
+// hook and the touch hooks. A GL-backed view owns a GLLayer whose drawable follows the view's bounds and
+// content scale. Views do not own one another; a view leaving the tree takes its subtree with it.
+class View {
+public:
+    enum class Backing { Plain, GL };
+
+    explicit View(const Rect& frame = {}, Backing backing = Backing::Plain);
+    virtual ~View();
+    View(const View&) = delete;
+    View& operator=(const View&) = delete;
+
+    // The rectangle the view covers in its superview: with a transform, the box around the transformed
+    // bounds.
+    Rect frame() const;
+    // A new size asks for a layout. Under a transform the centre moves to the frame's middle and the
+    // bounds take the size whose transformed box fills the frame.
+    void setFrame(const Rect& frame);
+    Rect bounds() const { return {{0, 0}, frame_.size}; }
+    Point center() const;
+    void setCenter(Point center);
+
+    // Applied about the centre; changes the frame, not the bounds.
+    const AffineTransform& transform() const { return transform_; }
+    void setTransform(const AffineTransform& transform) { transform_ = transform; }
+
+    std::int32_t tag() const { return tag_; }
+    void setTag(std::int32_t tag) { tag_ = tag; }
+    // A hidden view (and its subtree) is not drawn; it stays in the tree.
+    bool isHidden() const { return hidden_; }
+    void setHidden(bool hidden) { hidden_ = hidden; }
+    // Opacity from 0 to 1 (1 unless set).
+    double alpha() const { return alpha_; }
+    void setAlpha(double alpha) { alpha_ = alpha; }
+    // Clear unless set.
+    const Color& backgroundColor() const { return backgroundColor_; }
+    void setBackgroundColor(const Color& color) { backgroundColor_ = color; }
+    // Whether touches reach the view (on unless set).
+    bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
+    void setUserInteractionEnabled(bool enabled) { userInteractionEnabled_ = enabled; }
+
+    // The platform's keyframe animation: `animations` sets the end values at once (what is drawn moves
+    // there over `duration` seconds after `delay`), and `completion` runs on the main run loop when that
+    // time has passed, with true; with false when the view's animations are removed first. A view that
+    // is destroyed drops its pending completions without calling them.
+    static void animateKeyframes(View& view, double duration, double delay,
+                                 const std::function<void()>& animations,
+                                 std::function<void(bool finished)> completion);
+    void removeAllAnimations();
+
+    // Pixels per point of the view's drawing (1 unless set).
+    double contentScaleFactor() const { return contentScaleFactor_; }
+    void setContentScaleFactor(double factor) { contentScaleFactor_ = factor; }
+
+    // Touches beyond the first are delivered only when enabled (off by default).
+    bool isMultipleTouchEnabled() const { return multipleTouchEnabled_; }
+    void setMultipleTouchEnabled(bool enabled) { multipleTouchEnabled_ = enabled; }
+
+    // Moves `view` here (last = front-most), taking it out of its former superview first.
+    void addSubview(View& view);
+    void removeFromSuperview();
+    // Moves a subview behind all the others.
+    void sendSubviewToBack(View& view);
+    View* superview() const { return superview_; }
+    const std::vector<View*>& subviews() const { return subviews_; }
+    // The window at the root of this view's tree, or null.
+    Window* window() const;
+
+    void setNeedsLayout() { needsLayout_ = true; }
+    bool needsLayout() const { return needsLayout_; }
+    // Runs `layoutSubviews` when a layout is pending, then does the same for the subviews.
+    void layoutIfNeeded();
+
+    // The GL layer of a GL-backed view; null for a plain one.
+    GLLayer* glLayer() const { return glLayer_.get(); }
+
+    // The front-most view under `point` (in this view's coordinates), or null outside the bounds.
+    View* hitTest(Point point);
+    // A point in the coordinates of this view's window, in this view's own coordinates.
+    Point convertFromWindow(Point point) const;
+
+    // The responder that typing goes to (see TextInput). A view refuses unless it says it can.
+    virtual bool canBecomeFirstResponder() { return false; }
+    virtual bool becomeFirstResponder();
+    virtual bool resignFirstResponder();
+    bool isFirstResponder() const;
+
+    // The platform's run-time class test by name: whether the view is an instance of the named class or of
+    // a subclass. A name that names no class matches nothing.
+    virtual bool isKindOfClassNamed(const std::string& className) const { return false; }
+
+    // Called after the view (or an ancestor) joined a window's tree or left it.
+    virtual void didMoveToWindow() {}
+
+    virtual void layoutSubviews() {}
+    virtual void touchesBegan(const TouchSet& touches) {}
+    virtual void touchesMoved(const TouchSet& touches) {}
+    virtual void touchesEnded(const TouchSet& touches) {}
+    virtual void touchesCancelled(const TouchSet& touches) {}
+
+protected:
+    // Set by Window for itself, so that the tree's root can tell it is a window.
+    Window* asWindow_ = nullptr;
+
+private:
+    void tellSubtreeItMovedToWindow();
+
+    struct PendingAnimation {
+        std::shared_ptr<Timer> timer;
+        std::function<void(bool)> completion;
+    };
+
+    // Without the transform: the bounds' size at the place the centre sets.
+    Rect frame_;
+    AffineTransform transform_;
+    std::int32_t tag_ = 0;
+    bool hidden_ = false;
+    double alpha_ = 1.0;
+    Color backgroundColor_;
+    bool userInteractionEnabled_ = true;
+    std::vector<PendingAnimation> animations_;
+    double contentScaleFactor_ = 1.0;
+    bool multipleTouchEnabled_ = false;
+    bool needsLayout_ = true;
+    View* superview_ = nullptr;
+    std::vector<View*> subviews_;
+    std::unique_ptr<GLLayer> glLayer_;
+};
+
+}  // namespace host

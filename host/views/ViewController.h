@@ -1,0 +1,66 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "host/app/Application.h"
+#include "host/views/View.h"
+
+namespace host {
+
+// Interface orientations as a set: the bit of each orientation's value (portrait 2, upside down 4,
+// landscape right 8, landscape left 16).
+enum InterfaceOrientationMask : unsigned {
+    InterfaceOrientationMaskPortrait = 1u << 1,
+    InterfaceOrientationMaskPortraitUpsideDown = 1u << 2,
+    InterfaceOrientationMaskLandscapeRight = 1u << 3,
+    InterfaceOrientationMaskLandscapeLeft = 1u << 4,
+    InterfaceOrientationMaskAllButUpsideDown = 26u,
+};
+
+// A screenful of views and what it answers about rotation and the status bar. It owns its view. One
+// controller at a time can be presented modally over it; presenting and dismissing take effect at once
+// and run their completions on the main queue, when the platform's transition would have ended.
+class ViewController {
+public:
+    using Completion = std::function<void()>;
+
+    ViewController() = default;
+    virtual ~ViewController();
+    ViewController(const ViewController&) = delete;
+    ViewController& operator=(const ViewController&) = delete;
+
+    View* view() const { return view_.get(); }
+    void setView(std::unique_ptr<View> view);
+
+    // Whether the view lays out under the status bar (the platform's default since system 7).
+    bool wantsFullScreenLayout() const { return wantsFullScreenLayout_; }
+    void setWantsFullScreenLayout(bool wants) { wantsFullScreenLayout_ = wants; }
+
+    // Shows `controller` over this one (not owned: the presenter keeps it alive until it is dismissed).
+    // A controller that is already presenting refuses, with a log line.
+    void presentViewController(ViewController& controller, bool animated, Completion completion = nullptr);
+    // Takes down the controller this one presents or, when it presents none, the one presenting it.
+    void dismissViewController(bool animated, Completion completion = nullptr);
+    ViewController* presentedViewController() const { return presented_; }
+    ViewController* presentingViewController() const { return presenting_; }
+
+    // Asked by systems before 6.0 for each orientation the device turns to.
+    virtual bool shouldAutorotateToInterfaceOrientation(Application::InterfaceOrientation orientation);
+    // Asked from system 6.0 on; the orientations the controller can be shown in.
+    virtual unsigned supportedInterfaceOrientations();
+    virtual bool shouldAutorotate() { return true; }
+    virtual bool prefersStatusBarHidden() { return false; }
+    // After the interface turned away from `from`.
+    virtual void didRotateFromInterfaceOrientation(Application::InterfaceOrientation from) {}
+    virtual void didReceiveMemoryWarning() {}
+    virtual void viewDidUnload() {}
+
+private:
+    std::unique_ptr<View> view_;
+    bool wantsFullScreenLayout_ = false;
+    ViewController* presented_ = nullptr;
+    ViewController* presenting_ = nullptr;
+};
+
+}  // namespace host

@@ -1,0 +1,164 @@
+#include "host/views/Window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "host/views/Screen.h"
+#include "host/views/ViewController.h"
+
+namespace host {
+
+namespace {
+
+std::vector<Window*> windows;
+Window* key = nullptr;
+std::uintptr_t lastTouchId = 0;
+
+bool isWithin(const View* view, const View& root) {
+    for (; view; view = view->superview()) {
+        if (view == &root) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+Window::Window() : Window(Screen::main().bounds()) {}
+
+Window::Window(const Rect& frame) : View(frame) {
+    asWindow_ = this;
+    windows.push_back(this);
+}
+
+Window::~Window() {
+    windows.erase(std::remove(windows.begin(), windows.end(), this), windows.end());
+    if (key == this) key = nullptr;
+}
+
+void Window::makeKeyAndVisible() {
+    key = this;
+    visible_ = true;
+    if (Screen::main().startVideo()) Screen::main().show();
+}
+
+Window* Window::keyWindow() {
+    return key;
+}
+
+void Window::setRootViewController(ViewController* controller) {
+    if (controller == rootViewController_) return;
+    if (rootViewController_ && rootViewController_->view())
+        rootViewController_->view()->removeFromSuperview();
+    rootViewController_ = controller;
+    if (controller && controller->view()) {
+        controller->view()->setFrame(bounds());
+        addSubview(*controller->view());
+    }
+}
+
+void Window::layoutVisibleWindows() {
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        if (windows[i]->visible_) windows[i]->layoutIfNeeded();
+    }
+}
+
+void Window::handleTouchEvent(const SDL_Event& event) {
+    const Screen& screen = Screen::main();
+    const Size size = screen.bounds().size;
+    switch (event.type) {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            // Mouse events that SDL makes up from touches would count every finger twice.
+            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) return;
+            const Point point = screen.pointFromWindow(event.button.x, event.button.y);
+            if (event.type == SDL_MOUSEBUTTONDOWN) {
+                begin({false, 0, 0}, point);
+            } else {
+                end({false, 0, 0}, point);
+            }
+            return;
+        }
+        case SDL_MOUSEMOTION:
+            if (event.motion.which == SDL_TOUCH_MOUSEID || !(event.motion.state & SDL_BUTTON_LMASK)) return;
+            move({false, 0, 0}, screen.pointFromWindow(event.motion.x, event.motion.y));
+            return;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            if (event.tfinger.touchId == SDL_MOUSE_TOUCHID) return;
+            // Finger positions are fractions of the window.
+            const Source source{true, event.tfinger.touchId, event.tfinger.fingerId};
+            const Point point{event.tfinger.x * size.width, event.tfinger.y * size.height};
+            if (event.type == SDL_FINGERDOWN) {
+                begin(source, point);
+            } else if (event.type == SDL_FINGERMOTION) {
+                move(source, point);
+            } else {
+                end(source, point);
+            }
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+std::vector<Window::ActiveTouch>::iterator Window::find(const Source& source) {
+    return std::find_if(active_.begin(), active_.end(),
+                        [&source](const ActiveTouch& touch) { return touch.source == source; });
+}
+
+void Window::begin(const Source& source, Point screenPoint) {
+    if (find(source) != active_.end()) return;
+    const Point point{screenPoint.x - frame().origin.x, screenPoint.y - frame().origin.y};
+    View* view = hitTest(point);
+    if (!view) return;
+    if (!view->isMultipleTouchEnabled()) {
+        const bool busy = std::any_of(active_.begin(), active_.end(),
+                                      [view](const ActiveTouch& touch) { return touch.view == view; });
+        if (busy) return;
+    }
+    const std::uintptr_t id = ++lastTouchId;
+    active_.push_back({source, id, view, screenPoint});
+    deliver(*view, &View::touchesBegan, id, screenPoint);
+}
+
+void Window::move(const Source& source, Point screenPoint) {
+    auto touch = find(source);
+    if (touch == active_.end()) return;
+    touch->lastScreenPoint = screenPoint;
+    deliver(*touch->view, &View::touchesMoved, touch->id, screenPoint);
+}
+
+void Window::end(const Source& source, Point screenPoint) {
+    auto touch = find(source);
+    if (touch == active_.end()) return;
+    const ActiveTouch ended = *touch;
+    active_.erase(touch);
+    deliver(*ended.view, &View::touchesEnded, ended.id, screenPoint);
+}
+
+void Window::cancelAllTouches() {
+    // One at a time from the live list: a handler may take views (and so their touches) out of the window.
+    while (!active_.empty()) {
+        const ActiveTouch cancelled = active_.front();
+        active_.erase(active_.begin());
+        deliver(*cancelled.view, &View::touchesCancelled, cancelled.id, cancelled.lastScreenPoint);
+    }
+}
+
+void Window::forgetTouchesWithin(const View& view) {
+    active_.erase(std::remove_if(active_.begin(), active_.end(),
+                                 [&view](const ActiveTouch& touch) { return isWithin(touch.view, view); }),
+                  active_.end());
+}
+
+void Window::deliver(View& view, void (View::*hook)(const TouchSet&), std::uintptr_t id, Point screenPoint) {
+    const Point inWindow{screenPoint.x - frame().origin.x, screenPoint.y - frame().origin.y};
+    delivery_.clear();
+    delivery_.push_back({id, view.convertFromWindow(inWindow)});
+    (view.*hook)(delivery_);
+}
+
+}  // namespace host

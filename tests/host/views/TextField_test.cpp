@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/app/Application.h"
+#include "host/views/TextField.h"
+#include "host/input/TextUnits.h"
+#include "host/views/TextView.h"
+
+namespace {
+
+// "👍" is two UTF-16 units; "é" written as e + combining acute is two units and one character.
+const std::string kThumbsUp = "\xF0\x9F\x91\x8D";
+const std::string kDecomposedE = "e\xCC\x81";
+
+TEST(TextUnits, CountAndReplaceInUtf16Units) {
+    EXPECT_EQ(host::utf16Length("abc"), 3u);
+    EXPECT_EQ(host::utf16Length(kThumbsUp), 2u);
+    EXPECT_EQ(host::utf16Length("h\xC3\xA9"), 2u);
+    EXPECT_EQ(host::replacingCharactersInRange("a" + kThumbsUp + "b", {1, 2}, "x"), "axb");
+    // A range past the end is clipped.
+    EXPECT_EQ(host::replacingCharactersInRange("abc", {2, 9}, "Z"), "abZ");
+    // Bad UTF-8 reads as replacement characters instead of being lost.
+    EXPECT_EQ(host::toUtf8(host::toUtf16("a\xFF" "b")), "a\xEF\xBF\xBD" "b");
+}
+
+TEST(TextUnits, ComposedCharacterRangesKeepCharactersWhole) {
+    const std::u16string text = host::toUtf16("a" + kThumbsUp + kDecomposedE + "z");
+    struct Case {
+        std::size_t index;
+        host::Range expected;
+    };
+    const Case cases[] = {
+        {0, {0, 1}}, {1, {1, 2}}, {2, {1, 2}}, {3, {3, 2}}, {4, {3, 2}}, {5, {5, 1}}, {6, {6, 0}}, {99, {6, 0}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(host::rangeOfComposedCharacterSequenceAtIndex(text, c.index), c.expected) << "index " << c.index;
+    }
+}
+
+// Records a text field's delegate traffic and answers as told.
+class FieldDelegate : public host::TextFieldDelegate {
+public:
+    std::vector<std::string> calls;
+    bool allowChanges = true;
+
+    bool textFieldShouldBeginEditing(host::TextField&) override {
+        calls.push_back("begin");
+        return true;
+    }
+    bool textFieldShouldEndEditing(host::TextField&) override {
+        calls.push_back("end");
+        return true;
+    }
+    bool textFieldShouldReturn(host::TextField&) override {
+        calls.push_back("return");
+        return false;
+    }
+    bool textFieldShouldChangeCharactersInRange(host::TextField&, host::Range range,
+                                                const std::string& replacement) override {
+        calls.push_back("change " + std::to_string(range.location) + "+" + std::to_string(range.length) + " '" +
+                        replacement + "'");
+        return allowChanges;
+    }
+};
+
+SDL_Event textEvent(const std::string& text) {
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    std::strncpy(event.text.text, text.c_str(), sizeof event.text.text - 1);
+    return event;
+}
+
+SDL_Event keyEvent(SDL_Keycode key) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = key;
+    return event;
+}
+
+void deliver(const SDL_Event& event) {
+    host::Application::shared().handleEvent(event);
+}
+
+TEST(TextField, SdlTypingAsksTheDelegateAppliesAndSendsEditingChanged) {
+    host::TextField field;
+    FieldDelegate delegate;
+    field.setDelegate(&delegate);
+    std::vector<std::string> changes;
+    field.addTarget(&changes, [&](host::TextField& sender) { changes.push_back(sender.text()); },
+                    host::kControlEventEditingChanged);
+
+    ASSERT_TRUE(field.becomeFirstResponder());
+    deliver(textEvent("ab"));
+    deliver(textEvent(kThumbsUp));
+    deliver(keyEvent(SDLK_BACKSPACE));
+    deliver(keyEvent(SDLK_RETURN));
+    delegate.allowChanges = false;
+    deliver(textEvent("refused"));
+    EXPECT_TRUE(field.resignFirstResponder());
+
+    EXPECT_EQ(field.text(), "ab");
+    EXPECT_EQ(changes, (std::vector<std::string>{"ab", "ab" + kThumbsUp, "ab"}));
+    EXPECT_EQ(delegate.calls, (std::vector<std::string>{"begin", "change 0+0 'ab'", "change 2+0 '" + kThumbsUp + "'",
+                                                        "change 2+2 ''", "return", "change 2+0 'refused'", "end"}));
+    field.removeTarget(&changes);
+    field.commitComposition("x");
+    EXPECT_EQ(changes.size(), 3u);
+}
+
+TEST(TextField, ACompositionIsAppliedWithoutAsking) {
+    host::TextField field;
+    FieldDelegate delegate;
+    delegate.allowChanges = false;
+    field.setDelegate(&delegate);
+    int changes = 0;
+    field.addTarget(&changes, [&](host::TextField&) { ++changes; }, host::kControlEventEditingChanged);
+    field.commitComposition("\xE6\xBC\xA2\xE5\xAD\x97");
+    EXPECT_EQ(field.text(), "\xE6\xBC\xA2\xE5\xAD\x97");
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(delegate.calls.empty());
+}
+
+class ViewDelegate : public host::TextViewDelegate {
+public:
+    std::vector<std::string> calls;
+    bool textViewShouldChangeTextInRange(host::TextView&, host::Range, const std::string& replacement) override {
+        calls.push_back("change '" + replacement + "'");
+        return true;
+    }
+    void textViewDidChange(host::TextView& view) override { calls.push_back("did change " + view.text()); }
+};
+
+TEST(TextView, ReturnInsertsALineBreakAndEachChangeIsPosted) {
+    host::TextView view;
+    ViewDelegate delegate;
+    view.setDelegate(&delegate);
+    int posted = 0;
+    host::NotificationCenter::defaultCenter().addObserver(
+        &posted, host::TextView::kTextDidChangeNotification, [&](const host::Notification&) { ++posted; }, &view);
+
+    ASSERT_TRUE(view.becomeFirstResponder());
+    deliver(textEvent("a"));
+    deliver(keyEvent(SDLK_RETURN));
+    deliver(keyEvent(SDLK_BACKSPACE));
+    view.resignFirstResponder();
+    host::NotificationCenter::defaultCenter().removeObserver(&posted);
+
+    EXPECT_EQ(view.text(), "a");
+    EXPECT_EQ(posted, 3);
+    EXPECT_EQ(delegate.calls, (std::vector<std::string>{"change 'a'", "did change a", "change '\n'",
+                                                        "did change a\n", "change ''", "did change a"}));
+}
+
+}  // namespace
