@@ -6,8 +6,8 @@
 #include "host/views/Window.h"
 
 void AdBaseImp::initWithAdManager(QVAdManager* adManager, Info infoDic) {
-    adManager_ = adManager;
-    infoDic_ = std::move(infoDic);
+    _adManager = adManager;
+    _infoDic = std::move(infoDic);
 }
 
 host::ViewController* AdBaseImp::viewControllerForPresentAd() {
@@ -16,8 +16,8 @@ host::ViewController* AdBaseImp::viewControllerForPresentAd() {
 }
 
 std::string AdBaseImp::infoValue(const std::string& key) const {
-    auto found = infoDic_.find(key);
-    return found == infoDic_.end() ? std::string() : found->second;
+    auto found = _infoDic.find(key);
+    return found == _infoDic.end() ? std::string() : found->second;
 }
 
 void AdBaseImp::postNotification(const char* name, const char* adType) {

@@ -37,10 +37,10 @@ public:
     // The application's root view controller, asked afresh each time.
     static host::ViewController* viewControllerForPresentAd();
 
-    QVAdManager* adManager() const { return adManager_; }
-    void setAdManager(QVAdManager* manager) { adManager_ = manager; }
-    const Info& infoDic() const { return infoDic_; }
-    void setInfoDic(Info info) { infoDic_ = std::move(info); }
+    QVAdManager* adManager() const { return _adManager; }
+    void setAdManager(QVAdManager* manager) { _adManager = manager; }
+    const Info& infoDic() const { return _infoDic; }
+    void setInfoDic(Info info) { _infoDic = std::move(info); }
 
 protected:
     void initWithAdManager(QVAdManager* adManager, Info infoDic);
@@ -51,6 +51,6 @@ protected:
     static void placeAtBottomCenter(host::View& banner);
 
 private:
-    QVAdManager* adManager_ = nullptr;
-    Info infoDic_;
+    QVAdManager* _adManager = nullptr;
+    Info _infoDic;
 };

@@ -1,15 +1,15 @@
 #include "promo/AdDummyImp.h"
 
 void AdDummyImp::getAd() {
-    bannerView_ = std::make_unique<QVDummyBanner>(host::Rect{{0, 0}, {320, 50}});
-    placeAtBottomCenter(*bannerView_);
+    _bannerView = std::make_unique<QVDummyBanner>(host::Rect{{0, 0}, {320, 50}});
+    placeAtBottomCenter(*_bannerView);
     hideBanner();
 }
 
 void AdDummyImp::showBanner() {
-    if (bannerView_) bannerView_->setHidden(false);
+    if (_bannerView) _bannerView->setHidden(false);
 }
 
 void AdDummyImp::hideBanner() {
-    if (bannerView_) bannerView_->setHidden(true);
+    if (_bannerView) _bannerView->setHidden(true);
 }

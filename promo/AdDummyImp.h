@@ -12,10 +12,10 @@ public:
     AdDummyImp() = default;
 
     void getAd() override;
-    host::View* bannerView() override { return bannerView_.get(); }
+    host::View* bannerView() override { return _bannerView.get(); }
     void showBanner() override;
     void hideBanner() override;
 
 private:
-    std::unique_ptr<QVDummyBanner> bannerView_;
+    std::unique_ptr<QVDummyBanner> _bannerView;
 };

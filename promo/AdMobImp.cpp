@@ -3,9 +3,9 @@
 #include "host/app/Log.h"
 
 void AdMobImp::getAd() {
-    bannerID_ = infoValue("bannerID");
-    initerialID_ = infoValue("initerialID");
-    testDevices_ = {"Simulator",
+    _bannerID = infoValue("bannerID");
+    _initerialID = infoValue("initerialID");
+    _testDevices = {"Simulator",
                     "6f1c0e3a9b2d4c5e8f7a6b5c4d3e2f10",
                     "a0b1c2d3e4f5061728394a5b6c7d8e9f",
                     "0f9e8d7c6b5a49382716f5e4d3c2b1a0",
@@ -18,37 +18,37 @@ void AdMobImp::getAd() {
 }
 
 void AdMobImp::requestBanner() {
-    if (!bannerView_) {
-        bannerView_ = std::make_unique<host::ads::BannerView>(host::Size{0, 0},
+    if (!_bannerView) {
+        _bannerView = std::make_unique<host::ads::BannerView>(host::Size{0, 0},
                                                               host::ads::BannerView::kSmartBannerPortraitFlags);
-        bannerView_->setAdUnitID(bannerID_);
-        bannerView_->setDelegate(this);
-        bannerView_->setRootViewController(viewControllerForPresentAd());
+        _bannerView->setAdUnitID(_bannerID);
+        _bannerView->setDelegate(this);
+        _bannerView->setRootViewController(viewControllerForPresentAd());
     }
-    bannerView_->loadRequest(createRequest());
+    _bannerView->loadRequest(createRequest());
 }
 
 host::ads::Request AdMobImp::createRequest() const {
-    return host::ads::Request{testDevices_};
+    return host::ads::Request{_testDevices};
 }
 
 void AdMobImp::requesInterstitial() {
-    if (gadinterstitial_) gadinterstitial_->setDelegate(nullptr);
-    gadinterstitial_ = std::make_unique<host::ads::Interstitial>(initerialID_);
-    gadinterstitial_->setDelegate(this);
-    gadinterstitial_->loadRequest(createRequest());
+    if (_gadinterstitial) _gadinterstitial->setDelegate(nullptr);
+    _gadinterstitial = std::make_unique<host::ads::Interstitial>(_initerialID);
+    _gadinterstitial->setDelegate(this);
+    _gadinterstitial->loadRequest(createRequest());
 }
 
 void AdMobImp::showBanner() {
-    if (bannerView_) bannerView_->setHidden(false);
+    if (_bannerView) _bannerView->setHidden(false);
 }
 
 void AdMobImp::hideBanner() {
-    if (bannerView_) bannerView_->setHidden(true);
+    if (_bannerView) _bannerView->setHidden(true);
 }
 
 bool AdMobImp::isInterstitialLoaded() {
-    return gadinterstitial_ && gadinterstitial_->isReady();
+    return _gadinterstitial && _gadinterstitial->isReady();
 }
 
 void AdMobImp::showInterstitial() {
@@ -56,12 +56,12 @@ void AdMobImp::showInterstitial() {
         requesInterstitial();
         return;
     }
-    gadinterstitial_->presentFromRootViewController(viewControllerForPresentAd());
+    _gadinterstitial->presentFromRootViewController(viewControllerForPresentAd());
 }
 
 void AdMobImp::adViewDidReceiveAd(host::ads::BannerView& view) {
     // The client hands back the view it was asked with; it keeps its hidden flag.
-    if (bannerView_) bannerView_->removeFromSuperview();
+    if (_bannerView) _bannerView->removeFromSuperview();
     placeAtBottomCenter(view);
 }
 

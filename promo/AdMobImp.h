@@ -14,7 +14,7 @@ public:
     using AdBaseImp::AdBaseImp;
 
     void getAd() override;
-    host::View* bannerView() override { return bannerView_.get(); }
+    host::View* bannerView() override { return _bannerView.get(); }
     void showBanner() override;
     void hideBanner() override;
     void showInterstitial() override;
@@ -32,15 +32,15 @@ public:
     void interstitialDidDismissScreen(host::ads::Interstitial& ad) override;
     void interstitialDidFailToReceiveAd(host::ads::Interstitial& ad, const host::Error& error) override;
 
-    const std::string& bannerID() const { return bannerID_; }
-    const std::string& initerialID() const { return initerialID_; }
-    const std::vector<std::string>& testDevices() const { return testDevices_; }
-    host::ads::Interstitial* gadinterstitial() const { return gadinterstitial_.get(); }
+    const std::string& bannerID() const { return _bannerID; }
+    const std::string& initerialID() const { return _initerialID; }
+    const std::vector<std::string>& testDevices() const { return _testDevices; }
+    host::ads::Interstitial* gadinterstitial() const { return _gadinterstitial.get(); }
 
 private:
-    std::string bannerID_;
-    std::string initerialID_;
-    std::vector<std::string> testDevices_;
-    std::unique_ptr<host::ads::BannerView> bannerView_;
-    std::unique_ptr<host::ads::Interstitial> gadinterstitial_;
+    std::string _bannerID;
+    std::string _initerialID;
+    std::vector<std::string> _testDevices;
+    std::unique_ptr<host::ads::BannerView> _bannerView;
+    std::unique_ptr<host::ads::Interstitial> _gadinterstitial;
 };

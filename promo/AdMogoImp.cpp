@@ -6,13 +6,13 @@
 #include "host/views/ViewController.h"
 
 void AdMogoImp::getAd() {
-    isPad_ = host::Device::current().model.find("iPad") != std::string::npos;
-    if (isPad_) {
-        key_ = infoValue("padID");
-        adBannerType_ = 2;
+    _isPad = host::Device::current().model.find("iPad") != std::string::npos;
+    if (_isPad) {
+        _key = infoValue("padID");
+        _adBannerType = 2;
     } else {
-        key_ = infoValue("phoneID");
-        adBannerType_ = 1;
+        _key = infoValue("phoneID");
+        _adBannerType = 1;
     }
     initAdsMoGoView();
     initAdsMoGoInterstitial();
@@ -20,33 +20,33 @@ void AdMogoImp::getAd() {
 }
 
 void AdMogoImp::initAdsMoGoView() {
-    if (adsMoGoView_) return;
-    adsMoGoView_ = std::make_unique<host::ads::MogoBannerView>(key_, adBannerType_, this, true);
-    adsMoGoView_->setAdsMoGoViewTypeCode(host::ads::MogoBannerView::kPlacementBottomCenter);
-    adsMoGoView_->setWebBrowserDelegate(this);
+    if (_adsMoGoView) return;
+    _adsMoGoView = std::make_unique<host::ads::MogoBannerView>(_key, _adBannerType, this, true);
+    _adsMoGoView->setAdsMoGoViewTypeCode(host::ads::MogoBannerView::kPlacementBottomCenter);
+    _adsMoGoView->setWebBrowserDelegate(this);
     // The client keeps its view at the bottom centre of the root view.
-    placeAtBottomCenter(*adsMoGoView_);
+    placeAtBottomCenter(*_adsMoGoView);
 }
 
 void AdMogoImp::initAdsMoGoInterstitial() {
-    adsMoGoInterstitial_ = host::ads::MogoInterstitialManager::shareInstance().adsMogoInterstitialByAppKey(key_);
-    adsMoGoInterstitial_->setDelegate(this);
-    adsMoGoInterstitial_->setWebBrowserDelegate(this);
+    _adsMoGoInterstitial = host::ads::MogoInterstitialManager::shareInstance().adsMogoInterstitialByAppKey(_key);
+    _adsMoGoInterstitial->setDelegate(this);
+    _adsMoGoInterstitial->setWebBrowserDelegate(this);
 }
 
 void AdMogoImp::showBanner() {
     initAdsMoGoView();
-    adsMoGoView_->setHidden(false);
+    _adsMoGoView->setHidden(false);
     adjustAdSize();
 }
 
 void AdMogoImp::hideBanner() {
-    if (adsMoGoView_) adsMoGoView_->setHidden(true);
+    if (_adsMoGoView) _adsMoGoView->setHidden(true);
 }
 
 void AdMogoImp::showInterstitial() {
     initAdsMoGoInterstitial();
-    adsMoGoInterstitial_->interstitialShow(true);
+    _adsMoGoInterstitial->interstitialShow(true);
 }
 
 bool AdMogoImp::isInterstitialLoaded() {

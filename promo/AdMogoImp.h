@@ -14,7 +14,7 @@ public:
     using AdBaseImp::AdBaseImp;
 
     void getAd() override;
-    host::View* bannerView() override { return adsMoGoView_.get(); }
+    host::View* bannerView() override { return _adsMoGoView.get(); }
     void showBanner() override;
     void hideBanner() override;
     void showInterstitial() override;
@@ -34,15 +34,15 @@ public:
     void webBrowserWillClose() override;
     void webBrowserDidClosed() override;
 
-    bool isPad() const { return isPad_; }
-    std::int32_t adBannerType() const { return adBannerType_; }
-    const std::string& key() const { return key_; }
-    host::ads::MogoInterstitial* adsMoGoInterstitial() const { return adsMoGoInterstitial_; }
+    bool isPad() const { return _isPad; }
+    std::int32_t adBannerType() const { return _adBannerType; }
+    const std::string& key() const { return _key; }
+    host::ads::MogoInterstitial* adsMoGoInterstitial() const { return _adsMoGoInterstitial; }
 
 private:
-    bool isPad_ = false;
-    std::int32_t adBannerType_ = 0;
-    std::string key_;
-    std::unique_ptr<host::ads::MogoBannerView> adsMoGoView_;
-    host::ads::MogoInterstitial* adsMoGoInterstitial_ = nullptr;
+    bool _isPad = false;
+    std::int32_t _adBannerType = 0;
+    std::string _key;
+    std::unique_ptr<host::ads::MogoBannerView> _adsMoGoView;
+    host::ads::MogoInterstitial* _adsMoGoInterstitial = nullptr;
 };

@@ -3,16 +3,16 @@
 #include "host/app/RunLoop.h"
 
 AdQVImp::~AdQVImp() {
-    for (auto* slot : {&gadinterstitial_, &fixinterstitial_, &btninterstitial_}) {
+    for (auto* slot : {&_gadinterstitial, &_fixinterstitial, &_btninterstitial}) {
         if (*slot) (*slot)->setDelegate(nullptr);
     }
-    if (bannerView_) bannerView_->setDelegate(nullptr);
+    if (_bannerView) _bannerView->setDelegate(nullptr);
 }
 
 void AdQVImp::getAd() {
-    bannerID_ = infoValue("bannerID");
-    initerialID_ = infoValue("initerialID");
-    fixIniterialID_ = infoValue("fixIniterialID");
+    _bannerID = infoValue("bannerID");
+    _initerialID = infoValue("initerialID");
+    _fixIniterialID = infoValue("fixIniterialID");
     requestBanner();
     hideBanner();
     requesInterstitial();
@@ -21,13 +21,13 @@ void AdQVImp::getAd() {
 }
 
 void AdQVImp::requestBanner() {
-    if (!bannerView_) {
-        bannerView_ = std::make_unique<QVADBannerView>(QVADAdSize{{0, 0}, 1});
-        bannerView_->setAdUnitID(bannerID_);
-        bannerView_->setDelegate(this);
-        bannerView_->setRootViewController(viewControllerForPresentAd());
+    if (!_bannerView) {
+        _bannerView = std::make_unique<QVADBannerView>(QVADAdSize{{0, 0}, 1});
+        _bannerView->setAdUnitID(_bannerID);
+        _bannerView->setDelegate(this);
+        _bannerView->setRootViewController(viewControllerForPresentAd());
     }
-    bannerView_->loadRequest(QVADRequest::request());
+    _bannerView->loadRequest(QVADRequest::request());
 }
 
 void AdQVImp::replace(std::unique_ptr<QVADInterstitial>& slot, const std::string& adUnitID, const char* typeName) {
@@ -43,35 +43,35 @@ void AdQVImp::replace(std::unique_ptr<QVADInterstitial>& slot, const std::string
 }
 
 void AdQVImp::requesInterstitial() {
-    replace(gadinterstitial_, initerialID_, kNormalTypeName);
+    replace(_gadinterstitial, _initerialID, kNormalTypeName);
 }
 
 void AdQVImp::requestFixInterstitial() {
-    replace(fixinterstitial_, fixIniterialID_, kSplashTypeName);
+    replace(_fixinterstitial, _fixIniterialID, kSplashTypeName);
 }
 
 void AdQVImp::requestBtnInterstitial() {
-    replace(btninterstitial_, fixIniterialID_, kButtonTypeName);
+    replace(_btninterstitial, _fixIniterialID, kButtonTypeName);
 }
 
 void AdQVImp::showBanner() {
-    if (bannerView_) bannerView_->setHidden(false);
+    if (_bannerView) _bannerView->setHidden(false);
 }
 
 void AdQVImp::hideBanner() {
-    if (bannerView_) bannerView_->setHidden(true);
+    if (_bannerView) _bannerView->setHidden(true);
 }
 
 bool AdQVImp::isInterstitialLoaded() {
-    return gadinterstitial_ && gadinterstitial_->isReady();
+    return _gadinterstitial && _gadinterstitial->isReady();
 }
 
 bool AdQVImp::isInterstitialSplashLoaded() {
-    return fixinterstitial_ && fixinterstitial_->isReady();
+    return _fixinterstitial && _fixinterstitial->isReady();
 }
 
 bool AdQVImp::isInterstitialButtonLoaded() {
-    return btninterstitial_ && btninterstitial_->isReady();
+    return _btninterstitial && _btninterstitial->isReady();
 }
 
 void AdQVImp::showInterstitial() {
@@ -79,7 +79,7 @@ void AdQVImp::showInterstitial() {
         requesInterstitial();
         return;
     }
-    gadinterstitial_->presentFromRootViewController(viewControllerForPresentAd());
+    _gadinterstitial->presentFromRootViewController(viewControllerForPresentAd());
 }
 
 void AdQVImp::showInterstitialSplash() {
@@ -87,12 +87,12 @@ void AdQVImp::showInterstitialSplash() {
         requestFixInterstitial();
         return;
     }
-    fixinterstitial_->presentFromRootViewControllerAsSplash(viewControllerForPresentAd());
+    _fixinterstitial->presentFromRootViewControllerAsSplash(viewControllerForPresentAd());
 }
 
 void AdQVImp::showInterstitialButton(const std::string& positionTag) {
     if (isInterstitialButtonLoaded()) {
-        btninterstitial_->presentFromRootViewControllerAsButton(viewControllerForPresentAd(), positionTag);
+        _btninterstitial->presentFromRootViewControllerAsButton(viewControllerForPresentAd(), positionTag);
     } else {
         requestBtnInterstitial();
     }
@@ -113,11 +113,11 @@ void AdQVImp::interstitialWillPresentScreen(QVADInterstitial&) {
 }
 
 void AdQVImp::interstitialDidDismissScreen(QVADInterstitial& ad) {
-    if (&ad == btninterstitial_.get()) {
+    if (&ad == _btninterstitial.get()) {
         requestBtnInterstitial();
-    } else if (&ad == gadinterstitial_.get()) {
+    } else if (&ad == _gadinterstitial.get()) {
         requesInterstitial();
-    } else if (&ad == fixinterstitial_.get()) {
+    } else if (&ad == _fixinterstitial.get()) {
         requestFixInterstitial();
     }
     postNotification(kQVInterstitialFinishNotification, "quorvane");

@@ -20,7 +20,7 @@ public:
     ~AdQVImp() override;
 
     void getAd() override;
-    host::View* bannerView() override { return bannerView_.get(); }
+    host::View* bannerView() override { return _bannerView.get(); }
     void showBanner() override;
     void hideBanner() override;
     void showInterstitial() override;
@@ -42,24 +42,24 @@ public:
     void interstitialDidDismissScreen(QVADInterstitial& ad) override;
     void interstitialDidFailToReceiveAdWithError(QVADInterstitial& ad, const host::Error& error) override;
 
-    const std::string& bannerID() const { return bannerID_; }
-    void setBannerID(const std::string& id) { bannerID_ = id; }
-    const std::string& initerialID() const { return initerialID_; }
-    void setIniterialID(const std::string& id) { initerialID_ = id; }
-    const std::string& fixIniterialID() const { return fixIniterialID_; }
-    void setFixIniterialID(const std::string& id) { fixIniterialID_ = id; }
-    QVADInterstitial* gadinterstitial() const { return gadinterstitial_.get(); }
-    QVADInterstitial* fixinterstitial() const { return fixinterstitial_.get(); }
-    QVADInterstitial* btninterstitial() const { return btninterstitial_.get(); }
+    const std::string& bannerID() const { return _bannerID; }
+    void setBannerID(const std::string& id) { _bannerID = id; }
+    const std::string& initerialID() const { return _initerialID; }
+    void setIniterialID(const std::string& id) { _initerialID = id; }
+    const std::string& fixIniterialID() const { return _fixIniterialID; }
+    void setFixIniterialID(const std::string& id) { _fixIniterialID = id; }
+    QVADInterstitial* gadinterstitial() const { return _gadinterstitial.get(); }
+    QVADInterstitial* fixinterstitial() const { return _fixinterstitial.get(); }
+    QVADInterstitial* btninterstitial() const { return _btninterstitial.get(); }
 
 private:
     void replace(std::unique_ptr<QVADInterstitial>& slot, const std::string& adUnitID, const char* typeName);
 
-    std::string bannerID_;
-    std::string initerialID_;
-    std::string fixIniterialID_;
-    std::unique_ptr<QVADBannerView> bannerView_;
-    std::unique_ptr<QVADInterstitial> gadinterstitial_;
-    std::unique_ptr<QVADInterstitial> fixinterstitial_;
-    std::unique_ptr<QVADInterstitial> btninterstitial_;
+    std::string _bannerID;
+    std::string _initerialID;
+    std::string _fixIniterialID;
+    std::unique_ptr<QVADBannerView> _bannerView;
+    std::unique_ptr<QVADInterstitial> _gadinterstitial;
+    std::unique_ptr<QVADInterstitial> _fixinterstitial;
+    std::unique_ptr<QVADInterstitial> _btninterstitial;
 };

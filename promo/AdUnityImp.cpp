@@ -6,13 +6,13 @@ AdUnityImp::~AdUnityImp() {
 }
 
 void AdUnityImp::getAd() {
-    appID_ = infoValue("appID");
-    isInitialized_ = false;
+    _appID = infoValue("appID");
+    _isInitialized = false;
     host::ads::UnityAds& client = host::ads::UnityAds::sharedInstance();
     client.setDelegate(this);
     client.setDebugMode(false);
     client.setTestMode(false);
-    client.startWithGameId(appID_, viewControllerForPresentAd());
+    client.startWithGameId(_appID, viewControllerForPresentAd());
 }
 
 bool AdUnityImp::isInterstitialLoaded() {
@@ -20,7 +20,7 @@ bool AdUnityImp::isInterstitialLoaded() {
 }
 
 void AdUnityImp::showInterstitial() {
-    if (!isInitialized_) {
+    if (!_isInitialized) {
         deliverCallback(kNotShown);
         return;
     }
@@ -29,7 +29,7 @@ void AdUnityImp::showInterstitial() {
 }
 
 void AdUnityImp::unityAdsVideoStarted() {
-    reported_ = false;
+    _reported = false;
     postNotification(kQVInterstitialPresentNotification, "unity");
 }
 
@@ -39,11 +39,11 @@ void AdUnityImp::unityAdsVideoCompleted(const std::string&, bool skipped) {
 
 void AdUnityImp::unityAdsDidHide() {
     // Hiding after a completed video ends the same showing: it was reported already.
-    if (!reported_) deliverCallback(kFailed);
+    if (!_reported) deliverCallback(kFailed);
 }
 
 void AdUnityImp::deliverCallback(unsigned result) {
-    reported_ = true;
+    _reported = true;
     postNotification(result == kFinished ? kQVInterstitialFinishNotification : kQVInterstitialFailureNotification,
                      "unity");
 }

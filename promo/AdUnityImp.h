@@ -19,18 +19,18 @@ public:
     bool isInterstitialLoaded() override;
     void deliverCallback(unsigned result);
 
-    void unityAdsFetchCompleted() override { isInitialized_ = true; }
+    void unityAdsFetchCompleted() override { _isInitialized = true; }
     void unityAdsFetchFailed() override {}
     void unityAdsVideoStarted() override;
     void unityAdsVideoCompleted(const std::string& rewardItemKey, bool skipped) override;
     void unityAdsDidHide() override;
 
-    bool isInitialized() const { return isInitialized_; }
-    const std::string& appID() const { return appID_; }
+    bool isInitialized() const { return _isInitialized; }
+    const std::string& appID() const { return _appID; }
 
 private:
-    bool isInitialized_ = false;
-    std::string appID_;
+    bool _isInitialized = false;
+    std::string _appID;
     // A showing already reported (finished or failed) is not reported again when its view hides.
-    bool reported_ = true;
+    bool _reported = true;
 };

@@ -3,22 +3,22 @@
 #include "host/app/Log.h"
 
 AdVungleImp::~AdVungleImp() {
-    if (sdk_) sdk_->setDelegate(nullptr);
+    if (_sdk) _sdk->setDelegate(nullptr);
 }
 
 void AdVungleImp::getAd() {
-    appID_ = infoValue("appID");
-    sdk_ = &host::ads::VungleSDK::sharedSDK();
-    sdk_->setDelegate(this);
-    sdk_->startWithAppId(appID_);
+    _appID = infoValue("appID");
+    _sdk = &host::ads::VungleSDK::sharedSDK();
+    _sdk->setDelegate(this);
+    _sdk->startWithAppId(_appID);
 }
 
 bool AdVungleImp::isInterstitialLoaded() {
-    return sdk_ && sdk_->isAdPlayable();
+    return _sdk && _sdk->isAdPlayable();
 }
 
 void AdVungleImp::showInterstitial() {
-    if (!sdk_) return;
+    if (!_sdk) return;
     const host::Dictionary options{
         {host::ads::kVunglePlayAdOptionKeyIncentivized, true},
         {host::ads::kVunglePlayAdOptionKeyIncentivizedAlertTitleText, std::string("注意!")},
@@ -28,7 +28,7 @@ void AdVungleImp::showInterstitial() {
         {host::ads::kVunglePlayAdOptionKeyIncentivizedAlertContinueButtonText, std::string("继续观看")},
     };
     host::Error error;
-    if (!sdk_->playAd(viewControllerForPresentAd(), options, &error)) {
+    if (!_sdk->playAd(viewControllerForPresentAd(), options, &error)) {
         host::log("error = %s", error.description().c_str());
     }
 }

@@ -23,10 +23,10 @@ public:
                                           bool willPresentProductSheet) override;
     void vungleSDKwillCloseProductSheet() override;
 
-    const std::string& appID() const { return appID_; }
-    host::ads::VungleSDK* sdk() const { return sdk_; }
+    const std::string& appID() const { return _appID; }
+    host::ads::VungleSDK* sdk() const { return _sdk; }
 
 private:
-    std::string appID_;
-    host::ads::VungleSDK* sdk_ = nullptr;
+    std::string _appID;
+    host::ads::VungleSDK* _sdk = nullptr;
 };

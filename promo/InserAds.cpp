@@ -16,7 +16,7 @@ void InserAds::ppjj() {
 }
 
 void InserAds::present() {
-    presenting_ = true;
+    _presenting = true;
 }
 
 void InserAds::alertViewClickedButtonAtIndex(host::AlertView& alertView, long buttonIndex) {

@@ -12,11 +12,11 @@ public:
     bool initAds();
     void ppjj();
     void present();
-    bool presenting() const { return presenting_; }
-    void setPresenting(bool presenting) { presenting_ = presenting; }
+    bool presenting() const { return _presenting; }
+    void setPresenting(bool presenting) { _presenting = presenting; }
 
     void alertViewClickedButtonAtIndex(host::AlertView& alertView, long buttonIndex) override;
 
 private:
-    bool presenting_ = false;
+    bool _presenting = false;
 };

@@ -55,7 +55,7 @@ void QVADBannerModel::initWithDic(const nlohmann::json& entry) {
 }
 
 void QVADBannerView::initWithAdSize(const QVADAdSize& adSize) {
-    adSize_ = adSize;
+    _adSize = adSize;
     host::Size size;
     if (adSize.flags == 0) {
         size = adSize.size;
@@ -67,33 +67,33 @@ void QVADBannerView::initWithAdSize(const QVADAdSize& adSize) {
 }
 
 void QVADBannerView::commonInit() {
-    imageDownloader_ = std::make_unique<host::ImageDownloader>();
-    refreshTime_ = kDefaultRefreshTime;
+    _imageDownloader = std::make_unique<host::ImageDownloader>();
+    _refreshTime = kDefaultRefreshTime;
     resetTimer();
 }
 
 QVADBannerView::~QVADBannerView() {
-    *alive_ = false;
-    if (refreshTimer_) refreshTimer_->invalidate();
+    *_alive = false;
+    if (_refreshTimer) _refreshTimer->invalidate();
 }
 
 void QVADBannerView::resetTimer() {
-    if (refreshTimer_) refreshTimer_->invalidate();
-    std::weak_ptr<bool> alive = alive_;
-    refreshTimer_ = host::Timer::scheduled(refreshTime_, true, [this, alive](host::Timer&) {
+    if (_refreshTimer) _refreshTimer->invalidate();
+    std::weak_ptr<bool> alive = _alive;
+    _refreshTimer = host::Timer::scheduled(_refreshTime, true, [this, alive](host::Timer&) {
         if (auto token = alive.lock(); token && *token) refreshAd();
     });
 }
 
 void QVADBannerView::refreshAd() {
-    if (request_) loadRequest(request_);
+    if (_request) loadRequest(_request);
 }
 
 void QVADBannerView::loadRequest(std::shared_ptr<QVADRequest> request) {
-    request_ = std::move(request);
+    _request = std::move(request);
     // One load at a time: a refresh that comes while the last one is still under way (the server may be
     // slow, or trickle its reply until the time-out) is skipped, not piled on.
-    if (loading_) {
+    if (_loading) {
         host::log("banner: the last list request is still under way");
         return;
     }
@@ -101,23 +101,23 @@ void QVADBannerView::loadRequest(std::shared_ptr<QVADRequest> request) {
         requestAd();
         return;
     }
-    loading_ = true;
-    std::weak_ptr<bool> alive = alive_;
+    _loading = true;
+    std::weak_ptr<bool> alive = _alive;
     QVADCommon::requestApiSuccess(
         [this, alive](const auto&, const auto&, const auto&) {
             if (auto token = alive.lock(); !token || !*token) return;
-            loading_ = false;
+            _loading = false;
             requestAd();
         },
         [this, alive](const host::Error& error) {
             if (auto token = alive.lock(); !token || !*token) return;
-            loading_ = false;
-            if (delegate_) delegate_->adViewDidFailToReceiveAdWithError(*this, error);
+            _loading = false;
+            if (_delegate) _delegate->adViewDidFailToReceiveAdWithError(*this, error);
         });
 }
 
 void QVADBannerView::requestAd() {
-    if (loading_) return;
+    if (_loading) return;
     // An address the server did not name fails in the request form, on the failure path below.
     const std::string address = QVADCommon::adBannerUrl().value_or(std::string());
     nlohmann::json content = QVADDeviceHelper::deviceInfoDict();
@@ -126,23 +126,23 @@ void QVADBannerView::requestAd() {
     const std::string text = NSStringQVAD::JSONStringFromObject(content).value_or(std::string());
     host::log("dict = %s", logText(content).c_str());
     host::log("des = %s", QVJson::printable(text, 200).c_str());
-    const QVRequestForm::Parameters parameters{{"code", adUnitID_}, {"content", text}};
+    const QVRequestForm::Parameters parameters{{"code", _adUnitID}, {"content", text}};
     host::log("url = %s",
               QVJson::printable(QVRequestForm::addressWithParameters(address, parameters), 200).c_str());
-    loading_ = true;
-    std::weak_ptr<bool> alive = alive_;
+    _loading = true;
+    std::weak_ptr<bool> alive = _alive;
     QVRequestForm::GET(
         address, parameters, kListTimeout,
         [this, alive](const nlohmann::json& reply) {
             if (auto token = alive.lock(); !token || !*token) return;
-            loading_ = false;
+            _loading = false;
             receiveList(reply);
         },
         [this, alive](const host::Error& error) {
             if (auto token = alive.lock(); !token || !*token) return;
-            loading_ = false;
+            _loading = false;
             host::log("banner error = %s", error.description().c_str());
-            if (delegate_) delegate_->adViewDidFailToReceiveAdWithError(*this, error);
+            if (_delegate) _delegate->adViewDidFailToReceiveAdWithError(*this, error);
         });
 }
 
@@ -159,12 +159,12 @@ void QVADBannerView::receiveList(const nlohmann::json& reply) {
     if (!list.succeeded()) {
         host::Error error = host::Error::url(host::Error::Cancelled, "list refused");
         error.userInfo["status"] = list.statusText();
-        if (delegate_) delegate_->adViewDidFailToReceiveAdWithError(*this, error);
+        if (_delegate) _delegate->adViewDidFailToReceiveAdWithError(*this, error);
         return;
     }
     const float period = refreshPeriodFor(list.timer);
-    if (period != refreshTime_) {
-        refreshTime_ = period;
+    if (period != _refreshTime) {
+        _refreshTime = period;
         resetTimer();
     }
     if (!list.list || list.list->empty()) {
@@ -172,12 +172,12 @@ void QVADBannerView::receiveList(const nlohmann::json& reply) {
     } else {
         std::vector<QVADBannerModel> models;
         for (const nlohmann::json& entry : *list.list) models.emplace_back(entry);
-        dataArray_ = std::move(models);
-        row_ = 0;
-        if (!dataArray_.front().ctrl_recommend_banner_image.empty()) {
+        _dataArray = std::move(models);
+        _row = 0;
+        if (!_dataArray.front().ctrl_recommend_banner_image.empty()) {
             lazyCreateUI();
             refreshUI();
-            if (delegate_) delegate_->adViewDidReceiveAd(*this);
+            if (_delegate) _delegate->adViewDidReceiveAd(*this);
             if (superview() && !isHidden()) eventRequest("展示");
         }
     }
@@ -185,50 +185,50 @@ void QVADBannerView::receiveList(const nlohmann::json& reply) {
 }
 
 const QVADBannerModel* QVADBannerView::currentModel() const {
-    if (row_ < 0 || static_cast<size_t>(row_) >= dataArray_.size()) return nullptr;
-    return &dataArray_[static_cast<size_t>(row_)];
+    if (_row < 0 || static_cast<size_t>(_row) >= _dataArray.size()) return nullptr;
+    return &_dataArray[static_cast<size_t>(_row)];
 }
 
 void QVADBannerView::lazyCreateUI() {
     const host::Size size = bounds().size;
-    if (!bgImageView_ && isFullWidth(adSize_.flags)) {
-        bgImageView_ = std::make_unique<host::ImageView>(host::Rect{{0, 0}, size});
-        bgImageView_->setImage(QVADPictures::bundlePicture("QVAD_bg"));
-        addSubview(*bgImageView_);
+    if (!_bgImageView && isFullWidth(_adSize.flags)) {
+        _bgImageView = std::make_unique<host::ImageView>(host::Rect{{0, 0}, size});
+        _bgImageView->setImage(QVADPictures::bundlePicture("QVAD_bg"));
+        addSubview(*_bgImageView);
     }
-    if (!button_) {
+    if (!_button) {
         host::Size buttonSize = size;
-        if (isFullWidth(adSize_.flags)) buttonSize = isPad() ? host::Size{728, 90} : host::Size{320, 50};
-        button_ = std::make_unique<host::Button>(host::Button::Type::Custom,
+        if (isFullWidth(_adSize.flags)) buttonSize = isPad() ? host::Size{728, 90} : host::Size{320, 50};
+        _button = std::make_unique<host::Button>(host::Button::Type::Custom,
                                                  host::Rect{{(size.width - buttonSize.width) / 2, 0}, buttonSize});
-        button_->setTouchUpInsideAction([this] { onClick(); });
-        addSubview(*button_);
+        _button->setTouchUpInsideAction([this] { onClick(); });
+        addSubview(*_button);
     }
 }
 
 void QVADBannerView::refreshUI() {
     const QVADBannerModel* model = currentModel();
-    if (!model || !button_) return;
-    imageRequest_ = model->ctrl_recommend_banner_image;
-    if (!QVADPictures::isFetchableAddress(imageRequest_)) return;
+    if (!model || !_button) return;
+    _imageRequest = model->ctrl_recommend_banner_image;
+    if (!QVADPictures::isFetchableAddress(_imageRequest)) return;
     // One picture download at a time: the same picture still on its way is not asked for again, and
     // one that is no longer wanted is dropped.
-    if (imageRequest_ == pictureLoading_) return;
-    imageDownloader_->cancelAll();
-    pictureLoading_ = imageRequest_;
-    host::UrlRequest request(imageRequest_);
+    if (_imageRequest == _pictureLoading) return;
+    _imageDownloader->cancelAll();
+    _pictureLoading = _imageRequest;
+    host::UrlRequest request(_imageRequest);
     request.setValueForHTTPHeaderField("image/*", "Accept");
-    std::weak_ptr<bool> alive = alive_;
-    const std::string address = imageRequest_;
-    imageDownloader_->downloadImageWithRequest(
+    std::weak_ptr<bool> alive = _alive;
+    const std::string address = _imageRequest;
+    _imageDownloader->downloadImageWithRequest(
         request, [this, alive, address](std::shared_ptr<const host::ImageDownloader::Bytes> bytes,
                                         const std::optional<host::Error>& error) {
             auto token = alive.lock();
             if (!token || !*token) return;
-            if (address == pictureLoading_) pictureLoading_.clear();
+            if (address == _pictureLoading) _pictureLoading.clear();
             if (!bytes || error) return;
             // A later list may have asked for another picture meanwhile.
-            if (address != imageRequest_) return;
+            if (address != _imageRequest) return;
             std::shared_ptr<host::Image> picture =
                 host::Image::imageWithData(std::string(bytes->begin(), bytes->end()));
             if (!picture) {
@@ -237,7 +237,7 @@ void QVADBannerView::refreshUI() {
             }
             for (host::ControlState state :
                  {host::ControlState::Normal, host::ControlState::Highlighted, host::ControlState::Disabled}) {
-                button_->setBackgroundImage(picture, state);
+                _button->setBackgroundImage(picture, state);
             }
         });
 }
@@ -248,12 +248,12 @@ void QVADBannerView::onClick() {
     host::log("url = %s", QVJson::printable(model->ctrl_recommend_url).c_str());
     if (!QVLinks::openServerLink(model->ctrl_recommend_url)) return;
     eventRequest("点击");
-    if (delegate_) delegate_->adViewWillLeaveApplication(*this);
+    if (_delegate) _delegate->adViewWillLeaveApplication(*this);
 }
 
 void QVADBannerView::eventRequest(const std::string& action) {
     const QVADBannerModel* model = currentModel();
     if (!model) return;
-    QVADEvent::eventRequest(adUnitID_,
+    QVADEvent::eventRequest(_adUnitID,
                             QVADEvent::eventContent(kPositionCode, kAdFormat, model->dic, "banner_id", action));
 }

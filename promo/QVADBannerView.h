@@ -84,50 +84,50 @@ public:
     void onClick();
     void eventRequest(const std::string& action);
 
-    QVADBannerViewDelegate* delegate() const { return delegate_; }
-    void setDelegate(QVADBannerViewDelegate* delegate) { delegate_ = delegate; }
-    host::ImageView* bgImageView() const { return bgImageView_.get(); }
-    const QVADAdSize& adSize() const { return adSize_; }
-    host::Button* button() const { return button_.get(); }
-    const std::string& adUnitID() const { return adUnitID_; }
-    void setAdUnitID(const std::string& id) { adUnitID_ = id; }
-    host::ViewController* rootViewController() const { return rootViewController_; }
-    void setRootViewController(host::ViewController* controller) { rootViewController_ = controller; }
-    const std::string& imageRequest() const { return imageRequest_; }
-    const std::vector<QVADBannerModel>& dataArray() const { return dataArray_; }
-    std::int32_t row() const { return row_; }
-    float refreshTime() const { return refreshTime_; }
-    void setRefreshTime(float seconds) { refreshTime_ = seconds; }
-    const std::shared_ptr<host::Timer>& refreshTimer() const { return refreshTimer_; }
-    const std::shared_ptr<QVADRequest>& request() const { return request_; }
-    const std::string& redictURL() const { return redictURL_; }
-    const std::shared_ptr<host::Image>& image() const { return image_; }
-    host::ImageDownloader& imageDownloader() { return *imageDownloader_; }
+    QVADBannerViewDelegate* delegate() const { return _delegate; }
+    void setDelegate(QVADBannerViewDelegate* delegate) { _delegate = delegate; }
+    host::ImageView* bgImageView() const { return _bgImageView.get(); }
+    const QVADAdSize& adSize() const { return _adSize; }
+    host::Button* button() const { return _button.get(); }
+    const std::string& adUnitID() const { return _adUnitID; }
+    void setAdUnitID(const std::string& id) { _adUnitID = id; }
+    host::ViewController* rootViewController() const { return _rootViewController; }
+    void setRootViewController(host::ViewController* controller) { _rootViewController = controller; }
+    const std::string& imageRequest() const { return _imageRequest; }
+    const std::vector<QVADBannerModel>& dataArray() const { return _dataArray; }
+    std::int32_t row() const { return _row; }
+    float refreshTime() const { return _refreshTime; }
+    void setRefreshTime(float seconds) { _refreshTime = seconds; }
+    const std::shared_ptr<host::Timer>& refreshTimer() const { return _refreshTimer; }
+    const std::shared_ptr<QVADRequest>& request() const { return _request; }
+    const std::string& redictURL() const { return _redictURL; }
+    const std::shared_ptr<host::Image>& image() const { return _image; }
+    host::ImageDownloader& imageDownloader() { return *_imageDownloader; }
 
 private:
     void initWithAdSize(const QVADAdSize& adSize);
     void commonInit();
     void receiveList(const nlohmann::json& reply);
 
-    QVADBannerViewDelegate* delegate_ = nullptr;
-    std::unique_ptr<host::ImageView> bgImageView_;
-    QVADAdSize adSize_;
-    std::unique_ptr<host::Button> button_;
-    std::string adUnitID_;
-    host::ViewController* rootViewController_ = nullptr;
-    std::string imageRequest_;
-    std::vector<QVADBannerModel> dataArray_;
-    std::int32_t row_ = 0;
-    float refreshTime_ = kDefaultRefreshTime;
-    std::shared_ptr<host::Timer> refreshTimer_;
-    std::shared_ptr<QVADRequest> request_;
-    std::string redictURL_;
-    std::shared_ptr<host::Image> image_;
-    std::unique_ptr<host::ImageDownloader> imageDownloader_;
+    QVADBannerViewDelegate* _delegate = nullptr;
+    std::unique_ptr<host::ImageView> _bgImageView;
+    QVADAdSize _adSize;
+    std::unique_ptr<host::Button> _button;
+    std::string _adUnitID;
+    host::ViewController* _rootViewController = nullptr;
+    std::string _imageRequest;
+    std::vector<QVADBannerModel> _dataArray;
+    std::int32_t _row = 0;
+    float _refreshTime = kDefaultRefreshTime;
+    std::shared_ptr<host::Timer> _refreshTimer;
+    std::shared_ptr<QVADRequest> _request;
+    std::string _redictURL;
+    std::shared_ptr<host::Image> _image;
+    std::unique_ptr<host::ImageDownloader> _imageDownloader;
     // An address or list request is under way.
-    bool loading_ = false;
+    bool _loading = false;
     // The picture address being downloaded; empty when none is.
-    std::string pictureLoading_;
+    std::string _pictureLoading;
     // Replies and downloads that come back after the view is gone find it expired.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };

@@ -12,18 +12,18 @@
 #include "promo/QVRequestForm.h"
 
 void QVADInterstitial::initWithAdUnitID(const std::string& adUnitID, const std::string& typeName) {
-    adUnitID_ = adUnitID;
-    typeName_ = typeName;
-    imageDownloader_ = std::make_unique<host::ImageDownloader>();
-    isReady_ = false;
-    hasBeenUsed_ = false;
-    row_ = 0;
+    _adUnitID = adUnitID;
+    _typeName = typeName;
+    _imageDownloader = std::make_unique<host::ImageDownloader>();
+    _isReady = false;
+    _hasBeenUsed = false;
+    _row = 0;
 }
 
 QVADInterstitial::~QVADInterstitial() {
-    *alive_ = false;
-    if (interstitialController_ && interstitialController_->presentingViewController()) {
-        interstitialController_->onCancel();
+    *_alive = false;
+    if (_interstitialController && _interstitialController->presentingViewController()) {
+        _interstitialController->onCancel();
     }
 }
 
@@ -34,16 +34,16 @@ host::Error QVADInterstitial::refusal(const char* reason) {
 }
 
 void QVADInterstitial::fail(const host::Error& error) {
-    if (delegate_) delegate_->interstitialDidFailToReceiveAdWithError(*this, error);
+    if (_delegate) _delegate->interstitialDidFailToReceiveAdWithError(*this, error);
 }
 
 void QVADInterstitial::loadRequest(std::shared_ptr<QVADRequest> request) {
-    request_ = std::move(request);
+    _request = std::move(request);
     if (QVADCommon::adInterstialUrl()) {
         requestAd();
         return;
     }
-    std::weak_ptr<bool> alive = alive_;
+    std::weak_ptr<bool> alive = _alive;
     QVADCommon::requestApiSuccess(
         [this, alive](const auto&, const auto&, const auto&) {
             if (auto token = alive.lock(); token && *token) requestAd();
@@ -61,12 +61,12 @@ void QVADInterstitial::requestAd() {
     }
     nlohmann::json content = QVADDeviceHelper::deviceInfoDict();
     content["position_code"] = "";
-    content["ad_format"] = typeName_;
+    content["ad_format"] = _typeName;
     const QVRequestForm::Parameters parameters{
-        {"code", adUnitID_}, {"content", NSStringQVAD::JSONStringFromObject(content).value_or(std::string())}};
+        {"code", _adUnitID}, {"content", NSStringQVAD::JSONStringFromObject(content).value_or(std::string())}};
     host::log("url = %s",
               QVJson::printable(QVRequestForm::addressWithParameters(*address, parameters), 200).c_str());
-    std::weak_ptr<bool> alive = alive_;
+    std::weak_ptr<bool> alive = _alive;
     QVRequestForm::GET(
         *address, parameters, kListTimeout,
         [this, alive](const nlohmann::json& reply) {
@@ -89,10 +89,10 @@ void QVADInterstitial::receiveList(const nlohmann::json& reply) {
     if (list.list) {
         for (const nlohmann::json& entry : *list.list) models.push_back(std::make_shared<QVADInterstitialModel>(entry));
     }
-    dataArray_ = std::move(models);
+    _dataArray = std::move(models);
     const QVADInterstitialModel* model = currentModel();
     if (!model) {
-        host::log("interstitial list of \"%s\" is empty", QVJson::printable(adUnitID_).c_str());
+        host::log("interstitial list of \"%s\" is empty", QVJson::printable(_adUnitID).c_str());
         return;
     }
     if (model->ctrl_recommend_pop_image.empty()) return;
@@ -100,11 +100,11 @@ void QVADInterstitial::receiveList(const nlohmann::json& reply) {
         fail(host::Error::url(host::Error::UnsupportedURL, "picture address refused"));
         return;
     }
-    imageURL_ = host::UrlRequest(model->ctrl_recommend_pop_image, kImageTimeout);
-    host::log("imageURL = %s", QVJson::printable(imageURL_.url, 200).c_str());
-    std::weak_ptr<bool> alive = alive_;
-    imageDownloader_->downloadImageWithRequest(
-        imageURL_, [this, alive](std::shared_ptr<const host::ImageDownloader::Bytes> bytes,
+    _imageURL = host::UrlRequest(model->ctrl_recommend_pop_image, kImageTimeout);
+    host::log("imageURL = %s", QVJson::printable(_imageURL.url, 200).c_str());
+    std::weak_ptr<bool> alive = _alive;
+    _imageDownloader->downloadImageWithRequest(
+        _imageURL, [this, alive](std::shared_ptr<const host::ImageDownloader::Bytes> bytes,
                                  const std::optional<host::Error>& error) {
             if (auto token = alive.lock(); token && *token) receiveImage(std::move(bytes), error);
         });
@@ -116,18 +116,18 @@ void QVADInterstitial::receiveImage(std::shared_ptr<const host::ImageDownloader:
         fail(*error);
         return;
     }
-    image_ = bytes ? host::Image::imageWithData(std::string(bytes->begin(), bytes->end())) : nullptr;
-    if (!image_) {
+    _image = bytes ? host::Image::imageWithData(std::string(bytes->begin(), bytes->end())) : nullptr;
+    if (!_image) {
         fail(refusal(kEmptyImage));
         return;
     }
-    isReady_ = true;
-    if (delegate_) delegate_->interstitialDidReceiveAd(*this);
+    _isReady = true;
+    if (_delegate) _delegate->interstitialDidReceiveAd(*this);
 }
 
 const QVADInterstitialModel* QVADInterstitial::currentModel() const {
-    if (row_ < 0 || static_cast<size_t>(row_) >= dataArray_.size()) return nullptr;
-    return dataArray_[static_cast<size_t>(row_)].get();
+    if (_row < 0 || static_cast<size_t>(_row) >= _dataArray.size()) return nullptr;
+    return _dataArray[static_cast<size_t>(_row)].get();
 }
 
 void QVADInterstitial::presentFromRootViewController(host::ViewController* controller) {
@@ -144,63 +144,63 @@ void QVADInterstitial::presentFromRootViewControllerAsButton(host::ViewControlle
 }
 
 void QVADInterstitial::presentWithTag(host::ViewController* controller, const std::string& positionTag) {
-    positionTag_ = positionTag;
-    rootViewController_ = controller;
+    _positionTag = positionTag;
+    _rootViewController = controller;
     present();
 }
 
 void QVADInterstitial::present() {
-    if (!isReady_) {
+    if (!_isReady) {
         fail(refusal(kNotReady));
         return;
     }
     // A showing under way counts as used: a second call before it completes is refused too.
-    if (hasBeenUsed_ || presenting_) {
+    if (_hasBeenUsed || _presenting) {
         fail(refusal(kAlreadyUsed));
         return;
     }
-    if (!rootViewController_) {
+    if (!_rootViewController) {
         host::log("未指定根视图控制器，无法继续");
         return;
     }
-    if (!interstitialController_) {
-        interstitialController_ = std::make_unique<QVADInterstitialController>();
-        interstitialController_->setContentImage(image_);
-        interstitialController_->setModel(dataArray_[static_cast<size_t>(row_)]);
-        interstitialController_->setDelegate(this);
-        interstitialController_->setModalPresentationStyle(
+    if (!_interstitialController) {
+        _interstitialController = std::make_unique<QVADInterstitialController>();
+        _interstitialController->setContentImage(_image);
+        _interstitialController->setModel(_dataArray[static_cast<size_t>(_row)]);
+        _interstitialController->setDelegate(this);
+        _interstitialController->setModalPresentationStyle(
             QVADInterstitialController::kModalPresentationOverCurrentContext);
-        const host::View* rootView = rootViewController_->view();
-        interstitialController_->viewDidLoad(rootView ? rootView->bounds() : host::Screen::main().bounds());
+        const host::View* rootView = _rootViewController->view();
+        _interstitialController->viewDidLoad(rootView ? rootView->bounds() : host::Screen::main().bounds());
     }
-    presenting_ = true;
+    _presenting = true;
     eventRequest("展示");
-    if (delegate_) delegate_->interstitialWillPresentScreen(*this);
-    std::weak_ptr<bool> alive = alive_;
-    rootViewController_->presentViewController(*interstitialController_, true, [this, alive] {
+    if (_delegate) _delegate->interstitialWillPresentScreen(*this);
+    std::weak_ptr<bool> alive = _alive;
+    _rootViewController->presentViewController(*_interstitialController, true, [this, alive] {
         auto token = alive.lock();
         if (!token || !*token) return;
-        hasBeenUsed_ = true;
-        if (interstitialController_) interstitialController_->viewDidAppear(true);
+        _hasBeenUsed = true;
+        if (_interstitialController) _interstitialController->viewDidAppear(true);
     });
 }
 
 void QVADInterstitial::eventRequest(const std::string& action) {
     const QVADInterstitialModel* model = currentModel();
     if (!model) return;
-    QVADEvent::eventRequest(adUnitID_, QVADEvent::eventContent(positionTag_, typeName_, model->dic, "pop_id", action));
+    QVADEvent::eventRequest(_adUnitID, QVADEvent::eventContent(_positionTag, _typeName, model->dic, "pop_id", action));
 }
 
 void QVADInterstitial::interstitialControllerWillLeaveApplication() {
     eventRequest("点击");
-    if (delegate_) delegate_->interstitialWillLeaveApplication(*this);
+    if (_delegate) _delegate->interstitialWillLeaveApplication(*this);
 }
 
 void QVADInterstitial::interstitialControllerWillDismiss() {
-    if (delegate_) delegate_->interstitialWillDismissScreen(*this);
+    if (_delegate) _delegate->interstitialWillDismissScreen(*this);
 }
 
 void QVADInterstitial::interstitialControllerDidDismiss() {
     eventRequest("关闭");
-    if (delegate_) delegate_->interstitialDidDismissScreen(*this);
+    if (_delegate) _delegate->interstitialDidDismissScreen(*this);
 }

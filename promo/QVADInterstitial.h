@@ -60,21 +60,21 @@ public:
     void interstitialControllerDidDismiss() override;
     void interstitialControllerWillLeaveApplication() override;
 
-    bool isReady() const { return isReady_; }
-    bool hasBeenUsed() const { return hasBeenUsed_; }
-    std::int32_t row() const { return row_; }
-    const std::string& adUnitID() const { return adUnitID_; }
-    QVADInterstitialDelegate* delegate() const { return delegate_; }
-    void setDelegate(QVADInterstitialDelegate* delegate) { delegate_ = delegate; }
-    const std::vector<std::shared_ptr<QVADInterstitialModel>>& dataArray() const { return dataArray_; }
-    const std::shared_ptr<host::Image>& image() const { return image_; }
-    host::ImageDownloader& imageDownloader() { return *imageDownloader_; }
-    const host::UrlRequest& imageURL() const { return imageURL_; }
-    host::ViewController* rootViewController() const { return rootViewController_; }
-    QVADInterstitialController* interstitialController() const { return interstitialController_.get(); }
-    const std::shared_ptr<QVADRequest>& request() const { return request_; }
-    const std::string& positionTag() const { return positionTag_; }
-    const std::string& typeName() const { return typeName_; }
+    bool isReady() const { return _isReady; }
+    bool hasBeenUsed() const { return _hasBeenUsed; }
+    std::int32_t row() const { return _row; }
+    const std::string& adUnitID() const { return _adUnitID; }
+    QVADInterstitialDelegate* delegate() const { return _delegate; }
+    void setDelegate(QVADInterstitialDelegate* delegate) { _delegate = delegate; }
+    const std::vector<std::shared_ptr<QVADInterstitialModel>>& dataArray() const { return _dataArray; }
+    const std::shared_ptr<host::Image>& image() const { return _image; }
+    host::ImageDownloader& imageDownloader() { return *_imageDownloader; }
+    const host::UrlRequest& imageURL() const { return _imageURL; }
+    host::ViewController* rootViewController() const { return _rootViewController; }
+    QVADInterstitialController* interstitialController() const { return _interstitialController.get(); }
+    const std::shared_ptr<QVADRequest>& request() const { return _request; }
+    const std::string& positionTag() const { return _positionTag; }
+    const std::string& typeName() const { return _typeName; }
 
 private:
     void initWithAdUnitID(const std::string& adUnitID, const std::string& typeName);
@@ -85,21 +85,21 @@ private:
     void fail(const host::Error& error);
     static host::Error refusal(const char* reason);
 
-    bool isReady_ = false;
-    bool hasBeenUsed_ = false;
-    std::int32_t row_ = 0;
-    std::string adUnitID_;
-    QVADInterstitialDelegate* delegate_ = nullptr;
-    std::vector<std::shared_ptr<QVADInterstitialModel>> dataArray_;
-    std::shared_ptr<host::Image> image_;
-    std::unique_ptr<host::ImageDownloader> imageDownloader_;
-    host::UrlRequest imageURL_;
-    host::ViewController* rootViewController_ = nullptr;
-    std::unique_ptr<QVADInterstitialController> interstitialController_;
-    std::shared_ptr<QVADRequest> request_;
-    std::string positionTag_;
-    std::string typeName_;
+    bool _isReady = false;
+    bool _hasBeenUsed = false;
+    std::int32_t _row = 0;
+    std::string _adUnitID;
+    QVADInterstitialDelegate* _delegate = nullptr;
+    std::vector<std::shared_ptr<QVADInterstitialModel>> _dataArray;
+    std::shared_ptr<host::Image> _image;
+    std::unique_ptr<host::ImageDownloader> _imageDownloader;
+    host::UrlRequest _imageURL;
+    host::ViewController* _rootViewController = nullptr;
+    std::unique_ptr<QVADInterstitialController> _interstitialController;
+    std::shared_ptr<QVADRequest> _request;
+    std::string _positionTag;
+    std::string _typeName;
     // Set from `present` until the showing ends, so a second call in the same turn is refused.
-    bool presenting_ = false;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    bool _presenting = false;
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };

@@ -42,42 +42,42 @@ void QVADInterstitialController::viewDidLoad(const host::Rect& frame) {
     host::View& root = *view();
     const double W = frame.size.width;
     const double H = frame.size.height;
-    backgroundColor_ = {0, 0, 0, 0.75};
+    _backgroundColor = {0, 0, 0, 0.75};
 
     double r = 1.0;
-    if (contentImage_ && contentImage_->size().height > 0) {
-        r = static_cast<float>(contentImage_->size().width / contentImage_->size().height);
+    if (_contentImage && _contentImage->size().height > 0) {
+        r = static_cast<float>(_contentImage->size().width / _contentImage->size().height);
     }
-    button_ = std::make_unique<host::Button>(host::Button::Type::Custom, host::Rect{{0, 0}, {W, W / r}});
-    button_->setCenter({W / 2, H / 2});
+    _button = std::make_unique<host::Button>(host::Button::Type::Custom, host::Rect{{0, 0}, {W, W / r}});
+    _button->setCenter({W / 2, H / 2});
     for (host::ControlState state :
          {host::ControlState::Normal, host::ControlState::Highlighted, host::ControlState::Selected}) {
-        button_->setBackgroundImage(contentImage_, state);
+        _button->setBackgroundImage(_contentImage, state);
     }
-    button_->setTouchUpInsideAction([this] { onClick(); });
-    root.addSubview(*button_);
+    _button->setTouchUpInsideAction([this] { onClick(); });
+    root.addSubview(*_button);
 
-    closeAdButon_ = std::make_unique<host::Button>(host::Button::Type::Custom, host::Rect{{15, 15}, {40, 40}});
-    closeAdButon_->setBackgroundImage(QVADPictures::bundlePicture("QVAD_close"), host::ControlState::Normal);
-    closeAdButon_->setTouchUpInsideAction([this] { onCancel(); });
-    root.addSubview(*closeAdButon_);
+    _closeAdButon = std::make_unique<host::Button>(host::Button::Type::Custom, host::Rect{{15, 15}, {40, 40}});
+    _closeAdButon->setBackgroundImage(QVADPictures::bundlePicture("QVAD_close"), host::ControlState::Normal);
+    _closeAdButon->setTouchUpInsideAction([this] { onCancel(); });
+    root.addSubview(*_closeAdButon);
 }
 
 void QVADInterstitialController::viewDidAppear(bool) {
-    ++statusBarAppearanceUpdates_;
+    ++_statusBarAppearanceUpdates;
 }
 
 void QVADInterstitialController::onClick() {
-    if (!model_) return;
-    if (!QVLinks::openServerLink(model_->ctrl_recommend_url)) return;
-    if (delegate_) delegate_->interstitialControllerWillLeaveApplication();
+    if (!_model) return;
+    if (!QVLinks::openServerLink(_model->ctrl_recommend_url)) return;
+    if (_delegate) _delegate->interstitialControllerWillLeaveApplication();
 }
 
 void QVADInterstitialController::onCancel() {
-    if (delegate_) delegate_->interstitialControllerWillDismiss();
-    std::weak_ptr<bool> alive = alive_;
+    if (_delegate) _delegate->interstitialControllerWillDismiss();
+    std::weak_ptr<bool> alive = _alive;
     dismissViewController(true, [this, alive] {
         auto token = alive.lock();
-        if (token && *token && delegate_) delegate_->interstitialControllerDidDismiss();
+        if (token && *token && _delegate) _delegate->interstitialControllerDidDismiss();
     });
 }

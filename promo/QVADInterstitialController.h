@@ -43,7 +43,7 @@ public:
     // The platform's over-current-context presentation: the presenter stays visible behind.
     static constexpr int kModalPresentationOverCurrentContext = 6;
 
-    ~QVADInterstitialController() override { *alive_ = false; }
+    ~QVADInterstitialController() override { *_alive = false; }
 
     // Builds the view over `frame` (the presenter's bounds).
     void viewDidLoad(const host::Rect& frame);
@@ -52,29 +52,29 @@ public:
     void onClick();
     void onCancel();
 
-    const std::shared_ptr<QVADInterstitialModel>& model() const { return model_; }
-    void setModel(std::shared_ptr<QVADInterstitialModel> model) { model_ = std::move(model); }
-    const std::shared_ptr<host::Image>& contentImage() const { return contentImage_; }
-    void setContentImage(std::shared_ptr<host::Image> image) { contentImage_ = std::move(image); }
-    QVADInterstitialControllerDelegate* delegate() const { return delegate_; }
-    void setDelegate(QVADInterstitialControllerDelegate* delegate) { delegate_ = delegate; }
-    host::Button* button() const { return button_.get(); }
-    host::Button* closeAdButon() const { return closeAdButon_.get(); }
-    int modalPresentationStyle() const { return modalPresentationStyle_; }
-    void setModalPresentationStyle(int style) { modalPresentationStyle_ = style; }
+    const std::shared_ptr<QVADInterstitialModel>& model() const { return _model; }
+    void setModel(std::shared_ptr<QVADInterstitialModel> model) { _model = std::move(model); }
+    const std::shared_ptr<host::Image>& contentImage() const { return _contentImage; }
+    void setContentImage(std::shared_ptr<host::Image> image) { _contentImage = std::move(image); }
+    QVADInterstitialControllerDelegate* delegate() const { return _delegate; }
+    void setDelegate(QVADInterstitialControllerDelegate* delegate) { _delegate = delegate; }
+    host::Button* button() const { return _button.get(); }
+    host::Button* closeAdButon() const { return _closeAdButon.get(); }
+    int modalPresentationStyle() const { return _modalPresentationStyle; }
+    void setModalPresentationStyle(int style) { _modalPresentationStyle = style; }
     // What the view is filled with.
-    const host::Color& backgroundColor() const { return backgroundColor_; }
-    int statusBarAppearanceUpdates() const { return statusBarAppearanceUpdates_; }
+    const host::Color& backgroundColor() const { return _backgroundColor; }
+    int statusBarAppearanceUpdates() const { return _statusBarAppearanceUpdates; }
 
 private:
-    std::shared_ptr<QVADInterstitialModel> model_;
-    std::shared_ptr<host::Image> contentImage_;
-    QVADInterstitialControllerDelegate* delegate_ = nullptr;
-    std::unique_ptr<host::Button> button_;
-    std::unique_ptr<host::Button> closeAdButon_;
-    int modalPresentationStyle_ = 0;
-    host::Color backgroundColor_;
-    int statusBarAppearanceUpdates_ = 0;
+    std::shared_ptr<QVADInterstitialModel> _model;
+    std::shared_ptr<host::Image> _contentImage;
+    QVADInterstitialControllerDelegate* _delegate = nullptr;
+    std::unique_ptr<host::Button> _button;
+    std::unique_ptr<host::Button> _closeAdButon;
+    int _modalPresentationStyle = 0;
+    host::Color _backgroundColor;
+    int _statusBarAppearanceUpdates = 0;
     // A dismissal that completes after the controller is gone calls nobody.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };

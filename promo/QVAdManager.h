@@ -37,20 +37,20 @@ public:
     void showButtonInterstitial(const std::string& positionTag);
     void tick();
 
-    float admobColdTime() const { return admobColdTime_; }
-    float unityColdTime() const { return unityColdTime_; }
-    float mangoColdTime() const { return mangoColdTime_; }
-    float vungleColdTime() const { return vungleColdTime_; }
-    bool haveTick() const { return haveTick_; }
-    float interval() const { return interval_; }
-    void setInterval(float interval) { interval_ = interval; }
-    AdMobImp* adMob() const { return adMob_.get(); }
-    AdMogoImp* adMogo() const { return adMogo_.get(); }
-    AdUnityImp* adUnity() const { return adUnity_.get(); }
-    AdVungleImp* adVungle() const { return adVungle_.get(); }
-    AdDummyImp* adDummy() const { return adDummy_.get(); }
-    AdQVImp* adQV() const { return adQV_.get(); }
-    const std::shared_ptr<host::Timer>& timer() const { return timer_; }
+    float admobColdTime() const { return _admobColdTime; }
+    float unityColdTime() const { return _unityColdTime; }
+    float mangoColdTime() const { return _mangoColdTime; }
+    float vungleColdTime() const { return _vungleColdTime; }
+    bool haveTick() const { return _haveTick; }
+    float interval() const { return _interval; }
+    void setInterval(float interval) { _interval = interval; }
+    AdMobImp* adMob() const { return _adMob.get(); }
+    AdMogoImp* adMogo() const { return _adMogo.get(); }
+    AdUnityImp* adUnity() const { return _adUnity.get(); }
+    AdVungleImp* adVungle() const { return _adVungle.get(); }
+    AdDummyImp* adDummy() const { return _adDummy.get(); }
+    AdQVImp* adQV() const { return _adQV.get(); }
+    const std::shared_ptr<host::Timer>& timer() const { return _timer; }
 
     // A manager over the given facades (tests pass scripted ones); `init` builds the real ones.
     QVAdManager(std::unique_ptr<AdMobImp> adMob, std::unique_ptr<AdMogoImp> adMogo,
@@ -70,17 +70,17 @@ private:
     };
     void showInterstitial(const InterstitialSwitches& switches);
 
-    float admobColdTime_ = -1.0f;
-    float unityColdTime_ = -1.0f;
-    float mangoColdTime_ = -1.0f;
-    float vungleColdTime_ = -1.0f;
-    bool haveTick_ = false;
-    float interval_ = kTickInterval;
-    std::unique_ptr<AdMobImp> adMob_;
-    std::unique_ptr<AdMogoImp> adMogo_;
-    std::unique_ptr<AdUnityImp> adUnity_;
-    std::unique_ptr<AdVungleImp> adVungle_;
-    std::unique_ptr<AdDummyImp> adDummy_;
-    std::unique_ptr<AdQVImp> adQV_;
-    std::shared_ptr<host::Timer> timer_;
+    float _admobColdTime = -1.0f;
+    float _unityColdTime = -1.0f;
+    float _mangoColdTime = -1.0f;
+    float _vungleColdTime = -1.0f;
+    bool _haveTick = false;
+    float _interval = kTickInterval;
+    std::unique_ptr<AdMobImp> _adMob;
+    std::unique_ptr<AdMogoImp> _adMogo;
+    std::unique_ptr<AdUnityImp> _adUnity;
+    std::unique_ptr<AdVungleImp> _adVungle;
+    std::unique_ptr<AdDummyImp> _adDummy;
+    std::unique_ptr<AdQVImp> _adQV;
+    std::shared_ptr<host::Timer> _timer;
 };

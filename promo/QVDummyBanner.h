@@ -22,18 +22,18 @@ public:
     void update();
     void OnClick();
 
-    std::int32_t idx() const { return idx_; }
-    void setIdx(std::int32_t idx) { idx_ = idx; }
-    const std::vector<std::shared_ptr<host::Image>>& images() const { return images_; }
-    void setImages(std::vector<std::shared_ptr<host::Image>> images) { images_ = std::move(images); }
-    host::Button* button() const { return button_.get(); }
-    const std::shared_ptr<host::Timer>& nsTimer() const { return nsTimer_; }
+    std::int32_t idx() const { return _idx; }
+    void setIdx(std::int32_t idx) { _idx = idx; }
+    const std::vector<std::shared_ptr<host::Image>>& images() const { return _images; }
+    void setImages(std::vector<std::shared_ptr<host::Image>> images) { _images = std::move(images); }
+    host::Button* button() const { return _button.get(); }
+    const std::shared_ptr<host::Timer>& nsTimer() const { return _nsTimer; }
 
 private:
     void initWithFrame(const host::Rect& frame);
 
-    std::int32_t idx_ = 0;
-    std::vector<std::shared_ptr<host::Image>> images_;
-    std::unique_ptr<host::Button> button_;
-    std::shared_ptr<host::Timer> nsTimer_;
+    std::int32_t _idx = 0;
+    std::vector<std::shared_ptr<host::Image>> _images;
+    std::unique_ptr<host::Button> _button;
+    std::shared_ptr<host::Timer> _nsTimer;
 };

@@ -21,8 +21,8 @@ public:
     static constexpr int ERROR_IMPL_INTERNAL = -3;
 
     DownloadTask() = default;
-    DownloadTask(std::string identifier_, std::string requestURL_, std::string storagePath_)
-        : identifier(std::move(identifier_)), requestURL(std::move(requestURL_)), storagePath(std::move(storagePath_)) {}
+    DownloadTask(std::string _identifier, std::string _requestURL, std::string _storagePath)
+        : identifier(std::move(_identifier)), requestURL(std::move(_requestURL)), storagePath(std::move(_storagePath)) {}
     virtual ~DownloadTask() = default;
 
     std::string identifier;

@@ -60,10 +60,10 @@ int Application::run(int argc, char** argv, ApplicationDelegate& delegate) {
     if (!Screen::main().startVideo()) return 1;
     // Without controller support the game still runs; it only hears of no controllers.
     GameControllers::shared().start();
-    delegate_ = &delegate;
+    _delegate = &delegate;
     delegate.didFinishLaunching(*this);
     RunLoop::main().run();
-    delegate_ = nullptr;
+    _delegate = nullptr;
     return 0;
 }
 
@@ -106,16 +106,16 @@ void Application::handleEvent(const SDL_Event& event) {
 }
 
 void Application::enterBackground() {
-    if (inBackground_) return;
-    inBackground_ = true;
+    if (_inBackground) return;
+    _inBackground = true;
     if (Window* window = Window::keyWindow()) window->cancelAllTouches();
-    if (delegate_) delegate_->didEnterBackground(*this);
+    if (_delegate) _delegate->didEnterBackground(*this);
 }
 
 void Application::enterForeground() {
-    if (!inBackground_) return;
-    inBackground_ = false;
-    if (delegate_) delegate_->willEnterForeground(*this);
+    if (!_inBackground) return;
+    _inBackground = false;
+    if (_delegate) _delegate->willEnterForeground(*this);
 }
 
 bool Application::openURL(const std::string& url) {
@@ -123,8 +123,8 @@ bool Application::openURL(const std::string& url) {
         log("host: not a URL to open: \"%s\"", url.c_str());
         return false;
     }
-    openedURLs_.push_back(url);
-    if (urlOpenAnswer_) return urlOpenAnswer_(url);
+    _openedURLs.push_back(url);
+    if (_urlOpenAnswer) return _urlOpenAnswer(url);
     if (!Screen::main().hasDisplay()) return true;
     if (SDL_OpenURL(url.c_str()) != 0) {
         log("host: cannot open \"%s\": %s", url.c_str(), SDL_GetError());

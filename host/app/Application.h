@@ -39,16 +39,16 @@ public:
     int run(int argc, char** argv, ApplicationDelegate& delegate);
 
     void handleEvent(const SDL_Event& event);
-    bool isInBackground() const { return inBackground_; }
+    bool isInBackground() const { return _inBackground; }
 
     // Opens `url` with the system's URL handler (through SDL, never a shell) when there is a display;
     // without one it is only recorded. Answers false for text that is not an absolute URL (a scheme,
     // then only characters a URL may hold unescaped) or when the handler fails. Every URL handed on is
     // recorded.
     bool openURL(const std::string& url);
-    const std::vector<std::string>& openedURLs() const { return openedURLs_; }
+    const std::vector<std::string>& openedURLs() const { return _openedURLs; }
     // A scripted answer to URL opening (tests); it replaces the system's handler until cleared.
-    void setURLOpenAnswer(std::function<bool(const std::string&)> answer) { urlOpenAnswer_ = std::move(answer); }
+    void setURLOpenAnswer(std::function<bool(const std::string&)> answer) { _urlOpenAnswer = std::move(answer); }
 
     enum class InterfaceOrientation {
         Portrait = 1,
@@ -56,22 +56,22 @@ public:
         LandscapeRight = 3,
         LandscapeLeft = 4,
     };
-    InterfaceOrientation statusBarOrientation() const { return statusBarOrientation_; }
-    void setStatusBarOrientation(InterfaceOrientation orientation) { statusBarOrientation_ = orientation; }
-    bool isStatusBarHidden() const { return statusBarHidden_; }
-    void setStatusBarHidden(bool hidden) { statusBarHidden_ = hidden; }
+    InterfaceOrientation statusBarOrientation() const { return _statusBarOrientation; }
+    void setStatusBarOrientation(InterfaceOrientation orientation) { _statusBarOrientation = orientation; }
+    bool isStatusBarHidden() const { return _statusBarHidden; }
+    void setStatusBarHidden(bool hidden) { _statusBarHidden = hidden; }
 
 private:
     Application() = default;
     void enterBackground();
     void enterForeground();
 
-    ApplicationDelegate* delegate_ = nullptr;
-    bool inBackground_ = false;
-    std::vector<std::string> openedURLs_;
-    std::function<bool(const std::string&)> urlOpenAnswer_;
-    InterfaceOrientation statusBarOrientation_ = InterfaceOrientation::Portrait;
-    bool statusBarHidden_ = false;
+    ApplicationDelegate* _delegate = nullptr;
+    bool _inBackground = false;
+    std::vector<std::string> _openedURLs;
+    std::function<bool(const std::string&)> _urlOpenAnswer;
+    InterfaceOrientation _statusBarOrientation = InterfaceOrientation::Portrait;
+    bool _statusBarHidden = false;
 };
 
 }  // namespace host

@@ -9,33 +9,33 @@ std::shared_ptr<DisplayLink> DisplayLink::create(Target target) {
 }
 
 void DisplayLink::addToRunLoop(RunLoop& loop) {
-    if (!valid_) return;
-    if (loop_ && loop_ != &loop) loop_->remove(this);
-    loop_ = &loop;
+    if (!_valid) return;
+    if (_loop && _loop != &loop) _loop->remove(this);
+    _loop = &loop;
     loop.add(shared_from_this());
 }
 
 void DisplayLink::invalidate() {
-    if (!valid_) return;
-    valid_ = false;
+    if (!_valid) return;
+    _valid = false;
     // The target may be running this call; it is let go of once it has returned.
-    if (!calling_) target_ = nullptr;
-    if (loop_) {
-        RunLoop* loop = loop_;
-        loop_ = nullptr;
+    if (!_calling) _target = nullptr;
+    if (_loop) {
+        RunLoop* loop = _loop;
+        _loop = nullptr;
         loop->remove(this);  // may drop the loop's reference last; nothing of `this` is used after it
     }
 }
 
 void DisplayLink::step() {
-    if (!valid_) return;
-    const int interval = frameInterval_ > 0 ? frameInterval_ : 1;
-    if (++refreshesSinceCall_ < interval) return;
-    refreshesSinceCall_ = 0;
-    calling_ = true;
-    target_(*this);
-    calling_ = false;
-    if (!valid_) target_ = nullptr;
+    if (!_valid) return;
+    const int interval = _frameInterval > 0 ? _frameInterval : 1;
+    if (++_refreshesSinceCall < interval) return;
+    _refreshesSinceCall = 0;
+    _calling = true;
+    _target(*this);
+    _calling = false;
+    if (!_valid) _target = nullptr;
 }
 
 }  // namespace host

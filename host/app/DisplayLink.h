@@ -15,28 +15,28 @@ public:
 
     static std::shared_ptr<DisplayLink> create(Target target);
 
-    int frameInterval() const { return frameInterval_; }
-    void setFrameInterval(int interval) { frameInterval_ = interval; }
+    int frameInterval() const { return _frameInterval; }
+    void setFrameInterval(int interval) { _frameInterval = interval; }
 
     // Installs the link; the run loop keeps it until `invalidate`.
     void addToRunLoop(RunLoop& loop);
     // Stops the calls, takes the link off its run loop and lets go of the target. Safe from inside the
     // target's own call.
     void invalidate();
-    bool isValid() const { return valid_; }
+    bool isValid() const { return _valid; }
 
     // One display refresh: calls the target when this refresh completes a frame interval.
     void step();
 
-    explicit DisplayLink(Target target) : target_(std::move(target)) {}
+    explicit DisplayLink(Target target) : _target(std::move(target)) {}
 
 private:
-    Target target_;
-    int frameInterval_ = 1;
-    int refreshesSinceCall_ = 0;
-    RunLoop* loop_ = nullptr;
-    bool valid_ = true;
-    bool calling_ = false;
+    Target _target;
+    int _frameInterval = 1;
+    int _refreshesSinceCall = 0;
+    RunLoop* _loop = nullptr;
+    bool _valid = true;
+    bool _calling = false;
 };
 
 }  // namespace host

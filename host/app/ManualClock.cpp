@@ -4,17 +4,17 @@
 
 namespace host {
 
-ManualClock::ManualClock(double startSeconds) : nanoseconds_(std::llround(startSeconds * 1e9)) {}
+ManualClock::ManualClock(double startSeconds) : _nanoseconds(std::llround(startSeconds * 1e9)) {}
 
 bool ManualClock::now(timeval& out) const {
-    if (failing_) return false;
-    out.tv_sec = static_cast<time_t>(nanoseconds_ / 1000000000);
-    out.tv_usec = static_cast<suseconds_t>((nanoseconds_ % 1000000000) / 1000);
+    if (_failing) return false;
+    out.tv_sec = static_cast<time_t>(_nanoseconds / 1000000000);
+    out.tv_usec = static_cast<suseconds_t>((_nanoseconds % 1000000000) / 1000);
     return true;
 }
 
 void ManualClock::advance(double seconds) {
-    nanoseconds_ += std::llround(seconds * 1e9);
+    _nanoseconds += std::llround(seconds * 1e9);
 }
 
 }  // namespace host

@@ -18,11 +18,11 @@ public:
     // Moves the clock by `seconds`; a negative step moves it backwards.
     void advance(double seconds);
     // While failing, every read reports failure.
-    void setFailing(bool failing) { failing_ = failing; }
+    void setFailing(bool failing) { _failing = failing; }
 
 private:
-    std::int64_t nanoseconds_;
-    bool failing_ = false;
+    std::int64_t _nanoseconds;
+    bool _failing = false;
 };
 
 }  // namespace host

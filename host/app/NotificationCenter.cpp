@@ -11,20 +11,20 @@ NotificationCenter& NotificationCenter::defaultCenter() {
 
 void NotificationCenter::addObserver(const void* observer, const std::string& name, Handler handler,
                                      const void* object) {
-    registrations_.push_back(
+    _registrations.push_back(
         std::make_shared<Registration>(Registration{observer, name, object, std::move(handler)}));
 }
 
 template <class Match>
 void NotificationCenter::removeWhere(Match match) {
-    auto removed = std::remove_if(registrations_.begin(), registrations_.end(),
+    auto removed = std::remove_if(_registrations.begin(), _registrations.end(),
                                   [&](const std::shared_ptr<Registration>& registration) {
                                       if (!match(*registration)) return false;
                                       // A post in progress may still hold it: it must skip it.
                                       registration->removed = true;
                                       return true;
                                   });
-    registrations_.erase(removed, registrations_.end());
+    _registrations.erase(removed, _registrations.end());
 }
 
 void NotificationCenter::removeObserver(const void* observer) {
@@ -40,7 +40,7 @@ void NotificationCenter::removeObserver(const void* observer, const std::string&
 void NotificationCenter::post(const Notification& notification) {
     // A snapshot: handlers registered during the post wait for the next one.
     std::vector<std::shared_ptr<Registration>> matching;
-    for (const auto& registration : registrations_) {
+    for (const auto& registration : _registrations) {
         if (registration->name != notification.name) continue;
         if (registration->object && registration->object != notification.object) continue;
         matching.push_back(registration);

@@ -51,7 +51,7 @@ private:
     template <class Match>
     void removeWhere(Match match);
 
-    std::vector<std::shared_ptr<Registration>> registrations_;
+    std::vector<std::shared_ptr<Registration>> _registrations;
 };
 
 }  // namespace host

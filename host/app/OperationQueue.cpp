@@ -25,9 +25,9 @@ public:
             operation();
             *done = true;
         });
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<std::mutex> lock(_mutex);
         joinFinishedLocked();
-        running_.push_back({std::move(thread), std::move(done)});
+        _running.push_back({std::move(thread), std::move(done)});
     }
 
     // Operations may start further operations while their elders are joined; those are waited for too.
@@ -35,8 +35,8 @@ public:
         for (;;) {
             std::vector<Running> running;
             {
-                std::lock_guard<std::mutex> lock(mutex_);
-                running.swap(running_);
+                std::lock_guard<std::mutex> lock(_mutex);
+                running.swap(_running);
             }
             if (running.empty()) return;
             for (Running& r : running) r.thread.join();
@@ -45,18 +45,18 @@ public:
 
 private:
     void joinFinishedLocked() {
-        for (auto it = running_.begin(); it != running_.end();) {
+        for (auto it = _running.begin(); it != _running.end();) {
             if (*it->done) {
                 it->thread.join();
-                it = running_.erase(it);
+                it = _running.erase(it);
             } else {
                 ++it;
             }
         }
     }
 
-    std::mutex mutex_;
-    std::vector<Running> running_;
+    std::mutex _mutex;
+    std::vector<Running> _running;
 };
 
 Queues& queues() {

@@ -33,10 +33,10 @@ RunLoop& RunLoop::main() {
 
 void RunLoop::run() {
     constexpr double refreshPeriod = 1.0 / kRefreshRate;
-    stopRequested_ = false;
+    _stopRequested = false;
     double nextRefresh = 0;
     Clock::nowSeconds(nextRefresh);
-    while (!stopRequested_) {
+    while (!_stopRequested) {
         processEvents();
         drainMainQueue();
         fireTimers();
@@ -60,7 +60,7 @@ void RunLoop::run() {
 }
 
 void RunLoop::stop() {
-    stopRequested_ = true;
+    _stopRequested = true;
 }
 
 void RunLoop::step() {
@@ -79,49 +79,49 @@ void RunLoop::processEvents() {
 
 void RunLoop::drainMainQueue() {
     {
-        std::lock_guard<std::mutex> lock(queueMutex_);
-        draining_.swap(queue_);
+        std::lock_guard<std::mutex> lock(_queueMutex);
+        _draining.swap(_queue);
     }
-    for (auto& function : draining_) function();
-    draining_.clear();
+    for (auto& function : _draining) function();
+    _draining.clear();
 }
 
 void RunLoop::fireTimers() {
-    if (timers_.empty()) return;
+    if (_timers.empty()) return;
     double now = 0;
     if (!Clock::nowSeconds(now)) return;
-    timerSnapshot_ = timers_;
-    for (auto& timer : timerSnapshot_) timer->fireIfDue(now);
-    timerSnapshot_.clear();
+    _timerSnapshot = _timers;
+    for (auto& timer : _timerSnapshot) timer->fireIfDue(now);
+    _timerSnapshot.clear();
 }
 
 void RunLoop::refresh() {
-    if (links_.empty()) return;
-    linkSnapshot_ = links_;
-    for (auto& link : linkSnapshot_) link->step();
-    linkSnapshot_.clear();
+    if (_links.empty()) return;
+    _linkSnapshot = _links;
+    for (auto& link : _linkSnapshot) link->step();
+    _linkSnapshot.clear();
 }
 
 void RunLoop::post(std::function<void()> function) {
-    std::lock_guard<std::mutex> lock(queueMutex_);
-    queue_.push_back(std::move(function));
+    std::lock_guard<std::mutex> lock(_queueMutex);
+    _queue.push_back(std::move(function));
 }
 
 void RunLoop::add(std::shared_ptr<DisplayLink> link) {
-    if (std::find(links_.begin(), links_.end(), link) == links_.end()) links_.push_back(std::move(link));
+    if (std::find(_links.begin(), _links.end(), link) == _links.end()) _links.push_back(std::move(link));
 }
 
 void RunLoop::remove(const DisplayLink* link) {
-    eraseSource(links_, link);
+    eraseSource(_links, link);
 }
 
 void RunLoop::add(std::shared_ptr<Timer> timer) {
-    if (std::find(timers_.begin(), timers_.end(), timer) == timers_.end())
-        timers_.push_back(std::move(timer));
+    if (std::find(_timers.begin(), _timers.end(), timer) == _timers.end())
+        _timers.push_back(std::move(timer));
 }
 
 void RunLoop::remove(const Timer* timer) {
-    eraseSource(timers_, timer);
+    eraseSource(_timers, timer);
 }
 
 void dispatchMain(std::function<void()> function) {

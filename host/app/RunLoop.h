@@ -48,18 +48,18 @@ public:
 private:
     RunLoop() = default;
 
-    std::mutex queueMutex_;
-    std::vector<std::function<void()>> queue_;
-    std::vector<std::function<void()>> draining_;
+    std::mutex _queueMutex;
+    std::vector<std::function<void()>> _queue;
+    std::vector<std::function<void()>> _draining;
 
     // Sources are walked through a snapshot so callbacks may add and invalidate sources freely; the
     // snapshot vectors keep their capacity, so a pass allocates nothing once warm.
-    std::vector<std::shared_ptr<DisplayLink>> links_;
-    std::vector<std::shared_ptr<DisplayLink>> linkSnapshot_;
-    std::vector<std::shared_ptr<Timer>> timers_;
-    std::vector<std::shared_ptr<Timer>> timerSnapshot_;
+    std::vector<std::shared_ptr<DisplayLink>> _links;
+    std::vector<std::shared_ptr<DisplayLink>> _linkSnapshot;
+    std::vector<std::shared_ptr<Timer>> _timers;
+    std::vector<std::shared_ptr<Timer>> _timerSnapshot;
 
-    std::atomic<bool> stopRequested_{false};
+    std::atomic<bool> _stopRequested{false};
 };
 
 // Posts `function` to the main queue (see RunLoop::post).

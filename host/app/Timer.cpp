@@ -18,30 +18,30 @@ std::shared_ptr<Timer> Timer::scheduled(double interval, bool repeats, Callback 
 }
 
 Timer::Timer(double interval, bool repeats, Callback callback, double firstFireSeconds)
-    : interval_(interval),
-      repeats_(repeats),
-      callback_(std::move(callback)),
-      fireSeconds_(firstFireSeconds) {}
+    : _interval(interval),
+      _repeats(repeats),
+      _callback(std::move(callback)),
+      _fireSeconds(firstFireSeconds) {}
 
 void Timer::invalidate() {
-    if (!valid_) return;
-    valid_ = false;
+    if (!_valid) return;
+    _valid = false;
     // The callback may be the caller; it is let go of once it has returned.
-    if (!firing_) callback_ = nullptr;
+    if (!_firing) _callback = nullptr;
     RunLoop::main().remove(this);
 }
 
 void Timer::fireIfDue(double nowSeconds) {
-    if (!valid_ || nowSeconds < fireSeconds_) return;
-    if (repeats_) {
-        fireSeconds_ += (std::floor((nowSeconds - fireSeconds_) / interval_) + 1) * interval_;
+    if (!_valid || nowSeconds < _fireSeconds) return;
+    if (_repeats) {
+        _fireSeconds += (std::floor((nowSeconds - _fireSeconds) / _interval) + 1) * _interval;
     }
-    firing_ = true;
-    callback_(*this);
-    firing_ = false;
-    if (!valid_) {
-        callback_ = nullptr;
-    } else if (!repeats_) {
+    _firing = true;
+    _callback(*this);
+    _firing = false;
+    if (!_valid) {
+        _callback = nullptr;
+    } else if (!_repeats) {
         invalidate();  // last: the run loop may hold the final reference
     }
 }

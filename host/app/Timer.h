@@ -20,8 +20,8 @@ public:
 
     // Stops the timer and takes it off the run loop; safe from inside its own callback.
     void invalidate();
-    bool isValid() const { return valid_; }
-    double interval() const { return interval_; }
+    bool isValid() const { return _valid; }
+    double interval() const { return _interval; }
 
     // Fires the timer when `nowSeconds` has reached its fire time (called by the run loop).
     void fireIfDue(double nowSeconds);
@@ -29,12 +29,12 @@ public:
     Timer(double interval, bool repeats, Callback callback, double firstFireSeconds);
 
 private:
-    double interval_;
-    bool repeats_;
-    Callback callback_;
-    double fireSeconds_;
-    bool valid_ = true;
-    bool firing_ = false;
+    double _interval;
+    bool _repeats;
+    Callback _callback;
+    double _fireSeconds;
+    bool _valid = true;
+    bool _firing = false;
 };
 
 }  // namespace host

@@ -77,14 +77,14 @@ std::unique_ptr<AudioFile> AudioFile::open(const std::string& path) {
     const int bits = storesSamplesAsTheyAre(info.format & SF_FORMAT_TYPEMASK)
                          ? linearBits(info.format & SF_FORMAT_SUBMASK)
                          : 0;
-    DataFormat& format = file->format_;
+    DataFormat& format = file->_format;
     format.sampleRate = info.samplerate;
     format.channelsPerFrame = info.channels;
     format.bitsPerChannel = bits;
     format.isLinearPCM = bits != 0;
     const bool needsSwap = sf_command(handle, SFC_RAW_DATA_NEEDS_ENDSWAP, nullptr, 0) == SF_TRUE;
     format.isBigEndian = needsSwap != hostIsBigEndian();
-    file->frames_ = info.frames;
+    file->_frames = info.frames;
 
     if (bits != 0 && info.channels > 0 && info.frames > 0) {
         const std::uint64_t frameBytes = static_cast<std::uint64_t>(bits / 8) * info.channels;
@@ -94,19 +94,19 @@ std::unique_ptr<AudioFile> AudioFile::open(const std::string& path) {
         if (::stat(path.c_str(), &st) == 0 && static_cast<std::uint64_t>(st.st_size) < count) {
             count = static_cast<std::uint64_t>(st.st_size) / frameBytes * frameBytes;
         }
-        file->byteCount_ = count;
+        file->_byteCount = count;
     }
     return file;
 }
 
 AudioFile::~AudioFile() {
-    sf_close(handleOf(handle_));
+    sf_close(handleOf(_handle));
 }
 
 std::int64_t AudioFile::readBytes(void* buffer, std::uint64_t count) {
-    const sf_count_t read = sf_read_raw(handleOf(handle_), buffer, static_cast<sf_count_t>(count));
-    if (read < 0 || (read == 0 && count > 0 && sf_error(handleOf(handle_)) != SF_ERR_NO_ERROR)) {
-        log("host: cannot read sound data of \"%s\": %s", path_.c_str(), sf_strerror(handleOf(handle_)));
+    const sf_count_t read = sf_read_raw(handleOf(_handle), buffer, static_cast<sf_count_t>(count));
+    if (read < 0 || (read == 0 && count > 0 && sf_error(handleOf(_handle)) != SF_ERR_NO_ERROR)) {
+        log("host: cannot read sound data of \"%s\": %s", _path.c_str(), sf_strerror(handleOf(_handle)));
         return -1;
     }
     return read;
@@ -115,8 +115,8 @@ std::int64_t AudioFile::readBytes(void* buffer, std::uint64_t count) {
 std::int64_t AudioFile::readFrames16(std::int16_t* buffer, std::int64_t frames) {
     // Through floats, which every format decodes to at -1..1, so floating-point files come out at full
     // scale and 16-bit ones unchanged.
-    SNDFILE* handle = handleOf(handle_);
-    const int channels = format_.channelsPerFrame;
+    SNDFILE* handle = handleOf(_handle);
+    const int channels = _format.channelsPerFrame;
     std::vector<float> chunk;
     std::int64_t done = 0;
     while (done < frames) {
@@ -124,7 +124,7 @@ std::int64_t AudioFile::readFrames16(std::int16_t* buffer, std::int64_t frames) 
         chunk.resize(static_cast<size_t>(want * channels));
         const sf_count_t read = sf_readf_float(handle, chunk.data(), want);
         if (read < 0 || (read == 0 && sf_error(handle) != SF_ERR_NO_ERROR)) {
-            log("host: cannot decode sound data of \"%s\": %s", path_.c_str(), sf_strerror(handle));
+            log("host: cannot decode sound data of \"%s\": %s", _path.c_str(), sf_strerror(handle));
             return -1;
         }
         std::int16_t* out = buffer + done * channels;

@@ -28,11 +28,11 @@ public:
     AudioFile(const AudioFile&) = delete;
     AudioFile& operator=(const AudioFile&) = delete;
 
-    const DataFormat& dataFormat() const { return format_; }
+    const DataFormat& dataFormat() const { return _format; }
     // Bytes of stored sound data for linear PCM (never more than the file holds); 0 for other formats.
-    std::uint64_t audioDataByteCount() const { return byteCount_; }
+    std::uint64_t audioDataByteCount() const { return _byteCount; }
     // Frames in the file, as its header tells.
-    std::int64_t lengthInFrames() const { return frames_; }
+    std::int64_t lengthInFrames() const { return _frames; }
 
     // Reads up to `count` stored bytes from the current position, unconverted: 8-bit samples keep their
     // sign convention, wider ones the file's byte order. Answers the bytes read, -1 on a read error.
@@ -42,13 +42,13 @@ public:
     std::int64_t readFrames16(std::int16_t* buffer, std::int64_t frames);
 
 private:
-    AudioFile(void* handle, std::string path) : handle_(handle), path_(std::move(path)) {}
+    AudioFile(void* handle, std::string path) : _handle(handle), _path(std::move(path)) {}
 
-    void* handle_;
-    std::string path_;
-    DataFormat format_;
-    std::uint64_t byteCount_ = 0;
-    std::int64_t frames_ = 0;
+    void* _handle;
+    std::string _path;
+    DataFormat _format;
+    std::uint64_t _byteCount = 0;
+    std::int64_t _frames = 0;
 };
 
 }  // namespace host

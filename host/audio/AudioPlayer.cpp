@@ -63,13 +63,13 @@ void releaseOutput() {
 // application's own) as it is.
 class OutputScope {
 public:
-    OutputScope() : previous_(alcGetThreadContext()) { alcSetThreadContext(output().context); }
-    ~OutputScope() { alcSetThreadContext(previous_); }
+    OutputScope() : _previous(alcGetThreadContext()) { alcSetThreadContext(output().context); }
+    ~OutputScope() { alcSetThreadContext(_previous); }
     OutputScope(const OutputScope&) = delete;
     OutputScope& operator=(const OutputScope&) = delete;
 
 private:
-    ALCcontext* previous_;
+    ALCcontext* _previous;
 };
 
 std::vector<AudioPlayer*>& players() {
@@ -145,7 +145,7 @@ std::unique_ptr<AudioPlayer> AudioPlayer::create(const std::string& path, std::s
 }
 
 AudioPlayer::AudioPlayer(std::string path, unsigned int buffer, unsigned int source, double duration)
-    : path_(std::move(path)), buffer_(buffer), source_(source), duration_(duration) {
+    : _path(std::move(path)), _buffer(buffer), _source(source), _duration(duration) {
     players().push_back(this);
 }
 
@@ -155,38 +155,38 @@ AudioPlayer::~AudioPlayer() {
     stopPolling();
     {
         OutputScope scope;
-        alSourceStop(source_);
-        alSourcei(source_, AL_BUFFER, 0);
-        alDeleteSources(1, &source_);
-        alDeleteBuffers(1, &buffer_);
+        alSourceStop(_source);
+        alSourcei(_source, AL_BUFFER, 0);
+        alDeleteSources(1, &_source);
+        alDeleteBuffers(1, &_buffer);
         alGetError();
     }
     releaseOutput();
 }
 
 bool AudioPlayer::play() {
-    if (playing_) return true;
-    if (numberOfLoops_ >= 0 && remainingPlays_ <= 0) {
-        remainingPlays_ = numberOfLoops_ + 1;
-        position_ = 0;
+    if (_playing) return true;
+    if (_numberOfLoops >= 0 && _remainingPlays <= 0) {
+        _remainingPlays = _numberOfLoops + 1;
+        _position = 0;
     }
-    playing_ = true;
+    _playing = true;
     startSource();
-    if (!pollTimer_) {
-        pollTimer_ = Timer::scheduled(kPollInterval, true, [this](Timer&) { poll(); });
+    if (!_pollTimer) {
+        _pollTimer = Timer::scheduled(kPollInterval, true, [this](Timer&) { poll(); });
     }
     return true;
 }
 
 void AudioPlayer::pause() {
-    if (!playing_) return;
-    position_ = currentTime();
+    if (!_playing) return;
+    _position = currentTime();
     takeFinishedPlays();
     {
         OutputScope scope;
-        alSourceStop(source_);
+        alSourceStop(_source);
     }
-    playing_ = false;
+    _playing = false;
     stopPolling();
 }
 
@@ -195,116 +195,116 @@ void AudioPlayer::stop() {
 }
 
 double AudioPlayer::currentTime() const {
-    if (!playing_) return position_;
+    if (!_playing) return _position;
     OutputScope scope;
     ALfloat offset = 0;
-    alGetSourcef(source_, AL_SEC_OFFSET, &offset);
-    return duration_ > 0 ? std::fmod(static_cast<double>(offset), duration_) : 0.0;
+    alGetSourcef(_source, AL_SEC_OFFSET, &offset);
+    return _duration > 0 ? std::fmod(static_cast<double>(offset), _duration) : 0.0;
 }
 
 void AudioPlayer::setCurrentTime(double seconds) {
-    position_ = std::clamp(std::isnan(seconds) ? 0.0 : seconds, 0.0, duration_);
-    if (playing_) startSource();
+    _position = std::clamp(std::isnan(seconds) ? 0.0 : seconds, 0.0, _duration);
+    if (_playing) startSource();
 }
 
 void AudioPlayer::setVolume(float volume) {
-    volume_ = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+    _volume = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
     OutputScope scope;
-    alSourcef(source_, AL_GAIN, volume_);
+    alSourcef(_source, AL_GAIN, _volume);
 }
 
 void AudioPlayer::setNumberOfLoops(long loops) {
-    numberOfLoops_ = loops < 0 ? -1 : loops;
-    remainingPlays_ = numberOfLoops_ + 1;
-    if (playing_) {
-        position_ = currentTime();
+    _numberOfLoops = loops < 0 ? -1 : loops;
+    _remainingPlays = _numberOfLoops + 1;
+    if (_playing) {
+        _position = currentTime();
         startSource();
     }
 }
 
 void AudioPlayer::startSource() {
     OutputScope scope;
-    alSourceStop(source_);
-    alSourcei(source_, AL_BUFFER, 0);
-    queuedPlays_ = 0;
-    if (numberOfLoops_ < 0) {
-        alSourcei(source_, AL_BUFFER, static_cast<ALint>(buffer_));
-        alSourcei(source_, AL_LOOPING, AL_TRUE);
+    alSourceStop(_source);
+    alSourcei(_source, AL_BUFFER, 0);
+    _queuedPlays = 0;
+    if (_numberOfLoops < 0) {
+        alSourcei(_source, AL_BUFFER, static_cast<ALint>(_buffer));
+        alSourcei(_source, AL_LOOPING, AL_TRUE);
     } else {
-        alSourcei(source_, AL_LOOPING, AL_FALSE);
+        alSourcei(_source, AL_LOOPING, AL_FALSE);
         queuePlays();
     }
-    alSourcef(source_, AL_GAIN, volume_);
-    alSourcef(source_, AL_SEC_OFFSET, static_cast<ALfloat>(position_));
-    alSourcePlay(source_);
+    alSourcef(_source, AL_GAIN, _volume);
+    alSourcef(_source, AL_SEC_OFFSET, static_cast<ALfloat>(_position));
+    alSourcePlay(_source);
     alGetError();
 }
 
 void AudioPlayer::queuePlays() {
-    while (queuedPlays_ < std::min(remainingPlays_, kQueueDepth)) {
-        alSourceQueueBuffers(source_, 1, &buffer_);
-        ++queuedPlays_;
+    while (_queuedPlays < std::min(_remainingPlays, kQueueDepth)) {
+        alSourceQueueBuffers(_source, 1, &_buffer);
+        ++_queuedPlays;
     }
 }
 
 long AudioPlayer::takeFinishedPlays() {
-    if (numberOfLoops_ < 0) return 0;
+    if (_numberOfLoops < 0) return 0;
     OutputScope scope;
     ALint processed = 0;
-    alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
+    alGetSourcei(_source, AL_BUFFERS_PROCESSED, &processed);
     for (ALint i = 0; i < processed; ++i) {
         ALuint done = 0;
-        alSourceUnqueueBuffers(source_, 1, &done);
+        alSourceUnqueueBuffers(_source, 1, &done);
     }
-    queuedPlays_ -= processed;
-    remainingPlays_ -= processed;
+    _queuedPlays -= processed;
+    _remainingPlays -= processed;
     alGetError();
     return processed;
 }
 
 void AudioPlayer::poll() {
-    if (!playing_ || numberOfLoops_ < 0) return;
+    if (!_playing || _numberOfLoops < 0) return;
     takeFinishedPlays();
     ALint state = AL_STOPPED;
     {
         OutputScope scope;
         queuePlays();
-        alGetSourcei(source_, AL_SOURCE_STATE, &state);
+        alGetSourcei(_source, AL_SOURCE_STATE, &state);
         // The run loop fell behind the queue: carry on with the plays that are left.
-        if (state != AL_PLAYING && remainingPlays_ > 0) alSourcePlay(source_);
+        if (state != AL_PLAYING && _remainingPlays > 0) alSourcePlay(_source);
         alGetError();
     }
-    if (state == AL_PLAYING || remainingPlays_ > 0) return;
-    playing_ = false;
-    position_ = 0;
-    remainingPlays_ = numberOfLoops_ + 1;
+    if (state == AL_PLAYING || _remainingPlays > 0) return;
+    _playing = false;
+    _position = 0;
+    _remainingPlays = _numberOfLoops + 1;
     stopPolling();
     // Last: the delegate may let go of this player.
-    if (delegate_) delegate_->audioPlayerDidFinishPlaying(*this, true);
+    if (_delegate) _delegate->audioPlayerDidFinishPlaying(*this, true);
 }
 
 void AudioPlayer::stopPolling() {
-    if (!pollTimer_) return;
-    pollTimer_->invalidate();
-    pollTimer_.reset();
+    if (!_pollTimer) return;
+    _pollTimer->invalidate();
+    _pollTimer.reset();
 }
 
 void AudioPlayer::beginInterruption() {
     const std::vector<AudioPlayer*> snapshot = players();
     for (AudioPlayer* player : snapshot) {
-        if (!isLive(player) || !player->playing_) continue;
+        if (!isLive(player) || !player->_playing) continue;
         player->pause();
-        player->interrupted_ = true;
-        if (player->delegate_) player->delegate_->audioPlayerBeginInterruption(*player);
+        player->_interrupted = true;
+        if (player->_delegate) player->_delegate->audioPlayerBeginInterruption(*player);
     }
 }
 
 void AudioPlayer::endInterruption() {
     const std::vector<AudioPlayer*> snapshot = players();
     for (AudioPlayer* player : snapshot) {
-        if (!isLive(player) || !player->interrupted_) continue;
-        player->interrupted_ = false;
-        if (player->delegate_) player->delegate_->audioPlayerEndInterruption(*player);
+        if (!isLive(player) || !player->_interrupted) continue;
+        player->_interrupted = false;
+        if (player->_delegate) player->_delegate->audioPlayerEndInterruption(*player);
     }
 }
 

@@ -38,23 +38,23 @@ public:
     // Pause and stop both keep the current time, so the next play goes on from there.
     void pause();
     void stop();
-    bool isPlaying() const { return playing_; }
+    bool isPlaying() const { return _playing; }
 
-    double duration() const { return duration_; }
+    double duration() const { return _duration; }
     // Seconds into the sound, within one loop.
     double currentTime() const;
     // Clamped to the sound's length.
     void setCurrentTime(double seconds);
-    float volume() const { return volume_; }
+    float volume() const { return _volume; }
     // Clamped to 0..1.
     void setVolume(float volume);
     // −1 loops until stopped, 0 plays once, n plays n + 1 times.
-    long numberOfLoops() const { return numberOfLoops_; }
+    long numberOfLoops() const { return _numberOfLoops; }
     void setNumberOfLoops(long loops);
 
-    AudioPlayerDelegate* delegate() const { return delegate_; }
-    void setDelegate(AudioPlayerDelegate* delegate) { delegate_ = delegate; }
-    const std::string& path() const { return path_; }
+    AudioPlayerDelegate* delegate() const { return _delegate; }
+    void setDelegate(AudioPlayerDelegate* delegate) { _delegate = delegate; }
+    const std::string& path() const { return _path; }
 
     // The audio session's interruptions, for every player (see AudioSession).
     static void beginInterruption();
@@ -71,20 +71,20 @@ private:
     void queuePlays();
     void stopPolling();
 
-    std::string path_;
-    unsigned int buffer_;
-    unsigned int source_;
-    double duration_;
-    float volume_ = 1.0f;
-    long numberOfLoops_ = 0;
+    std::string _path;
+    unsigned int _buffer;
+    unsigned int _source;
+    double _duration;
+    float _volume = 1.0f;
+    long _numberOfLoops = 0;
     // Plays not yet finished (the current one included) and those of them on the source's queue.
-    long remainingPlays_ = 1;
-    long queuedPlays_ = 0;
-    double position_ = 0;
-    bool playing_ = false;
-    bool interrupted_ = false;
-    AudioPlayerDelegate* delegate_ = nullptr;
-    std::shared_ptr<Timer> pollTimer_;
+    long _remainingPlays = 1;
+    long _queuedPlays = 0;
+    double _position = 0;
+    bool _playing = false;
+    bool _interrupted = false;
+    AudioPlayerDelegate* _delegate = nullptr;
+    std::shared_ptr<Timer> _pollTimer;
 };
 
 }  // namespace host

@@ -16,40 +16,40 @@ AudioSession& AudioSession::sharedInstance() {
 }
 
 bool AudioSession::setCategory(const std::string& category) {
-    callLog_.push_back("category " + category);
-    category_ = category;
+    _callLog.push_back("category " + category);
+    _category = category;
     return true;
 }
 
 bool AudioSession::setActive(bool active, int* errorCode) {
-    callLog_.push_back(active ? "active 1" : "active 0");
-    if (failingActivations_ > 0) {
-        --failingActivations_;
+    _callLog.push_back(active ? "active 1" : "active 0");
+    if (_failingActivations > 0) {
+        --_failingActivations;
         if (errorCode) *errorCode = kActivationRefused;
         return false;
     }
-    active_ = active;
+    _active = active;
     if (errorCode) *errorCode = 0;
     return true;
 }
 
 void AudioSession::initialize(InterruptionListener listener, void* userData) {
-    listener_ = listener;
-    listenerData_ = userData;
+    _listener = listener;
+    _listenerData = userData;
 }
 
 void AudioSession::beginInterruption() {
     AudioPlayer::beginInterruption();
-    if (listener_) listener_(listenerData_, kAudioSessionBeginInterruption);
-    if (delegate_) delegate_->beginInterruption();
+    if (_listener) _listener(_listenerData, kAudioSessionBeginInterruption);
+    if (_delegate) _delegate->beginInterruption();
     NotificationCenter::defaultCenter().post(
         kAudioSessionInterruptionNotification, this,
         {{kAudioSessionInterruptionTypeKey, kAudioSessionInterruptionTypeBegan}});
 }
 
 void AudioSession::endInterruption() {
-    if (delegate_) delegate_->endInterruption();
-    if (listener_) listener_(listenerData_, kAudioSessionEndInterruption);
+    if (_delegate) _delegate->endInterruption();
+    if (_listener) _listener(_listenerData, kAudioSessionEndInterruption);
     AudioPlayer::endInterruption();
     NotificationCenter::defaultCenter().post(
         kAudioSessionInterruptionNotification, this,

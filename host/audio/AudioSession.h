@@ -40,19 +40,19 @@ public:
 
     static AudioSession& sharedInstance();
 
-    void setDelegate(AudioSessionDelegate* delegate) { delegate_ = delegate; }
-    AudioSessionDelegate* delegate() const { return delegate_; }
+    void setDelegate(AudioSessionDelegate* delegate) { _delegate = delegate; }
+    AudioSessionDelegate* delegate() const { return _delegate; }
 
     bool setCategory(const std::string& category);
-    const std::string& category() const { return category_; }
+    const std::string& category() const { return _category; }
     // False with a non-zero `errorCode` while activations are made to fail.
     bool setActive(bool active, int* errorCode = nullptr);
-    bool isActive() const { return active_; }
+    bool isActive() const { return _active; }
 
     // The "other audio is playing" property: non-zero when another application plays sound.
-    std::uint32_t otherAudioIsPlaying() const { return otherAudioPlaying_ ? 1 : 0; }
+    std::uint32_t otherAudioIsPlaying() const { return _otherAudioPlaying ? 1 : 0; }
     // The current output route's name; empty when there is none.
-    const std::string& audioRoute() const { return route_; }
+    const std::string& audioRoute() const { return _route; }
 
     // The function-style session service: one listener told of interruptions with its user data.
     void initialize(InterruptionListener listener, void* userData);
@@ -64,26 +64,26 @@ public:
     void endInterruption();
 
     // Settings and records for tests.
-    void setOtherAudioPlaying(bool playing) { otherAudioPlaying_ = playing; }
-    void setAudioRoute(std::string route) { route_ = std::move(route); }
+    void setOtherAudioPlaying(bool playing) { _otherAudioPlaying = playing; }
+    void setAudioRoute(std::string route) { _route = std::move(route); }
     // The next `count` activation requests (either way) fail.
-    void failActivations(int count) { failingActivations_ = count; }
-    const std::vector<std::string>& callLog() const { return callLog_; }
+    void failActivations(int count) { _failingActivations = count; }
+    const std::vector<std::string>& callLog() const { return _callLog; }
     // Back to the state of a fresh process (for tests).
     void reset();
 
 private:
     AudioSession() = default;
 
-    AudioSessionDelegate* delegate_ = nullptr;
-    std::string category_ = kAudioSessionCategorySoloAmbient;
-    bool active_ = false;
-    bool otherAudioPlaying_ = false;
-    std::string route_ = "Speaker";
-    int failingActivations_ = 0;
-    InterruptionListener listener_ = nullptr;
-    void* listenerData_ = nullptr;
-    std::vector<std::string> callLog_;
+    AudioSessionDelegate* _delegate = nullptr;
+    std::string _category = kAudioSessionCategorySoloAmbient;
+    bool _active = false;
+    bool _otherAudioPlaying = false;
+    std::string _route = "Speaker";
+    int _failingActivations = 0;
+    InterruptionListener _listener = nullptr;
+    void* _listenerData = nullptr;
+    std::vector<std::string> _callLog;
 };
 
 }  // namespace host

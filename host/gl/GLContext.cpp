@@ -46,21 +46,21 @@ std::unique_ptr<GLContext> GLContext::create() {
     SDL_GLContext sdlContext = SDL_GL_CreateContext(Screen::main().sdlWindow());
     if (!sdlContext) {
         log("host: cannot create an OpenGL ES 2.0 context: %s", SDL_GetError());
-        makeCurrent(current ? current->sdlContext_ : nullptr);
+        makeCurrent(current ? current->_sdlContext : nullptr);
         return nullptr;
     }
     std::unique_ptr<GLContext> context(new GLContext(sdlContext));
-    context->extensions_ = GLExtensions::load(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)),
+    context->_extensions = GLExtensions::load(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)),
                                               reinterpret_cast<const char*>(glGetString(GL_VERSION)), lookup);
-    makeCurrent(current ? current->sdlContext_ : nullptr);
+    makeCurrent(current ? current->_sdlContext : nullptr);
     return context;
 }
 
 GLContext::~GLContext() {
-    if (presentFramebuffer_ && makeCurrent(sdlContext_)) glDeleteFramebuffers(1, &presentFramebuffer_);
+    if (_presentFramebuffer && makeCurrent(_sdlContext)) glDeleteFramebuffers(1, &_presentFramebuffer);
     if (current == this) current = nullptr;
-    makeCurrent(current ? current->sdlContext_ : nullptr);
-    SDL_GL_DeleteContext(static_cast<SDL_GLContext>(sdlContext_));
+    makeCurrent(current ? current->_sdlContext : nullptr);
+    SDL_GL_DeleteContext(static_cast<SDL_GLContext>(_sdlContext));
 }
 
 bool GLContext::setCurrentContext(GLContext* context) {
@@ -69,7 +69,7 @@ bool GLContext::setCurrentContext(GLContext* context) {
         log("host: no window to make a GL context current on");
         return false;
     }
-    if (!makeCurrent(context ? context->sdlContext_ : nullptr)) {
+    if (!makeCurrent(context ? context->_sdlContext : nullptr)) {
         log("host: cannot make the GL context current: %s", SDL_GetError());
         return false;
     }
@@ -118,9 +118,9 @@ bool GLContext::presentRenderbuffer(GLenum target) {
     if (!Screen::main().hasDisplay()) return true;
     const GLint renderbuffer = integer(GL_RENDERBUFFER_BINDING);
     if (renderbuffer == 0) return false;
-    if (!extensions_.blitFramebuffer) {
-        if (!reportedMissingBlit_) log("host: this GPU cannot blit framebuffers; frames are not shown");
-        reportedMissingBlit_ = true;
+    if (!_extensions.blitFramebuffer) {
+        if (!_reportedMissingBlit) log("host: this GPU cannot blit framebuffers; frames are not shown");
+        _reportedMissingBlit = true;
         return false;
     }
 
@@ -132,12 +132,12 @@ bool GLContext::presentRenderbuffer(GLenum target) {
 
     const GLint framebuffer = integer(GL_FRAMEBUFFER_BINDING);
     const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
-    if (!presentFramebuffer_) glGenFramebuffers(1, &presentFramebuffer_);
-    glBindFramebuffer(kReadFramebuffer, presentFramebuffer_);
+    if (!_presentFramebuffer) glGenFramebuffers(1, &_presentFramebuffer);
+    glBindFramebuffer(kReadFramebuffer, _presentFramebuffer);
     glFramebufferRenderbuffer(kReadFramebuffer, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
     glBindFramebuffer(kDrawFramebuffer, 0);
     if (scissor) glDisable(GL_SCISSOR_TEST);
-    extensions_.blitFramebuffer(0, 0, width, height, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT,
+    _extensions.blitFramebuffer(0, 0, width, height, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT,
                                 GL_LINEAR);
     SDL_GL_SwapWindow(Screen::main().sdlWindow());
     if (scissor) glEnable(GL_SCISSOR_TEST);

@@ -31,15 +31,15 @@ public:
     // as they were. Offscreen it does nothing and answers true.
     bool presentRenderbuffer(GLenum target);
 
-    const GLExtensions& extensions() const { return extensions_; }
+    const GLExtensions& extensions() const { return _extensions; }
 
 private:
-    explicit GLContext(void* sdlContext) : sdlContext_(sdlContext) {}
+    explicit GLContext(void* sdlContext) : _sdlContext(sdlContext) {}
 
-    void* sdlContext_;
-    GLExtensions extensions_;
-    GLuint presentFramebuffer_ = 0;
-    bool reportedMissingBlit_ = false;
+    void* _sdlContext;
+    GLExtensions _extensions;
+    GLuint _presentFramebuffer = 0;
+    bool _reportedMissingBlit = false;
 };
 
 }  // namespace host

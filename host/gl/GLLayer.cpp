@@ -8,12 +8,12 @@
 namespace host {
 
 int GLLayer::drawableWidth() const {
-    return std::max(0, static_cast<int>(std::lround(view_.bounds().size.width * view_.contentScaleFactor())));
+    return std::max(0, static_cast<int>(std::lround(_view.bounds().size.width * _view.contentScaleFactor())));
 }
 
 int GLLayer::drawableHeight() const {
     return std::max(0,
-                    static_cast<int>(std::lround(view_.bounds().size.height * view_.contentScaleFactor())));
+                    static_cast<int>(std::lround(_view.bounds().size.height * _view.contentScaleFactor())));
 }
 
 }  // namespace host

@@ -18,22 +18,22 @@ public:
         std::string colorFormat = kColorFormatRGBA8;
     };
 
-    explicit GLLayer(const View& view) : view_(view) {}
+    explicit GLLayer(const View& view) : _view(view) {}
 
-    bool isOpaque() const { return opaque_; }
-    void setOpaque(bool opaque) { opaque_ = opaque; }
+    bool isOpaque() const { return _opaque; }
+    void setOpaque(bool opaque) { _opaque = opaque; }
 
-    const DrawableProperties& drawableProperties() const { return properties_; }
-    void setDrawableProperties(const DrawableProperties& properties) { properties_ = properties; }
+    const DrawableProperties& drawableProperties() const { return _properties; }
+    void setDrawableProperties(const DrawableProperties& properties) { _properties = properties; }
 
     // The drawable's size in pixels, rounded to whole pixels (0 for an empty or negative size).
     int drawableWidth() const;
     int drawableHeight() const;
 
 private:
-    const View& view_;
-    bool opaque_ = false;
-    DrawableProperties properties_;
+    const View& _view;
+    bool _opaque = false;
+    DrawableProperties _properties;
 };
 
 }  // namespace host

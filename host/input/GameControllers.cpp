@@ -10,10 +10,10 @@
 namespace host {
 
 GameController::GameController(SDL_GameController* controller, int instanceId, std::string name)
-    : controller_(controller), instanceId_(instanceId), name_(std::move(name)) {}
+    : _controller(controller), _instanceId(instanceId), _name(std::move(name)) {}
 
 GameController::~GameController() {
-    SDL_GameControllerClose(controller_);
+    SDL_GameControllerClose(_controller);
 }
 
 GameControllers& GameControllers::shared() {
@@ -22,12 +22,12 @@ GameControllers& GameControllers::shared() {
 }
 
 bool GameControllers::start() {
-    if (started_) return true;
+    if (_started) return true;
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
         log("host: cannot start game controllers: %s", SDL_GetError());
         return false;
     }
-    started_ = true;
+    _started = true;
     return true;
 }
 
@@ -43,25 +43,25 @@ void GameControllers::connect(int deviceIndex) {
         return;
     }
     const int instanceId = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
-    auto known = std::find_if(controllers_.begin(), controllers_.end(),
+    auto known = std::find_if(_controllers.begin(), _controllers.end(),
                               [instanceId](const auto& known) { return known->instanceId() == instanceId; });
     // SDL may announce a controller twice while it starts; the second open only added a reference.
-    if (known != controllers_.end()) {
+    if (known != _controllers.end()) {
         SDL_GameControllerClose(controller);
         return;
     }
     const char* name = SDL_GameControllerName(controller);
-    controllers_.push_back(std::make_unique<GameController>(controller, instanceId, name ? name : ""));
-    NotificationCenter::defaultCenter().post(kControllerDidConnectNotification, controllers_.back().get());
+    _controllers.push_back(std::make_unique<GameController>(controller, instanceId, name ? name : ""));
+    NotificationCenter::defaultCenter().post(kControllerDidConnectNotification, _controllers.back().get());
 }
 
 void GameControllers::disconnect(int instanceId) {
-    auto gone = std::find_if(controllers_.begin(), controllers_.end(),
+    auto gone = std::find_if(_controllers.begin(), _controllers.end(),
                              [instanceId](const auto& known) { return known->instanceId() == instanceId; });
-    if (gone == controllers_.end()) return;
+    if (gone == _controllers.end()) return;
     // Out of the list first, so a handler asking for the controllers no longer sees it.
     std::unique_ptr<GameController> controller = std::move(*gone);
-    controllers_.erase(gone);
+    _controllers.erase(gone);
     NotificationCenter::defaultCenter().post(kControllerDidDisconnectNotification, controller.get());
 }
 

@@ -18,13 +18,13 @@ public:
     GameController(const GameController&) = delete;
     GameController& operator=(const GameController&) = delete;
 
-    int instanceId() const { return instanceId_; }
-    const std::string& name() const { return name_; }
+    int instanceId() const { return _instanceId; }
+    const std::string& name() const { return _name; }
 
 private:
-    _SDL_GameController* controller_;
-    int instanceId_;
-    std::string name_;
+    _SDL_GameController* _controller;
+    int _instanceId;
+    std::string _name;
 };
 
 // The game controllers attached to the device. Each SDL controller that is added or removed is posted to
@@ -42,7 +42,7 @@ public:
     // False (logged) when it cannot start.
     bool start();
 
-    const std::vector<std::unique_ptr<GameController>>& controllers() const { return controllers_; }
+    const std::vector<std::unique_ptr<GameController>>& controllers() const { return _controllers; }
 
     // Controller added and removed events; others are ignored.
     void handleEvent(const SDL_Event& event);
@@ -53,8 +53,8 @@ private:
     void connect(int deviceIndex);
     void disconnect(int instanceId);
 
-    bool started_ = false;
-    std::vector<std::unique_ptr<GameController>> controllers_;
+    bool _started = false;
+    std::vector<std::unique_ptr<GameController>> _controllers;
 };
 
 }  // namespace host

@@ -16,26 +16,26 @@ MotionManager::~MotionManager() {
 }
 
 void MotionManager::setAccelerometerUpdateInterval(double seconds) {
-    interval_ = seconds;
-    if (timer_) {
-        timer_->invalidate();
-        timer_ = Timer::scheduled(interval_, true, [this](Timer&) { readSensor(); });
+    _interval = seconds;
+    if (_timer) {
+        _timer->invalidate();
+        _timer = Timer::scheduled(_interval, true, [this](Timer&) { readSensor(); });
     }
 }
 
 void MotionManager::startAccelerometerUpdates(AccelerometerHandler handler) {
-    handler_ = std::make_shared<AccelerometerHandler>(std::move(handler));
-    if (!sensor_) startSensor();
+    _handler = std::make_shared<AccelerometerHandler>(std::move(handler));
+    if (!_sensor) startSensor();
 }
 
 void MotionManager::stopAccelerometerUpdates() {
-    handler_.reset();
+    _handler.reset();
     stopSensor();
 }
 
 void MotionManager::deliver(const AccelerometerData& sample) {
-    if (!handler_) return;
-    std::weak_ptr<AccelerometerHandler> running = handler_;
+    if (!_handler) return;
+    std::weak_ptr<AccelerometerHandler> running = _handler;
     dispatchMain([running, sample] {
         if (auto handler = running.lock()) (*handler)(sample);
     });
@@ -48,29 +48,29 @@ void MotionManager::startSensor() {
     }
     for (int i = 0; i < SDL_NumSensors(); ++i) {
         if (SDL_SensorGetDeviceType(i) != SDL_SENSOR_ACCEL) continue;
-        sensor_ = SDL_SensorOpen(i);
-        if (sensor_) break;
+        _sensor = SDL_SensorOpen(i);
+        if (_sensor) break;
     }
-    if (!sensor_) {
+    if (!_sensor) {
         SDL_QuitSubSystem(SDL_INIT_SENSOR);
         return;
     }
-    timer_ = Timer::scheduled(interval_, true, [this](Timer&) { readSensor(); });
+    _timer = Timer::scheduled(_interval, true, [this](Timer&) { readSensor(); });
 }
 
 void MotionManager::stopSensor() {
-    if (timer_) timer_->invalidate();
-    timer_.reset();
-    if (!sensor_) return;
-    SDL_SensorClose(sensor_);
-    sensor_ = nullptr;
+    if (_timer) _timer->invalidate();
+    _timer.reset();
+    if (!_sensor) return;
+    SDL_SensorClose(_sensor);
+    _sensor = nullptr;
     SDL_QuitSubSystem(SDL_INIT_SENSOR);
 }
 
 void MotionManager::readSensor() {
     SDL_SensorUpdate();
     float values[3] = {};
-    if (SDL_SensorGetData(sensor_, values, 3) != 0) return;
+    if (SDL_SensorGetData(_sensor, values, 3) != 0) return;
     AccelerometerData sample;
     // SDL measures in metres per second squared along the same device axes.
     sample.x = values[0] / SDL_STANDARD_GRAVITY;
@@ -78,7 +78,7 @@ void MotionManager::readSensor() {
     sample.z = values[2] / SDL_STANDARD_GRAVITY;
     Clock::nowSeconds(sample.timestamp);
     // Held for the call: the handler may stop the updates.
-    if (auto handler = handler_) (*handler)(sample);
+    if (auto handler = _handler) (*handler)(sample);
 }
 
 }  // namespace host

@@ -30,13 +30,13 @@ public:
     MotionManager(const MotionManager&) = delete;
     MotionManager& operator=(const MotionManager&) = delete;
 
-    double accelerometerUpdateInterval() const { return interval_; }
+    double accelerometerUpdateInterval() const { return _interval; }
     void setAccelerometerUpdateInterval(double seconds);
 
     // Replaces the handler of updates already running.
     void startAccelerometerUpdates(AccelerometerHandler handler);
     void stopAccelerometerUpdates();
-    bool isAccelerometerActive() const { return handler_ != nullptr; }
+    bool isAccelerometerActive() const { return _handler != nullptr; }
 
     // Queues the sample for the handler on the main run loop; dropped when updates stopped meanwhile.
     void deliver(const AccelerometerData& sample);
@@ -46,11 +46,11 @@ private:
     void stopSensor();
     void readSensor();
 
-    double interval_ = 0.01;
+    double _interval = 0.01;
     // Shared with queued samples, which check it is still the running handler.
-    std::shared_ptr<AccelerometerHandler> handler_;
-    _SDL_Sensor* sensor_ = nullptr;
-    std::shared_ptr<Timer> timer_;
+    std::shared_ptr<AccelerometerHandler> _handler;
+    _SDL_Sensor* _sensor = nullptr;
+    std::shared_ptr<Timer> _timer;
 };
 
 }  // namespace host

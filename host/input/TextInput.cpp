@@ -24,20 +24,20 @@ TextInput& TextInput::shared() {
 }
 
 KeyInput* TextInput::keyInput() const {
-    return dynamic_cast<KeyInput*>(firstResponder_);
+    return dynamic_cast<KeyInput*>(_firstResponder);
 }
 
 bool TextInput::becomeFirstResponder(View& view) {
-    if (firstResponder_ == &view) return true;
+    if (_firstResponder == &view) return true;
     if (!view.canBecomeFirstResponder()) return false;
-    if (firstResponder_) {
+    if (_firstResponder) {
         // The keyboard stays up while focus passes from one text input to the next.
-        handingOver_ = true;
-        const bool resigned = firstResponder_->resignFirstResponder();
-        handingOver_ = false;
+        _handingOver = true;
+        const bool resigned = _firstResponder->resignFirstResponder();
+        _handingOver = false;
         if (!resigned) return false;
     }
-    firstResponder_ = &view;
+    _firstResponder = &view;
     if (keyInput()) {
         showKeyboard();
     } else {
@@ -47,46 +47,46 @@ bool TextInput::becomeFirstResponder(View& view) {
 }
 
 bool TextInput::resignFirstResponder(View& view) {
-    if (firstResponder_ != &view) return true;
-    firstResponder_ = nullptr;
-    if (!handingOver_) hideKeyboard();
+    if (_firstResponder != &view) return true;
+    _firstResponder = nullptr;
+    if (!_handingOver) hideKeyboard();
     return true;
 }
 
 void TextInput::forget(View& view) {
-    if (firstResponder_ != &view) return;
-    firstResponder_ = nullptr;
+    if (_firstResponder != &view) return;
+    _firstResponder = nullptr;
     hideKeyboard();
 }
 
 Rect TextInput::shownFrame() const {
     const Rect screen = Screen::main().bounds();
-    return {{0, screen.size.height - keyboardHeight_}, {screen.size.width, keyboardHeight_}};
+    return {{0, screen.size.height - _keyboardHeight}, {screen.size.width, _keyboardHeight}};
 }
 
 Rect TextInput::hiddenFrame() const {
     const Rect screen = Screen::main().bounds();
-    return {{0, screen.size.height}, {screen.size.width, keyboardHeight_}};
+    return {{0, screen.size.height}, {screen.size.width, _keyboardHeight}};
 }
 
 void TextInput::postKeyboardNotification(const char* name, const Rect& begin, const Rect& end) {
     NotificationCenter::defaultCenter().post(name, nullptr,
                                              {{kKeyboardFrameBeginUserInfoKey, begin},
                                               {kKeyboardFrameEndUserInfoKey, end},
-                                              {kKeyboardAnimationDurationUserInfoKey, animationDuration_}});
+                                              {kKeyboardAnimationDurationUserInfoKey, _animationDuration}});
 }
 
 void TextInput::showKeyboard() {
-    if (keyboardShown_) return;
-    keyboardShown_ = true;
+    if (_keyboardShown) return;
+    _keyboardShown = true;
     postKeyboardNotification(kKeyboardWillShowNotification, hiddenFrame(), shownFrame());
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_StartTextInput();
     postKeyboardNotification(kKeyboardDidShowNotification, hiddenFrame(), shownFrame());
 }
 
 void TextInput::hideKeyboard() {
-    if (!keyboardShown_) return;
-    keyboardShown_ = false;
+    if (!_keyboardShown) return;
+    _keyboardShown = false;
     postKeyboardNotification(kKeyboardWillHideNotification, shownFrame(), hiddenFrame());
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_StopTextInput();
     postKeyboardNotification(kKeyboardDidHideNotification, shownFrame(), hiddenFrame());
@@ -98,7 +98,7 @@ void TextInput::handleEvent(const SDL_Event& event) {
             if (KeyInput* input = keyInput()) input->insertText(event.text.text);
             return;
         case SDL_TEXTEDITING:
-            if (auto* input = dynamic_cast<TextInputClient*>(firstResponder_)) {
+            if (auto* input = dynamic_cast<TextInputClient*>(_firstResponder)) {
                 input->setMarkedText(event.edit.text, {event.edit.start, event.edit.length});
             }
             return;

@@ -133,14 +133,14 @@ public:
     // is asked to resign first.
     bool becomeFirstResponder(View& view);
     bool resignFirstResponder(View& view);
-    View* firstResponder() const { return firstResponder_; }
+    View* firstResponder() const { return _firstResponder; }
     // A view going away stops being first responder without being asked.
     void forget(View& view);
 
-    bool isKeyboardShown() const { return keyboardShown_; }
+    bool isKeyboardShown() const { return _keyboardShown; }
     // The keyboard's height in points (216 unless set) and its animation's duration (0.25 s unless set).
-    void setKeyboardHeight(double height) { keyboardHeight_ = height; }
-    void setAnimationDuration(double seconds) { animationDuration_ = seconds; }
+    void setKeyboardHeight(double height) { _keyboardHeight = height; }
+    void setAnimationDuration(double seconds) { _animationDuration = seconds; }
 
     // Text, composition and key events; others are ignored.
     void handleEvent(const SDL_Event& event);
@@ -155,12 +155,12 @@ private:
     Rect shownFrame() const;
     Rect hiddenFrame() const;
 
-    View* firstResponder_ = nullptr;
+    View* _firstResponder = nullptr;
     // Set while the former first responder resigns for a new one.
-    bool handingOver_ = false;
-    bool keyboardShown_ = false;
-    double keyboardHeight_ = 216;
-    double animationDuration_ = 0.25;
+    bool _handingOver = false;
+    bool _keyboardShown = false;
+    double _keyboardHeight = 216;
+    double _animationDuration = 0.25;
 };
 
 }  // namespace host

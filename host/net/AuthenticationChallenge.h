@@ -26,10 +26,10 @@ struct ProtectionSpace {
 class UrlCredential {
 public:
     static UrlCredential credentialForTrust(const ServerTrust& trust);
-    const std::vector<std::shared_ptr<const Certificate>>& anchorCertificates() const { return anchors_; }
+    const std::vector<std::shared_ptr<const Certificate>>& anchorCertificates() const { return _anchors; }
 
 private:
-    std::vector<std::shared_ptr<const Certificate>> anchors_;
+    std::vector<std::shared_ptr<const Certificate>> _anchors;
 };
 
 // Who is waiting for the answer to a challenge.
@@ -45,19 +45,19 @@ public:
 class AuthenticationChallenge {
 public:
     AuthenticationChallenge(ProtectionSpace space, AuthenticationChallengeSender& sender)
-        : space_(std::move(space)), sender_(&sender) {}
+        : _space(std::move(space)), _sender(&sender) {}
 
-    const ProtectionSpace& protectionSpace() const { return space_; }
-    AuthenticationChallengeSender& sender() const { return *sender_; }
+    const ProtectionSpace& protectionSpace() const { return _space; }
+    AuthenticationChallengeSender& sender() const { return *_sender; }
 
 private:
-    ProtectionSpace space_;
-    AuthenticationChallengeSender* sender_;
+    ProtectionSpace _space;
+    AuthenticationChallengeSender* _sender;
 };
 
 inline UrlCredential UrlCredential::credentialForTrust(const ServerTrust& trust) {
     UrlCredential credential;
-    credential.anchors_ = trust.anchorCertificates();
+    credential._anchors = trust.anchorCertificates();
     return credential;
 }
 

@@ -21,50 +21,50 @@ public:
     }
 
     std::shared_ptr<const ImageDownloader::Bytes> find(const std::string& url) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        auto found = index_.find(url);
-        if (found == index_.end()) return nullptr;
-        entries_.splice(entries_.begin(), entries_, found->second);
+        std::lock_guard<std::mutex> lock(_mutex);
+        auto found = _index.find(url);
+        if (found == _index.end()) return nullptr;
+        _entries.splice(_entries.begin(), _entries, found->second);
         return found->second->second;
     }
 
     void store(const std::string& url, std::shared_ptr<const ImageDownloader::Bytes> image) {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<std::mutex> lock(_mutex);
         if (image->size() > ImageDownloader::kCacheCapacityBytes) return;
         eraseLocked(url);
-        entries_.emplace_front(url, std::move(image));
-        index_[url] = entries_.begin();
-        size_ += entries_.front().second->size();
-        while (size_ > ImageDownloader::kCacheCapacityBytes) eraseLocked(entries_.back().first);
+        _entries.emplace_front(url, std::move(image));
+        _index[url] = _entries.begin();
+        _size += _entries.front().second->size();
+        while (_size > ImageDownloader::kCacheCapacityBytes) eraseLocked(_entries.back().first);
     }
 
     void clear() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        entries_.clear();
-        index_.clear();
-        size_ = 0;
+        std::lock_guard<std::mutex> lock(_mutex);
+        _entries.clear();
+        _index.clear();
+        _size = 0;
     }
 
 private:
     using Entry = std::pair<std::string, std::shared_ptr<const ImageDownloader::Bytes>>;
 
     void eraseLocked(const std::string& url) {
-        auto found = index_.find(url);
-        if (found == index_.end()) return;
-        size_ -= found->second->second->size();
-        entries_.erase(found->second);
-        index_.erase(found);
+        auto found = _index.find(url);
+        if (found == _index.end()) return;
+        _size -= found->second->second->size();
+        _entries.erase(found->second);
+        _index.erase(found);
     }
 
-    std::mutex mutex_;
-    std::list<Entry> entries_;
-    std::map<std::string, std::list<Entry>::iterator> index_;
-    size_t size_ = 0;
+    std::mutex _mutex;
+    std::list<Entry> _entries;
+    std::map<std::string, std::list<Entry>::iterator> _index;
+    size_t _size = 0;
 };
 
 }  // namespace
 
-ImageDownloader::ImageDownloader() : alive_(std::make_shared<bool>(true)) {}
+ImageDownloader::ImageDownloader() : _alive(std::make_shared<bool>(true)) {}
 
 ImageDownloader::~ImageDownloader() {
     cancelAll();
@@ -83,7 +83,7 @@ void ImageDownloader::downloadImageWithRequest(const UrlRequest& request, Comple
         if (completion) completion(cached, std::nullopt);
         return;
     }
-    std::weak_ptr<bool> alive = alive_;
+    std::weak_ptr<bool> alive = _alive;
     auto transfer = HttpClient::sendAsynchronousRequest(
         request, [alive, url = request.url, completion = std::move(completion)](const HttpResult& result) {
             if (alive.expired() || !completion) return;
@@ -104,18 +104,18 @@ void ImageDownloader::downloadImageWithRequest(const UrlRequest& request, Comple
             ImageCache::shared().store(url, image);
             completion(image, std::nullopt);
         });
-    transfers_.erase(std::remove_if(transfers_.begin(), transfers_.end(),
+    _transfers.erase(std::remove_if(_transfers.begin(), _transfers.end(),
                                     [](const std::weak_ptr<UrlTransfer>& t) { return t.expired(); }),
-                     transfers_.end());
-    transfers_.push_back(transfer);
+                     _transfers.end());
+    _transfers.push_back(transfer);
 }
 
 void ImageDownloader::cancelAll() {
-    alive_ = std::make_shared<bool>(true);
-    for (auto& weak : transfers_) {
+    _alive = std::make_shared<bool>(true);
+    for (auto& weak : _transfers) {
         if (auto transfer = weak.lock()) transfer->cancel();
     }
-    transfers_.clear();
+    _transfers.clear();
 }
 
 }  // namespace host

@@ -40,8 +40,8 @@ public:
     void cancelAll();
 
 private:
-    std::shared_ptr<bool> alive_;
-    std::vector<std::weak_ptr<UrlTransfer>> transfers_;
+    std::shared_ptr<bool> _alive;
+    std::vector<std::weak_ptr<UrlTransfer>> _transfers;
 };
 
 }  // namespace host

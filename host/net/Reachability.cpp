@@ -12,7 +12,7 @@ Reachability& Reachability::reachabilityForInternetConnection() {
 }
 
 Reachability::NetworkStatus Reachability::currentReachabilityStatus() const {
-    if (status_) return *status_;
+    if (_status) return *_status;
     ifaddrs* list = nullptr;
     if (::getifaddrs(&list) != 0) return NetworkStatus::NotReachable;
     bool reachable = false;

@@ -14,11 +14,11 @@ public:
     static Reachability& reachabilityForInternetConnection();
 
     NetworkStatus currentReachabilityStatus() const;
-    void setStatus(std::optional<NetworkStatus> status) { status_ = status; }
+    void setStatus(std::optional<NetworkStatus> status) { _status = status; }
 
 private:
     Reachability() = default;
-    std::optional<NetworkStatus> status_;
+    std::optional<NetworkStatus> _status;
 };
 
 }  // namespace host

@@ -17,13 +17,13 @@ std::shared_ptr<const Certificate> Certificate::createWithData(const Bytes& der)
 }
 
 ServerTrust::Result ServerTrust::evaluate(double timeout) const {
-    const bool ipv6 = host_.find(':') != std::string::npos;
+    const bool ipv6 = _host.find(':') != std::string::npos;
     UrlTransfer::Settings settings;
-    settings.request = UrlRequest("https://" + (ipv6 ? "[" + host_ + "]" : host_) + ":" + std::to_string(port_) + "/",
+    settings.request = UrlRequest("https://" + (ipv6 ? "[" + _host + "]" : _host) + ":" + std::to_string(_port) + "/",
                                   timeout);
     settings.connectOnly = true;
     settings.totalTimeout = timeout;
-    for (const auto& anchor : anchors_) settings.anchorCertificates.push_back(anchor->data());
+    for (const auto& anchor : _anchors) settings.anchorCertificates.push_back(anchor->data());
     const std::optional<Error> error = UrlTransfer::perform(std::move(settings), UrlTransfer::Handlers());
     if (!error) return Result::Proceed;
     switch (error->code) {

@@ -13,12 +13,12 @@ public:
 
     // Nothing when the bytes are not exactly one DER certificate.
     static std::shared_ptr<const Certificate> createWithData(const Bytes& der);
-    const Bytes& data() const { return data_; }
+    const Bytes& data() const { return _data; }
 
-    explicit Certificate(Bytes der) : data_(std::move(der)) {}
+    explicit Certificate(Bytes der) : _data(std::move(der)) {}
 
 private:
-    Bytes data_;
+    Bytes _data;
 };
 
 // The trust to be placed in one server's certificate chain: evaluated against the system's trust
@@ -36,15 +36,15 @@ public:
         OtherError = 7,
     };
 
-    ServerTrust(std::string host, int port) : host_(std::move(host)), port_(port) {}
+    ServerTrust(std::string host, int port) : _host(std::move(host)), _port(port) {}
 
-    const std::string& host() const { return host_; }
-    int port() const { return port_; }
+    const std::string& host() const { return _host; }
+    int port() const { return _port; }
 
     void setAnchorCertificates(std::vector<std::shared_ptr<const Certificate>> anchors) {
-        anchors_ = std::move(anchors);
+        _anchors = std::move(anchors);
     }
-    const std::vector<std::shared_ptr<const Certificate>>& anchorCertificates() const { return anchors_; }
+    const std::vector<std::shared_ptr<const Certificate>>& anchorCertificates() const { return _anchors; }
 
     // Shakes hands with the server (blocking, at most `timeout` seconds) and verifies its chain and
     // name: Proceed when they hold, RecoverableTrustFailure when the chain or name does not,
@@ -53,9 +53,9 @@ public:
     Result evaluate(double timeout = 10.0) const;
 
 private:
-    std::string host_;
-    int port_;
-    std::vector<std::shared_ptr<const Certificate>> anchors_;
+    std::string _host;
+    int _port;
+    std::vector<std::shared_ptr<const Certificate>> _anchors;
 };
 
 }  // namespace host

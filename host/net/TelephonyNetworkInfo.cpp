@@ -10,7 +10,7 @@ TelephonyNetworkInfo& TelephonyNetworkInfo::shared() {
 }
 
 std::optional<TelephonyNetworkInfo::Carrier> TelephonyNetworkInfo::subscriberCellularProvider() const {
-    if (providerSet_) return provider_;
+    if (_providerSet) return _provider;
     if (const char* name = std::getenv("FERN_CARRIER_NAME"); name && *name) return Carrier{std::string(name)};
     return std::nullopt;
 }

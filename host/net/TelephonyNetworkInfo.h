@@ -17,14 +17,14 @@ public:
 
     std::optional<Carrier> subscriberCellularProvider() const;
     void setProvider(std::optional<Carrier> carrier) {
-        provider_ = std::move(carrier);
-        providerSet_ = true;
+        _provider = std::move(carrier);
+        _providerSet = true;
     }
 
 private:
     TelephonyNetworkInfo() = default;
-    std::optional<Carrier> provider_;
-    bool providerSet_ = false;
+    std::optional<Carrier> _provider;
+    bool _providerSet = false;
 };
 
 }  // namespace host

@@ -81,7 +81,7 @@ Url Url::fileURLWithPath(const std::string& path) {
 
 std::string Url::path() const {
     if (!isFileURL()) return {};
-    std::string encoded = text_.substr(std::strlen("file:"));
+    std::string encoded = _text.substr(std::strlen("file:"));
     // "file:///p" and "file://localhost/p" name the same file.
     if (encoded.rfind("//", 0) == 0) {
         const std::size_t slash = encoded.find('/', 2);

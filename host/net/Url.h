@@ -15,18 +15,18 @@ public:
     // "file://" and the path, made absolute against the working folder and percent-escaped.
     static Url fileURLWithPath(const std::string& path);
 
-    const std::string& absoluteString() const { return text_; }
+    const std::string& absoluteString() const { return _text; }
     // Without the ":"; empty when the text has none.
-    const std::string& scheme() const { return scheme_; }
-    bool isFileURL() const { return scheme_ == "file"; }
+    const std::string& scheme() const { return _scheme; }
+    bool isFileURL() const { return _scheme == "file"; }
     // A file URL's path with its escapes decoded; empty for other URLs.
     std::string path() const;
 
 private:
-    Url(std::string text, std::string scheme) : text_(std::move(text)), scheme_(std::move(scheme)) {}
+    Url(std::string text, std::string scheme) : _text(std::move(text)), _scheme(std::move(scheme)) {}
 
-    std::string text_;
-    std::string scheme_;
+    std::string _text;
+    std::string _scheme;
 };
 
 }  // namespace host

@@ -56,19 +56,19 @@ std::shared_ptr<UrlConnection> UrlConnection::connectionWithRequest(const UrlReq
 }
 
 UrlConnection::UrlConnection(const UrlRequest& request, std::shared_ptr<UrlConnectionDelegate> delegate)
-    : request_(request), delegate_(std::move(delegate)) {}
+    : _request(request), _delegate(std::move(delegate)) {}
 
 void UrlConnection::scheduleInRunLoop(RunLoop& runLoop) {
-    if (!started_) runLoop_ = &runLoop;
+    if (!_started) _runLoop = &runLoop;
 }
 
 void UrlConnection::start() {
-    if (started_ || ended_) return;
-    started_ = true;
-    if (!runLoop_) runLoop_ = &RunLoop::main();
-    std::optional<Authority> authority = httpsAuthority(request_.url);
-    if (authority && delegate_) {
-        awaitingChallengeAnswer_ = true;
+    if (_started || _ended) return;
+    _started = true;
+    if (!_runLoop) _runLoop = &RunLoop::main();
+    std::optional<Authority> authority = httpsAuthority(_request.url);
+    if (authority && _delegate) {
+        _awaitingChallengeAnswer = true;
         post([host = authority->host, port = authority->port](UrlConnection& connection) {
             connection.challengeServerTrust(host, port);
         });
@@ -78,8 +78,8 @@ void UrlConnection::start() {
 }
 
 void UrlConnection::cancel() {
-    if (ended_) return;
-    if (transfer_) transfer_->cancel();
+    if (_ended) return;
+    if (_transfer) _transfer->cancel();
     end();
 }
 
@@ -90,52 +90,52 @@ void UrlConnection::challengeServerTrust(const std::string& host, int port) {
     space.protocol = "https";
     space.serverTrust = std::make_shared<ServerTrust>(host, port);
     AuthenticationChallenge challenge(std::move(space), *this);
-    auto delegate = delegate_;
+    auto delegate = _delegate;
     if (delegate) delegate->connectionWillSendRequestForAuthenticationChallenge(*this, challenge);
 }
 
 void UrlConnection::useCredential(const UrlCredential& credential, const AuthenticationChallenge&) {
-    if (!awaitingChallengeAnswer_ || ended_) return;
-    awaitingChallengeAnswer_ = false;
+    if (!_awaitingChallengeAnswer || _ended) return;
+    _awaitingChallengeAnswer = false;
     beginTransfer(credential.anchorCertificates());
 }
 
 void UrlConnection::performDefaultHandlingForAuthenticationChallenge(const AuthenticationChallenge&) {
-    if (!awaitingChallengeAnswer_ || ended_) return;
-    awaitingChallengeAnswer_ = false;
+    if (!_awaitingChallengeAnswer || _ended) return;
+    _awaitingChallengeAnswer = false;
     beginTransfer({});
 }
 
 void UrlConnection::cancelAuthenticationChallenge(const AuthenticationChallenge&) {
-    if (!awaitingChallengeAnswer_ || ended_) return;
-    awaitingChallengeAnswer_ = false;
+    if (!_awaitingChallengeAnswer || _ended) return;
+    _awaitingChallengeAnswer = false;
     const Error error = Error::url(Error::UserCancelledAuthentication, "The server's trust was refused.");
     auto self = shared_from_this();
-    auto delegate = delegate_;
+    auto delegate = _delegate;
     end();
     if (delegate) delegate->connectionDidFailWithError(*self, error);
 }
 
 void UrlConnection::beginTransfer(const std::vector<std::shared_ptr<const Certificate>>& anchors) {
     UrlTransfer::Settings settings;
-    settings.request = request_;
+    settings.request = _request;
     for (const auto& anchor : anchors) settings.anchorCertificates.push_back(anchor->data());
     UrlTransfer::Handlers handlers;
     auto self = shared_from_this();
     handlers.response = [self](const UrlResponse& response) {
         self->post([response](UrlConnection& connection) {
-            if (auto delegate = connection.delegate_) delegate->connectionDidReceiveResponse(connection, response);
+            if (auto delegate = connection._delegate) delegate->connectionDidReceiveResponse(connection, response);
         });
     };
     handlers.data = [self](const char* bytes, size_t length, Error&) {
         self->post([data = UrlConnectionDelegate::Bytes(bytes, bytes + length)](UrlConnection& connection) {
-            if (auto delegate = connection.delegate_) delegate->connectionDidReceiveData(connection, data);
+            if (auto delegate = connection._delegate) delegate->connectionDidReceiveData(connection, data);
         });
         return true;
     };
     handlers.complete = [self](const std::optional<Error>& error) {
         self->post([error](UrlConnection& connection) {
-            auto delegate = connection.delegate_;
+            auto delegate = connection._delegate;
             connection.end();
             if (!delegate) return;
             if (error) {
@@ -145,19 +145,19 @@ void UrlConnection::beginTransfer(const std::vector<std::shared_ptr<const Certif
             }
         });
     };
-    transfer_ = UrlTransfer::start(std::move(settings), std::move(handlers));
+    _transfer = UrlTransfer::start(std::move(settings), std::move(handlers));
 }
 
 void UrlConnection::post(std::function<void(UrlConnection&)> event) {
-    runLoop_->post([self = shared_from_this(), event = std::move(event)] {
-        if (!self->ended_) event(*self);
+    _runLoop->post([self = shared_from_this(), event = std::move(event)] {
+        if (!self->_ended) event(*self);
     });
 }
 
 void UrlConnection::end() {
-    ended_ = true;
-    delegate_.reset();
-    transfer_.reset();
+    _ended = true;
+    _delegate.reset();
+    _transfer.reset();
 }
 
 }  // namespace host

@@ -50,7 +50,7 @@ public:
     // Stops it; the delegate hears nothing more and is let go.
     void cancel();
 
-    const UrlRequest& originalRequest() const { return request_; }
+    const UrlRequest& originalRequest() const { return _request; }
 
     void useCredential(const UrlCredential& credential, const AuthenticationChallenge& challenge) override;
     void cancelAuthenticationChallenge(const AuthenticationChallenge& challenge) override;
@@ -64,13 +64,13 @@ private:
     void post(std::function<void(UrlConnection&)> event);
     void end();
 
-    UrlRequest request_;
-    std::shared_ptr<UrlConnectionDelegate> delegate_;
-    RunLoop* runLoop_ = nullptr;
-    std::shared_ptr<UrlTransfer> transfer_;
-    bool started_ = false;
-    bool awaitingChallengeAnswer_ = false;
-    bool ended_ = false;
+    UrlRequest _request;
+    std::shared_ptr<UrlConnectionDelegate> _delegate;
+    RunLoop* _runLoop = nullptr;
+    std::shared_ptr<UrlTransfer> _transfer;
+    bool _started = false;
+    bool _awaitingChallengeAnswer = false;
+    bool _ended = false;
 };
 
 }  // namespace host

@@ -72,17 +72,17 @@ long long fileSize(const std::string& path) {
 
 UrlSessionTask::UrlSessionTask(std::weak_ptr<UrlSession> session, Kind kind, unsigned long identifier,
                                UrlRequest request)
-    : session_(std::move(session)), kind_(kind), identifier_(identifier), request_(std::move(request)) {}
+    : _session(std::move(session)), _kind(kind), _identifier(identifier), _request(std::move(request)) {}
 
 UrlSessionTask::~UrlSessionTask() {
     closeFile();
 }
 
 void UrlSessionTask::resume() {
-    if (started_ || cancelled_) return;
-    started_ = true;
-    if (startFailure_) {
-        post([error = *startFailure_](UrlSession& session, UrlSessionTask& task) {
+    if (_started || _cancelled) return;
+    _started = true;
+    if (_startFailure) {
+        post([error = *_startFailure](UrlSession& session, UrlSessionTask& task) {
             task.onComplete(error);
         }, true);
         return;
@@ -91,10 +91,10 @@ void UrlSessionTask::resume() {
 }
 
 void UrlSessionTask::cancel() {
-    if (cancelled_) return;
-    cancelled_ = true;
-    if (transfer_) {
-        transfer_->cancel();
+    if (_cancelled) return;
+    _cancelled = true;
+    if (_transfer) {
+        _transfer->cancel();
     } else {
         // Never started: nothing on the transfer thread will report it.
         post([](UrlSession&, UrlSessionTask& task) {
@@ -104,135 +104,135 @@ void UrlSessionTask::cancel() {
 }
 
 void UrlSessionTask::cancelByProducingResumeData(std::function<void(std::optional<Bytes>)> completion) {
-    if (kind_ != Kind::Download || cancelled_ || !transfer_) {
+    if (_kind != Kind::Download || _cancelled || !_transfer) {
         post([completion](UrlSession&, UrlSessionTask&) {
             if (completion) completion(std::nullopt);
         }, true);
         cancel();
         return;
     }
-    resumeDataCompletion_ = std::move(completion);
-    producingResumeData_ = true;
+    _resumeDataCompletion = std::move(completion);
+    _producingResumeData = true;
     cancel();
 }
 
 void UrlSessionTask::startTransfer() {
-    if (kind_ == Kind::Download) {
+    if (_kind == Kind::Download) {
         const std::string folder = Paths::temporary();
-        if (tempFilePath_.empty()) {
+        if (_tempFilePath.empty()) {
             std::string pattern = folder + "/CFNetworkDownload_XXXXXX.tmp";
             const int descriptor = ::mkstemps(pattern.data(), 4);
             if (descriptor >= 0) {
-                tempFilePath_ = pattern;
-                file_ = ::fdopen(descriptor, "wb");
-                if (!file_) ::close(descriptor);
+                _tempFilePath = pattern;
+                _file = ::fdopen(descriptor, "wb");
+                if (!_file) ::close(descriptor);
             }
         } else {
-            file_ = std::fopen(tempFilePath_.c_str(), "r+b");
-            if (file_ && ::ftruncate(::fileno(file_), resumeOffset_) == 0) {
-                std::fseek(file_, 0, SEEK_END);
-            } else if (file_) {
+            _file = std::fopen(_tempFilePath.c_str(), "r+b");
+            if (_file && ::ftruncate(::fileno(_file), _resumeOffset) == 0) {
+                std::fseek(_file, 0, SEEK_END);
+            } else if (_file) {
                 closeFile();
             }
         }
-        if (!file_) {
+        if (!_file) {
             const std::string text = "cannot open a download file in " + folder + ": " + std::strerror(errno);
             post([text](UrlSession&, UrlSessionTask& task) {
                 task.onComplete(Error::url(Error::CannotCreateFile, text));
             }, true);
             return;
         }
-        written_ = resumeOffset_;
+        _written = _resumeOffset;
     }
 
     auto self = shared_from_this();
     UrlTransfer::Settings settings;
-    settings.request = request_;
-    settings.resumeOffset = resumeOffset_;
+    settings.request = _request;
+    settings.resumeOffset = _resumeOffset;
     UrlTransfer::Handlers handlers;
     handlers.response = [self](const UrlResponse& response) { self->onResponse(response); };
     handlers.data = [self](const char* bytes, size_t length, Error& failure) {
         return self->onData(bytes, length, failure);
     };
     handlers.complete = [self](const std::optional<Error>& error) { self->onComplete(error); };
-    transfer_ = UrlTransfer::start(std::move(settings), std::move(handlers));
+    _transfer = UrlTransfer::start(std::move(settings), std::move(handlers));
 }
 
 void UrlSessionTask::onResponse(const UrlResponse& response) {
-    status_ = response.statusCode;
-    if (status_ < 200 || status_ > 299) return;
+    _status = response.statusCode;
+    if (_status < 200 || _status > 299) return;
     const long long length = response.expectedContentLength;
-    if (kind_ == Kind::Download && resumeOffset_ > 0) {
-        if (status_ == 206) {
-            totalExpected_ = length < 0 ? kTransferSizeUnknown : resumeOffset_ + length;
-            post([offset = resumeOffset_, total = totalExpected_](UrlSession& session, UrlSessionTask& task) {
-                task.expected_ = total;
-                if (auto delegate = session.delegate_) delegate->didResumeAtOffset(session, task, offset, total);
+    if (_kind == Kind::Download && _resumeOffset > 0) {
+        if (_status == 206) {
+            _totalExpected = length < 0 ? kTransferSizeUnknown : _resumeOffset + length;
+            post([offset = _resumeOffset, total = _totalExpected](UrlSession& session, UrlSessionTask& task) {
+                task._expected = total;
+                if (auto delegate = session._delegate) delegate->didResumeAtOffset(session, task, offset, total);
             });
             return;
         }
         // The server sent the whole resource again: start the file over.
-        if (file_ && ::ftruncate(::fileno(file_), 0) == 0) std::fseek(file_, 0, SEEK_SET);
-        resumeOffset_ = 0;
-        written_ = 0;
+        if (_file && ::ftruncate(::fileno(_file), 0) == 0) std::fseek(_file, 0, SEEK_SET);
+        _resumeOffset = 0;
+        _written = 0;
     }
-    totalExpected_ = length < 0 ? kTransferSizeUnknown : length;
-    post([total = totalExpected_](UrlSession&, UrlSessionTask& task) { task.expected_ = total; });
+    _totalExpected = length < 0 ? kTransferSizeUnknown : length;
+    post([total = _totalExpected](UrlSession&, UrlSessionTask& task) { task._expected = total; });
 }
 
 bool UrlSessionTask::onData(const char* bytes, size_t length, Error& failure) {
-    if (status_ < 200 || status_ > 299) {
+    if (_status < 200 || _status > 299) {
         failure = Error::url(Error::BadServerResponse,
-                             "HTTP " + std::to_string(status_) + " " + UrlResponse::localizedStringForStatusCode(status_));
+                             "HTTP " + std::to_string(_status) + " " + UrlResponse::localizedStringForStatusCode(_status));
         return false;
     }
-    if (kind_ == Kind::Data) {
+    if (_kind == Kind::Data) {
         post([data = Bytes(bytes, bytes + length)](UrlSession& session, UrlSessionTask& task) {
-            task.received_ += static_cast<long long>(data.size());
-            if (auto delegate = session.delegate_) delegate->didReceiveData(session, task, data);
+            task._received += static_cast<long long>(data.size());
+            if (auto delegate = session._delegate) delegate->didReceiveData(session, task, data);
         });
         return true;
     }
-    if (!file_ || std::fwrite(bytes, 1, length, file_) != length) {
-        failure = Error::url(Error::CannotWriteToFile, "cannot write the download file " + tempFilePath_);
+    if (!_file || std::fwrite(bytes, 1, length, _file) != length) {
+        failure = Error::url(Error::CannotWriteToFile, "cannot write the download file " + _tempFilePath);
         return false;
     }
-    written_ += static_cast<long long>(length);
-    post([chunk = static_cast<long long>(length), total = written_, expected = totalExpected_](
+    _written += static_cast<long long>(length);
+    post([chunk = static_cast<long long>(length), total = _written, expected = _totalExpected](
              UrlSession& session, UrlSessionTask& task) {
-        task.received_ = total;
-        if (auto delegate = session.delegate_) delegate->didWriteData(session, task, chunk, total, expected);
+        task._received = total;
+        if (auto delegate = session._delegate) delegate->didWriteData(session, task, chunk, total, expected);
     });
     return true;
 }
 
 void UrlSessionTask::onComplete(std::optional<Error> error) {
-    if (!error && status_ != 0 && (status_ < 200 || status_ > 299)) {
+    if (!error && _status != 0 && (_status < 200 || _status > 299)) {
         error = Error::url(Error::BadServerResponse,
-                           "HTTP " + std::to_string(status_) + " " + UrlResponse::localizedStringForStatusCode(status_));
+                           "HTTP " + std::to_string(_status) + " " + UrlResponse::localizedStringForStatusCode(_status));
     }
-    const bool hadFile = file_ != nullptr;
-    if (file_ && std::fflush(file_) != 0 && !error) {
-        error = Error::url(Error::CannotWriteToFile, "cannot write the download file " + tempFilePath_);
+    const bool hadFile = _file != nullptr;
+    if (_file && std::fflush(_file) != 0 && !error) {
+        error = Error::url(Error::CannotWriteToFile, "cannot write the download file " + _tempFilePath);
     }
     closeFile();
 
     std::optional<Bytes> resumeData;
-    if (producingResumeData_) resumeData = makeResumeData();
+    if (_producingResumeData) resumeData = makeResumeData();
     const bool keepFile = resumeData.has_value();
-    const std::string path = tempFilePath_;
+    const std::string path = _tempFilePath;
     auto removeFile = [path] {
         if (!path.empty()) std::remove(path.c_str());
     };
 
     post([error, resumeData, keepFile, hadFile, path, removeFile](UrlSession& session, UrlSessionTask& task) {
-        if (task.resumeDataCompletion_) {
-            auto completion = std::move(task.resumeDataCompletion_);
-            task.resumeDataCompletion_ = nullptr;
+        if (task._resumeDataCompletion) {
+            auto completion = std::move(task._resumeDataCompletion);
+            task._resumeDataCompletion = nullptr;
             completion(resumeData);
         }
-        auto delegate = session.delegate_;
-        if (!error && task.kind_ == Kind::Download && hadFile && delegate) {
+        auto delegate = session._delegate;
+        if (!error && task._kind == Kind::Download && hadFile && delegate) {
             delegate->didFinishDownloadingToURL(session, task, path);
         }
         if (!keepFile) removeFile();
@@ -242,19 +242,19 @@ void UrlSessionTask::onComplete(std::optional<Error> error) {
 }
 
 void UrlSessionTask::closeFile() {
-    if (file_) std::fclose(file_);
-    file_ = nullptr;
+    if (_file) std::fclose(_file);
+    _file = nullptr;
 }
 
 std::optional<UrlSessionTask::Bytes> UrlSessionTask::makeResumeData() const {
-    if (kind_ != Kind::Download || tempFilePath_.empty() || written_ <= 0) return std::nullopt;
+    if (_kind != Kind::Download || _tempFilePath.empty() || _written <= 0) return std::nullopt;
     // No status yet only when stopped before a resumed transfer's answer: the partial file still holds.
-    if (status_ != 0 && status_ != 200 && status_ != 206) return std::nullopt;
+    if (_status != 0 && _status != 200 && _status != 206) return std::nullopt;
     PlistValue::Dictionary record{
-        {kResumeURL, request_.url},
-        {kResumeTimeout, request_.timeoutInterval},
-        {kResumeTempFile, tempFilePath_.substr(tempFilePath_.rfind('/') + 1)},
-        {kResumeBytes, written_},
+        {kResumeURL, _request.url},
+        {kResumeTimeout, _request.timeoutInterval},
+        {kResumeTempFile, _tempFilePath.substr(_tempFilePath.rfind('/') + 1)},
+        {kResumeBytes, _written},
     };
     const std::string text = PropertyList::serialize(PlistValue(std::move(record)));
     return Bytes(text.begin(), text.end());
@@ -263,8 +263,8 @@ std::optional<UrlSessionTask::Bytes> UrlSessionTask::makeResumeData() const {
 void UrlSessionTask::post(std::function<void(UrlSession&, UrlSessionTask&)> event, bool evenIfCancelled) {
     auto self = shared_from_this();
     RunLoop::main().post([self, event = std::move(event), evenIfCancelled] {
-        std::shared_ptr<UrlSession> session = self->session_.lock();
-        if (!session || (self->cancelled_ && !evenIfCancelled)) return;
+        std::shared_ptr<UrlSession> session = self->_session.lock();
+        if (!session || (self->_cancelled && !evenIfCancelled)) return;
         event(*session, *self);
     });
 }
@@ -275,16 +275,16 @@ std::shared_ptr<UrlSession> UrlSession::sessionWithDelegate(std::shared_ptr<UrlS
     return std::make_shared<UrlSession>(std::move(delegate));
 }
 
-UrlSession::UrlSession(std::shared_ptr<UrlSessionDelegate> delegate) : delegate_(std::move(delegate)) {}
+UrlSession::UrlSession(std::shared_ptr<UrlSessionDelegate> delegate) : _delegate(std::move(delegate)) {}
 
 std::shared_ptr<UrlSessionTask> UrlSession::makeTask(UrlSessionTask::Kind kind, const UrlRequest& request) {
-    auto task = std::make_shared<UrlSessionTask>(weak_from_this(), kind, nextIdentifier_++, request);
-    if (invalidated_) {
-        task->startFailure_ = Error::url(Error::Cancelled, "the session has been invalidated");
-        task->cancelled_ = true;
-        task->post([](UrlSession&, UrlSessionTask& task) { task.onComplete(*task.startFailure_); }, true);
+    auto task = std::make_shared<UrlSessionTask>(weak_from_this(), kind, _nextIdentifier++, request);
+    if (_invalidated) {
+        task->_startFailure = Error::url(Error::Cancelled, "the session has been invalidated");
+        task->_cancelled = true;
+        task->post([](UrlSession&, UrlSessionTask& task) { task.onComplete(*task._startFailure); }, true);
     }
-    tasks_.push_back(task);
+    _tasks.push_back(task);
     return task;
 }
 
@@ -301,16 +301,16 @@ std::shared_ptr<UrlSessionTask> UrlSession::downloadTaskWithResumeData(const Byt
     if (!record) {
         log("host: resume data cannot be read");
         auto task = makeTask(UrlSessionTask::Kind::Download, UrlRequest());
-        if (!task->startFailure_) {
-            task->startFailure_ = Error::url(Error::CannotResumeDownload, "the resume data cannot be read");
+        if (!task->_startFailure) {
+            task->_startFailure = Error::url(Error::CannotResumeDownload, "the resume data cannot be read");
         }
         return task;
     }
     auto task = makeTask(UrlSessionTask::Kind::Download, record->request);
     const std::string path = Paths::temporary() + "/" + record->tempFileName;
     if (fileSize(path) >= record->offset) {
-        task->tempFilePath_ = path;
-        task->resumeOffset_ = record->offset;
+        task->_tempFilePath = path;
+        task->_resumeOffset = record->offset;
     } else {
         log("host: the partial download %s is gone; starting again", record->tempFileName.c_str());
     }
@@ -318,23 +318,23 @@ std::shared_ptr<UrlSessionTask> UrlSession::downloadTaskWithResumeData(const Byt
 }
 
 void UrlSession::invalidateAndCancel() {
-    if (invalidated_) return;
-    invalidated_ = true;
-    for (auto& task : std::vector<std::shared_ptr<UrlSessionTask>>(tasks_)) task->cancel();
+    if (_invalidated) return;
+    _invalidated = true;
+    for (auto& task : std::vector<std::shared_ptr<UrlSessionTask>>(_tasks)) task->cancel();
     releaseDelegateWhenIdle();
 }
 
 void UrlSession::taskDidComplete(UrlSessionTask& task) {
-    tasks_.erase(std::remove_if(tasks_.begin(), tasks_.end(),
+    _tasks.erase(std::remove_if(_tasks.begin(), _tasks.end(),
                                 [&task](const std::shared_ptr<UrlSessionTask>& t) { return t.get() == &task; }),
-                 tasks_.end());
+                 _tasks.end());
     releaseDelegateWhenIdle();
 }
 
 void UrlSession::releaseDelegateWhenIdle() {
-    if (!invalidated_ || !tasks_.empty() || !delegate_) return;
+    if (!_invalidated || !_tasks.empty() || !_delegate) return;
     // Later on the main queue: the delegate may be the caller of invalidateAndCancel.
-    RunLoop::main().post([self = shared_from_this()] { self->delegate_.reset(); });
+    RunLoop::main().post([self = shared_from_this()] { self->_delegate.reset(); });
 }
 
 }  // namespace host

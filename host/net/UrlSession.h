@@ -49,11 +49,11 @@ public:
     // The expected byte count before the response says, or when it never does.
     static constexpr long long kTransferSizeUnknown = -1;
 
-    Kind kind() const { return kind_; }
-    unsigned long taskIdentifier() const { return identifier_; }
-    const UrlRequest& originalRequest() const { return request_; }
-    long long countOfBytesExpectedToReceive() const { return expected_; }
-    long long countOfBytesReceived() const { return received_; }
+    Kind kind() const { return _kind; }
+    unsigned long taskIdentifier() const { return _identifier; }
+    const UrlRequest& originalRequest() const { return _request; }
+    long long countOfBytesExpectedToReceive() const { return _expected; }
+    long long countOfBytesReceived() const { return _received; }
 
     // Starts the transfer (only the first call does anything).
     void resume();
@@ -78,27 +78,27 @@ private:
     // Runs `event` on the main queue unless the task was cancelled in between (completion always runs).
     void post(std::function<void(UrlSession&, UrlSessionTask&)> event, bool evenIfCancelled = false);
 
-    std::weak_ptr<UrlSession> session_;
-    Kind kind_;
-    unsigned long identifier_;
-    UrlRequest request_;
-    long long expected_ = kTransferSizeUnknown;
-    long long received_ = 0;
-    bool started_ = false;
-    bool cancelled_ = false;
-    std::shared_ptr<UrlTransfer> transfer_;
-    std::function<void(std::optional<Bytes>)> resumeDataCompletion_;
+    std::weak_ptr<UrlSession> _session;
+    Kind _kind;
+    unsigned long _identifier;
+    UrlRequest _request;
+    long long _expected = kTransferSizeUnknown;
+    long long _received = 0;
+    bool _started = false;
+    bool _cancelled = false;
+    std::shared_ptr<UrlTransfer> _transfer;
+    std::function<void(std::optional<Bytes>)> _resumeDataCompletion;
     // Set for a task made from resume data that cannot be used.
-    std::optional<Error> startFailure_;
+    std::optional<Error> _startFailure;
 
     // Download file, used on the transfer thread once the transfer runs.
-    std::string tempFilePath_;
-    std::FILE* file_ = nullptr;
-    long long resumeOffset_ = 0;
-    long long written_ = 0;
-    long long totalExpected_ = kTransferSizeUnknown;
-    long status_ = 0;
-    std::atomic<bool> producingResumeData_{false};
+    std::string _tempFilePath;
+    std::FILE* _file = nullptr;
+    long long _resumeOffset = 0;
+    long long _written = 0;
+    long long _totalExpected = kTransferSizeUnknown;
+    long _status = 0;
+    std::atomic<bool> _producingResumeData{false};
 };
 
 // The platform's URL transfer service with the default configuration: tasks run on the transfer
@@ -132,10 +132,10 @@ private:
     void taskDidComplete(UrlSessionTask& task);
     void releaseDelegateWhenIdle();
 
-    std::shared_ptr<UrlSessionDelegate> delegate_;
-    std::vector<std::shared_ptr<UrlSessionTask>> tasks_;
-    unsigned long nextIdentifier_ = 1;
-    bool invalidated_ = false;
+    std::shared_ptr<UrlSessionDelegate> _delegate;
+    std::vector<std::shared_ptr<UrlSessionTask>> _tasks;
+    unsigned long _nextIdentifier = 1;
+    bool _invalidated = false;
 };
 
 }  // namespace host

@@ -63,35 +63,35 @@ public:
 
     void add(std::shared_ptr<UrlTransfer> transfer) {
         {
-            std::lock_guard<std::mutex> lock(mutex_);
-            incoming_.push_back(std::move(transfer));
+            std::lock_guard<std::mutex> lock(_mutex);
+            _incoming.push_back(std::move(transfer));
         }
         wake();
     }
 
-    void wake() { curl_multi_wakeup(multi_); }
+    void wake() { curl_multi_wakeup(_multi); }
 
 private:
     UrlTransferThread() {
         // Completions post to the main queue: the run loop must outlive this thread's shutdown at exit.
         RunLoop::main();
         curl_global_init(CURL_GLOBAL_DEFAULT);
-        multi_ = curl_multi_init();
-        thread_ = std::thread([this] { run(); });
+        _multi = curl_multi_init();
+        _thread = std::thread([this] { run(); });
     }
 
     ~UrlTransferThread() {
         {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stopping_ = true;
+            std::lock_guard<std::mutex> lock(_mutex);
+            _stopping = true;
         }
         wake();
-        thread_.join();
+        _thread.join();
         // Transfers still running at exit are dropped without being reported.
-        for (auto& [raw, transfer] : active_) curl_multi_remove_handle(multi_, transfer->easy_);
-        active_.clear();
-        incoming_.clear();
-        curl_multi_cleanup(multi_);
+        for (auto& [raw, transfer] : _active) curl_multi_remove_handle(_multi, transfer->_easy);
+        _active.clear();
+        _incoming.clear();
+        curl_multi_cleanup(_multi);
         curl_global_cleanup();
     }
 
@@ -99,28 +99,28 @@ private:
         std::vector<std::shared_ptr<UrlTransfer>> arrived;
         while (true) {
             {
-                std::lock_guard<std::mutex> lock(mutex_);
-                if (stopping_) return;
-                arrived.swap(incoming_);
+                std::lock_guard<std::mutex> lock(_mutex);
+                if (_stopping) return;
+                arrived.swap(_incoming);
             }
             for (auto& transfer : arrived) begin(std::move(transfer));
             arrived.clear();
 
             int running = 0;
-            curl_multi_perform(multi_, &running);
+            curl_multi_perform(_multi, &running);
             int queued = 0;
-            while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+            while (CURLMsg* message = curl_multi_info_read(_multi, &queued)) {
                 if (message->msg != CURLMSG_DONE) continue;
                 void* raw = nullptr;
                 curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &raw);
                 endWithCode(static_cast<UrlTransfer*>(raw), message->data.result);
             }
-            curl_multi_poll(multi_, nullptr, 0, checkStalledTransfers(), nullptr);
+            curl_multi_poll(_multi, nullptr, 0, checkStalledTransfers(), nullptr);
         }
     }
 
     void begin(std::shared_ptr<UrlTransfer> transfer) {
-        if (transfer->cancelled_) {
+        if (transfer->_cancelled) {
             transfer->finish(Error::url(Error::Cancelled, "cancelled"));
             return;
         }
@@ -129,23 +129,23 @@ private:
             transfer->finish(failure);
             return;
         }
-        transfer->startedAt_ = steadySeconds();
-        curl_multi_add_handle(multi_, transfer->easy_);
-        active_.emplace(transfer.get(), std::move(transfer));
+        transfer->_startedAt = steadySeconds();
+        curl_multi_add_handle(_multi, transfer->_easy);
+        _active.emplace(transfer.get(), std::move(transfer));
     }
 
     void end(UrlTransfer* raw, std::optional<Error> error) {
-        auto found = active_.find(raw);
-        if (found == active_.end()) return;
+        auto found = _active.find(raw);
+        if (found == _active.end()) return;
         std::shared_ptr<UrlTransfer> transfer = std::move(found->second);
-        active_.erase(found);
-        curl_multi_remove_handle(multi_, transfer->easy_);
+        _active.erase(found);
+        curl_multi_remove_handle(_multi, transfer->_easy);
         transfer->finish(std::move(error));
     }
 
     void endWithCode(UrlTransfer* raw, CURLcode code) {
-        auto found = active_.find(raw);
-        if (found == active_.end()) return;
+        auto found = _active.find(raw);
+        if (found == _active.end()) return;
         end(raw, found->second->errorFor(code));
     }
 
@@ -153,14 +153,14 @@ private:
     // the guarantee should it not); answers how long the thread may sleep before the next look, in
     // milliseconds.
     int checkStalledTransfers() {
-        if (active_.empty()) return 1000;
+        if (_active.empty()) return 1000;
         const double now = steadySeconds();
         double sleep = 0.25;
         std::vector<std::pair<UrlTransfer*, Error>> ended;
-        for (auto& [raw, transfer] : active_) {
-            const double elapsed = now - transfer->startedAt_;
+        for (auto& [raw, transfer] : _active) {
+            const double elapsed = now - transfer->_startedAt;
             const double limit = transfer->deadline();
-            if (transfer->cancelled_) {
+            if (transfer->_cancelled) {
                 ended.emplace_back(raw, Error::url(Error::Cancelled, "cancelled"));
             } else if (limit > 0 && elapsed >= limit) {
                 ended.emplace_back(raw, Error::url(Error::TimedOut, "The request timed out."));
@@ -172,20 +172,20 @@ private:
         return std::max(1, static_cast<int>(sleep * 1000.0 + 0.5));
     }
 
-    std::mutex mutex_;
-    std::vector<std::shared_ptr<UrlTransfer>> incoming_;
-    bool stopping_ = false;
-    CURLM* multi_ = nullptr;
-    std::unordered_map<UrlTransfer*, std::shared_ptr<UrlTransfer>> active_;
-    std::thread thread_;
+    std::mutex _mutex;
+    std::vector<std::shared_ptr<UrlTransfer>> _incoming;
+    bool _stopping = false;
+    CURLM* _multi = nullptr;
+    std::unordered_map<UrlTransfer*, std::shared_ptr<UrlTransfer>> _active;
+    std::thread _thread;
 };
 
 UrlTransfer::UrlTransfer(Settings settings, Handlers handlers)
-    : settings_(std::move(settings)), handlers_(std::move(handlers)) {}
+    : _settings(std::move(settings)), _handlers(std::move(handlers)) {}
 
 UrlTransfer::~UrlTransfer() {
-    if (easy_) curl_easy_cleanup(easy_);
-    curl_slist_free_all(headerList_);
+    if (_easy) curl_easy_cleanup(_easy);
+    curl_slist_free_all(_headerList);
 }
 
 std::shared_ptr<UrlTransfer> UrlTransfer::start(Settings settings, Handlers handlers) {
@@ -211,39 +211,39 @@ std::optional<Error> UrlTransfer::perform(Settings settings, Handlers handlers) 
 }
 
 void UrlTransfer::cancel() {
-    cancelled_ = true;
+    _cancelled = true;
     UrlTransferThread::shared().wake();
 }
 
 bool UrlTransfer::open(Error& failure) {
-    easy_ = curl_easy_init();
-    if (!easy_) {
+    _easy = curl_easy_init();
+    if (!_easy) {
         failure = Error::url(Error::Unknown, "cannot create a transfer");
         return false;
     }
-    const UrlRequest& request = settings_.request;
+    const UrlRequest& request = _settings.request;
     for (const auto& [field, value] : request.headerFields) {
         // A field that would smuggle a line break into the request is dropped.
         if (field.find_first_of("\r\n:") != std::string::npos || value.find_first_of("\r\n") != std::string::npos) {
             log("host: header field \"%s\" dropped: not a single line", field.c_str());
             continue;
         }
-        headerList_ = curl_slist_append(headerList_, (field + ": " + value).c_str());
+        _headerList = curl_slist_append(_headerList, (field + ": " + value).c_str());
     }
-    if (settings_.resumeOffset > 0) {
-        headerList_ = curl_slist_append(headerList_,
-                                        ("Range: bytes=" + std::to_string(settings_.resumeOffset) + "-").c_str());
+    if (_settings.resumeOffset > 0) {
+        _headerList = curl_slist_append(_headerList,
+                                        ("Range: bytes=" + std::to_string(_settings.resumeOffset) + "-").c_str());
     }
-    for (const Bytes& der : settings_.anchorCertificates) {
-        if (!appendPem(der, anchorsPem_)) {
+    for (const Bytes& der : _settings.anchorCertificates) {
+        if (!appendPem(der, _anchorsPem)) {
             failure = Error::url(Error::SecureConnectionFailed, "an anchor certificate is not valid DER");
             return false;
         }
     }
 
-    CURL* easy = easy_;
+    CURL* easy = _easy;
     curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText_);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, _errorText);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -252,21 +252,21 @@ bool UrlTransfer::open(Error& failure) {
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 16L);
     curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(easy, CURLOPT_USERAGENT, "Fern");
-    if (headerList_) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList_);
+    if (_headerList) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, _headerList);
     if (request.timeoutInterval > 0) {
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, milliseconds(request.timeoutInterval));
     }
     if (deadline() > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, milliseconds(deadline()));
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!anchorsPem_.empty()) {
+    if (!_anchorsPem.empty()) {
         // Only the anchors: the system's store must not widen a pinned trust.
-        curl_blob blob{anchorsPem_.data(), anchorsPem_.size(), CURL_BLOB_NOCOPY};
+        curl_blob blob{_anchorsPem.data(), _anchorsPem.size(), CURL_BLOB_NOCOPY};
         curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
         curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
         curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
     }
-    if (settings_.connectOnly) {
+    if (_settings.connectOnly) {
         curl_easy_setopt(easy, CURLOPT_CONNECT_ONLY, 1L);
     } else {
         curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &UrlTransfer::headerCallback);
@@ -278,24 +278,24 @@ bool UrlTransfer::open(Error& failure) {
 }
 
 void UrlTransfer::finish(std::optional<Error> error) {
-    if (cancelled_ && error) error = Error::url(Error::Cancelled, "cancelled");
+    if (_cancelled && error) error = Error::url(Error::Cancelled, "cancelled");
     // The handlers may hold the objects that hold this transfer: let go of them once done.
-    Handlers handlers = std::move(handlers_);
-    handlers_ = Handlers();
+    Handlers handlers = std::move(_handlers);
+    _handlers = Handlers();
     if (handlers.complete) handlers.complete(error);
 }
 
 double UrlTransfer::deadline() const {
-    const double limit = settings_.totalTimeout > 0 ? settings_.totalTimeout : settings_.request.timeoutInterval;
+    const double limit = _settings.totalTimeout > 0 ? _settings.totalTimeout : _settings.request.timeoutInterval;
     return limit > 0 ? limit : 0;
 }
 
 std::optional<Error> UrlTransfer::errorFor(int curlCode) const {
     const auto code = static_cast<CURLcode>(curlCode);
     if (code == CURLE_OK) return std::nullopt;
-    if (cancelled_) return Error::url(Error::Cancelled, "cancelled");
-    if (failure_) return failure_;
-    const std::string text = errorText_[0] ? errorText_ : curl_easy_strerror(code);
+    if (_cancelled) return Error::url(Error::Cancelled, "cancelled");
+    if (_failure) return _failure;
+    const std::string text = _errorText[0] ? _errorText : curl_easy_strerror(code);
     switch (code) {
         case CURLE_UNSUPPORTED_PROTOCOL: return Error::url(Error::UnsupportedURL, text);
         case CURLE_URL_MALFORMAT: return Error::url(Error::BadURL, text);
@@ -322,44 +322,44 @@ std::optional<Error> UrlTransfer::errorFor(int curlCode) const {
 }
 
 size_t UrlTransfer::onHeaderLine(const char* line, size_t length) {
-    if (cancelled_) return 0;
+    if (_cancelled) return 0;
     const char* end = line + length;
     if (length >= 5 && std::strncmp(line, "HTTP/", 5) == 0) {
-        pending_ = UrlResponse();
-        hasStatusLine_ = true;
+        _pending = UrlResponse();
+        _hasStatusLine = true;
         const char* space = std::find(line, end, ' ');
-        pending_.statusCode = space < end ? std::strtol(space + 1, nullptr, 10) : 0;
+        _pending.statusCode = space < end ? std::strtol(space + 1, nullptr, 10) : 0;
         return length;
     }
-    if (!hasStatusLine_) return length;
+    if (!_hasStatusLine) return length;
     if (trimmed(line, end).empty()) {
-        hasStatusLine_ = false;
-        const long status = pending_.statusCode;
+        _hasStatusLine = false;
+        const long status = _pending.statusCode;
         // Interim responses and the redirects libcurl follows are not the answer.
         if (status < 200) return length;
-        if (status >= 300 && status < 400 && !pending_.valueForHTTPHeaderField("Location").empty()) return length;
+        if (status >= 300 && status < 400 && !_pending.valueForHTTPHeaderField("Location").empty()) return length;
         char* effective = nullptr;
-        curl_easy_getinfo(easy_, CURLINFO_EFFECTIVE_URL, &effective);
-        pending_.url = effective ? effective : settings_.request.url;
-        const std::string declared = pending_.valueForHTTPHeaderField("Content-Length");
+        curl_easy_getinfo(_easy, CURLINFO_EFFECTIVE_URL, &effective);
+        _pending.url = effective ? effective : _settings.request.url;
+        const std::string declared = _pending.valueForHTTPHeaderField("Content-Length");
         const auto isDigit = [](unsigned char c) { return c >= '0' && c <= '9'; };
         if (!declared.empty() && declared.size() < 19 && std::all_of(declared.begin(), declared.end(), isDigit)) {
-            pending_.expectedContentLength = std::stoll(declared);
+            _pending.expectedContentLength = std::stoll(declared);
         }
-        if (handlers_.response) handlers_.response(pending_);
+        if (_handlers.response) _handlers.response(_pending);
         return length;
     }
     const char* colon = std::find(line, end, ':');
-    if (colon < end) pending_.allHeaderFields.emplace_back(trimmed(line, colon), trimmed(colon + 1, end));
+    if (colon < end) _pending.allHeaderFields.emplace_back(trimmed(line, colon), trimmed(colon + 1, end));
     return length;
 }
 
 size_t UrlTransfer::onBody(const char* bytes, size_t length) {
-    if (cancelled_) return 0;
-    if (!handlers_.data) return length;
+    if (_cancelled) return 0;
+    if (!_handlers.data) return length;
     Error failure = Error::url(Error::CannotWriteToFile, "the data could not be kept");
-    if (handlers_.data(bytes, length, failure)) return length;
-    failure_ = failure;
+    if (_handlers.data(bytes, length, failure)) return length;
+    _failure = failure;
     return 0;
 }
 

@@ -78,18 +78,18 @@ private:
     static size_t headerCallback(char* line, size_t size, size_t count, void* transfer);
     static size_t writeCallback(char* bytes, size_t size, size_t count, void* transfer);
 
-    Settings settings_;
-    Handlers handlers_;
-    void* easy_ = nullptr;
-    curl_slist* headerList_ = nullptr;
-    std::string anchorsPem_;
-    char errorText_[256] = {};
+    Settings _settings;
+    Handlers _handlers;
+    void* _easy = nullptr;
+    curl_slist* _headerList = nullptr;
+    std::string _anchorsPem;
+    char _errorText[256] = {};
 
-    UrlResponse pending_;
-    bool hasStatusLine_ = false;
-    std::optional<Error> failure_;
-    double startedAt_ = 0;
-    std::atomic<bool> cancelled_{false};
+    UrlResponse _pending;
+    bool _hasStatusLine = false;
+    std::optional<Error> _failure;
+    double _startedAt = 0;
+    std::atomic<bool> _cancelled{false};
 };
 
 }  // namespace host

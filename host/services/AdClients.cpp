@@ -34,92 +34,92 @@ BannerView::BannerView(Size size, unsigned flags) : View({{0, 0}, size}) {
 }
 
 BannerView::~BannerView() {
-    *alive_ = false;
+    *_alive = false;
 }
 
 void BannerView::loadRequest(const Request&) {
-    ++loadCount_;
-    std::weak_ptr<bool> alive = alive_;
+    ++_loadCount;
+    std::weak_ptr<bool> alive = _alive;
     dispatchMain([this, alive] {
         auto token = alive.lock();
-        if (!token || !*token || !delegate_) return;
+        if (!token || !*token || !_delegate) return;
         if (fills) {
-            delegate_->adViewDidReceiveAd(*this);
+            _delegate->adViewDidReceiveAd(*this);
         } else {
-            delegate_->adViewDidFailToReceiveAd(*this, noFill());
+            _delegate->adViewDidFailToReceiveAd(*this, noFill());
         }
     });
 }
 
 void BannerView::openAndCloseFullScreen() {
-    if (!delegate_) return;
-    delegate_->adViewWillPresentScreen(*this);
-    delegate_->adViewWillDismissScreen(*this);
-    delegate_->adViewDidDismissScreen(*this);
+    if (!_delegate) return;
+    _delegate->adViewWillPresentScreen(*this);
+    _delegate->adViewWillDismissScreen(*this);
+    _delegate->adViewDidDismissScreen(*this);
 }
 
 const std::vector<Interstitial*>& Interstitial::live() {
     return liveInterstitials();
 }
 
-Interstitial::Interstitial(std::string adUnitID) : adUnitID_(std::move(adUnitID)) {
+Interstitial::Interstitial(std::string adUnitID) : _adUnitID(std::move(adUnitID)) {
     liveInterstitials().push_back(this);
 }
 
 Interstitial::~Interstitial() {
-    *alive_ = false;
+    *_alive = false;
     auto& all = liveInterstitials();
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
 }
 
 void Interstitial::loadRequest(const Request&) {
     ++loadsStarted;
-    std::weak_ptr<bool> alive = alive_;
+    std::weak_ptr<bool> alive = _alive;
     dispatchMain([this, alive] {
         auto token = alive.lock();
         if (!token || !*token) return;
         if (fills) {
-            ready_ = true;
-        } else if (delegate_) {
-            delegate_->interstitialDidFailToReceiveAd(*this, noFill());
+            _ready = true;
+        } else if (_delegate) {
+            _delegate->interstitialDidFailToReceiveAd(*this, noFill());
         }
     });
 }
 
 void Interstitial::presentFromRootViewController(ViewController*) {
-    if (!ready_ || shown_) return;
-    shown_ = true;
-    ready_ = false;
-    if (delegate_) delegate_->interstitialWillPresentScreen(*this);
+    if (!_ready || _shown) return;
+    _shown = true;
+    _ready = false;
+    if (_delegate) _delegate->interstitialWillPresentScreen(*this);
 }
 
 void Interstitial::close() {
-    if (!shown_) return;
-    shown_ = false;
-    if (delegate_) delegate_->interstitialDidDismissScreen(*this);
+    if (!_shown) return;
+    _shown = false;
+    if (_delegate) _delegate->interstitialDidDismissScreen(*this);
 }
 
 MogoBannerView::MogoBannerView(std::string key, int bannerType, MogoDelegate* delegate, bool)
     : View({{0, 0}, {Device::current().idiom == Idiom::Pad ? 728.0 : 320.0, bannerType == 2 ? 90.0 : 50.0}}),
-      key_(std::move(key)),
-      bannerType_(bannerType),
-      delegate_(delegate) {}
+      _key(std::move(key)),
+      _bannerType(bannerType),
+      _delegate(delegate) {}
 
 void MogoBannerView::deleteAd() {
-    if (delegate_) delegate_->adsMoGoDeleteAd();
+    if (_delegate) _delegate->adsMoGoDeleteAd();
 }
 
 void MogoInterstitial::interstitialShow(bool) {
-    ++showRequests_;
-    if (!fills || shown_) return;
-    shown_ = true;
-    if (delegate_) delegate_->adsMoGoInterstitialAdWillPresent();
+    ++_showRequests;
+    if (!fills || _shown) return;
+    _shown = true;
+    if (_delegate) _delegate->adsMoGoInterstitialAdWillPresent();
 }
 
 void MogoInterstitial::close() {
-    if (!shown_) return;
-    shown_ = false;
-    if (delegate_) delegate_->adsMoGoInterstitialAdDidDismiss();
+    if (!_shown) return;
+    _shown = false;
+    if (_delegate) _delegate->adsMoGoInterstitialAdDidDismiss();
 }
 
 MogoInterstitialManager& MogoInterstitialManager::shareInstance() {
@@ -128,7 +128,7 @@ MogoInterstitialManager& MogoInterstitialManager::shareInstance() {
 }
 
 MogoInterstitial* MogoInterstitialManager::adsMogoInterstitialByAppKey(const std::string& key) {
-    std::unique_ptr<MogoInterstitial>& slot = interstitials_[key];
+    std::unique_ptr<MogoInterstitial>& slot = _interstitials[key];
     if (!slot) slot = std::make_unique<MogoInterstitial>(key);
     return slot.get();
 }
@@ -139,31 +139,31 @@ UnityAds& UnityAds::sharedInstance() {
 }
 
 bool UnityAds::startWithGameId(const std::string& gameId, ViewController*) {
-    gameId_ = gameId;
+    _gameId = gameId;
     return true;
 }
 
 bool UnityAds::show() {
-    if (!canShow_) return false;
-    ++showCount_;
-    if (delegate_) delegate_->unityAdsVideoStarted();
+    if (!_canShow) return false;
+    ++_showCount;
+    if (_delegate) _delegate->unityAdsVideoStarted();
     return true;
 }
 
 void UnityAds::completeFetch() {
-    if (delegate_) delegate_->unityAdsFetchCompleted();
+    if (_delegate) _delegate->unityAdsFetchCompleted();
 }
 
 void UnityAds::failFetch() {
-    if (delegate_) delegate_->unityAdsFetchFailed();
+    if (_delegate) _delegate->unityAdsFetchFailed();
 }
 
 void UnityAds::completeVideo(bool skipped) {
-    if (delegate_) delegate_->unityAdsVideoCompleted("reward", skipped);
+    if (_delegate) _delegate->unityAdsVideoCompleted("reward", skipped);
 }
 
 void UnityAds::hideVideo() {
-    if (delegate_) delegate_->unityAdsDidHide();
+    if (_delegate) _delegate->unityAdsDidHide();
 }
 
 void UnityAds::reset() {
@@ -176,28 +176,28 @@ VungleSDK& VungleSDK::sharedSDK() {
 }
 
 bool VungleSDK::playAd(ViewController*, const Dictionary& options, Error* error) {
-    lastOptions_ = options;
-    if (!playable_) {
+    _lastOptions = options;
+    if (!_playable) {
         if (error) *error = Error("com.vungle", 1, "No ad is playable.");
         return false;
     }
-    if (delegate_) delegate_->vungleSDKwillShowAd();
+    if (_delegate) _delegate->vungleSDKwillShowAd();
     return true;
 }
 
 void VungleSDK::setPlayable(bool playable) {
-    playable_ = playable;
-    if (delegate_) delegate_->vungleSDKAdPlayableChanged(playable);
+    _playable = playable;
+    if (_delegate) _delegate->vungleSDKAdPlayableChanged(playable);
 }
 
 void VungleSDK::closeAd(bool completedView, bool productSheet) {
-    if (!delegate_) return;
-    delegate_->vungleSDKwillCloseAdWithViewInfo(
+    if (!_delegate) return;
+    _delegate->vungleSDKwillCloseAdWithViewInfo(
         {{"completedView", completedView ? "1" : "0"}, {"didDownload", productSheet ? "1" : "0"}}, productSheet);
 }
 
 void VungleSDK::closeProductSheet() {
-    if (delegate_) delegate_->vungleSDKwillCloseProductSheet();
+    if (_delegate) _delegate->vungleSDKwillCloseProductSheet();
 }
 
 void VungleSDK::reset() {

@@ -46,22 +46,22 @@ public:
 
     BannerView(Size size, unsigned flags);
     ~BannerView() override;
-    const std::string& adUnitID() const { return adUnitID_; }
-    void setAdUnitID(std::string id) { adUnitID_ = std::move(id); }
-    void setDelegate(BannerViewDelegate* delegate) { delegate_ = delegate; }
-    void setRootViewController(ViewController* controller) { rootViewController_ = controller; }
-    ViewController* rootViewController() const { return rootViewController_; }
+    const std::string& adUnitID() const { return _adUnitID; }
+    void setAdUnitID(std::string id) { _adUnitID = std::move(id); }
+    void setDelegate(BannerViewDelegate* delegate) { _delegate = delegate; }
+    void setRootViewController(ViewController* controller) { _rootViewController = controller; }
+    ViewController* rootViewController() const { return _rootViewController; }
     void loadRequest(const Request& request);
-    int loadCount() const { return loadCount_; }
+    int loadCount() const { return _loadCount; }
     // The user opens the ad's full screen and comes back from it.
     void openAndCloseFullScreen();
 
 private:
-    std::string adUnitID_;
-    BannerViewDelegate* delegate_ = nullptr;
-    ViewController* rootViewController_ = nullptr;
-    int loadCount_ = 0;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::string _adUnitID;
+    BannerViewDelegate* _delegate = nullptr;
+    ViewController* _rootViewController = nullptr;
+    int _loadCount = 0;
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
 class Interstitial;
@@ -84,21 +84,21 @@ public:
     ~Interstitial();
     Interstitial(const Interstitial&) = delete;
     Interstitial& operator=(const Interstitial&) = delete;
-    const std::string& adUnitID() const { return adUnitID_; }
-    void setDelegate(InterstitialDelegate* delegate) { delegate_ = delegate; }
+    const std::string& adUnitID() const { return _adUnitID; }
+    void setDelegate(InterstitialDelegate* delegate) { _delegate = delegate; }
     void loadRequest(const Request& request);
-    bool isReady() const { return ready_; }
-    bool isShown() const { return shown_; }
+    bool isReady() const { return _ready; }
+    bool isShown() const { return _shown; }
     void presentFromRootViewController(ViewController* controller);
     // The user closes the shown ad.
     void close();
 
 private:
-    std::string adUnitID_;
-    InterstitialDelegate* delegate_ = nullptr;
-    bool ready_ = false;
-    bool shown_ = false;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::string _adUnitID;
+    InterstitialDelegate* _delegate = nullptr;
+    bool _ready = false;
+    bool _shown = false;
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
 // --- The ad-mediation client ---
@@ -128,20 +128,20 @@ public:
     static constexpr int kPlacementBottomCenter = 128;
 
     MogoBannerView(std::string key, int bannerType, MogoDelegate* delegate, bool autoScale);
-    const std::string& key() const { return key_; }
-    int bannerType() const { return bannerType_; }
-    int placementCode() const { return placementCode_; }
-    void setAdsMoGoViewTypeCode(int code) { placementCode_ = code; }
-    void setWebBrowserDelegate(MogoWebBrowserDelegate* delegate) { webBrowserDelegate_ = delegate; }
+    const std::string& key() const { return _key; }
+    int bannerType() const { return _bannerType; }
+    int placementCode() const { return _placementCode; }
+    void setAdsMoGoViewTypeCode(int code) { _placementCode = code; }
+    void setWebBrowserDelegate(MogoWebBrowserDelegate* delegate) { _webBrowserDelegate = delegate; }
     // The client takes its ad down (the facade shows the banner again).
     void deleteAd();
 
 private:
-    std::string key_;
-    int bannerType_;
-    MogoDelegate* delegate_;
-    MogoWebBrowserDelegate* webBrowserDelegate_ = nullptr;
-    int placementCode_ = 0;
+    std::string _key;
+    int _bannerType;
+    MogoDelegate* _delegate;
+    MogoWebBrowserDelegate* _webBrowserDelegate = nullptr;
+    int _placementCode = 0;
 };
 
 class MogoInterstitial {
@@ -149,23 +149,23 @@ public:
     // Whether a show finds an ad to show.
     static bool fills;
 
-    explicit MogoInterstitial(std::string key) : key_(std::move(key)) {}
-    void setDelegate(MogoDelegate* delegate) { delegate_ = delegate; }
-    void setWebBrowserDelegate(MogoWebBrowserDelegate* delegate) { webBrowserDelegate_ = delegate; }
+    explicit MogoInterstitial(std::string key) : _key(std::move(key)) {}
+    void setDelegate(MogoDelegate* delegate) { _delegate = delegate; }
+    void setWebBrowserDelegate(MogoWebBrowserDelegate* delegate) { _webBrowserDelegate = delegate; }
     // Whether the client holds an ad it can show now.
-    bool isReady() const { return fills && !shown_; }
+    bool isReady() const { return fills && !_shown; }
     void interstitialShow(bool isLoad);
-    int showRequests() const { return showRequests_; }
-    bool isShown() const { return shown_; }
+    int showRequests() const { return _showRequests; }
+    bool isShown() const { return _shown; }
     // The user closes the shown ad.
     void close();
 
 private:
-    std::string key_;
-    MogoDelegate* delegate_ = nullptr;
-    MogoWebBrowserDelegate* webBrowserDelegate_ = nullptr;
-    int showRequests_ = 0;
-    bool shown_ = false;
+    std::string _key;
+    MogoDelegate* _delegate = nullptr;
+    MogoWebBrowserDelegate* _webBrowserDelegate = nullptr;
+    int _showRequests = 0;
+    bool _shown = false;
 };
 
 class MogoInterstitialManager {
@@ -175,7 +175,7 @@ public:
     MogoInterstitial* adsMogoInterstitialByAppKey(const std::string& key);
 
 private:
-    std::map<std::string, std::unique_ptr<MogoInterstitial>> interstitials_;
+    std::map<std::string, std::unique_ptr<MogoInterstitial>> _interstitials;
 };
 
 // --- The first rewarded-video client ---
@@ -193,34 +193,34 @@ public:
 class UnityAds {
 public:
     static UnityAds& sharedInstance();
-    void setDelegate(UnityAdsDelegate* delegate) { delegate_ = delegate; }
-    void setDebugMode(bool on) { debugMode_ = on; }
-    void setTestMode(bool on) { testMode_ = on; }
+    void setDelegate(UnityAdsDelegate* delegate) { _delegate = delegate; }
+    void setDebugMode(bool on) { _debugMode = on; }
+    void setTestMode(bool on) { _testMode = on; }
     bool startWithGameId(const std::string& gameId, ViewController* controller);
-    bool canShow() const { return canShow_; }
+    bool canShow() const { return _canShow; }
     // Starts the video (told at once) when one can be shown.
     bool show();
 
     // The script: the first fetch ends, the answer to canShow, and how a started video ends.
     void completeFetch();
     void failFetch();
-    void setCanShow(bool can) { canShow_ = can; }
+    void setCanShow(bool can) { _canShow = can; }
     void completeVideo(bool skipped);
     void hideVideo();
-    const std::string& gameId() const { return gameId_; }
-    bool debugMode() const { return debugMode_; }
-    bool testMode() const { return testMode_; }
-    int showCount() const { return showCount_; }
+    const std::string& gameId() const { return _gameId; }
+    bool debugMode() const { return _debugMode; }
+    bool testMode() const { return _testMode; }
+    int showCount() const { return _showCount; }
     // Back to a fresh client.
     void reset();
 
 private:
-    UnityAdsDelegate* delegate_ = nullptr;
-    std::string gameId_;
-    bool debugMode_ = true;
-    bool testMode_ = true;
-    bool canShow_ = false;
-    int showCount_ = 0;
+    UnityAdsDelegate* _delegate = nullptr;
+    std::string _gameId;
+    bool _debugMode = true;
+    bool _testMode = true;
+    bool _canShow = false;
+    int _showCount = 0;
 };
 
 // --- The second rewarded-video client ---
@@ -246,9 +246,9 @@ public:
 class VungleSDK {
 public:
     static VungleSDK& sharedSDK();
-    void setDelegate(VungleSDKDelegate* delegate) { delegate_ = delegate; }
-    void startWithAppId(const std::string& appId) { appId_ = appId; }
-    bool isAdPlayable() const { return playable_; }
+    void setDelegate(VungleSDKDelegate* delegate) { _delegate = delegate; }
+    void startWithAppId(const std::string& appId) { _appId = appId; }
+    bool isAdPlayable() const { return _playable; }
     // False with an error when nothing is playable; else the ad starts (told at once).
     bool playAd(ViewController* controller, const Dictionary& options, Error* error);
 
@@ -256,15 +256,15 @@ public:
     void setPlayable(bool playable);
     void closeAd(bool completedView, bool productSheet);
     void closeProductSheet();
-    const std::string& appId() const { return appId_; }
-    const Dictionary& lastOptions() const { return lastOptions_; }
+    const std::string& appId() const { return _appId; }
+    const Dictionary& lastOptions() const { return _lastOptions; }
     void reset();
 
 private:
-    VungleSDKDelegate* delegate_ = nullptr;
-    std::string appId_;
-    bool playable_ = false;
-    Dictionary lastOptions_;
+    VungleSDKDelegate* _delegate = nullptr;
+    std::string _appId;
+    bool _playable = false;
+    Dictionary _lastOptions;
 };
 
 }  // namespace host::ads

@@ -23,33 +23,33 @@ Analytics& Analytics::shared() {
 }
 
 void Analytics::startWithAppkey(const std::string& appKey, int reportPolicy, const std::string& channelId) {
-    started_ = true;
-    appKey_ = appKey;
-    reportPolicy_ = reportPolicy;
-    channelId_ = channelId;
+    _started = true;
+    _appKey = appKey;
+    _reportPolicy = reportPolicy;
+    _channelId = channelId;
 }
 
 void Analytics::event(const std::string& eventId) {
-    events_.push_back(eventId);
+    _events.push_back(eventId);
     log("analytics: event \"%s\"", eventId.c_str());
 }
 
 void Analytics::updateOnlineConfig() {
-    clientParameters_ = served();
+    _clientParameters = served();
 }
 
 std::optional<std::string> Analytics::getConfigParams(const std::string& key) const {
-    return find(clientParameters_, key);
+    return find(_clientParameters, key);
 }
 
 void Analytics::updateOnlineConfigWithAppkey(const std::string& appKey) {
-    onlineConfigAppKey_ = appKey;
-    serviceParameters_ = served();
-    if (onlineConfigLogEnabled_) log("analytics: %zu online parameters", serviceParameters_.size());
+    _onlineConfigAppKey = appKey;
+    _serviceParameters = served();
+    if (_onlineConfigLogEnabled) log("analytics: %zu online parameters", _serviceParameters.size());
 }
 
 std::optional<std::string> Analytics::onlineConfigParams(const std::string& key) const {
-    return find(serviceParameters_, key);
+    return find(_serviceParameters, key);
 }
 
 void Analytics::setServedParameter(const std::string& key, std::optional<std::string> value) {
@@ -62,19 +62,19 @@ void Analytics::setServedParameter(const std::string& key, std::optional<std::st
 }
 
 std::map<std::string, std::string>& Analytics::served() {
-    if (served_) return *served_;
-    served_.emplace();
+    if (_served) return *_served;
+    _served.emplace();
     const std::string path = Bundle::main().pathForResource(kParametersResource, "plist", "");
-    if (path.empty()) return *served_;
+    if (path.empty()) return *_served;
     std::optional<PlistValue> file = PropertyList::readFile(path);
     if (!file || file->type() != PlistValue::Type::Dictionary) {
         log("analytics: %s holds no parameters", path.c_str());
-        return *served_;
+        return *_served;
     }
     for (const auto& [key, value] : file->dictionary()) {
-        if (value.isString() || value.isNumber()) (*served_)[key] = value.stringValue();
+        if (value.isString() || value.isNumber()) (*_served)[key] = value.stringValue();
     }
-    return *served_;
+    return *_served;
 }
 
 }  // namespace host

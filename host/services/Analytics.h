@@ -28,17 +28,17 @@ public:
     // The online-parameter service.
     void updateOnlineConfigWithAppkey(const std::string& appKey);
     std::optional<std::string> onlineConfigParams(const std::string& key) const;
-    void setOnlineConfigLogEnabled(bool enabled) { onlineConfigLogEnabled_ = enabled; }
+    void setOnlineConfigLogEnabled(bool enabled) { _onlineConfigLogEnabled = enabled; }
 
     // What was asked of it.
-    bool isStarted() const { return started_; }
-    const std::string& appKey() const { return appKey_; }
-    const std::string& channelId() const { return channelId_; }
-    int reportPolicy() const { return reportPolicy_; }
-    const std::vector<std::string>& events() const { return events_; }
+    bool isStarted() const { return _started; }
+    const std::string& appKey() const { return _appKey; }
+    const std::string& channelId() const { return _channelId; }
+    int reportPolicy() const { return _reportPolicy; }
+    const std::vector<std::string>& events() const { return _events; }
     // The application key of the service's last update.
-    const std::string& onlineConfigAppKey() const { return onlineConfigAppKey_; }
-    bool isOnlineConfigLogEnabled() const { return onlineConfigLogEnabled_; }
+    const std::string& onlineConfigAppKey() const { return _onlineConfigAppKey; }
+    bool isOnlineConfigLogEnabled() const { return _onlineConfigLogEnabled; }
 
     // The server's parameters from now on (tests); an absent value removes the parameter.
     void setServedParameter(const std::string& key, std::optional<std::string> value);
@@ -47,16 +47,16 @@ private:
     Analytics() = default;
     std::map<std::string, std::string>& served();
 
-    bool started_ = false;
-    std::string appKey_;
-    std::string channelId_;
-    int reportPolicy_ = 0;
-    std::vector<std::string> events_;
-    std::string onlineConfigAppKey_;
-    bool onlineConfigLogEnabled_ = true;
-    std::optional<std::map<std::string, std::string>> served_;
-    std::map<std::string, std::string> clientParameters_;
-    std::map<std::string, std::string> serviceParameters_;
+    bool _started = false;
+    std::string _appKey;
+    std::string _channelId;
+    int _reportPolicy = 0;
+    std::vector<std::string> _events;
+    std::string _onlineConfigAppKey;
+    bool _onlineConfigLogEnabled = true;
+    std::optional<std::map<std::string, std::string>> _served;
+    std::map<std::string, std::string> _clientParameters;
+    std::map<std::string, std::string> _serviceParameters;
 };
 
 }  // namespace host

@@ -47,7 +47,7 @@ DeviceIdentity& DeviceIdentity::current() {
 }
 
 std::string DeviceIdentity::name() const {
-    if (name_) return *name_;
+    if (_name) return *_name;
     char host[HOST_NAME_MAX + 1] = {};
     if (::gethostname(host, sizeof host - 1) != 0 || !host[0]) return "Device";
     return host;
@@ -58,18 +58,18 @@ std::string DeviceIdentity::systemVersion() const {
 }
 
 std::string DeviceIdentity::machine() const {
-    if (machine_) return *machine_;
+    if (_machine) return *_machine;
     utsname info;
     if (::uname(&info) != 0) return std::string();
     return info.machine;
 }
 
 std::string DeviceIdentity::advertisingIdentifier() const {
-    return advertising_ ? *advertising_ : storedIdentifier("host.advertisingIdentifier");
+    return _advertising ? *_advertising : storedIdentifier("host.advertisingIdentifier");
 }
 
 std::optional<std::string> DeviceIdentity::identifierForVendor() const {
-    if (vendorSet_) return vendor_;
+    if (_vendorSet) return _vendor;
     return storedIdentifier("host.identifierForVendor");
 }
 

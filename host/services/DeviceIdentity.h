@@ -14,7 +14,7 @@ public:
     static DeviceIdentity& current();
 
     std::string name() const;
-    std::string systemName() const { return systemName_; }
+    std::string systemName() const { return _systemName; }
     std::string systemVersion() const;
     // The hardware model identifier ("hw.machine").
     std::string machine() const;
@@ -23,25 +23,25 @@ public:
     // Nothing when the device offers none.
     std::optional<std::string> identifierForVendor() const;
 
-    void setName(std::optional<std::string> name) { name_ = std::move(name); }
-    void setMachine(std::optional<std::string> machine) { machine_ = std::move(machine); }
-    void setAdvertisingIdentifier(std::optional<std::string> identifier) { advertising_ = std::move(identifier); }
+    void setName(std::optional<std::string> name) { _name = std::move(name); }
+    void setMachine(std::optional<std::string> machine) { _machine = std::move(machine); }
+    void setAdvertisingIdentifier(std::optional<std::string> identifier) { _advertising = std::move(identifier); }
     // An empty optional means "no vendor identifier"; reset() goes back to the real values.
     void setIdentifierForVendor(std::optional<std::string> identifier) {
-        vendor_ = std::move(identifier);
-        vendorSet_ = true;
+        _vendor = std::move(identifier);
+        _vendorSet = true;
     }
     void reset();
 
 private:
     DeviceIdentity() = default;
 
-    std::optional<std::string> name_;
-    std::optional<std::string> machine_;
-    std::optional<std::string> advertising_;
-    std::optional<std::string> vendor_;
-    bool vendorSet_ = false;
-    std::string systemName_ = "iOS";
+    std::optional<std::string> _name;
+    std::optional<std::string> _machine;
+    std::optional<std::string> _advertising;
+    std::optional<std::string> _vendor;
+    bool _vendorSet = false;
+    std::string _systemName = "iOS";
 };
 
 // A new random (version 4) UUID as upper-case text.

@@ -81,47 +81,47 @@ Error GameCenter::error(long code, const std::string& description) {
 }
 
 void GameCenter::setDevicePlayer(std::optional<GamePlayer> player) {
-    devicePlayer_ = std::move(player);
-    if (authenticateHandler_) authenticate();
+    _devicePlayer = std::move(player);
+    if (_authenticateHandler) authenticate();
 }
 
 void GameCenter::setFriends(std::vector<GamePlayer> friends) {
-    friends_ = std::move(friends);
+    _friends = std::move(friends);
 }
 
 void GameCenter::failNext(Operation operation, Error error) {
-    scriptedErrors_[operation] = std::move(error);
+    _scriptedErrors[operation] = std::move(error);
 }
 
 std::optional<Error> GameCenter::takeScriptedError(Operation operation) {
-    auto found = scriptedErrors_.find(operation);
-    if (found == scriptedErrors_.end()) return std::nullopt;
+    auto found = _scriptedErrors.find(operation);
+    if (found == _scriptedErrors.end()) return std::nullopt;
     Error error = std::move(found->second);
-    scriptedErrors_.erase(found);
+    _scriptedErrors.erase(found);
     return error;
 }
 
 void GameCenter::setAuthenticateHandler(AuthenticateHandler handler) {
-    authenticateHandler_ = std::move(handler);
-    if (authenticateHandler_) authenticate();
+    _authenticateHandler = std::move(handler);
+    if (_authenticateHandler) authenticate();
 }
 
 void GameCenter::authenticate() {
     dispatchMain([this] {
-        if (!authenticateHandler_) return;
-        const bool wasAuthenticated = authenticated_;
+        if (!_authenticateHandler) return;
+        const bool wasAuthenticated = _authenticated;
         std::optional<Error> failure = takeScriptedError(Operation::Authenticate);
-        authenticated_ = !failure && devicePlayer_.has_value();
-        localPlayer_ = authenticated_ ? *devicePlayer_ : GamePlayer{};
+        _authenticated = !failure && _devicePlayer.has_value();
+        _localPlayer = _authenticated ? *_devicePlayer : GamePlayer{};
         if (failure) {
-            authenticateHandler_(nullptr, &*failure);
-        } else if (!devicePlayer_) {
-            if (!signInController_) signInController_ = std::make_unique<ViewController>();
-            authenticateHandler_(signInController_.get(), nullptr);
+            _authenticateHandler(nullptr, &*failure);
+        } else if (!_devicePlayer) {
+            if (!_signInController) _signInController = std::make_unique<ViewController>();
+            _authenticateHandler(_signInController.get(), nullptr);
         } else {
-            authenticateHandler_(nullptr, nullptr);
+            _authenticateHandler(nullptr, nullptr);
         }
-        if (authenticated_ != wasAuthenticated)
+        if (_authenticated != wasAuthenticated)
             NotificationCenter::defaultCenter().post(kAuthenticationDidChangeNotification);
     });
 }
@@ -130,7 +130,7 @@ void GameCenter::answer(Operation operation, bool needsPlayer, std::function<voi
     dispatchMain([this, operation, needsPlayer, respond = std::move(respond)] {
         if (std::optional<Error> failure = takeScriptedError(operation)) {
             respond(&*failure);
-        } else if (needsPlayer && !authenticated_) {
+        } else if (needsPlayer && !_authenticated) {
             const Error notSignedIn =
                 error(NotAuthenticated, "The requesting application is not authenticated.");
             respond(&notSignedIn);
@@ -144,7 +144,7 @@ void GameCenter::loadFriends(Completion<std::vector<std::string>> completion) {
     answer(Operation::LoadFriends, true, [this, completion = std::move(completion)](const Error* failure) {
         if (failure) return completion(std::nullopt, failure);
         std::vector<std::string> identifiers;
-        for (const GamePlayer& player : friends_) identifiers.push_back(player.playerID);
+        for (const GamePlayer& player : _friends) identifiers.push_back(player.playerID);
         completion(identifiers, nullptr);
     });
 }
@@ -157,8 +157,8 @@ void GameCenter::loadPlayers(const std::vector<std::string>& playerIDs,
                // Players unknown to the service are left out.
                std::vector<GamePlayer> players;
                for (const std::string& identifier : playerIDs) {
-                   if (identifier == localPlayer_.playerID) players.push_back(localPlayer_);
-                   for (const GamePlayer& player : friends_) {
+                   if (identifier == _localPlayer.playerID) players.push_back(_localPlayer);
+                   for (const GamePlayer& player : _friends) {
                        if (player.playerID == identifier) players.push_back(player);
                    }
                }
@@ -170,11 +170,11 @@ void GameCenter::reportScore(const GameScore& score, ErrorCompletion completion)
     answer(Operation::ReportScore, true,
            [this, score, completion = std::move(completion)](const Error* failure) {
                if (!failure) {
-                   const std::string category = score.category.empty() ? defaultLeaderboard_ : score.category;
+                   const std::string category = score.category.empty() ? _defaultLeaderboard : score.category;
                    PlistValue::Dictionary& board = entries(kLeaderboards, category);
-                   std::optional<long long> best = storedValue(board, localPlayer_.playerID);
+                   std::optional<long long> best = storedValue(board, _localPlayer.playerID);
                    if (!best || score.value > *best) {
-                       board[localPlayer_.playerID] = PlistValue::Dictionary{
+                       board[_localPlayer.playerID] = PlistValue::Dictionary{
                            {kValue, static_cast<long long>(score.value)}, {kDate, secondsSince1970()}};
                        saveStore();
                    }
@@ -187,11 +187,11 @@ void GameCenter::loadScores(const LeaderboardQuery& query, Completion<std::vecto
     answer(Operation::LoadScores, true,
            [this, query, completion = std::move(completion)](const Error* failure) {
                if (failure) return completion(std::nullopt, failure);
-               const std::string category = query.category.empty() ? defaultLeaderboard_ : query.category;
+               const std::string category = query.category.empty() ? _defaultLeaderboard : query.category;
                std::vector<std::string> wanted = query.playerIDs;
                if (wanted.empty() && query.playerScope == LeaderboardPlayerScope::FriendsOnly) {
-                   wanted.push_back(localPlayer_.playerID);
-                   for (const GamePlayer& player : friends_) wanted.push_back(player.playerID);
+                   wanted.push_back(_localPlayer.playerID);
+                   for (const GamePlayer& player : _friends) wanted.push_back(player.playerID);
                }
                const double oldest =
                    reach(query.timeScope) < 0 ? -1 : secondsSince1970() - reach(query.timeScope);
@@ -226,7 +226,7 @@ void GameCenter::loadAchievements(Completion<std::vector<GameAchievement>> compl
            [this, completion = std::move(completion)](const Error* failure) {
                if (failure) return completion(std::nullopt, failure);
                std::vector<GameAchievement> achievements;
-               for (const auto& [identifier, percent] : entries(kAchievements, localPlayer_.playerID)) {
+               for (const auto& [identifier, percent] : entries(kAchievements, _localPlayer.playerID)) {
                    achievements.push_back({identifier, percent.doubleValue()});
                }
                completion(achievements, nullptr);
@@ -237,7 +237,7 @@ void GameCenter::reportAchievement(const GameAchievement& achievement, ErrorComp
     answer(Operation::ReportAchievement, true,
            [this, achievement, completion = std::move(completion)](const Error* failure) {
                if (!failure) {
-                   entries(kAchievements, localPlayer_.playerID)[achievement.identifier] =
+                   entries(kAchievements, _localPlayer.playerID)[achievement.identifier] =
                        achievement.percentComplete;
                    saveStore();
                }
@@ -249,7 +249,7 @@ void GameCenter::resetAchievements(ErrorCompletion completion) {
     answer(Operation::ResetAchievements, true,
            [this, completion = std::move(completion)](const Error* failure) {
                if (!failure) {
-                   entries(kAchievements, localPlayer_.playerID).clear();
+                   entries(kAchievements, _localPlayer.playerID).clear();
                    saveStore();
                }
                completion(failure);
@@ -257,15 +257,15 @@ void GameCenter::resetAchievements(ErrorCompletion completion) {
 }
 
 PlistValue::Dictionary& GameCenter::store() {
-    if (!store_) {
-        store_ = PropertyList::readFile(storePath());
-        if (store_ && store_->type() != PlistValue::Type::Dictionary) {
+    if (!_store) {
+        _store = PropertyList::readFile(storePath());
+        if (_store && _store->type() != PlistValue::Type::Dictionary) {
             log("host: the game service's store is not a dictionary; starting afresh");
-            store_.reset();
+            _store.reset();
         }
-        if (!store_) store_ = PlistValue(PlistValue::Dictionary{});
+        if (!_store) _store = PlistValue(PlistValue::Dictionary{});
     }
-    return store_->dictionary();
+    return _store->dictionary();
 }
 
 PlistValue::Dictionary& GameCenter::entries(const std::string& group, const std::string& name) {
@@ -278,7 +278,7 @@ PlistValue::Dictionary& GameCenter::entries(const std::string& group, const std:
 }
 
 void GameCenter::saveStore() {
-    PropertyList::writeFile(*store_, storePath());
+    PropertyList::writeFile(*_store, storePath());
 }
 
 }  // namespace host

@@ -99,21 +99,21 @@ public:
     static Error error(long code, const std::string& description);
 
     // Whether the service's classes exist on this system (yes unless set).
-    bool isSupported() const { return supported_; }
-    void setSupported(bool supported) { supported_ = supported; }
+    bool isSupported() const { return _supported; }
+    void setSupported(bool supported) { _supported = supported; }
     // The player signed in on the device (nobody: the sign-in screen is offered). Changing it while an
     // authentication handler is installed authenticates again.
     void setDevicePlayer(std::optional<GamePlayer> player);
     void setFriends(std::vector<GamePlayer> friends);
-    void setDefaultLeaderboard(std::string category) { defaultLeaderboard_ = std::move(category); }
+    void setDefaultLeaderboard(std::string category) { _defaultLeaderboard = std::move(category); }
     // The next answer of `operation` is `error` instead of its result.
     void failNext(Operation operation, Error error);
     // Takes the scripted error of `operation`, if any.
     std::optional<Error> takeScriptedError(Operation operation);
 
     // The local player: empty until signed in.
-    const GamePlayer& localPlayer() const { return localPlayer_; }
-    bool isAuthenticated() const { return authenticated_; }
+    const GamePlayer& localPlayer() const { return _localPlayer; }
+    bool isAuthenticated() const { return _authenticated; }
 
     // Called on every authentication: with a sign-in controller when nobody is signed in on the device,
     // with an error when it failed, with neither when the player is signed in.
@@ -144,16 +144,16 @@ private:
     void saveStore();
     PlistValue::Dictionary& entries(const std::string& group, const std::string& name);
 
-    bool supported_ = true;
-    std::optional<GamePlayer> devicePlayer_ = GamePlayer{"G:1", "Player"};
-    std::vector<GamePlayer> friends_;
-    std::string defaultLeaderboard_;
-    std::map<Operation, Error> scriptedErrors_;
-    GamePlayer localPlayer_;
-    bool authenticated_ = false;
-    AuthenticateHandler authenticateHandler_;
-    std::unique_ptr<ViewController> signInController_;
-    std::optional<PlistValue> store_;
+    bool _supported = true;
+    std::optional<GamePlayer> _devicePlayer = GamePlayer{"G:1", "Player"};
+    std::vector<GamePlayer> _friends;
+    std::string _defaultLeaderboard;
+    std::map<Operation, Error> _scriptedErrors;
+    GamePlayer _localPlayer;
+    bool _authenticated = false;
+    AuthenticateHandler _authenticateHandler;
+    std::unique_ptr<ViewController> _signInController;
+    std::optional<PlistValue> _store;
 };
 
 }  // namespace host

@@ -3,23 +3,23 @@
 namespace host {
 
 void LeaderboardViewController::done() {
-    if (delegate_) delegate_->leaderboardViewControllerDidFinish(*this);
+    if (_delegate) _delegate->leaderboardViewControllerDidFinish(*this);
 }
 
 void AchievementViewController::done() {
-    if (delegate_) delegate_->achievementViewControllerDidFinish(*this);
+    if (_delegate) _delegate->achievementViewControllerDidFinish(*this);
 }
 
 void MatchmakerViewController::cancel() {
-    if (delegate_) delegate_->matchmakerViewControllerWasCancelled(*this);
+    if (_delegate) _delegate->matchmakerViewControllerWasCancelled(*this);
 }
 
 void MatchmakerViewController::fail(const Error& error) {
-    if (delegate_) delegate_->matchmakerViewControllerDidFailWithError(*this, error);
+    if (_delegate) _delegate->matchmakerViewControllerDidFailWithError(*this, error);
 }
 
 void MatchmakerViewController::findMatch(std::shared_ptr<GameMatch> match) {
-    if (delegate_) delegate_->matchmakerViewControllerDidFindMatch(*this, std::move(match));
+    if (_delegate) _delegate->matchmakerViewControllerDidFindMatch(*this, std::move(match));
 }
 
 }  // namespace host

@@ -24,13 +24,13 @@ public:
 
 class LeaderboardViewController : public NavigationController {
 public:
-    LeaderboardViewControllerDelegate* leaderboardDelegate() const { return delegate_; }
-    void setLeaderboardDelegate(LeaderboardViewControllerDelegate* delegate) { delegate_ = delegate; }
+    LeaderboardViewControllerDelegate* leaderboardDelegate() const { return _delegate; }
+    void setLeaderboardDelegate(LeaderboardViewControllerDelegate* delegate) { _delegate = delegate; }
     // The user taps Done.
     void done();
 
 private:
-    LeaderboardViewControllerDelegate* delegate_ = nullptr;
+    LeaderboardViewControllerDelegate* _delegate = nullptr;
 };
 
 class AchievementViewControllerDelegate {
@@ -41,13 +41,13 @@ public:
 
 class AchievementViewController : public NavigationController {
 public:
-    AchievementViewControllerDelegate* achievementDelegate() const { return delegate_; }
-    void setAchievementDelegate(AchievementViewControllerDelegate* delegate) { delegate_ = delegate; }
+    AchievementViewControllerDelegate* achievementDelegate() const { return _delegate; }
+    void setAchievementDelegate(AchievementViewControllerDelegate* delegate) { _delegate = delegate; }
     // The user taps Done.
     void done();
 
 private:
-    AchievementViewControllerDelegate* delegate_ = nullptr;
+    AchievementViewControllerDelegate* _delegate = nullptr;
 };
 
 class MatchmakerViewControllerDelegate {
@@ -63,13 +63,13 @@ public:
 // Finds players for a request, or joins the match of an accepted invitation.
 class MatchmakerViewController : public NavigationController {
 public:
-    explicit MatchmakerViewController(const MatchRequest& request) : request_(request) {}
-    explicit MatchmakerViewController(const Invite& invite) : invite_(invite) {}
+    explicit MatchmakerViewController(const MatchRequest& request) : _request(request) {}
+    explicit MatchmakerViewController(const Invite& invite) : _invite(invite) {}
 
-    MatchmakerViewControllerDelegate* matchmakerDelegate() const { return delegate_; }
-    void setMatchmakerDelegate(MatchmakerViewControllerDelegate* delegate) { delegate_ = delegate; }
-    const std::optional<MatchRequest>& request() const { return request_; }
-    const std::optional<Invite>& invite() const { return invite_; }
+    MatchmakerViewControllerDelegate* matchmakerDelegate() const { return _delegate; }
+    void setMatchmakerDelegate(MatchmakerViewControllerDelegate* delegate) { _delegate = delegate; }
+    const std::optional<MatchRequest>& request() const { return _request; }
+    const std::optional<Invite>& invite() const { return _invite; }
 
     // The user cancels; the search fails; the players are found.
     void cancel();
@@ -77,9 +77,9 @@ public:
     void findMatch(std::shared_ptr<GameMatch> match);
 
 private:
-    MatchmakerViewControllerDelegate* delegate_ = nullptr;
-    std::optional<MatchRequest> request_;
-    std::optional<Invite> invite_;
+    MatchmakerViewControllerDelegate* _delegate = nullptr;
+    std::optional<MatchRequest> _request;
+    std::optional<Invite> _invite;
 };
 
 }  // namespace host

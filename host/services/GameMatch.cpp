@@ -8,41 +8,41 @@
 namespace host {
 
 bool GameMatch::sendDataToAllPlayers(const std::string& data, SendDataMode mode, Error* error) {
-    if (!connected_ || playerIDs_.empty()) {
+    if (!_connected || _playerIDs.empty()) {
         if (error) *error = GameCenter::error(GameCenter::CommunicationsFailure, "No player is connected.");
         return false;
     }
-    sent_.push_back(data);
+    _sent.push_back(data);
     return true;
 }
 
 std::string GameMatch::description() const {
     std::string players;
-    for (const std::string& player : playerIDs_) players += (players.empty() ? "" : ", ") + player;
+    for (const std::string& player : _playerIDs) players += (players.empty() ? "" : ", ") + player;
     return "<GKMatch>(players:[" + players +
-           "], expectedPlayerCount:" + std::to_string(expectedPlayerCount_) + ")";
+           "], expectedPlayerCount:" + std::to_string(_expectedPlayerCount) + ")";
 }
 
 void GameMatch::disconnect() {
-    connected_ = false;
+    _connected = false;
 }
 
 void GameMatch::playerDidConnect(const std::string& playerID) {
-    if (!connected_ || std::find(playerIDs_.begin(), playerIDs_.end(), playerID) != playerIDs_.end()) return;
-    playerIDs_.push_back(playerID);
-    if (expectedPlayerCount_ > 0) --expectedPlayerCount_;
-    if (delegate_) delegate_->matchPlayerDidChangeState(*this, playerID, PlayerConnectionState::Connected);
+    if (!_connected || std::find(_playerIDs.begin(), _playerIDs.end(), playerID) != _playerIDs.end()) return;
+    _playerIDs.push_back(playerID);
+    if (_expectedPlayerCount > 0) --_expectedPlayerCount;
+    if (_delegate) _delegate->matchPlayerDidChangeState(*this, playerID, PlayerConnectionState::Connected);
 }
 
 void GameMatch::playerDidDisconnect(const std::string& playerID) {
-    auto found = std::find(playerIDs_.begin(), playerIDs_.end(), playerID);
-    if (!connected_ || found == playerIDs_.end()) return;
-    playerIDs_.erase(found);
-    if (delegate_) delegate_->matchPlayerDidChangeState(*this, playerID, PlayerConnectionState::Disconnected);
+    auto found = std::find(_playerIDs.begin(), _playerIDs.end(), playerID);
+    if (!_connected || found == _playerIDs.end()) return;
+    _playerIDs.erase(found);
+    if (_delegate) _delegate->matchPlayerDidChangeState(*this, playerID, PlayerConnectionState::Disconnected);
 }
 
 void GameMatch::receiveData(const std::string& data, const std::string& fromPlayer) {
-    if (connected_ && delegate_) delegate_->matchDidReceiveDataFromPlayer(*this, data, fromPlayer);
+    if (_connected && _delegate) _delegate->matchDidReceiveDataFromPlayer(*this, data, fromPlayer);
 }
 
 Matchmaker& Matchmaker::shared() {
@@ -68,9 +68,9 @@ std::optional<Error> refusal(GameCenter::Operation operation) {
 
 void Matchmaker::findMatch(const MatchRequest& request,
                            std::function<void(std::shared_ptr<GameMatch>, const Error*)> completion) {
-    const unsigned long search = generation_;
+    const unsigned long search = _generation;
     dispatchMain([this, search, request, completion = std::move(completion)] {
-        if (search != generation_) {
+        if (search != _generation) {
             const Error cancelled =
                 GameCenter::error(GameCenter::Cancelled, "The requested operation has been cancelled.");
             return completion(nullptr, &cancelled);
@@ -95,13 +95,13 @@ void Matchmaker::addPlayers(GameMatch& match, const MatchRequest& request,
 }
 
 void Matchmaker::cancel() {
-    ++generation_;
+    ++_generation;
 }
 
 void Matchmaker::queryActivity(std::function<void(long, const Error*)> completion) {
     dispatchMain([this, completion = std::move(completion)] {
         std::optional<Error> failure = refusal(GameCenter::Operation::QueryActivity);
-        completion(failure ? 0 : activity_, failure ? &*failure : nullptr);
+        completion(failure ? 0 : _activity, failure ? &*failure : nullptr);
     });
 }
 

@@ -39,19 +39,19 @@ public:
     };
 
     // Waits for `expectedPlayers` more players.
-    explicit GameMatch(long expectedPlayers) : expectedPlayerCount_(expectedPlayers) {}
+    explicit GameMatch(long expectedPlayers) : _expectedPlayerCount(expectedPlayers) {}
 
-    Delegate* delegate() const { return delegate_; }
-    void setDelegate(Delegate* delegate) { delegate_ = delegate; }
-    const std::vector<std::string>& playerIDs() const { return playerIDs_; }
-    long expectedPlayerCount() const { return expectedPlayerCount_; }
-    bool isConnected() const { return connected_; }
+    Delegate* delegate() const { return _delegate; }
+    void setDelegate(Delegate* delegate) { _delegate = delegate; }
+    const std::vector<std::string>& playerIDs() const { return _playerIDs; }
+    long expectedPlayerCount() const { return _expectedPlayerCount; }
+    bool isConnected() const { return _connected; }
     std::string description() const;
 
     // False, with `error` set, when the match has been left or no other player is connected.
     bool sendDataToAllPlayers(const std::string& data, SendDataMode mode, Error* error);
     // What was sent, in order.
-    const std::vector<std::string>& sentData() const { return sent_; }
+    const std::vector<std::string>& sentData() const { return _sent; }
     void disconnect();
 
     void playerDidConnect(const std::string& playerID);
@@ -59,11 +59,11 @@ public:
     void receiveData(const std::string& data, const std::string& fromPlayer);
 
 private:
-    Delegate* delegate_ = nullptr;
-    std::vector<std::string> playerIDs_;
-    long expectedPlayerCount_;
-    bool connected_ = true;
-    std::vector<std::string> sent_;
+    Delegate* _delegate = nullptr;
+    std::vector<std::string> _playerIDs;
+    long _expectedPlayerCount;
+    bool _connected = true;
+    std::vector<std::string> _sent;
 };
 
 // Finds matches for the local player. Here no other player is ever found: a request is answered with a
@@ -78,8 +78,8 @@ public:
 
     static Matchmaker& shared();
 
-    const InviteHandler& inviteHandler() const { return inviteHandler_; }
-    void setInviteHandler(InviteHandler handler) { inviteHandler_ = std::move(handler); }
+    const InviteHandler& inviteHandler() const { return _inviteHandler; }
+    void setInviteHandler(InviteHandler handler) { _inviteHandler = std::move(handler); }
 
     void findMatch(const MatchRequest& request,
                    std::function<void(std::shared_ptr<GameMatch> match, const Error* error)> completion);
@@ -89,15 +89,15 @@ public:
     void cancel();
     // Players looking for a match lately.
     void queryActivity(std::function<void(long activity, const Error* error)> completion);
-    void setActivity(long activity) { activity_ = activity; }
+    void setActivity(long activity) { _activity = activity; }
 
 private:
     Matchmaker() = default;
 
-    InviteHandler inviteHandler_;
-    long activity_ = 0;
+    InviteHandler _inviteHandler;
+    long _activity = 0;
     // Bumped by cancel: a search made before it answers with the cancellation.
-    unsigned long generation_ = 0;
+    unsigned long _generation = 0;
 };
 
 }  // namespace host

@@ -8,16 +8,16 @@ LocalNotifications& LocalNotifications::shared() {
 }
 
 void LocalNotifications::scheduleLocalNotification(const LocalNotification& notification) {
-    scheduled_.push_back(notification);
+    _scheduled.push_back(notification);
 }
 
 void LocalNotifications::cancelAllLocalNotifications() {
-    scheduled_.clear();
+    _scheduled.clear();
 }
 
 void LocalNotifications::registerUserNotificationSettings(unsigned types) {
-    registeredTypes_ = types;
-    ++registrations_;
+    _registeredTypes = types;
+    ++_registrations;
 }
 
 }  // namespace host

@@ -36,17 +36,17 @@ public:
 
     void scheduleLocalNotification(const LocalNotification& notification);
     void cancelAllLocalNotifications();
-    const std::vector<LocalNotification>& scheduledLocalNotifications() const { return scheduled_; }
+    const std::vector<LocalNotification>& scheduledLocalNotifications() const { return _scheduled; }
 
     void registerUserNotificationSettings(unsigned types);
-    unsigned registeredTypes() const { return registeredTypes_; }
-    int registrationCount() const { return registrations_; }
+    unsigned registeredTypes() const { return _registeredTypes; }
+    int registrationCount() const { return _registrations; }
 
 private:
     LocalNotifications() = default;
-    std::vector<LocalNotification> scheduled_;
-    unsigned registeredTypes_ = 0;
-    int registrations_ = 0;
+    std::vector<LocalNotification> _scheduled;
+    unsigned _registeredTypes = 0;
+    int _registrations = 0;
 };
 
 }  // namespace host

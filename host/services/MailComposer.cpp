@@ -26,16 +26,16 @@ void MailComposer::setCanSendMail(bool canSendMail) {
 }
 
 void MailComposer::setMessageBody(std::string body, bool isHTML) {
-    body_ = std::move(body);
-    bodyIsHTML_ = isHTML;
+    _body = std::move(body);
+    _bodyIsHTML = isHTML;
 }
 
 void MailComposer::addAttachmentData(std::string data, std::string mimeType, std::string fileName) {
-    attachments_.push_back({std::move(data), std::move(mimeType), std::move(fileName)});
+    _attachments.push_back({std::move(data), std::move(mimeType), std::move(fileName)});
 }
 
 void MailComposer::finish(MailComposerDelegate::Result result, const std::string& error) {
-    if (delegate_) delegate_->mailComposeControllerDidFinishWithResult(*this, result, error);
+    if (_delegate) _delegate->mailComposeControllerDidFinishWithResult(*this, result, error);
 }
 
 }  // namespace host

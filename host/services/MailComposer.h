@@ -36,29 +36,29 @@ public:
     static bool canSendMail();
     static void setCanSendMail(bool canSend);
 
-    MailComposerDelegate* mailComposeDelegate() const { return delegate_; }
-    void setMailComposeDelegate(MailComposerDelegate* delegate) { delegate_ = delegate; }
+    MailComposerDelegate* mailComposeDelegate() const { return _delegate; }
+    void setMailComposeDelegate(MailComposerDelegate* delegate) { _delegate = delegate; }
 
-    void setSubject(std::string subject) { subject_ = std::move(subject); }
-    const std::string& subject() const { return subject_; }
-    void setToRecipients(std::vector<std::string> recipients) { toRecipients_ = std::move(recipients); }
-    const std::vector<std::string>& toRecipients() const { return toRecipients_; }
+    void setSubject(std::string subject) { _subject = std::move(subject); }
+    const std::string& subject() const { return _subject; }
+    void setToRecipients(std::vector<std::string> recipients) { _toRecipients = std::move(recipients); }
+    const std::vector<std::string>& toRecipients() const { return _toRecipients; }
     void setMessageBody(std::string body, bool isHTML);
-    const std::string& messageBody() const { return body_; }
-    bool isBodyHTML() const { return bodyIsHTML_; }
+    const std::string& messageBody() const { return _body; }
+    bool isBodyHTML() const { return _bodyIsHTML; }
     void addAttachmentData(std::string data, std::string mimeType, std::string fileName);
-    const std::vector<Attachment>& attachments() const { return attachments_; }
+    const std::vector<Attachment>& attachments() const { return _attachments; }
 
     // The user leaves the composer: the delegate is told.
     void finish(MailComposerDelegate::Result result, const std::string& error = {});
 
 private:
-    MailComposerDelegate* delegate_ = nullptr;
-    std::string subject_;
-    std::vector<std::string> toRecipients_;
-    std::string body_;
-    bool bodyIsHTML_ = false;
-    std::vector<Attachment> attachments_;
+    MailComposerDelegate* _delegate = nullptr;
+    std::string _subject;
+    std::vector<std::string> _toRecipients;
+    std::string _body;
+    bool _bodyIsHTML = false;
+    std::vector<Attachment> _attachments;
 };
 
 }  // namespace host

@@ -37,28 +37,28 @@ public:
                                              const std::string& cancelButtonTitle,
                                              const std::vector<std::string>& otherButtonTitles);
 
-    const std::string& title() const { return title_; }
-    const std::string& message() const { return message_; }
-    AlertViewDelegate* delegate() const { return delegate_; }
-    void setDelegate(AlertViewDelegate* delegate) { delegate_ = delegate; }
+    const std::string& title() const { return _title; }
+    const std::string& message() const { return _message; }
+    AlertViewDelegate* delegate() const { return _delegate; }
+    void setDelegate(AlertViewDelegate* delegate) { _delegate = delegate; }
     // Called after the delegate.
-    void setClickHandler(ClickHandler handler) { clickHandler_ = std::move(handler); }
+    void setClickHandler(ClickHandler handler) { _clickHandler = std::move(handler); }
 
-    std::int32_t tag() const { return tag_; }
-    void setTag(std::int32_t tag) { tag_ = tag; }
-    Style alertViewStyle() const { return style_; }
-    void setAlertViewStyle(Style style) { style_ = style; }
+    std::int32_t tag() const { return _tag; }
+    void setTag(std::int32_t tag) { _tag = tag; }
+    Style alertViewStyle() const { return _style; }
+    void setAlertViewStyle(Style style) { _style = style; }
 
     // Answers the new button's index.
     long addButtonWithTitle(const std::string& title);
-    long numberOfButtons() const { return static_cast<long>(buttons_.size()); }
+    long numberOfButtons() const { return static_cast<long>(_buttons.size()); }
     // The button's title; empty for an index that names none.
     std::string buttonTitleAtIndex(long index) const;
     // -1 when there is no cancel button.
-    long cancelButtonIndex() const { return cancelButtonIndex_; }
+    long cancelButtonIndex() const { return _cancelButtonIndex; }
 
     void show();
-    bool isVisible() const { return visible_; }
+    bool isVisible() const { return _visible; }
     // The tap: tells the delegate and the handler about `buttonIndex`, then takes the alert down. Does
     // nothing for an alert that is not up.
     void dismissWithClickedButtonIndex(long buttonIndex, bool animated);
@@ -70,15 +70,15 @@ private:
     AlertView() = default;
     void showMessageBox();
 
-    std::string title_;
-    std::string message_;
-    AlertViewDelegate* delegate_ = nullptr;
-    ClickHandler clickHandler_;
-    std::int32_t tag_ = 0;
-    Style style_ = Style::Default;
-    std::vector<std::string> buttons_;
-    long cancelButtonIndex_ = -1;
-    bool visible_ = false;
+    std::string _title;
+    std::string _message;
+    AlertViewDelegate* _delegate = nullptr;
+    ClickHandler _clickHandler;
+    std::int32_t _tag = 0;
+    Style _style = Style::Default;
+    std::vector<std::string> _buttons;
+    long _cancelButtonIndex = -1;
+    bool _visible = false;
 };
 
 }  // namespace host

@@ -2,10 +2,10 @@
 
 namespace host {
 
-Button::Button(Type type, const Rect& frame) : View(frame), type_(type) {
-    titleLabel_.setBackgroundColor(Color::clear());
-    titleLabel_.setTextAlignment(TextAlignment::Center);
-    addSubview(titleLabel_);
+Button::Button(Type type, const Rect& frame) : View(frame), _type(type) {
+    _titleLabel.setBackgroundColor(Color::clear());
+    _titleLabel.setTextAlignment(TextAlignment::Center);
+    addSubview(_titleLabel);
 }
 
 template <class Value>
@@ -17,7 +17,7 @@ Value Button::forState(const std::map<ControlState, Value>& values, ControlState
 
 void Button::sendTouchUpInside() {
     // A copy: the action may replace itself or destroy the button.
-    if (std::function<void()> action = touchUpInside_) action();
+    if (std::function<void()> action = _touchUpInside) action();
 }
 
 void Button::touchesEnded(const TouchSet& touches) {
@@ -26,29 +26,29 @@ void Button::touchesEnded(const TouchSet& touches) {
 }
 
 void Button::setBackgroundImage(std::shared_ptr<Image> image, ControlState state) {
-    backgroundImages_[state] = std::move(image);
+    _backgroundImages[state] = std::move(image);
 }
 
 std::shared_ptr<Image> Button::backgroundImageForState(ControlState state) const {
-    return forState(backgroundImages_, state, std::shared_ptr<Image>());
+    return forState(_backgroundImages, state, std::shared_ptr<Image>());
 }
 
 void Button::setTitle(std::string title, ControlState state) {
-    titles_[state] = std::move(title);
-    if (state == ControlState::Normal) titleLabel_.setText(titles_[state]);
+    _titles[state] = std::move(title);
+    if (state == ControlState::Normal) _titleLabel.setText(_titles[state]);
 }
 
 std::string Button::titleForState(ControlState state) const {
-    return forState(titles_, state, std::string());
+    return forState(_titles, state, std::string());
 }
 
 void Button::setTitleColor(const Color& color, ControlState state) {
-    titleColors_[state] = color;
-    if (state == ControlState::Normal) titleLabel_.setTextColor(color);
+    _titleColors[state] = color;
+    if (state == ControlState::Normal) _titleLabel.setTextColor(color);
 }
 
 Color Button::titleColorForState(ControlState state) const {
-    return forState(titleColors_, state, Color{1, 1, 1, 1});
+    return forState(_titleColors, state, Color{1, 1, 1, 1});
 }
 
 }  // namespace host

@@ -23,7 +23,7 @@ public:
 
     explicit Button(Type type = Type::Custom, const Rect& frame = {});
 
-    Type buttonType() const { return type_; }
+    Type buttonType() const { return _type; }
 
     void setBackgroundImage(std::shared_ptr<Image> image, ControlState state);
     std::shared_ptr<Image> backgroundImageForState(ControlState state) const;
@@ -33,22 +33,22 @@ public:
     Color titleColorForState(ControlState state) const;
 
     // The target-action of a touch that ends inside the button.
-    void setTouchUpInsideAction(std::function<void()> action) { touchUpInside_ = std::move(action); }
+    void setTouchUpInsideAction(std::function<void()> action) { _touchUpInside = std::move(action); }
     void sendTouchUpInside();
     void touchesEnded(const TouchSet& touches) override;
-    Label& titleLabel() { return titleLabel_; }
-    const Label& titleLabel() const { return titleLabel_; }
+    Label& titleLabel() { return _titleLabel; }
+    const Label& titleLabel() const { return _titleLabel; }
 
 private:
     template <class Value>
     static Value forState(const std::map<ControlState, Value>& values, ControlState state, Value fallback);
 
-    Type type_;
-    std::function<void()> touchUpInside_;
-    Label titleLabel_;
-    std::map<ControlState, std::shared_ptr<Image>> backgroundImages_;
-    std::map<ControlState, std::string> titles_;
-    std::map<ControlState, Color> titleColors_;
+    Type _type;
+    std::function<void()> _touchUpInside;
+    Label _titleLabel;
+    std::map<ControlState, std::shared_ptr<Image>> _backgroundImages;
+    std::map<ControlState, std::string> _titles;
+    std::map<ControlState, Color> _titleColors;
 };
 
 }  // namespace host

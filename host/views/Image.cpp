@@ -77,10 +77,10 @@ std::shared_ptr<Image> Image::imageWithData(std::string bytes, double scale) {
     const std::uint32_t height = bigEndian32(header + 20);
     if (width == 0 || height == 0 || scale <= 0) return nullptr;
     std::shared_ptr<Image> image(new Image());
-    image->pixelWidth_ = width;
-    image->pixelHeight_ = height;
-    image->scale_ = scale;
-    image->bytes_ = std::move(bytes);
+    image->_pixelWidth = width;
+    image->_pixelHeight = height;
+    image->_scale = scale;
+    image->_bytes = std::move(bytes);
     return image;
 }
 

@@ -23,21 +23,21 @@ public:
     static std::shared_ptr<Image> imageWithData(std::string bytes, double scale = 1.0);
 
     // In points.
-    Size size() const { return {pixelWidth_ / scale_, pixelHeight_ / scale_}; }
-    double scale() const { return scale_; }
+    Size size() const { return {_pixelWidth / _scale, _pixelHeight / _scale}; }
+    double scale() const { return _scale; }
 
     // The image as PNG file bytes.
-    const std::string& pngRepresentation() const { return bytes_; }
+    const std::string& pngRepresentation() const { return _bytes; }
     // The image as JPEG file bytes: this stand-in cannot re-encode, so none (logged).
     std::string jpegRepresentation(double quality) const;
 
 private:
     Image() = default;
 
-    std::string bytes_;
-    double pixelWidth_ = 0;
-    double pixelHeight_ = 0;
-    double scale_ = 1.0;
+    std::string _bytes;
+    double _pixelWidth = 0;
+    double _pixelHeight = 0;
+    double _scale = 1.0;
 };
 
 }  // namespace host

@@ -11,11 +11,11 @@ namespace host {
 class ImageView : public View {
 public:
     explicit ImageView(const Rect& frame = {}) : View(frame) {}
-    const std::shared_ptr<Image>& image() const { return image_; }
-    void setImage(std::shared_ptr<Image> image) { image_ = std::move(image); }
+    const std::shared_ptr<Image>& image() const { return _image; }
+    void setImage(std::shared_ptr<Image> image) { _image = std::move(image); }
 
 private:
-    std::shared_ptr<Image> image_;
+    std::shared_ptr<Image> _image;
 };
 
 }  // namespace host

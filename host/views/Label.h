@@ -17,31 +17,31 @@ class Label : public View {
 public:
     explicit Label(const Rect& frame = {}) : View(frame) { setBackgroundColor({1, 1, 1, 1}); }
 
-    const std::string& text() const { return text_; }
-    void setText(std::string text) { text_ = std::move(text); }
-    const Font& font() const { return font_; }
-    void setFont(Font font) { font_ = std::move(font); }
-    const Color& textColor() const { return textColor_; }
-    void setTextColor(const Color& color) { textColor_ = color; }
-    TextAlignment textAlignment() const { return textAlignment_; }
-    void setTextAlignment(TextAlignment alignment) { textAlignment_ = alignment; }
+    const std::string& text() const { return _text; }
+    void setText(std::string text) { _text = std::move(text); }
+    const Font& font() const { return _font; }
+    void setFont(Font font) { _font = std::move(font); }
+    const Color& textColor() const { return _textColor; }
+    void setTextColor(const Color& color) { _textColor = color; }
+    TextAlignment textAlignment() const { return _textAlignment; }
+    void setTextAlignment(TextAlignment alignment) { _textAlignment = alignment; }
     // 0 for as many lines as the text needs (1 unless set).
-    int numberOfLines() const { return numberOfLines_; }
-    void setNumberOfLines(int lines) { numberOfLines_ = lines; }
-    LineBreakMode lineBreakMode() const { return lineBreakMode_; }
-    void setLineBreakMode(LineBreakMode mode) { lineBreakMode_ = mode; }
+    int numberOfLines() const { return _numberOfLines; }
+    void setNumberOfLines(int lines) { _numberOfLines = lines; }
+    LineBreakMode lineBreakMode() const { return _lineBreakMode; }
+    void setLineBreakMode(LineBreakMode mode) { _lineBreakMode = mode; }
     // Fits the frame to the text: one line grows to the text's width; several lines keep the width and
     // take the height of the wrapped lines. This stand-in draws no labels, so it measures every
     // character at half the font's size and every line at 1.2 times it.
     void sizeToFit();
 
 private:
-    std::string text_;
-    Font font_ = Font::systemFont(17);
-    Color textColor_{0, 0, 0, 1};
-    TextAlignment textAlignment_ = TextAlignment::Natural;
-    int numberOfLines_ = 1;
-    LineBreakMode lineBreakMode_ = LineBreakMode::TailTruncation;
+    std::string _text;
+    Font _font = Font::systemFont(17);
+    Color _textColor{0, 0, 0, 1};
+    TextAlignment _textAlignment = TextAlignment::Natural;
+    int _numberOfLines = 1;
+    LineBreakMode _lineBreakMode = LineBreakMode::TailTruncation;
 };
 
 }  // namespace host

@@ -16,39 +16,39 @@ constexpr double kStreamProbeTimeoutSeconds = 10;
 }  // namespace
 
 MoviePlayer::MoviePlayer(std::optional<Url> contentURL)
-    : contentURL_(std::move(contentURL)), self_(std::make_shared<MoviePlayer*>(this)) {
-    view_.addSubview(pictureView_);
+    : _contentURL(std::move(contentURL)), _self(std::make_shared<MoviePlayer*>(this)) {
+    _view.addSubview(_pictureView);
 }
 
 MoviePlayer::~MoviePlayer() {
-    self_.reset();
-    if (probe_) probe_->cancel();
+    _self.reset();
+    if (_probe) _probe->cancel();
 }
 
 void MoviePlayer::play() {
-    if (playbackState_ == MoviePlaybackState::Playing) return;
+    if (_playbackState == MoviePlaybackState::Playing) return;
     setPlaybackState(MoviePlaybackState::Playing);
-    if (loadable_ != true && !loading_) startLoading();
+    if (_loadable != true && !_loading) startLoading();
 }
 
 void MoviePlayer::pause() {
-    if (playbackState_ == MoviePlaybackState::Playing) setPlaybackState(MoviePlaybackState::Paused);
+    if (_playbackState == MoviePlaybackState::Playing) setPlaybackState(MoviePlaybackState::Paused);
 }
 
 void MoviePlayer::stop() {
-    if (playbackState_ == MoviePlaybackState::Stopped) return;
+    if (_playbackState == MoviePlaybackState::Stopped) return;
     setPlaybackState(MoviePlaybackState::Stopped);
     postFinish(MovieFinishReason::UserExited);
 }
 
 void MoviePlayer::endPlayback() {
-    if (playbackState_ == MoviePlaybackState::Stopped) return;
-    if (playbackState_ == MoviePlaybackState::Playing) setPlaybackState(MoviePlaybackState::Paused);
+    if (_playbackState == MoviePlaybackState::Stopped) return;
+    if (_playbackState == MoviePlaybackState::Playing) setPlaybackState(MoviePlaybackState::Paused);
     postFinish(MovieFinishReason::PlaybackEnded);
 }
 
 void MoviePlayer::setPlaybackState(MoviePlaybackState state) {
-    playbackState_ = state;
+    _playbackState = state;
     NotificationCenter::defaultCenter().post(kPlaybackStateDidChangeNotification, this);
 }
 
@@ -58,37 +58,37 @@ void MoviePlayer::postFinish(MovieFinishReason reason) {
 }
 
 void MoviePlayer::startLoading() {
-    loading_ = true;
-    std::weak_ptr<MoviePlayer*> self = self_;
+    _loading = true;
+    std::weak_ptr<MoviePlayer*> self = _self;
     auto answer = [self](bool success) {
         dispatchMain([self, success] {
             if (auto player = self.lock()) (*player)->loaded(success);
         });
     };
-    if (contentURL_ && contentURL_->isFileURL()) {
+    if (_contentURL && _contentURL->isFileURL()) {
         std::error_code error;
-        answer(std::filesystem::is_regular_file(contentURL_->path(), error));
+        answer(std::filesystem::is_regular_file(_contentURL->path(), error));
         return;
     }
-    const std::string scheme = contentURL_ ? contentURL_->scheme() : std::string();
+    const std::string scheme = _contentURL ? _contentURL->scheme() : std::string();
     if (scheme != "http" && scheme != "https") {
         answer(false);
         return;
     }
     UrlTransfer::Settings settings;
-    settings.request = UrlRequest(contentURL_->absoluteString(), kStreamProbeTimeoutSeconds);
+    settings.request = UrlRequest(_contentURL->absoluteString(), kStreamProbeTimeoutSeconds);
     settings.connectOnly = true;
     UrlTransfer::Handlers handlers;
     handlers.complete = [answer](const std::optional<Error>& error) { answer(!error); };
-    probe_ = UrlTransfer::start(std::move(settings), std::move(handlers));
+    _probe = UrlTransfer::start(std::move(settings), std::move(handlers));
 }
 
 void MoviePlayer::loaded(bool success) {
-    loading_ = false;
-    probe_.reset();
-    loadable_ = success;
+    _loading = false;
+    _probe.reset();
+    _loadable = success;
     if (success) return;
-    if (playbackState_ != MoviePlaybackState::Stopped) setPlaybackState(MoviePlaybackState::Stopped);
+    if (_playbackState != MoviePlaybackState::Stopped) setPlaybackState(MoviePlaybackState::Stopped);
     postFinish(MovieFinishReason::PlaybackError);
 }
 

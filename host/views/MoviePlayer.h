@@ -38,24 +38,24 @@ public:
     MoviePlayer(const MoviePlayer&) = delete;
     MoviePlayer& operator=(const MoviePlayer&) = delete;
 
-    const std::optional<Url>& contentURL() const { return contentURL_; }
-    MovieSourceType movieSourceType() const { return movieSourceType_; }
-    void setMovieSourceType(MovieSourceType type) { movieSourceType_ = type; }
-    bool allowsAirPlay() const { return allowsAirPlay_; }
-    void setAllowsAirPlay(bool allows) { allowsAirPlay_ = allows; }
-    MovieControlStyle controlStyle() const { return controlStyle_; }
-    void setControlStyle(MovieControlStyle style) { controlStyle_ = style; }
-    MovieScalingMode scalingMode() const { return scalingMode_; }
-    void setScalingMode(MovieScalingMode mode) { scalingMode_ = mode; }
-    bool isFullscreen() const { return fullscreen_; }
-    void setFullscreen(bool fullscreen, bool animated) { fullscreen_ = fullscreen; }
-    double currentPlaybackTime() const { return currentPlaybackTime_; }
-    void setCurrentPlaybackTime(double seconds) { currentPlaybackTime_ = seconds; }
-    MoviePlaybackState playbackState() const { return playbackState_; }
+    const std::optional<Url>& contentURL() const { return _contentURL; }
+    MovieSourceType movieSourceType() const { return _movieSourceType; }
+    void setMovieSourceType(MovieSourceType type) { _movieSourceType = type; }
+    bool allowsAirPlay() const { return _allowsAirPlay; }
+    void setAllowsAirPlay(bool allows) { _allowsAirPlay = allows; }
+    MovieControlStyle controlStyle() const { return _controlStyle; }
+    void setControlStyle(MovieControlStyle style) { _controlStyle = style; }
+    MovieScalingMode scalingMode() const { return _scalingMode; }
+    void setScalingMode(MovieScalingMode mode) { _scalingMode = mode; }
+    bool isFullscreen() const { return _fullscreen; }
+    void setFullscreen(bool fullscreen, bool animated) { _fullscreen = fullscreen; }
+    double currentPlaybackTime() const { return _currentPlaybackTime; }
+    void setCurrentPlaybackTime(double seconds) { _currentPlaybackTime = seconds; }
+    MoviePlaybackState playbackState() const { return _playbackState; }
 
     // The movie's view, holding the picture's view; the background view lies behind the picture.
-    View& view() { return view_; }
-    View& backgroundView() { return backgroundView_; }
+    View& view() { return _view; }
+    View& backgroundView() { return _backgroundView; }
 
     void play();
     void pause();
@@ -64,7 +64,7 @@ public:
     void endPlayback();
 
     // Whether the content was found loadable; none before playing asked.
-    std::optional<bool> isLoadable() const { return loadable_; }
+    std::optional<bool> isLoadable() const { return _loadable; }
 
 private:
     void setPlaybackState(MoviePlaybackState state);
@@ -72,22 +72,22 @@ private:
     void startLoading();
     void loaded(bool success);
 
-    std::optional<Url> contentURL_;
-    MovieSourceType movieSourceType_ = MovieSourceType::Unknown;
-    bool allowsAirPlay_ = true;
-    MovieControlStyle controlStyle_ = MovieControlStyle::Embedded;
-    MovieScalingMode scalingMode_ = MovieScalingMode::AspectFit;
-    bool fullscreen_ = false;
-    double currentPlaybackTime_ = 0;
-    MoviePlaybackState playbackState_ = MoviePlaybackState::Stopped;
-    View view_;
-    View backgroundView_;
-    View pictureView_;
-    std::optional<bool> loadable_;
-    bool loading_ = false;
-    std::shared_ptr<UrlTransfer> probe_;
+    std::optional<Url> _contentURL;
+    MovieSourceType _movieSourceType = MovieSourceType::Unknown;
+    bool _allowsAirPlay = true;
+    MovieControlStyle _controlStyle = MovieControlStyle::Embedded;
+    MovieScalingMode _scalingMode = MovieScalingMode::AspectFit;
+    bool _fullscreen = false;
+    double _currentPlaybackTime = 0;
+    MoviePlaybackState _playbackState = MoviePlaybackState::Stopped;
+    View _view;
+    View _backgroundView;
+    View _pictureView;
+    std::optional<bool> _loadable;
+    bool _loading = false;
+    std::shared_ptr<UrlTransfer> _probe;
     // Lets the transfer thread's answer find out that the player is gone.
-    std::shared_ptr<MoviePlayer*> self_;
+    std::shared_ptr<MoviePlayer*> _self;
 };
 
 }  // namespace host

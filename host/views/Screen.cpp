@@ -25,8 +25,8 @@ double Screen::scale() const {
 }
 
 bool Screen::startVideo() {
-    if (videoStarted_) return window_ != nullptr;
-    videoStarted_ = true;
+    if (_videoStarted) return _window != nullptr;
+    _videoStarted = true;
 
     if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
@@ -52,11 +52,11 @@ bool Screen::startVideo() {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 
     const Size size = bounds().size;
-    window_ = SDL_CreateWindow(Device::current().model.c_str(), SDL_WINDOWPOS_CENTERED,
+    _window = SDL_CreateWindow(Device::current().model.c_str(), SDL_WINDOWPOS_CENTERED,
                                SDL_WINDOWPOS_CENTERED, static_cast<int>(std::lround(size.width)),
                                static_cast<int>(std::lround(size.height)),
                                SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!window_) {
+    if (!_window) {
         log("host: cannot create the screen's window: %s", SDL_GetError());
         return false;
     }
@@ -64,20 +64,20 @@ bool Screen::startVideo() {
 }
 
 bool Screen::hasDisplay() const {
-    if (!window_) return false;
+    if (!_window) return false;
     const char* driver = SDL_GetCurrentVideoDriver();
     return driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
 }
 
 void Screen::show() {
-    if (hasDisplay()) SDL_ShowWindow(window_);
+    if (hasDisplay()) SDL_ShowWindow(_window);
 }
 
 Point Screen::pointFromWindow(double x, double y) const {
     const Size size = bounds().size;
     int width = 0;
     int height = 0;
-    if (window_) SDL_GetWindowSize(window_, &width, &height);
+    if (_window) SDL_GetWindowSize(_window, &width, &height);
     if (width <= 0 || height <= 0) return {x, y};
     return {x * size.width / width, y * size.height / height};
 }

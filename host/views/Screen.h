@@ -19,7 +19,7 @@ public:
     // Starts SDL video and creates the screen's window, once; false (logged) when that fails.
     bool startVideo();
     // The screen's window; null before `startVideo` or when it failed.
-    SDL_Window* sdlWindow() const { return window_; }
+    SDL_Window* sdlWindow() const { return _window; }
     // Whether frames and opened URLs reach a real display.
     bool hasDisplay() const;
     void show();
@@ -31,8 +31,8 @@ public:
 private:
     Screen() = default;
 
-    bool videoStarted_ = false;
-    SDL_Window* window_ = nullptr;
+    bool _videoStarted = false;
+    SDL_Window* _window = nullptr;
 };
 
 }  // namespace host

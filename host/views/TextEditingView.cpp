@@ -19,23 +19,23 @@ void TextEditingView::insertText(const std::string& text) {
         returnKeyPressed();
         return;
     }
-    replace({utf16Length(text_), 0}, text);
+    replace({utf16Length(_text), 0}, text);
 }
 
 void TextEditingView::deleteBackward() {
-    const std::u16string units = toUtf16(text_);
+    const std::u16string units = toUtf16(_text);
     if (units.empty()) return;
     replace(rangeOfComposedCharacterSequenceAtIndex(units, units.size() - 1), "");
 }
 
 void TextEditingView::replace(Range range, const std::string& text) {
     if (!shouldChangeText(range, text)) return;
-    text_ = replacingCharactersInRange(text_, range, text);
+    _text = replacingCharactersInRange(_text, range, text);
     didChangeText();
 }
 
 void TextEditingView::commitComposition(const std::string& text) {
-    text_ = replacingCharactersInRange(text_, {utf16Length(text_), 0}, text);
+    _text = replacingCharactersInRange(_text, {utf16Length(_text), 0}, text);
     didChangeText();
 }
 

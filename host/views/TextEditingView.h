@@ -27,31 +27,31 @@ class TextEditingView : public View, public KeyInput {
 public:
     explicit TextEditingView(const Rect& frame) : View(frame) {}
 
-    const std::string& text() const { return text_; }
-    virtual void setText(const std::string& text) { text_ = text; }
+    const std::string& text() const { return _text; }
+    virtual void setText(const std::string& text) { _text = text; }
     // None until set.
-    const std::optional<Color>& textColor() const { return textColor_; }
-    void setTextColor(const std::optional<Color>& color) { textColor_ = color; }
-    const std::optional<Font>& font() const { return font_; }
-    void setFont(const std::optional<Font>& font) { font_ = font; }
+    const std::optional<Color>& textColor() const { return _textColor; }
+    void setTextColor(const std::optional<Color>& color) { _textColor = color; }
+    const std::optional<Font>& font() const { return _font; }
+    void setFont(const std::optional<Font>& font) { _font = font; }
 
-    KeyboardType keyboardType() const { return keyboardType_; }
-    void setKeyboardType(KeyboardType type) { keyboardType_ = type; }
-    ReturnKeyType returnKeyType() const { return returnKeyType_; }
-    void setReturnKeyType(ReturnKeyType type) { returnKeyType_ = type; }
-    TextAutocorrectionType autocorrectionType() const { return autocorrectionType_; }
-    void setAutocorrectionType(TextAutocorrectionType type) { autocorrectionType_ = type; }
-    TextAutocapitalizationType autocapitalizationType() override { return autocapitalizationType_; }
-    void setAutocapitalizationType(TextAutocapitalizationType type) { autocapitalizationType_ = type; }
-    bool isSecureTextEntry() const { return secureTextEntry_; }
-    void setSecureTextEntry(bool secure) { secureTextEntry_ = secure; }
+    KeyboardType keyboardType() const { return _keyboardType; }
+    void setKeyboardType(KeyboardType type) { _keyboardType = type; }
+    ReturnKeyType returnKeyType() const { return _returnKeyType; }
+    void setReturnKeyType(ReturnKeyType type) { _returnKeyType = type; }
+    TextAutocorrectionType autocorrectionType() const { return _autocorrectionType; }
+    void setAutocorrectionType(TextAutocorrectionType type) { _autocorrectionType = type; }
+    TextAutocapitalizationType autocapitalizationType() override { return _autocapitalizationType; }
+    void setAutocapitalizationType(TextAutocapitalizationType type) { _autocapitalizationType = type; }
+    bool isSecureTextEntry() const { return _secureTextEntry; }
+    void setSecureTextEntry(bool secure) { _secureTextEntry = secure; }
 
     bool canBecomeFirstResponder() override { return true; }
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
 
     // The keyboard's side. A line break is the return key.
-    bool hasText() override { return !text_.empty(); }
+    bool hasText() override { return !_text.empty(); }
     void insertText(const std::string& text) override;
     // Deletes the whole character before the caret.
     void deleteBackward() override;
@@ -69,14 +69,14 @@ protected:
     virtual void returnKeyPressed() = 0;
 
 private:
-    std::string text_;
-    std::optional<Color> textColor_;
-    std::optional<Font> font_;
-    KeyboardType keyboardType_ = KeyboardType::Default;
-    ReturnKeyType returnKeyType_ = ReturnKeyType::Default;
-    TextAutocorrectionType autocorrectionType_ = TextAutocorrectionType::Default;
-    TextAutocapitalizationType autocapitalizationType_ = TextAutocapitalizationType::Sentences;
-    bool secureTextEntry_ = false;
+    std::string _text;
+    std::optional<Color> _textColor;
+    std::optional<Font> _font;
+    KeyboardType _keyboardType = KeyboardType::Default;
+    ReturnKeyType _returnKeyType = ReturnKeyType::Default;
+    TextAutocorrectionType _autocorrectionType = TextAutocorrectionType::Default;
+    TextAutocapitalizationType _autocapitalizationType = TextAutocapitalizationType::Sentences;
+    bool _secureTextEntry = false;
 };
 
 }  // namespace host

@@ -5,18 +5,18 @@
 namespace host {
 
 void TextField::addTarget(const void* target, Action action, std::uint32_t events) {
-    targets_.push_back({target, std::move(action), events});
+    _targets.push_back({target, std::move(action), events});
 }
 
 void TextField::removeTarget(const void* target) {
-    targets_.erase(std::remove_if(targets_.begin(), targets_.end(),
+    _targets.erase(std::remove_if(_targets.begin(), _targets.end(),
                                   [target](const Target& entry) { return entry.target == target; }),
-                   targets_.end());
+                   _targets.end());
 }
 
 void TextField::sendActionsForControlEvents(std::uint32_t events) {
     // A copy: an action may change the registrations.
-    const std::vector<Target> targets = targets_;
+    const std::vector<Target> targets = _targets;
     for (const Target& entry : targets) {
         if ((entry.events & events) != 0 && entry.action) entry.action(*this);
     }
@@ -27,15 +27,15 @@ bool TextField::isKindOfClassNamed(const std::string& className) const {
 }
 
 bool TextField::shouldBeginEditing() {
-    return !delegate_ || delegate_->textFieldShouldBeginEditing(*this);
+    return !_delegate || _delegate->textFieldShouldBeginEditing(*this);
 }
 
 bool TextField::shouldEndEditing() {
-    return !delegate_ || delegate_->textFieldShouldEndEditing(*this);
+    return !_delegate || _delegate->textFieldShouldEndEditing(*this);
 }
 
 bool TextField::shouldChangeText(Range range, const std::string& replacement) {
-    return !delegate_ || delegate_->textFieldShouldChangeCharactersInRange(*this, range, replacement);
+    return !_delegate || _delegate->textFieldShouldChangeCharactersInRange(*this, range, replacement);
 }
 
 void TextField::didChangeText() {
@@ -43,7 +43,7 @@ void TextField::didChangeText() {
 }
 
 void TextField::returnKeyPressed() {
-    if (delegate_) delegate_->textFieldShouldReturn(*this);
+    if (_delegate) _delegate->textFieldShouldReturn(*this);
 }
 
 }  // namespace host

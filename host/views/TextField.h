@@ -38,14 +38,14 @@ public:
 
     explicit TextField(const Rect& frame = {}) : TextEditingView(frame) {}
 
-    const std::string& placeholder() const { return placeholder_; }
-    void setPlaceholder(const std::string& placeholder) { placeholder_ = placeholder; }
-    TextFieldDelegate* delegate() const { return delegate_; }
-    void setDelegate(TextFieldDelegate* delegate) { delegate_ = delegate; }
-    ContentVerticalAlignment contentVerticalAlignment() const { return contentVerticalAlignment_; }
-    void setContentVerticalAlignment(ContentVerticalAlignment alignment) { contentVerticalAlignment_ = alignment; }
-    TextBorderStyle borderStyle() const { return borderStyle_; }
-    void setBorderStyle(TextBorderStyle style) { borderStyle_ = style; }
+    const std::string& placeholder() const { return _placeholder; }
+    void setPlaceholder(const std::string& placeholder) { _placeholder = placeholder; }
+    TextFieldDelegate* delegate() const { return _delegate; }
+    void setDelegate(TextFieldDelegate* delegate) { _delegate = delegate; }
+    ContentVerticalAlignment contentVerticalAlignment() const { return _contentVerticalAlignment; }
+    void setContentVerticalAlignment(ContentVerticalAlignment alignment) { _contentVerticalAlignment = alignment; }
+    TextBorderStyle borderStyle() const { return _borderStyle; }
+    void setBorderStyle(TextBorderStyle style) { _borderStyle = style; }
 
     // `target` only identifies the registration for removal.
     void addTarget(const void* target, Action action, std::uint32_t events);
@@ -72,11 +72,11 @@ private:
         std::uint32_t events;
     };
 
-    std::string placeholder_;
-    TextFieldDelegate* delegate_ = nullptr;
-    ContentVerticalAlignment contentVerticalAlignment_ = ContentVerticalAlignment::Center;
-    TextBorderStyle borderStyle_ = TextBorderStyle::None;
-    std::vector<Target> targets_;
+    std::string _placeholder;
+    TextFieldDelegate* _delegate = nullptr;
+    ContentVerticalAlignment _contentVerticalAlignment = ContentVerticalAlignment::Center;
+    TextBorderStyle _borderStyle = TextBorderStyle::None;
+    std::vector<Target> _targets;
 };
 
 }  // namespace host

@@ -7,19 +7,19 @@ bool TextView::isKindOfClassNamed(const std::string& className) const {
 }
 
 bool TextView::shouldBeginEditing() {
-    return !delegate_ || delegate_->textViewShouldBeginEditing(*this);
+    return !_delegate || _delegate->textViewShouldBeginEditing(*this);
 }
 
 bool TextView::shouldEndEditing() {
-    return !delegate_ || delegate_->textViewShouldEndEditing(*this);
+    return !_delegate || _delegate->textViewShouldEndEditing(*this);
 }
 
 bool TextView::shouldChangeText(Range range, const std::string& replacement) {
-    return !delegate_ || delegate_->textViewShouldChangeTextInRange(*this, range, replacement);
+    return !_delegate || _delegate->textViewShouldChangeTextInRange(*this, range, replacement);
 }
 
 void TextView::didChangeText() {
-    if (delegate_) delegate_->textViewDidChange(*this);
+    if (_delegate) _delegate->textViewDidChange(*this);
     NotificationCenter::defaultCenter().post(kTextDidChangeNotification, this);
 }
 

@@ -28,8 +28,8 @@ public:
 
     explicit TextView(const Rect& frame = {}) : TextEditingView(frame) {}
 
-    TextViewDelegate* delegate() const { return delegate_; }
-    void setDelegate(TextViewDelegate* delegate) { delegate_ = delegate; }
+    TextViewDelegate* delegate() const { return _delegate; }
+    void setDelegate(TextViewDelegate* delegate) { _delegate = delegate; }
 
     // Draws the view's content into `rect`; this stand-in draws no text, so there is nothing to draw.
     virtual void drawRect(const Rect& rect) {}
@@ -44,7 +44,7 @@ protected:
     void returnKeyPressed() override;
 
 private:
-    TextViewDelegate* delegate_ = nullptr;
+    TextViewDelegate* _delegate = nullptr;
 };
 
 }  // namespace host

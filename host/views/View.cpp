@@ -10,52 +10,52 @@
 
 namespace host {
 
-View::View(const Rect& frame, Backing backing) : frame_(frame) {
-    if (backing == Backing::GL) glLayer_ = std::make_unique<GLLayer>(*this);
+View::View(const Rect& frame, Backing backing) : _frame(frame) {
+    if (backing == Backing::GL) _glLayer = std::make_unique<GLLayer>(*this);
 }
 
 View::~View() {
-    for (PendingAnimation& animation : animations_) animation.timer->invalidate();
+    for (PendingAnimation& animation : _animations) animation.timer->invalidate();
     TextInput::shared().forget(*this);
     removeFromSuperview();
-    for (View* subview : subviews_) subview->superview_ = nullptr;
+    for (View* subview : _subviews) subview->_superview = nullptr;
 }
 
 Rect View::frame() const {
-    if (transform_.isIdentity()) return frame_;
-    const Size size = frame_.size;
-    const Size box{std::abs(transform_.a) * size.width + std::abs(transform_.c) * size.height,
-                   std::abs(transform_.b) * size.width + std::abs(transform_.d) * size.height};
+    if (_transform.isIdentity()) return _frame;
+    const Size size = _frame.size;
+    const Size box{std::abs(_transform.a) * size.width + std::abs(_transform.c) * size.height,
+                   std::abs(_transform.b) * size.width + std::abs(_transform.d) * size.height};
     const Point middle = center();
-    return {{middle.x + transform_.tx - box.width / 2, middle.y + transform_.ty - box.height / 2}, box};
+    return {{middle.x + _transform.tx - box.width / 2, middle.y + _transform.ty - box.height / 2}, box};
 }
 
 void View::setFrame(const Rect& frame) {
     Rect untransformed = frame;
-    if (!transform_.isIdentity()) {
+    if (!_transform.isIdentity()) {
         // The size whose transformed box is the frame's: |a|w + |c|h = W, |b|w + |d|h = H.
-        const double a = std::abs(transform_.a), b = std::abs(transform_.b);
-        const double c = std::abs(transform_.c), d = std::abs(transform_.d);
+        const double a = std::abs(_transform.a), b = std::abs(_transform.b);
+        const double c = std::abs(_transform.c), d = std::abs(_transform.d);
         const double determinant = a * d - b * c;
-        Size size = frame_.size;
+        Size size = _frame.size;
         if (std::abs(determinant) > 1e-9) {
             size = {(d * frame.size.width - c * frame.size.height) / determinant,
                     (a * frame.size.height - b * frame.size.width) / determinant};
         }
-        const Point middle{frame.origin.x + frame.size.width / 2 - transform_.tx,
-                           frame.origin.y + frame.size.height / 2 - transform_.ty};
+        const Point middle{frame.origin.x + frame.size.width / 2 - _transform.tx,
+                           frame.origin.y + frame.size.height / 2 - _transform.ty};
         untransformed = {{middle.x - size.width / 2, middle.y - size.height / 2}, size};
     }
-    if (untransformed.size != frame_.size) needsLayout_ = true;
-    frame_ = untransformed;
+    if (untransformed.size != _frame.size) _needsLayout = true;
+    _frame = untransformed;
 }
 
 Point View::center() const {
-    return {frame_.origin.x + frame_.size.width / 2, frame_.origin.y + frame_.size.height / 2};
+    return {_frame.origin.x + _frame.size.width / 2, _frame.origin.y + _frame.size.height / 2};
 }
 
 void View::setCenter(Point center) {
-    frame_.origin = {center.x - frame_.size.width / 2, center.y - frame_.size.height / 2};
+    _frame.origin = {center.x - _frame.size.width / 2, center.y - _frame.size.height / 2};
 }
 
 void View::animateKeyframes(View& view, double duration, double delay,
@@ -65,7 +65,7 @@ void View::animateKeyframes(View& view, double duration, double delay,
     View* target = &view;
     auto timer =
         Timer::scheduled(std::max(duration, 0.0) + std::max(delay, 0.0), false, [target](Timer& fired) {
-            auto& pending = target->animations_;
+            auto& pending = target->_animations;
             auto found = std::find_if(pending.begin(), pending.end(), [&](const PendingAnimation& animation) {
                 return animation.timer.get() == &fired;
             });
@@ -74,12 +74,12 @@ void View::animateKeyframes(View& view, double duration, double delay,
             pending.erase(found);
             if (done) done(true);
         });
-    view.animations_.push_back({std::move(timer), std::move(completion)});
+    view._animations.push_back({std::move(timer), std::move(completion)});
 }
 
 void View::removeAllAnimations() {
     std::vector<PendingAnimation> removed;
-    removed.swap(animations_);
+    removed.swap(_animations);
     for (PendingAnimation& animation : removed) {
         animation.timer->invalidate();
         if (animation.completion) animation.completion(false);
@@ -89,30 +89,30 @@ void View::removeAllAnimations() {
 void View::addSubview(View& view) {
     if (&view == this) return;
     view.removeFromSuperview();
-    view.superview_ = this;
-    subviews_.push_back(&view);
+    view._superview = this;
+    _subviews.push_back(&view);
     if (window()) view.tellSubtreeItMovedToWindow();
 }
 
 void View::removeFromSuperview() {
-    if (!superview_) return;
+    if (!_superview) return;
     Window* root = window();
     if (root) root->forgetTouchesWithin(*this);
-    auto& siblings = superview_->subviews_;
+    auto& siblings = _superview->_subviews;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
-    superview_ = nullptr;
+    _superview = nullptr;
     if (root) tellSubtreeItMovedToWindow();
 }
 
 void View::sendSubviewToBack(View& view) {
-    auto found = std::find(subviews_.begin(), subviews_.end(), &view);
-    if (found != subviews_.end()) std::rotate(subviews_.begin(), found, found + 1);
+    auto found = std::find(_subviews.begin(), _subviews.end(), &view);
+    if (found != _subviews.end()) std::rotate(_subviews.begin(), found, found + 1);
 }
 
 void View::tellSubtreeItMovedToWindow() {
     didMoveToWindow();
     // By index: the hook may change the subviews.
-    for (std::size_t i = 0; i < subviews_.size(); ++i) subviews_[i]->tellSubtreeItMovedToWindow();
+    for (std::size_t i = 0; i < _subviews.size(); ++i) _subviews[i]->tellSubtreeItMovedToWindow();
 }
 
 bool View::becomeFirstResponder() {
@@ -129,32 +129,32 @@ bool View::isFirstResponder() const {
 
 Window* View::window() const {
     const View* root = this;
-    while (root->superview_) root = root->superview_;
-    return root->asWindow_;
+    while (root->_superview) root = root->_superview;
+    return root->_asWindow;
 }
 
 void View::layoutIfNeeded() {
-    if (needsLayout_) {
-        needsLayout_ = false;
+    if (_needsLayout) {
+        _needsLayout = false;
         layoutSubviews();
     }
     // By index: a layout may add or remove subviews.
-    for (std::size_t i = 0; i < subviews_.size(); ++i) subviews_[i]->layoutIfNeeded();
+    for (std::size_t i = 0; i < _subviews.size(); ++i) _subviews[i]->layoutIfNeeded();
 }
 
 View* View::hitTest(Point point) {
-    if (!userInteractionEnabled_ || !bounds().contains(point)) return nullptr;
-    for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it) {
-        const Point origin = (*it)->frame_.origin;
+    if (!_userInteractionEnabled || !bounds().contains(point)) return nullptr;
+    for (auto it = _subviews.rbegin(); it != _subviews.rend(); ++it) {
+        const Point origin = (*it)->_frame.origin;
         if (View* hit = (*it)->hitTest({point.x - origin.x, point.y - origin.y})) return hit;
     }
     return this;
 }
 
 Point View::convertFromWindow(Point point) const {
-    for (const View* view = this; view && !view->asWindow_; view = view->superview_) {
-        point.x -= view->frame_.origin.x;
-        point.y -= view->frame_.origin.y;
+    for (const View* view = this; view && !view->_asWindow; view = view->_superview) {
+        point.x -= view->_frame.origin.x;
+        point.y -= view->_frame.origin.y;
     }
     return point;
 }

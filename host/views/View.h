@@ -42,28 +42,28 @@ public:
     // A new size asks for a layout. Under a transform the centre moves to the frame's middle and the
     // bounds take the size whose transformed box fills the frame.
     void setFrame(const Rect& frame);
-    Rect bounds() const { return {{0, 0}, frame_.size}; }
+    Rect bounds() const { return {{0, 0}, _frame.size}; }
     Point center() const;
     void setCenter(Point center);
 
     // Applied about the centre; changes the frame, not the bounds.
-    const AffineTransform& transform() const { return transform_; }
-    void setTransform(const AffineTransform& transform) { transform_ = transform; }
+    const AffineTransform& transform() const { return _transform; }
+    void setTransform(const AffineTransform& transform) { _transform = transform; }
 
-    std::int32_t tag() const { return tag_; }
-    void setTag(std::int32_t tag) { tag_ = tag; }
+    std::int32_t tag() const { return _tag; }
+    void setTag(std::int32_t tag) { _tag = tag; }
     // A hidden view (and its subtree) is not drawn; it stays in the tree.
-    bool isHidden() const { return hidden_; }
-    void setHidden(bool hidden) { hidden_ = hidden; }
+    bool isHidden() const { return _hidden; }
+    void setHidden(bool hidden) { _hidden = hidden; }
     // Opacity from 0 to 1 (1 unless set).
-    double alpha() const { return alpha_; }
-    void setAlpha(double alpha) { alpha_ = alpha; }
+    double alpha() const { return _alpha; }
+    void setAlpha(double alpha) { _alpha = alpha; }
     // Clear unless set.
-    const Color& backgroundColor() const { return backgroundColor_; }
-    void setBackgroundColor(const Color& color) { backgroundColor_ = color; }
+    const Color& backgroundColor() const { return _backgroundColor; }
+    void setBackgroundColor(const Color& color) { _backgroundColor = color; }
     // Whether touches reach the view (on unless set).
-    bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
-    void setUserInteractionEnabled(bool enabled) { userInteractionEnabled_ = enabled; }
+    bool isUserInteractionEnabled() const { return _userInteractionEnabled; }
+    void setUserInteractionEnabled(bool enabled) { _userInteractionEnabled = enabled; }
 
     // The platform's keyframe animation: `animations` sets the end values at once (what is drawn moves
     // there over `duration` seconds after `delay`), and `completion` runs on the main run loop when that
@@ -75,30 +75,30 @@ public:
     void removeAllAnimations();
 
     // Pixels per point of the view's drawing (1 unless set).
-    double contentScaleFactor() const { return contentScaleFactor_; }
-    void setContentScaleFactor(double factor) { contentScaleFactor_ = factor; }
+    double contentScaleFactor() const { return _contentScaleFactor; }
+    void setContentScaleFactor(double factor) { _contentScaleFactor = factor; }
 
     // Touches beyond the first are delivered only when enabled (off by default).
-    bool isMultipleTouchEnabled() const { return multipleTouchEnabled_; }
-    void setMultipleTouchEnabled(bool enabled) { multipleTouchEnabled_ = enabled; }
+    bool isMultipleTouchEnabled() const { return _multipleTouchEnabled; }
+    void setMultipleTouchEnabled(bool enabled) { _multipleTouchEnabled = enabled; }
 
     // Moves `view` here (last = front-most), taking it out of its former superview first.
     void addSubview(View& view);
     void removeFromSuperview();
     // Moves a subview behind all the others.
     void sendSubviewToBack(View& view);
-    View* superview() const { return superview_; }
-    const std::vector<View*>& subviews() const { return subviews_; }
+    View* superview() const { return _superview; }
+    const std::vector<View*>& subviews() const { return _subviews; }
     // The window at the root of this view's tree, or null.
     Window* window() const;
 
-    void setNeedsLayout() { needsLayout_ = true; }
-    bool needsLayout() const { return needsLayout_; }
+    void setNeedsLayout() { _needsLayout = true; }
+    bool needsLayout() const { return _needsLayout; }
     // Runs `layoutSubviews` when a layout is pending, then does the same for the subviews.
     void layoutIfNeeded();
 
     // The GL layer of a GL-backed view; null for a plain one.
-    GLLayer* glLayer() const { return glLayer_.get(); }
+    GLLayer* glLayer() const { return _glLayer.get(); }
 
     // The front-most view under `point` (in this view's coordinates), or null outside the bounds.
     View* hitTest(Point point);
@@ -126,7 +126,7 @@ public:
 
 protected:
     // Set by Window for itself, so that the tree's root can tell it is a window.
-    Window* asWindow_ = nullptr;
+    Window* _asWindow = nullptr;
 
 private:
     void tellSubtreeItMovedToWindow();
@@ -137,20 +137,20 @@ private:
     };
 
     // Without the transform: the bounds' size at the place the centre sets.
-    Rect frame_;
-    AffineTransform transform_;
-    std::int32_t tag_ = 0;
-    bool hidden_ = false;
-    double alpha_ = 1.0;
-    Color backgroundColor_;
-    bool userInteractionEnabled_ = true;
-    std::vector<PendingAnimation> animations_;
-    double contentScaleFactor_ = 1.0;
-    bool multipleTouchEnabled_ = false;
-    bool needsLayout_ = true;
-    View* superview_ = nullptr;
-    std::vector<View*> subviews_;
-    std::unique_ptr<GLLayer> glLayer_;
+    Rect _frame;
+    AffineTransform _transform;
+    std::int32_t _tag = 0;
+    bool _hidden = false;
+    double _alpha = 1.0;
+    Color _backgroundColor;
+    bool _userInteractionEnabled = true;
+    std::vector<PendingAnimation> _animations;
+    double _contentScaleFactor = 1.0;
+    bool _multipleTouchEnabled = false;
+    bool _needsLayout = true;
+    View* _superview = nullptr;
+    std::vector<View*> _subviews;
+    std::unique_ptr<GLLayer> _glLayer;
 };
 
 }  // namespace host

@@ -16,36 +16,36 @@ void finishTransition(ViewController::Completion completion) {
 }  // namespace
 
 ViewController::~ViewController() {
-    if (presented_) presented_->presenting_ = nullptr;
-    if (presenting_) presenting_->presented_ = nullptr;
+    if (_presented) _presented->_presenting = nullptr;
+    if (_presenting) _presenting->_presented = nullptr;
 }
 
 void ViewController::setView(std::unique_ptr<View> view) {
-    view_ = std::move(view);
+    _view = std::move(view);
 }
 
 void ViewController::presentViewController(ViewController& controller, bool animated, Completion completion) {
-    if (presented_ || controller.presenting_ || &controller == this) {
+    if (_presented || controller._presenting || &controller == this) {
         log("host: a view controller is already presented here; not presenting another");
         return;
     }
-    presented_ = &controller;
-    controller.presenting_ = this;
+    _presented = &controller;
+    controller._presenting = this;
     finishTransition(std::move(completion));
 }
 
 void ViewController::dismissViewController(bool animated, Completion completion) {
-    if (!presented_) {
-        if (presenting_) presenting_->dismissViewController(animated, std::move(completion));
+    if (!_presented) {
+        if (_presenting) _presenting->dismissViewController(animated, std::move(completion));
         return;
     }
     // Whatever the dismissed controller presents goes down with it.
-    ViewController* top = presented_;
-    while (top->presented_) top = top->presented_;
+    ViewController* top = _presented;
+    while (top->_presented) top = top->_presented;
     while (top != this) {
-        ViewController* below = top->presenting_;
-        below->presented_ = nullptr;
-        top->presenting_ = nullptr;
+        ViewController* below = top->_presenting;
+        below->_presented = nullptr;
+        top->_presenting = nullptr;
         top = below;
     }
     finishTransition(std::move(completion));

@@ -30,20 +30,20 @@ public:
     ViewController(const ViewController&) = delete;
     ViewController& operator=(const ViewController&) = delete;
 
-    View* view() const { return view_.get(); }
+    View* view() const { return _view.get(); }
     void setView(std::unique_ptr<View> view);
 
     // Whether the view lays out under the status bar (the platform's default since system 7).
-    bool wantsFullScreenLayout() const { return wantsFullScreenLayout_; }
-    void setWantsFullScreenLayout(bool wants) { wantsFullScreenLayout_ = wants; }
+    bool wantsFullScreenLayout() const { return _wantsFullScreenLayout; }
+    void setWantsFullScreenLayout(bool wants) { _wantsFullScreenLayout = wants; }
 
     // Shows `controller` over this one (not owned: the presenter keeps it alive until it is dismissed).
     // A controller that is already presenting refuses, with a log line.
     void presentViewController(ViewController& controller, bool animated, Completion completion = nullptr);
     // Takes down the controller this one presents or, when it presents none, the one presenting it.
     void dismissViewController(bool animated, Completion completion = nullptr);
-    ViewController* presentedViewController() const { return presented_; }
-    ViewController* presentingViewController() const { return presenting_; }
+    ViewController* presentedViewController() const { return _presented; }
+    ViewController* presentingViewController() const { return _presenting; }
 
     // Asked by systems before 6.0 for each orientation the device turns to.
     virtual bool shouldAutorotateToInterfaceOrientation(Application::InterfaceOrientation orientation);
@@ -57,10 +57,10 @@ public:
     virtual void viewDidUnload() {}
 
 private:
-    std::unique_ptr<View> view_;
-    bool wantsFullScreenLayout_ = false;
-    ViewController* presented_ = nullptr;
-    ViewController* presenting_ = nullptr;
+    std::unique_ptr<View> _view;
+    bool _wantsFullScreenLayout = false;
+    ViewController* _presented = nullptr;
+    ViewController* _presenting = nullptr;
 };
 
 }  // namespace host

@@ -21,10 +21,10 @@ std::string mimeTypeForPath(const std::string& path) {
 
 }  // namespace
 
-WebView::WebView(const Rect& frame) : View(frame), self_(std::make_shared<WebView*>(this)) {}
+WebView::WebView(const Rect& frame) : View(frame), _self(std::make_shared<WebView*>(this)) {}
 
 WebView::~WebView() {
-    self_.reset();
+    _self.reset();
     cancelTransfer();
 }
 
@@ -37,34 +37,34 @@ void WebView::navigate(const std::string& url) {
 }
 
 void WebView::reload() {
-    if (request_) startLoad(*request_, NavigationType::Reload, false);
+    if (_request) startLoad(*_request, NavigationType::Reload, false);
 }
 
 void WebView::goBack() {
     if (!canGoBack()) return;
-    --historyIndex_;
-    startLoad(history_[historyIndex_], NavigationType::BackForward, false);
+    --_historyIndex;
+    startLoad(_history[_historyIndex], NavigationType::BackForward, false);
 }
 
 void WebView::goForward() {
     if (!canGoForward()) return;
-    ++historyIndex_;
-    startLoad(history_[historyIndex_], NavigationType::BackForward, false);
+    ++_historyIndex;
+    startLoad(_history[_historyIndex], NavigationType::BackForward, false);
 }
 
 void WebView::startLoad(const UrlRequest& request, NavigationType type, bool recordInHistory) {
-    if (delegate_ && !delegate_->webViewShouldStartLoadWithRequest(*this, request, type)) return;
+    if (_delegate && !_delegate->webViewShouldStartLoadWithRequest(*this, request, type)) return;
     cancelTransfer();
-    const unsigned generation = ++generation_;
-    request_ = request;
-    loading_ = true;
+    const unsigned generation = ++_generation;
+    _request = request;
+    _loading = true;
     if (recordInHistory) {
-        if (!history_.empty()) history_.resize(historyIndex_ + 1);
-        history_.push_back(request);
-        historyIndex_ = history_.size() - 1;
+        if (!_history.empty()) _history.resize(_historyIndex + 1);
+        _history.push_back(request);
+        _historyIndex = _history.size() - 1;
     }
 
-    std::weak_ptr<WebView*> self = self_;
+    std::weak_ptr<WebView*> self = _self;
     auto finishLater = [self, generation](std::optional<Error> error, std::string content, std::string mimeType) {
         dispatchMain([self, generation, error = std::move(error), content = std::move(content),
                       mimeType = std::move(mimeType)]() mutable {
@@ -77,7 +77,7 @@ void WebView::startLoad(const UrlRequest& request, NavigationType type, bool rec
     if (!url) {
         finishLater(Error::url(Error::BadURL, "bad URL"), {}, {});
     } else if (url->scheme() == "http" || url->scheme() == "https") {
-        transfer_ = HttpClient::sendAsynchronousRequest(request, [self, generation](const HttpResult& result) {
+        _transfer = HttpClient::sendAsynchronousRequest(request, [self, generation](const HttpResult& result) {
             auto view = self.lock();
             if (!view) return;
             (*view)->finish(generation, result.error, result.body, result.response.mimeType());
@@ -108,45 +108,45 @@ void WebView::loadData(const std::string& data, const std::string& mimeType, con
 
 void WebView::showText(const std::string& content, const std::string& mimeType, const std::optional<Url>& baseURL) {
     const UrlRequest request(baseURL ? baseURL->absoluteString() : std::string(kBlankPageURL));
-    if (delegate_ && !delegate_->webViewShouldStartLoadWithRequest(*this, request, NavigationType::Other)) return;
+    if (_delegate && !_delegate->webViewShouldStartLoadWithRequest(*this, request, NavigationType::Other)) return;
     cancelTransfer();
-    const unsigned generation = ++generation_;
-    request_ = request;
-    loading_ = true;
-    std::weak_ptr<WebView*> self = self_;
+    const unsigned generation = ++_generation;
+    _request = request;
+    _loading = true;
+    std::weak_ptr<WebView*> self = _self;
     dispatchMain([self, generation, content, mimeType] {
         if (auto view = self.lock()) (*view)->finish(generation, std::nullopt, content, mimeType);
     });
 }
 
 void WebView::finish(unsigned generation, std::optional<Error> error, std::string content, std::string mimeType) {
-    if (generation != generation_ || !loading_) return;
-    loading_ = false;
-    transfer_.reset();
+    if (generation != _generation || !_loading) return;
+    _loading = false;
+    _transfer.reset();
     if (error) {
-        if (request_) error->userInfo[kErrorFailingURLStringKey] = request_->url;
-        if (delegate_) delegate_->webViewDidFailLoadWithError(*this, *error);
+        if (_request) error->userInfo[kErrorFailingURLStringKey] = _request->url;
+        if (_delegate) _delegate->webViewDidFailLoadWithError(*this, *error);
         return;
     }
-    pageContent_ = std::move(content);
-    pageMIMEType_ = std::move(mimeType);
-    if (delegate_) delegate_->webViewDidFinishLoad(*this);
+    _pageContent = std::move(content);
+    _pageMIMEType = std::move(mimeType);
+    if (_delegate) _delegate->webViewDidFinishLoad(*this);
 }
 
 std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& script) {
-    evaluatedScripts_.push_back(script);
+    _evaluatedScripts.push_back(script);
     return {};
 }
 
 void WebView::stopLoading() {
-    if (!loading_) return;
+    if (!_loading) return;
     cancelTransfer();
-    finish(generation_, Error::url(Error::Cancelled, "cancelled"), {}, {});
+    finish(_generation, Error::url(Error::Cancelled, "cancelled"), {}, {});
 }
 
 void WebView::cancelTransfer() {
-    if (transfer_) transfer_->cancel();
-    transfer_.reset();
+    if (_transfer) _transfer->cancel();
+    _transfer.reset();
 }
 
 }  // namespace host

@@ -45,11 +45,11 @@ public:
     explicit WebView(const Rect& frame = {});
     ~WebView() override;
 
-    WebViewDelegate* delegate() const { return delegate_; }
+    WebViewDelegate* delegate() const { return _delegate; }
     // Not retained.
-    void setDelegate(WebViewDelegate* delegate) { delegate_ = delegate; }
-    bool scalesPageToFit() const { return scalesPageToFit_; }
-    void setScalesPageToFit(bool scales) { scalesPageToFit_ = scales; }
+    void setDelegate(WebViewDelegate* delegate) { _delegate = delegate; }
+    bool scalesPageToFit() const { return _scalesPageToFit; }
+    void setScalesPageToFit(bool scales) { _scalesPageToFit = scales; }
 
     void loadRequest(const UrlRequest& request);
     void loadHTMLString(const std::string& html, const std::optional<Url>& baseURL);
@@ -63,19 +63,19 @@ public:
     void reload();
     void goBack();
     void goForward();
-    bool canGoBack() const { return historyIndex_ > 0; }
-    bool canGoForward() const { return historyIndex_ + 1 < history_.size(); }
-    bool isLoading() const { return loading_; }
+    bool canGoBack() const { return _historyIndex > 0; }
+    bool canGoForward() const { return _historyIndex + 1 < _history.size(); }
+    bool isLoading() const { return _loading; }
 
     // The request of the page shown or being loaded; none before the first load.
-    const std::optional<UrlRequest>& request() const { return request_; }
+    const std::optional<UrlRequest>& request() const { return _request; }
     // What a page does: follow a link to `url`.
     void navigate(const std::string& url);
 
     // The page's bytes, MIME type and base URL as loaded, and the scripts handed to it in order.
-    const std::string& pageContent() const { return pageContent_; }
-    const std::string& pageMIMEType() const { return pageMIMEType_; }
-    const std::vector<std::string>& evaluatedScripts() const { return evaluatedScripts_; }
+    const std::string& pageContent() const { return _pageContent; }
+    const std::string& pageMIMEType() const { return _pageMIMEType; }
+    const std::vector<std::string>& evaluatedScripts() const { return _evaluatedScripts; }
 
 private:
     void startLoad(const UrlRequest& request, NavigationType type, bool recordInHistory);
@@ -83,20 +83,20 @@ private:
     void finish(unsigned generation, std::optional<Error> error, std::string content, std::string mimeType);
     void cancelTransfer();
 
-    WebViewDelegate* delegate_ = nullptr;
-    bool scalesPageToFit_ = false;
-    std::optional<UrlRequest> request_;
-    std::vector<UrlRequest> history_;
-    std::size_t historyIndex_ = 0;
-    bool loading_ = false;
+    WebViewDelegate* _delegate = nullptr;
+    bool _scalesPageToFit = false;
+    std::optional<UrlRequest> _request;
+    std::vector<UrlRequest> _history;
+    std::size_t _historyIndex = 0;
+    bool _loading = false;
     // Each load's number: the ends of loads that were replaced are dropped.
-    unsigned generation_ = 0;
-    std::shared_ptr<UrlTransfer> transfer_;
+    unsigned _generation = 0;
+    std::shared_ptr<UrlTransfer> _transfer;
     // Lets the transfer thread's completion find out that the view is gone.
-    std::shared_ptr<WebView*> self_;
-    std::string pageContent_;
-    std::string pageMIMEType_;
-    std::vector<std::string> evaluatedScripts_;
+    std::shared_ptr<WebView*> _self;
+    std::string _pageContent;
+    std::string _pageMIMEType;
+    std::vector<std::string> _evaluatedScripts;
 };
 
 }  // namespace host

@@ -27,7 +27,7 @@ bool isWithin(const View* view, const View& root) {
 Window::Window() : Window(Screen::main().bounds()) {}
 
 Window::Window(const Rect& frame) : View(frame) {
-    asWindow_ = this;
+    _asWindow = this;
     windows.push_back(this);
 }
 
@@ -38,7 +38,7 @@ Window::~Window() {
 
 void Window::makeKeyAndVisible() {
     key = this;
-    visible_ = true;
+    _visible = true;
     if (Screen::main().startVideo()) Screen::main().show();
 }
 
@@ -47,10 +47,10 @@ Window* Window::keyWindow() {
 }
 
 void Window::setRootViewController(ViewController* controller) {
-    if (controller == rootViewController_) return;
-    if (rootViewController_ && rootViewController_->view())
-        rootViewController_->view()->removeFromSuperview();
-    rootViewController_ = controller;
+    if (controller == _rootViewController) return;
+    if (_rootViewController && _rootViewController->view())
+        _rootViewController->view()->removeFromSuperview();
+    _rootViewController = controller;
     if (controller && controller->view()) {
         controller->view()->setFrame(bounds());
         addSubview(*controller->view());
@@ -59,7 +59,7 @@ void Window::setRootViewController(ViewController* controller) {
 
 void Window::layoutVisibleWindows() {
     for (std::size_t i = 0; i < windows.size(); ++i) {
-        if (windows[i]->visible_) windows[i]->layoutIfNeeded();
+        if (windows[i]->_visible) windows[i]->layoutIfNeeded();
     }
 }
 
@@ -105,60 +105,60 @@ void Window::handleTouchEvent(const SDL_Event& event) {
 }
 
 std::vector<Window::ActiveTouch>::iterator Window::find(const Source& source) {
-    return std::find_if(active_.begin(), active_.end(),
+    return std::find_if(_active.begin(), _active.end(),
                         [&source](const ActiveTouch& touch) { return touch.source == source; });
 }
 
 void Window::begin(const Source& source, Point screenPoint) {
-    if (find(source) != active_.end()) return;
+    if (find(source) != _active.end()) return;
     const Point point{screenPoint.x - frame().origin.x, screenPoint.y - frame().origin.y};
     View* view = hitTest(point);
     if (!view) return;
     if (!view->isMultipleTouchEnabled()) {
-        const bool busy = std::any_of(active_.begin(), active_.end(),
+        const bool busy = std::any_of(_active.begin(), _active.end(),
                                       [view](const ActiveTouch& touch) { return touch.view == view; });
         if (busy) return;
     }
     const std::uintptr_t id = ++lastTouchId;
-    active_.push_back({source, id, view, screenPoint});
+    _active.push_back({source, id, view, screenPoint});
     deliver(*view, &View::touchesBegan, id, screenPoint);
 }
 
 void Window::move(const Source& source, Point screenPoint) {
     auto touch = find(source);
-    if (touch == active_.end()) return;
+    if (touch == _active.end()) return;
     touch->lastScreenPoint = screenPoint;
     deliver(*touch->view, &View::touchesMoved, touch->id, screenPoint);
 }
 
 void Window::end(const Source& source, Point screenPoint) {
     auto touch = find(source);
-    if (touch == active_.end()) return;
+    if (touch == _active.end()) return;
     const ActiveTouch ended = *touch;
-    active_.erase(touch);
+    _active.erase(touch);
     deliver(*ended.view, &View::touchesEnded, ended.id, screenPoint);
 }
 
 void Window::cancelAllTouches() {
     // One at a time from the live list: a handler may take views (and so their touches) out of the window.
-    while (!active_.empty()) {
-        const ActiveTouch cancelled = active_.front();
-        active_.erase(active_.begin());
+    while (!_active.empty()) {
+        const ActiveTouch cancelled = _active.front();
+        _active.erase(_active.begin());
         deliver(*cancelled.view, &View::touchesCancelled, cancelled.id, cancelled.lastScreenPoint);
     }
 }
 
 void Window::forgetTouchesWithin(const View& view) {
-    active_.erase(std::remove_if(active_.begin(), active_.end(),
+    _active.erase(std::remove_if(_active.begin(), _active.end(),
                                  [&view](const ActiveTouch& touch) { return isWithin(touch.view, view); }),
-                  active_.end());
+                  _active.end());
 }
 
 void Window::deliver(View& view, void (View::*hook)(const TouchSet&), std::uintptr_t id, Point screenPoint) {
     const Point inWindow{screenPoint.x - frame().origin.x, screenPoint.y - frame().origin.y};
-    delivery_.clear();
-    delivery_.push_back({id, view.convertFromWindow(inWindow)});
-    (view.*hook)(delivery_);
+    _delivery.clear();
+    _delivery.push_back({id, view.convertFromWindow(inWindow)});
+    (view.*hook)(_delivery);
 }
 
 }  // namespace host

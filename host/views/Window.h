@@ -23,11 +23,11 @@ public:
 
     // Makes this the key window and shows the screen (when there is a display).
     void makeKeyAndVisible();
-    bool isVisible() const { return visible_; }
+    bool isVisible() const { return _visible; }
     static Window* keyWindow();
 
     // The controller whose view fills the window (not owned); its view becomes the window's subview.
-    ViewController* rootViewController() const { return rootViewController_; }
+    ViewController* rootViewController() const { return _rootViewController; }
     void setRootViewController(ViewController* controller);
 
     // Turns one SDL mouse or finger event into touches; other events are ignored.
@@ -62,10 +62,10 @@ private:
     void deliver(View& view, void (View::*hook)(const TouchSet&), std::uintptr_t id, Point screenPoint);
     std::vector<ActiveTouch>::iterator find(const Source& source);
 
-    bool visible_ = false;
-    ViewController* rootViewController_ = nullptr;
-    std::vector<ActiveTouch> active_;
-    TouchSet delivery_;
+    bool _visible = false;
+    ViewController* _rootViewController = nullptr;
+    std::vector<ActiveTouch> _active;
+    TouchSet _delivery;
 };
 
 }  // namespace host

@@ -64,9 +64,9 @@ bool AppController::applicationDidFinishLaunchingWithOptions() {
     app->initGLContextAttrs();
     fern::GLViewImpl::convertAttrs();
 
-    window_ = std::make_unique<host::Window>(host::Screen::main().bounds());
+    _window = std::make_unique<host::Window>(host::Screen::main().bounds());
     std::unique_ptr<FernEAGLView> eaglView = FernEAGLView::viewWithFrame(
-        window_->bounds(), fern::GLViewImpl::_pixelFormat, fern::GLViewImpl::_depthFormat, false, false, 0);
+        _window->bounds(), fern::GLViewImpl::_pixelFormat, fern::GLViewImpl::_depthFormat, false, false, 0);
     if (!eaglView) {
         host::log("AppController: no OpenGL ES 2 view can be made; the game cannot start");
         return false;
@@ -74,16 +74,16 @@ bool AppController::applicationDidFinishLaunchingWithOptions() {
     eaglView->setMultipleTouchEnabled(false);
     FernEAGLView* glSurface = eaglView.get();
 
-    viewController_ = std::make_unique<RootViewController>();
-    viewController_->setWantsFullScreenLayout(true);
-    viewController_->setView(std::move(eaglView));
+    _viewController = std::make_unique<RootViewController>();
+    _viewController->setWantsFullScreenLayout(true);
+    _viewController->setView(std::move(eaglView));
 
     if (std::strtod(host::Device::systemVersion().c_str(), nullptr) < 6.0) {
-        window_->addSubview(*viewController_->view());
+        _window->addSubview(*_viewController->view());
     } else {
-        window_->setRootViewController(viewController_.get());
+        _window->setRootViewController(_viewController.get());
     }
-    window_->makeKeyAndVisible();
+    _window->makeKeyAndVisible();
 
     // The configuration is stored before anything below reads it: the ad manager's facades take their
     // identifiers from it, analytics its key, and the game its review flag.
@@ -114,7 +114,7 @@ void AppController::rePosition() {
 
 void AppController::didFinishLaunching(host::Application&) {
     if (applicationDidFinishLaunchingWithOptions()) return;
-    launchFailed_ = true;
+    _launchFailed = true;
     // The loop has not begun yet: stop it at its first pass.
     host::dispatchMain([] { host::RunLoop::main().stop(); });
 }

@@ -30,12 +30,12 @@ public:
     // Keeps the current banner at the top centre of the screen.
     void rePosition();
 
-    host::Window* window() const { return window_.get(); }
+    host::Window* window() const { return _window.get(); }
 
     // The controller the ad clients present from.
-    RootViewController* viewController() const { return viewController_.get(); }
-    const std::shared_ptr<host::Timer>& timer() const { return timer_; }
-    void setTimer(std::shared_ptr<host::Timer> timer) { timer_ = std::move(timer); }
+    RootViewController* viewController() const { return _viewController.get(); }
+    const std::shared_ptr<host::Timer>& timer() const { return _timer; }
+    void setTimer(std::shared_ptr<host::Timer> timer) { _timer = std::move(timer); }
 
     void applicationDidEnterBackground();
     void applicationWillEnterForeground();
@@ -48,7 +48,7 @@ public:
     void didFinishLaunching(host::Application& application) override;
     void didEnterBackground(host::Application& application) override;
     void willEnterForeground(host::Application& application) override;
-    bool launchFailed() const { return launchFailed_; }
+    bool launchFailed() const { return _launchFailed; }
 
     void onLocalPlayerAuthenticationChanged() override;
     void onFriendListReceived(const std::optional<std::vector<std::string>>& friends) override;
@@ -71,8 +71,8 @@ public:
     void onAchievementsViewDismissed() override;
 
 private:
-    std::unique_ptr<host::Window> window_;
-    std::unique_ptr<RootViewController> viewController_;
-    std::shared_ptr<host::Timer> timer_;
-    bool launchFailed_ = false;
+    std::unique_ptr<host::Window> _window;
+    std::unique_ptr<RootViewController> _viewController;
+    std::shared_ptr<host::Timer> _timer;
+    bool _launchFailed = false;
 };

@@ -53,13 +53,13 @@ GameKitHelper& GameKitHelper::sharedHelper() {
 }
 
 GameKitHelper::GameKitHelper() {
-    isGameCenterAvailable_ =
+    _isGameCenterAvailable =
         host::GameCenter::shared().isSupported() && host::Device::systemVersionIsAtLeast("4.1");
-    host::log("GameCenter available = %s", isGameCenterAvailable_ ? "YES" : "NO");
-    if (isGameCenterAvailable_) {
+    host::log("GameCenter available = %s", _isGameCenterAvailable ? "YES" : "NO");
+    if (_isGameCenterAvailable) {
         host::NotificationCenter::defaultCenter().addObserver(
             this, host::GameCenter::kAuthenticationDidChangeNotification, [this](const host::Notification&) {
-                if (delegate_) delegate_->onLocalPlayerAuthenticationChanged();
+                if (_delegate) _delegate->onLocalPlayerAuthenticationChanged();
             });
     }
     readAchievementsArchive();
@@ -67,13 +67,13 @@ GameKitHelper::GameKitHelper() {
 
 GameKitHelper::~GameKitHelper() {
     // Every change was written when it was made; only a file that did not take it is written again.
-    if (!archiveMatchesCache_) writeAchievementsArchive();
+    if (!_archiveMatchesCache) writeAchievementsArchive();
     disconnectCurrentMatch();
-    if (isGameCenterAvailable_) host::NotificationCenter::defaultCenter().removeObserver(this);
+    if (_isGameCenterAvailable) host::NotificationCenter::defaultCenter().removeObserver(this);
 }
 
 void GameKitHelper::authenticateLocalPlayer() {
-    if (!isGameCenterAvailable_) return;
+    if (!_isGameCenterAvailable) return;
     host::GameCenter::shared().setAuthenticateHandler(
         [this](host::ViewController* signIn, const host::Error* error) {
             if (signIn) {
@@ -86,32 +86,32 @@ void GameKitHelper::authenticateLocalPlayer() {
 }
 
 void GameKitHelper::getLocalPlayerFriends() {
-    if (!isGameCenterAvailable_ || !host::GameCenter::shared().isAuthenticated()) return;
+    if (!_isGameCenterAvailable || !host::GameCenter::shared().isAuthenticated()) return;
     host::GameCenter::shared().loadFriends(
         [this](std::optional<std::vector<std::string>> friends, const host::Error* error) {
             setLastError(error);
-            if (delegate_) delegate_->onFriendListReceived(friends);
+            if (_delegate) _delegate->onFriendListReceived(friends);
         });
 }
 
 void GameKitHelper::getPlayerInfo(const std::vector<std::string>& playerList) {
-    if (!isGameCenterAvailable_ || playerList.empty()) return;
+    if (!_isGameCenterAvailable || playerList.empty()) return;
     host::GameCenter::shared().loadPlayers(
         playerList, [this](std::optional<std::vector<host::GamePlayer>> players, const host::Error* error) {
             setLastError(error);
-            if (delegate_) delegate_->onPlayerInfoReceived(players);
+            if (_delegate) _delegate->onPlayerInfoReceived(players);
         });
 }
 
 void GameKitHelper::submitScore(int64_t score, const std::string& category) {
-    if (!isGameCenterAvailable_) return;
+    if (!_isGameCenterAvailable) return;
     host::GameScore report;
     report.category = category;
     report.value = score;
     report.playerID = host::GameCenter::shared().localPlayer().playerID;
     host::GameCenter::shared().reportScore(report, [this](const host::Error* error) {
         setLastError(error);
-        if (delegate_) delegate_->onScoresSubmitted(error == nullptr);
+        if (_delegate) _delegate->onScoresSubmitted(error == nullptr);
     });
 }
 
@@ -119,7 +119,7 @@ void GameKitHelper::retrieveScoresForPlayers(const std::vector<std::string>& pla
                                              const std::string& category, host::Range range,
                                              host::LeaderboardPlayerScope playerScope,
                                              host::LeaderboardTimeScope timeScope) {
-    if (!isGameCenterAvailable_) return;
+    if (!_isGameCenterAvailable) return;
     host::LeaderboardQuery query;
     if (!players.empty()) {
         query.playerIDs = players;
@@ -132,7 +132,7 @@ void GameKitHelper::retrieveScoresForPlayers(const std::vector<std::string>& pla
     host::GameCenter::shared().loadScores(
         query, [this](std::optional<std::vector<host::GameScore>> scores, const host::Error* error) {
             setLastError(error);
-            if (delegate_) delegate_->onScoresReceived(scores);
+            if (_delegate) _delegate->onScoresReceived(scores);
         });
 }
 
@@ -142,63 +142,63 @@ void GameKitHelper::retrieveTopTenAllTimeGlobalScores() {
 }
 
 void GameKitHelper::loadAchievements() {
-    if (!isGameCenterAvailable_) return;
+    if (!_isGameCenterAvailable) return;
     host::GameCenter::shared().loadAchievements(
         [this](std::optional<std::vector<host::GameAchievement>> loaded, const host::Error* error) {
-            if (achievements_) {
-                achievements_->clear();
+            if (_achievements) {
+                _achievements->clear();
             } else {
-                achievements_.emplace();
+                _achievements.emplace();
             }
             for (const host::GameAchievement& achievement :
                  loaded.value_or(std::vector<host::GameAchievement>{})) {
-                (*achievements_)[achievement.identifier] =
+                (*_achievements)[achievement.identifier] =
                     std::make_shared<host::GameAchievement>(achievement);
             }
             setLastError(error);
-            if (delegate_) delegate_->onAchievementsLoaded(*achievements_);
+            if (_delegate) _delegate->onAchievementsLoaded(*_achievements);
         });
 }
 
 std::shared_ptr<host::GameAchievement> GameKitHelper::getAchievementByID(const std::string& identifier) {
-    if (!isGameCenterAvailable_) return nullptr;
-    if (achievements_) {
-        auto found = achievements_->find(identifier);
-        if (found != achievements_->end()) return found->second;
+    if (!_isGameCenterAvailable) return nullptr;
+    if (_achievements) {
+        auto found = _achievements->find(identifier);
+        if (found != _achievements->end()) return found->second;
     }
     auto achievement = std::make_shared<host::GameAchievement>();
     achievement->identifier = identifier;
-    if (achievements_) (*achievements_)[identifier] = achievement;
+    if (_achievements) (*_achievements)[identifier] = achievement;
     return achievement;
 }
 
 void GameKitHelper::reportAchievementWithID(const std::string& identifier, float percentComplete) {
-    if (!isGameCenterAvailable_) return;
+    if (!_isGameCenterAvailable) return;
     std::shared_ptr<host::GameAchievement> achievement = getAchievementByID(identifier);
     if (!achievement || achievement->percentComplete >= percentComplete) return;
     achievement->percentComplete = percentComplete;
     host::GameCenter::shared().reportAchievement(*achievement, [this, achievement](const host::Error* error) {
         setLastError(error);
         if (error) cacheAchievement(achievement);
-        if (delegate_) delegate_->onAchievementReported(achievement);
+        if (_delegate) _delegate->onAchievementReported(achievement);
     });
 }
 
 void GameKitHelper::resetAchievements() {
-    if (!isGameCenterAvailable_) return;
-    if (achievements_) achievements_->clear();
-    cachedAchievements_.clear();
+    if (!_isGameCenterAvailable) return;
+    if (_achievements) _achievements->clear();
+    _cachedAchievements.clear();
     // Otherwise the next launch would read the old cache back and report the reset achievements again.
     writeAchievementsArchive();
     host::GameCenter::shared().resetAchievements([this](const host::Error* error) {
         setLastError(error);
-        if (delegate_) delegate_->onResetAchievements(error == nullptr);
+        if (_delegate) _delegate->onResetAchievements(error == nullptr);
     });
 }
 
 void GameKitHelper::reportCachedAchievements() {
-    if (!isGameCenterAvailable_ || cachedAchievements_.empty()) return;
-    const AchievementTable pending = cachedAchievements_;
+    if (!_isGameCenterAvailable || _cachedAchievements.empty()) return;
+    const AchievementTable pending = _cachedAchievements;
     for (const auto& [identifier, achievement] : pending) {
         host::GameCenter::shared().reportAchievement(
             *achievement, [this, achievement = achievement](const host::Error* error) {
@@ -208,12 +208,12 @@ void GameKitHelper::reportCachedAchievements() {
 }
 
 void GameKitHelper::cacheAchievement(const std::shared_ptr<host::GameAchievement>& achievement) {
-    cachedAchievements_[achievement->identifier] = achievement;
+    _cachedAchievements[achievement->identifier] = achievement;
     writeAchievementsArchive();
 }
 
 void GameKitHelper::uncacheAchievement(const std::shared_ptr<host::GameAchievement>& achievement) {
-    cachedAchievements_.erase(achievement->identifier);
+    _cachedAchievements.erase(achievement->identifier);
     writeAchievementsArchive();
 }
 
@@ -241,24 +241,24 @@ void GameKitHelper::readAchievementsArchive() {
     if (!cached) {
         host::log("GameKitHelper: %s is not an archive of achievements; starting with none cached",
                   path.c_str());
-        archiveMatchesCache_ = false;
+        _archiveMatchesCache = false;
         return;
     }
-    cachedAchievements_ = std::move(*cached);
+    _cachedAchievements = std::move(*cached);
 }
 
 void GameKitHelper::writeAchievementsArchive() {
     host::PlistValue::Dictionary table;
-    for (const auto& [identifier, achievement] : cachedAchievements_) {
+    for (const auto& [identifier, achievement] : _cachedAchievements) {
         table[identifier] = host::PlistValue::Dictionary{{kIdentifierKey, achievement->identifier},
                                                          {kPercentCompleteKey, achievement->percentComplete}};
     }
     // A failed write is only logged: the cache in memory still serves this run.
-    archiveMatchesCache_ = host::KeyedArchiver::archiveRootObject(table, archivePath());
+    _archiveMatchesCache = host::KeyedArchiver::archiveRootObject(table, archivePath());
 }
 
 void GameKitHelper::initMatchInvitationHandler() {
-    if (!isGameCenterAvailable_) return;
+    if (!_isGameCenterAvailable) return;
     host::Matchmaker::shared().setInviteHandler(
         [this](const host::Invite* acceptedInvite, const std::vector<std::string>* playersToInvite) {
             disconnectCurrentMatch();
@@ -275,71 +275,71 @@ void GameKitHelper::initMatchInvitationHandler() {
 }
 
 void GameKitHelper::findMatchForRequest(const host::MatchRequest& request) {
-    if (!isGameCenterAvailable_) return;
+    if (!_isGameCenterAvailable) return;
     host::Matchmaker::shared().findMatch(
         request, [this](std::shared_ptr<host::GameMatch> match, const host::Error* error) {
             setLastError(error);
             if (!match) return;
             setCurrentMatch(match);
-            if (delegate_) delegate_->onMatchFound(match);
+            if (_delegate) _delegate->onMatchFound(match);
         });
 }
 
 void GameKitHelper::addPlayersToMatch(const host::MatchRequest& request) {
-    if (!isGameCenterAvailable_ || !currentMatch_) return;
-    host::Matchmaker::shared().addPlayers(*currentMatch_, request, [this](const host::Error* error) {
+    if (!_isGameCenterAvailable || !_currentMatch) return;
+    host::Matchmaker::shared().addPlayers(*_currentMatch, request, [this](const host::Error* error) {
         setLastError(error);
-        if (delegate_) delegate_->onPlayersAddedToMatch(error == nullptr);
+        if (_delegate) _delegate->onPlayersAddedToMatch(error == nullptr);
     });
 }
 
 void GameKitHelper::cancelMatchmakingRequest() {
-    if (!isGameCenterAvailable_) return;
+    if (!_isGameCenterAvailable) return;
     host::Matchmaker::shared().cancel();
 }
 
 void GameKitHelper::queryMatchmakingActivity() {
-    if (!isGameCenterAvailable_) return;
+    if (!_isGameCenterAvailable) return;
     host::Matchmaker::shared().queryActivity([this](long activity, const host::Error* error) {
         setLastError(error);
-        if (!error && delegate_) delegate_->onReceivedMatchmakingActivity(activity);
+        if (!error && _delegate) _delegate->onReceivedMatchmakingActivity(activity);
     });
 }
 
 void GameKitHelper::setCurrentMatch(const std::shared_ptr<host::GameMatch>& match) {
-    if (match == currentMatch_) return;
+    if (match == _currentMatch) return;
     disconnectCurrentMatch();
-    currentMatch_ = match;
-    if (currentMatch_) currentMatch_->setDelegate(this);
+    _currentMatch = match;
+    if (_currentMatch) _currentMatch->setDelegate(this);
 }
 
 void GameKitHelper::disconnectCurrentMatch() {
-    if (!currentMatch_) return;
-    currentMatch_->disconnect();
-    currentMatch_->setDelegate(nullptr);
-    currentMatch_.reset();
+    if (!_currentMatch) return;
+    _currentMatch->disconnect();
+    _currentMatch->setDelegate(nullptr);
+    _currentMatch.reset();
 }
 
 void GameKitHelper::sendDataToAllPlayers(const void* data, size_t length) {
-    if (!isGameCenterAvailable_) return;
+    if (!_isGameCenterAvailable) return;
     host::Error error;
     bool sent = true;
-    if (currentMatch_) {
-        sent = currentMatch_->sendDataToAllPlayers(std::string(static_cast<const char*>(data), length),
+    if (_currentMatch) {
+        sent = _currentMatch->sendDataToAllPlayers(std::string(static_cast<const char*>(data), length),
                                                    host::GameMatch::SendDataMode::Unreliable, &error);
     }
     setLastError(sent ? nullptr : &error);
 }
 
 void GameKitHelper::showLeaderboard() {
-    if (!isGameCenterAvailable_) return;
+    if (!_isGameCenterAvailable) return;
     auto leaderboard = std::make_unique<host::LeaderboardViewController>();
     leaderboard->setLeaderboardDelegate(this);
     presentViewController(std::move(leaderboard));
 }
 
 void GameKitHelper::showAchievements() {
-    if (!isGameCenterAvailable_) return;
+    if (!_isGameCenterAvailable) return;
     auto achievements = std::make_unique<host::AchievementViewController>();
     achievements->setAchievementDelegate(this);
     presentViewController(std::move(achievements));
@@ -362,12 +362,12 @@ void GameKitHelper::presentViewController(std::unique_ptr<host::ViewController> 
     if (!root) return;
     root->presentViewController(*controller, true);
     // A root controller that already presents another refuses this one, which then goes.
-    if (controller->presentingViewController() == root) presentedController_ = std::move(controller);
+    if (controller->presentingViewController() == root) _presentedController = std::move(controller);
 }
 
 void GameKitHelper::dismissModalViewController() {
     // The dismissed controller may be the caller: it is let go of once the transition has ended.
-    std::shared_ptr<host::ViewController> dismissed(std::move(presentedController_));
+    std::shared_ptr<host::ViewController> dismissed(std::move(_presentedController));
     if (host::ViewController* root = getRootViewController()) {
         root->dismissViewController(true, [dismissed] {});
     } else if (dismissed) {
@@ -382,56 +382,56 @@ host::ViewController* GameKitHelper::getRootViewController() {
 
 void GameKitHelper::setLastError(const host::Error* error) {
     if (error) {
-        lastError_ = *error;
+        _lastError = *error;
         host::log("GameKitHelper ERROR: %s", describe(error->userInfo).c_str());
     } else {
-        lastError_.reset();
+        _lastError.reset();
     }
 }
 
 void GameKitHelper::leaderboardViewControllerDidFinish(host::LeaderboardViewController& controller) {
     dismissModalViewController();
-    if (delegate_) delegate_->onLeaderboardViewDismissed();
+    if (_delegate) _delegate->onLeaderboardViewDismissed();
 }
 
 void GameKitHelper::achievementViewControllerDidFinish(host::AchievementViewController& controller) {
     dismissModalViewController();
-    if (delegate_) delegate_->onAchievementsViewDismissed();
+    if (_delegate) _delegate->onAchievementsViewDismissed();
 }
 
 void GameKitHelper::matchmakerViewControllerWasCancelled(host::MatchmakerViewController& controller) {
     dismissModalViewController();
-    if (delegate_) delegate_->onMatchmakingViewDismissed();
+    if (_delegate) _delegate->onMatchmakingViewDismissed();
 }
 
 void GameKitHelper::matchmakerViewControllerDidFailWithError(host::MatchmakerViewController& controller,
                                                              const host::Error& error) {
     dismissModalViewController();
     setLastError(&error);
-    if (delegate_) delegate_->onMatchmakingViewError();
+    if (_delegate) _delegate->onMatchmakingViewError();
 }
 
 void GameKitHelper::matchmakerViewControllerDidFindMatch(host::MatchmakerViewController& controller,
                                                          std::shared_ptr<host::GameMatch> match) {
     dismissModalViewController();
     setCurrentMatch(match);
-    if (delegate_) delegate_->onMatchFound(match);
+    if (_delegate) _delegate->onMatchFound(match);
 }
 
 void GameKitHelper::matchPlayerDidChangeState(host::GameMatch& match, const std::string& playerID,
                                               host::GameMatch::PlayerConnectionState state) {
     if (state == host::GameMatch::PlayerConnectionState::Connected) {
-        if (delegate_) delegate_->onPlayerConnected(playerID);
+        if (_delegate) _delegate->onPlayerConnected(playerID);
     } else if (state == host::GameMatch::PlayerConnectionState::Disconnected) {
-        if (delegate_) delegate_->onPlayerDisconnected(playerID);
+        if (_delegate) _delegate->onPlayerDisconnected(playerID);
     }
-    if (!matchStarted_ && match.expectedPlayerCount() == 0) {
-        matchStarted_ = true;
-        if (delegate_) delegate_->onStartMatch();
+    if (!_matchStarted && match.expectedPlayerCount() == 0) {
+        _matchStarted = true;
+        if (_delegate) _delegate->onStartMatch();
     }
 }
 
 void GameKitHelper::matchDidReceiveDataFromPlayer(host::GameMatch& match, const std::string& data,
                                                   const std::string& playerID) {
-    if (delegate_) delegate_->onReceivedData(data, playerID);
+    if (_delegate) _delegate->onReceivedData(data, playerID);
 }

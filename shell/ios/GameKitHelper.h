@@ -30,16 +30,16 @@ public:
     ~GameKitHelper() override;
 
     // Not owned: the delegate lives as long as the helper (the application controller does).
-    GameKitHelperProtocol* delegate() const { return delegate_; }
-    void setDelegate(GameKitHelperProtocol* delegate) { delegate_ = delegate; }
-    bool isGameCenterAvailable() const { return isGameCenterAvailable_; }
-    const std::optional<host::Error>& lastError() const { return lastError_; }
+    GameKitHelperProtocol* delegate() const { return _delegate; }
+    void setDelegate(GameKitHelperProtocol* delegate) { _delegate = delegate; }
+    bool isGameCenterAvailable() const { return _isGameCenterAvailable; }
+    const std::optional<host::Error>& lastError() const { return _lastError; }
     // Absent until the first answer to loadAchievements.
-    const std::optional<AchievementTable>& achievements() const { return achievements_; }
+    const std::optional<AchievementTable>& achievements() const { return _achievements; }
     // The achievements whose report failed, as the archive holds them.
-    const AchievementTable& cachedAchievements() const { return cachedAchievements_; }
-    const std::shared_ptr<host::GameMatch>& currentMatch() const { return currentMatch_; }
-    bool matchStarted() const { return matchStarted_; }
+    const AchievementTable& cachedAchievements() const { return _cachedAchievements; }
+    const std::shared_ptr<host::GameMatch>& currentMatch() const { return _currentMatch; }
+    bool matchStarted() const { return _matchStarted; }
 
     void authenticateLocalPlayer();
     void getLocalPlayerFriends();
@@ -105,16 +105,16 @@ private:
     void readAchievementsArchive();
     void writeAchievementsArchive();
 
-    GameKitHelperProtocol* delegate_ = nullptr;
-    bool isGameCenterAvailable_ = false;
-    std::optional<host::Error> lastError_;
-    std::optional<AchievementTable> achievements_;
-    AchievementTable cachedAchievements_;
-    std::shared_ptr<host::GameMatch> currentMatch_;
-    bool matchStarted_ = false;
+    GameKitHelperProtocol* _delegate = nullptr;
+    bool _isGameCenterAvailable = false;
+    std::optional<host::Error> _lastError;
+    std::optional<AchievementTable> _achievements;
+    AchievementTable _cachedAchievements;
+    std::shared_ptr<host::GameMatch> _currentMatch;
+    bool _matchStarted = false;
     // Nothing reads or writes it: screens are presented from the key window's root controller.
-    [[maybe_unused]] host::ViewController* rootViewController_ = nullptr;
-    std::unique_ptr<host::ViewController> presentedController_;
+    [[maybe_unused]] host::ViewController* _rootViewController = nullptr;
+    std::unique_ptr<host::ViewController> _presentedController;
     // Whether the archive file holds the cache (no file holds the empty one).
-    bool archiveMatchesCache_ = true;
+    bool _archiveMatchesCache = true;
 };

@@ -70,9 +70,9 @@ GameRunScript::Options GameRunScript::parseArguments(int argc, char** argv) {
     return options;
 }
 
-GameRunScript::GameRunScript(Options options) : options_(std::move(options)) {
-    if (options_.screenshotDirectory.empty()) return;
-    steps_ = {
+GameRunScript::GameRunScript(Options options) : _options(std::move(options)) {
+    if (_options.screenshotDirectory.empty()) return;
+    _steps = {
         {kTitleShot, [this] { screenshot("title.png"); }},
         {kTapStart,
          [] {
@@ -89,30 +89,30 @@ GameRunScript::GameRunScript(Options options) : options_(std::move(options)) {
 }
 
 void GameRunScript::start() {
-    if (options_.frames == 0 && steps_.empty()) return;
-    lastStepSeconds_ = now();
-    link_ = host::DisplayLink::create([this](host::DisplayLink&) { onFrame(); });
-    link_->addToRunLoop(host::RunLoop::main());
+    if (_options.frames == 0 && _steps.empty()) return;
+    _lastStepSeconds = now();
+    _link = host::DisplayLink::create([this](host::DisplayLink&) { onFrame(); });
+    _link->addToRunLoop(host::RunLoop::main());
 }
 
 void GameRunScript::onFrame() {
-    ++frame_;
+    ++_frame;
     // One step a frame at most, each its delay after the one before (a screenshot itself takes time).
-    if (nextStep_ < steps_.size() && now() - lastStepSeconds_ >= steps_[nextStep_].delay) {
-        steps_[nextStep_++].action();
-        lastStepSeconds_ = now();
+    if (_nextStep < _steps.size() && now() - _lastStepSeconds >= _steps[_nextStep].delay) {
+        _steps[_nextStep++].action();
+        _lastStepSeconds = now();
     }
     // The run ends once its frames are done and so is the script.
-    if (options_.frames && frame_ >= options_.frames && nextStep_ == steps_.size()) {
-        link_->invalidate();
+    if (_options.frames && _frame >= _options.frames && _nextStep == _steps.size()) {
+        _link->invalidate();
         host::RunLoop::main().stop();
     }
 }
 
 void GameRunScript::screenshot(const char* name) {
-    const std::string path = options_.screenshotDirectory + "/" + name;
+    const std::string path = _options.screenshotDirectory + "/" + name;
     if (!writeFramePNG(path)) return;
-    ++screenshotsWritten_;
+    ++_screenshotsWritten;
     host::log("screenshot: %s", path.c_str());
 }
 

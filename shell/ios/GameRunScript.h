@@ -30,8 +30,8 @@ public:
     // script's frames comes after the engine has drawn.
     void start();
 
-    int framesSeen() const { return frame_; }
-    bool screenshotsWritten() const { return screenshotsWritten_ == 3; }
+    int framesSeen() const { return _frame; }
+    bool screenshotsWritten() const { return _screenshotsWritten == 3; }
 
     // Where a point of the game's design canvas is on the screen, in points.
     static host::Point screenPointForDesignPoint(const fern::Vec2& point);
@@ -50,11 +50,11 @@ private:
         std::function<void()> action;
     };
 
-    Options options_;
-    std::vector<Step> steps_;
-    size_t nextStep_ = 0;
-    double lastStepSeconds_ = 0;
-    std::shared_ptr<host::DisplayLink> link_;
-    int frame_ = 0;
-    int screenshotsWritten_ = 0;
+    Options _options;
+    std::vector<Step> _steps;
+    size_t _nextStep = 0;
+    double _lastStepSeconds = 0;
+    std::shared_ptr<host::DisplayLink> _link;
+    int _frame = 0;
+    int _screenshotsWritten = 0;
 };

@@ -31,8 +31,8 @@ void MailController::mail(const std::string& recipient, const std::string& subje
     if (!root) return;
     root->presentViewController(*composer, true);
     if (composer->presentingViewController() != root) return;
-    composer_ = std::move(composer);
-    self_ = shared_from_this();
+    _composer = std::move(composer);
+    _self = shared_from_this();
 }
 
 void MailController::mail(const std::string& recipient, const std::string& subject, const std::string& body,
@@ -46,8 +46,8 @@ void MailController::mail(const std::string& recipient, const std::string& subje
 void MailController::mailComposeControllerDidFinishWithResult(host::MailComposer& controller, Result result,
                                                               const std::string& error) {
     // This object and its composer go once the composer is down; the composer is the caller now.
-    std::shared_ptr<MailController> keep = std::move(self_);
-    std::shared_ptr<host::MailComposer> composer(std::move(composer_));
+    std::shared_ptr<MailController> keep = std::move(_self);
+    std::shared_ptr<host::MailComposer> composer(std::move(_composer));
     auto release = [keep, composer] {};
     if (host::ViewController* root = keyRootViewController()) {
         root->dismissViewController(true, release);

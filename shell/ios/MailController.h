@@ -27,6 +27,6 @@ public:
 private:
     MailController() = default;
 
-    std::unique_ptr<host::MailComposer> composer_;
-    std::shared_ptr<MailController> self_;
+    std::unique_ptr<host::MailComposer> _composer;
+    std::shared_ptr<MailController> _self;
 };

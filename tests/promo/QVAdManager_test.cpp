@@ -21,19 +21,19 @@ using Calls = std::vector<std::string>;
 template <class Facade>
 class Scripted : public Facade {
 public:
-    Scripted(std::string name, Calls& calls) : name_(std::move(name)), calls_(calls) {}
-    void showInterstitial() override { calls_.push_back(name_); }
+    Scripted(std::string name, Calls& calls) : _name(std::move(name)), _calls(calls) {}
+    void showInterstitial() override { _calls.push_back(_name); }
     bool isInterstitialLoaded() override { return loaded; }
-    void showBanner() override { calls_.push_back(name_ + " banner"); }
-    void hideBanner() override { calls_.push_back(name_ + " hide"); }
+    void showBanner() override { _calls.push_back(_name + " banner"); }
+    void hideBanner() override { _calls.push_back(_name + " hide"); }
     host::View* bannerView() override { return &view; }
 
     bool loaded = false;
     host::View view;
 
 protected:
-    std::string name_;
-    Calls& calls_;
+    std::string _name;
+    Calls& _calls;
 };
 
 class ScriptedQV : public Scripted<AdQVImp> {
@@ -41,8 +41,8 @@ public:
     using Scripted::Scripted;
     bool isInterstitialSplashLoaded() override { return splashLoaded; }
     bool isInterstitialButtonLoaded() override { return buttonLoaded; }
-    void showInterstitialSplash() override { calls_.push_back("qv splash"); }
-    void showInterstitialButton(const std::string& tag) override { calls_.push_back("qv button " + tag); }
+    void showInterstitialSplash() override { _calls.push_back("qv splash"); }
+    void showInterstitialButton(const std::string& tag) override { _calls.push_back("qv button " + tag); }
     bool splashLoaded = false;
     bool buttonLoaded = false;
 };
@@ -76,12 +76,12 @@ protected:
         auto vungle = std::make_unique<Scripted<AdVungleImp>>("vungle", calls);
         auto qv = std::make_unique<ScriptedQV>("qv", calls);
         auto dummy = std::make_unique<Scripted<AdDummyImp>>("dummy", calls);
-        mob_ = mob.get();
-        mogo_ = mogo.get();
-        unity_ = unity.get();
-        vungle_ = vungle.get();
-        qv_ = qv.get();
-        dummy_ = dummy.get();
+        _mob = mob.get();
+        _mogo = mogo.get();
+        _unity = unity.get();
+        _vungle = vungle.get();
+        _qv = qv.get();
+        _dummy = dummy.get();
         manager = std::make_unique<QVAdManager>(std::move(mob), std::move(mogo), std::move(unity), std::move(vungle),
                                                 std::move(qv), std::move(dummy));
         // Halfway between two fire times, so every step of 0.1 s crosses exactly one.
@@ -110,12 +110,12 @@ protected:
     host::ManualClock clock;
     Calls calls;
     std::unique_ptr<QVAdManager> manager;
-    Scripted<AdMobImp>* mob_;
-    Scripted<AdMogoImp>* mogo_;
-    Scripted<AdUnityImp>* unity_;
-    Scripted<AdVungleImp>* vungle_;
-    ScriptedQV* qv_;
-    Scripted<AdDummyImp>* dummy_;
+    Scripted<AdMobImp>* _mob;
+    Scripted<AdMogoImp>* _mogo;
+    Scripted<AdUnityImp>* _unity;
+    Scripted<AdVungleImp>* _vungle;
+    ScriptedQV* _qv;
+    Scripted<AdDummyImp>* _dummy;
 };
 
 TEST_F(AdManagerDecisions, TheBannerFollowsTheReviewFlagThenTheFirstSwitchThatIsOne) {
@@ -136,10 +136,10 @@ TEST_F(AdManagerDecisions, TheBannerFollowsTheReviewFlagThenTheFirstSwitchThatIs
         SCOPED_TRACE(row.expected);
         const std::string shown = next(&QVAdManager::showBanner);
         EXPECT_EQ(shown, std::string(row.expected) == "none" ? "none" : std::string(row.expected) + " banner");
-        host::View* expectedView = std::string(row.expected) == "dummy" ? &dummy_->view
-                                   : std::string(row.expected) == "admob" ? &mob_->view
-                                   : std::string(row.expected) == "mogo"  ? &mogo_->view
-                                   : std::string(row.expected) == "qv"    ? &qv_->view
+        host::View* expectedView = std::string(row.expected) == "dummy" ? &_dummy->view
+                                   : std::string(row.expected) == "admob" ? &_mob->view
+                                   : std::string(row.expected) == "mogo"  ? &_mogo->view
+                                   : std::string(row.expected) == "qv"    ? &_qv->view
                                                                           : nullptr;
         EXPECT_EQ(manager->bannerView(), expectedView);
     }
@@ -169,7 +169,7 @@ TEST_F(AdManagerDecisions, TheInterstitialChainTakesTheFirstNetworkThatIsOnAndRe
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         c.setCtrl_pop_switch(row.pop);
-        unity_->loaded = row.unityLoaded;
+        _unity->loaded = row.unityLoaded;
         c.setCtrl_admob_pop_switch(row.admob);
         c.setCtrl_unityad_pop_switch(row.unity);
         c.setCtrl_mango_pop_switch(row.mango);
@@ -251,10 +251,10 @@ TEST_F(AdManagerDecisions, RewardedSplashAndButtonChains) {
     c.setEncouraged_ad_strategy_vungle_switch(1);
     EXPECT_FALSE(manager->isEncourageInterstitialLoaded());
     EXPECT_EQ(next(&QVAdManager::showEncourageInterstitial), "none");
-    vungle_->loaded = true;
+    _vungle->loaded = true;
     EXPECT_TRUE(manager->isEncourageInterstitialLoaded());
     EXPECT_EQ(next(&QVAdManager::showEncourageInterstitial), "vungle");
-    unity_->loaded = true;
+    _unity->loaded = true;
     EXPECT_EQ(next(&QVAdManager::showEncourageInterstitial), "unity");
     c.setEncouraged_ad_strategy_unityad_switch(2);
     c.setEncouraged_ad_strategy_vungle_switch(2);
@@ -278,9 +278,9 @@ TEST_F(AdManagerDecisions, RewardedSplashAndButtonChains) {
         c.setLoading_left_pop_switch(row.left);
         c.setLoading_admob_pop_switch(row.admob);
         c.setLoading_mango_pop_switch(row.mango);
-        qv_->splashLoaded = row.splashLoaded;
-        mob_->loaded = row.admobLoaded;
-        mogo_->loaded = row.mogoLoaded;
+        _qv->splashLoaded = row.splashLoaded;
+        _mob->loaded = row.admobLoaded;
+        _mogo->loaded = row.mogoLoaded;
         EXPECT_EQ(manager->isSplashInterstitialLoaded(), std::string(row.expected) != "none");
         EXPECT_EQ(next(&QVAdManager::showSplashInterstitial), row.expected);
     }
@@ -296,9 +296,9 @@ TEST_F(AdManagerDecisions, RewardedSplashAndButtonChains) {
         c.setButton_left_pop_switch(row.left);
         c.setButton_unityad_pop_switch(row.admob);
         c.setButton_vungle_pop_switch(row.mango);
-        qv_->buttonLoaded = row.splashLoaded;
-        unity_->loaded = row.admobLoaded;
-        vungle_->loaded = row.mogoLoaded;
+        _qv->buttonLoaded = row.splashLoaded;
+        _unity->loaded = row.admobLoaded;
+        _vungle->loaded = row.mogoLoaded;
         calls.clear();
         manager->showButtonInterstitial("shop");
         EXPECT_EQ(calls.empty() ? "none" : calls.back(), row.expected);

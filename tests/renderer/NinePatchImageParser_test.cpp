@@ -19,9 +19,9 @@ namespace {
 // A transparent RGBA image with opaque marks at the given pixels.
 class MarkedImage {
 public:
-    MarkedImage(int width, int height) : width_(width), height_(height), pixels_(size_t(width) * height * 4, 0) {}
+    MarkedImage(int width, int height) : _width(width), _height(height), _pixels(size_t(width) * height * 4, 0) {}
     ~MarkedImage() {
-        if (image_) image_->release();
+        if (_image) _image->release();
     }
 
     MarkedImage& row(int y, int fromX, int toX) {
@@ -33,19 +33,19 @@ public:
         return *this;
     }
     Image* image() {
-        if (!image_) {
-            image_ = new Image();
-            EXPECT_TRUE(image_->initWithRawData(pixels_.data(), ssize_t(pixels_.size()), width_, height_, 8));
+        if (!_image) {
+            _image = new Image();
+            EXPECT_TRUE(_image->initWithRawData(_pixels.data(), ssize_t(_pixels.size()), _width, _height, 8));
         }
-        return image_;
+        return _image;
     }
 
 private:
-    void mark(int x, int y) { pixels_[(size_t(y) * width_ + x) * 4 + 3] = 255; }
+    void mark(int x, int y) { _pixels[(size_t(y) * _width + x) * 4 + 3] = 255; }
 
-    int width_, height_;
-    std::vector<unsigned char> pixels_;
-    Image* image_ = nullptr;
+    int _width, _height;
+    std::vector<unsigned char> _pixels;
+    Image* _image = nullptr;
 };
 
 Rect parse(Image* image, const Rect& frame, bool rotated = false) {

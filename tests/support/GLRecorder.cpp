@@ -56,13 +56,13 @@ GLRecorder* GLRecorder::current() {
 
 int GLRecorder::count(const std::string& name) const {
     int n = 0;
-    for (const GLCall& call : calls_) n += call.name == name;
+    for (const GLCall& call : _calls) n += call.name == name;
     return n;
 }
 
 int GLRecorder::count(const std::string& name, std::initializer_list<double> args) const {
     int n = 0;
-    for (const GLCall& call : calls_) {
+    for (const GLCall& call : _calls) {
         if (call.name != name || call.args.size() < args.size()) continue;
         bool same = true;
         size_t i = 0;
@@ -74,7 +74,7 @@ int GLRecorder::count(const std::string& name, std::initializer_list<double> arg
 
 std::vector<std::string> GLRecorder::trace(std::initializer_list<const char*> names) const {
     std::vector<std::string> lines;
-    for (const GLCall& call : calls_) {
+    for (const GLCall& call : _calls) {
         bool wanted = false;
         for (const char* name : names) wanted = wanted || call.name == name;
         if (!wanted) continue;

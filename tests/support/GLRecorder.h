@@ -27,10 +27,10 @@ public:
     // Calls of `name`, or of `name` whose leading arguments are `args`.
     int count(const std::string& name) const;
     int count(const std::string& name, std::initializer_list<double> args) const;
-    const std::vector<GLCall>& calls() const { return calls_; }
+    const std::vector<GLCall>& calls() const { return _calls; }
     // The recorded calls of the given names, in order, as "name(arg, ...)" text.
     std::vector<std::string> trace(std::initializer_list<const char*> names) const;
-    void clear() { calls_.clear(); }
+    void clear() { _calls.clear(); }
 
     // glGetString(GL_EXTENSIONS) leaves out every extension whose name contains `fragment` until
     // showAllExtensions; the GPU facts must be gathered again to see the change.
@@ -42,10 +42,10 @@ public:
 
     // The active recorder, if any.
     static GLRecorder* current();
-    void add(GLCall call) { calls_.push_back(std::move(call)); }
+    void add(GLCall call) { _calls.push_back(std::move(call)); }
 
 private:
-    std::vector<GLCall> calls_;
+    std::vector<GLCall> _calls;
 };
 
 }  // namespace fern_test

@@ -13,37 +13,37 @@ std::ostream& operator<<(std::ostream& out, const Pixel& pixel) {
                << ")";
 }
 
-GLTestFixture::GLTestFixture(host::Size points, double scale) : points_(points), scale_(scale) {}
+GLTestFixture::GLTestFixture(host::Size points, double scale) : _points(points), _scale(scale) {}
 
 GLTestFixture::~GLTestFixture() = default;
 
 void GLTestFixture::SetUp() {
     fern::GLView::setGLContextAttrs({8, 8, 8, 8, 24, 8});
     fern::GLViewImpl::convertAttrs();
-    eaglView_ = FernEAGLView::viewWithFrame({{0, 0}, points_}, fern::GLViewImpl::_pixelFormat,
+    _eaglView = FernEAGLView::viewWithFrame({{0, 0}, _points}, fern::GLViewImpl::_pixelFormat,
                                             fern::GLViewImpl::_depthFormat, false, false, 0);
-    ASSERT_NE(eaglView_, nullptr);
-    eaglView_->setContentScaleFactor(scale_);
-    eaglView_->setMultipleTouchEnabled(true);
+    ASSERT_NE(_eaglView, nullptr);
+    _eaglView->setContentScaleFactor(_scale);
+    _eaglView->setMultipleTouchEnabled(true);
 
-    glView_ = fern::GLViewImpl::createWithEAGLView(eaglView_.get());
-    ASSERT_NE(glView_, nullptr);
-    glView_->retain();
-    fern::Director::getInstance()->setOpenGLView(glView_);
-    eaglView_->layoutIfNeeded();
+    _glView = fern::GLViewImpl::createWithEAGLView(_eaglView.get());
+    ASSERT_NE(_glView, nullptr);
+    _glView->retain();
+    fern::Director::getInstance()->setOpenGLView(_glView);
+    _eaglView->layoutIfNeeded();
     ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
 }
 
 void GLTestFixture::TearDown() {
     fern::Director::getInstance()->setOpenGLView(nullptr);
-    if (glView_) glView_->release();
-    glView_ = nullptr;
-    eaglView_.reset();
+    if (_glView) _glView->release();
+    _glView = nullptr;
+    _eaglView.reset();
 }
 
 void GLTestFixture::drawFrame(const std::function<void()>& draw) {
     draw();
-    glView_->swapBuffers();
+    _glView->swapBuffers();
 }
 
 Pixel GLTestFixture::readPixel(int x, int y) const {

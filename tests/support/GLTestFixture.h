@@ -39,12 +39,12 @@ protected:
     void drawFrame(const std::function<void()>& draw);
     Pixel readPixel(int x, int y) const;
 
-    FernEAGLView& eaglView() const { return *eaglView_; }
-    fern::GLViewImpl& glView() const { return *glView_; }
+    FernEAGLView& eaglView() const { return *_eaglView; }
+    fern::GLViewImpl& glView() const { return *_glView; }
 
 private:
-    host::Size points_;
-    double scale_;
-    std::unique_ptr<FernEAGLView> eaglView_;
-    fern::GLViewImpl* glView_ = nullptr;
+    host::Size _points;
+    double _scale;
+    std::unique_ptr<FernEAGLView> _eaglView;
+    fern::GLViewImpl* _glView = nullptr;
 };

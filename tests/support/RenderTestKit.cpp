@@ -145,14 +145,14 @@ QuadNode* QuadNode::create(float x, float y, float width, float height, fern::Co
     node->setAnchorPoint(fern::Vec2::ZERO);
     node->setPosition(fern::Vec2(x, y));
     node->setContentSize(fern::Size(width, height));
-    node->texture_ = texture;
+    node->_texture = texture;
     auto corner = [&](float cx, float cy, float u, float v) {
         return fern::V3F_C4B_T2F{fern::Vec3(cx, cy, 0), color, fern::Tex2F(u, v)};
     };
-    node->quad_.bl = corner(0, 0, 0, 1);
-    node->quad_.br = corner(width, 0, 1, 1);
-    node->quad_.tl = corner(0, height, 0, 0);
-    node->quad_.tr = corner(width, height, 1, 0);
+    node->_quad.bl = corner(0, 0, 0, 1);
+    node->_quad.br = corner(width, 0, 1, 1);
+    node->_quad.tl = corner(0, height, 0, 0);
+    node->_quad.tr = corner(width, height, 1, 0);
     node->setGLProgramState(fern::GLProgramState::getOrCreateWithGLProgramName(
         fern::GLProgram::ShaderName::POSITION_TEXTURE_COLOR_NO_MVP));
     node->autorelease();
@@ -160,9 +160,9 @@ QuadNode* QuadNode::create(float x, float y, float width, float height, fern::Co
 }
 
 void QuadNode::draw(fern::Renderer* renderer, const fern::Mat4& transform, uint32_t flags) {
-    command_.init(_globalZOrder, texture_ ? texture_ : whiteTexture(), getGLProgramState(), blend_, &quad_, 1,
+    _command.init(_globalZOrder, _texture ? _texture : whiteTexture(), getGLProgramState(), _blend, &_quad, 1,
                   transform, flags);
-    renderer->addCommand(&command_);
+    renderer->addCommand(&_command);
 }
 
 }  // namespace fern_test

@@ -71,15 +71,15 @@ public:
     void draw(fern::Renderer* renderer, const fern::Mat4& transform, uint32_t flags) override;
     using fern::Node::draw;
 
-    void setTexture(GLuint texture) { texture_ = texture; }
-    void setBlendFunc(const fern::BlendFunc& blend) { blend_ = blend; }
-    fern::QuadCommand& command() { return command_; }
+    void setTexture(GLuint texture) { _texture = texture; }
+    void setBlendFunc(const fern::BlendFunc& blend) { _blend = blend; }
+    fern::QuadCommand& command() { return _command; }
 
 private:
-    fern::V3F_C4B_T2F_Quad quad_ = {};
-    fern::QuadCommand command_;
-    GLuint texture_ = 0;
-    fern::BlendFunc blend_ = fern::BlendFunc::BLEND_OFF;
+    fern::V3F_C4B_T2F_Quad _quad = {};
+    fern::QuadCommand _command;
+    GLuint _texture = 0;
+    fern::BlendFunc _blend = fern::BlendFunc::BLEND_OFF;
 };
 
 // A square of `size` points at (x, y) in GL buffers: four vertices of a position (3 floats) and a colour (4

@@ -20,10 +20,10 @@ namespace label_test {
 // The drawn surface read back once: which pixels carry something other than the black background.
 class Surface {
 public:
-    Surface(int width, int height) : width_(width), height_(height), rgba_(size_t(width) * height * 4) {
-        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba_.data());
+    Surface(int width, int height) : _width(width), _height(height), _rgba(size_t(width) * height * 4) {
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, _rgba.data());
     }
-    const std::uint8_t* at(int x, int y) const { return rgba_.data() + (size_t(y) * width_ + x) * 4; }
+    const std::uint8_t* at(int x, int y) const { return _rgba.data() + (size_t(y) * _width + x) * 4; }
     bool lit(int x, int y) const {
         const std::uint8_t* p = at(x, y);
         return p[0] > 24 || p[1] > 24 || p[2] > 24;
@@ -31,8 +31,8 @@ public:
     // {left, bottom, right, top} of the lit pixels (inclusive, GL rows from the bottom); left -1 when none.
     std::array<int, 4> inkBox() const {
         std::array<int, 4> box = {-1, -1, -1, -1};
-        for (int y = 0; y < height_; ++y) {
-            for (int x = 0; x < width_; ++x) {
+        for (int y = 0; y < _height; ++y) {
+            for (int x = 0; x < _width; ++x) {
                 if (!lit(x, y)) continue;
                 if (box[0] < 0 || x < box[0]) box[0] = x;
                 if (box[1] < 0) box[1] = y;
@@ -44,14 +44,14 @@ public:
     }
     int count(bool (*test)(const std::uint8_t*)) const {
         int n = 0;
-        for (int i = 0; i < width_ * height_; ++i) n += test(rgba_.data() + size_t(i) * 4) ? 1 : 0;
+        for (int i = 0; i < _width * _height; ++i) n += test(_rgba.data() + size_t(i) * 4) ? 1 : 0;
         return n;
     }
 
 private:
-    int width_;
-    int height_;
-    std::vector<std::uint8_t> rgba_;
+    int _width;
+    int _height;
+    std::vector<std::uint8_t> _rgba;
 };
 
 // A label with its layout open to inspection.

@@ -64,12 +64,12 @@ public:
         return probe;
     }
     void draw(fern::Renderer* renderer, const fern::Mat4&, uint32_t) override {
-        command_.init(_globalZOrder);
-        command_.func = [this] {
+        _command.init(_globalZOrder);
+        _command.func = [this] {
             glGetIntegerv(GL_SCISSOR_BOX, box);
             enabled = glIsEnabled(GL_SCISSOR_TEST) != GL_FALSE;
         };
-        renderer->addCommand(&command_);
+        renderer->addCommand(&_command);
     }
     using fern::Node::draw;
 
@@ -77,7 +77,7 @@ public:
     bool enabled = false;
 
 private:
-    fern::CustomCommand command_;
+    fern::CustomCommand _command;
 };
 
 class ScrollViewDrawTest : public fern_test::RenderTest {

@@ -72,7 +72,7 @@ public:
     void setSizeType(SizeType type) { _sizeType = type; }
     void setPositionType(PositionType type) { _positionType = type; }
     void setPositionPercent(const fern::Vec2& percent) { _positionPercent = percent; }
-    void setUsingLayoutComponent(bool using_) { _usingLayoutComponent = using_; }
+    void setUsingLayoutComponent(bool _using) { _usingLayoutComponent = _using; }
     void setActionTag(int tag) { _actionTag = tag; }
     int actionTag() const { return _actionTag; }
     void setFocusedFlag(bool focused) { _focused = focused; }

@@ -95,28 +95,28 @@ bool FSAudioManager::init(FSAudioManagerMode mode) {
     enabled_ = true;
     _audioSessionActive = false;
     setMode(mode);
-    soundEngine_ = new FSSoundEngine();
-    soundEngine_->init();
+    _soundEngine = new FSSoundEngine();
+    _soundEngine->init();
     for (int channel = 0; channel < 2; ++channel) {
-        audioSourceChannels_[channel] = new FSLongAudioSource();
-        audioSourceChannels_[channel]->init();
-        audioSourceChannels_[channel]->setBackgroundMusic(channel == kASC_Left);
+        _audioSourceChannels[channel] = new FSLongAudioSource();
+        _audioSourceChannels[channel]->init();
+        _audioSourceChannels[channel]->setBackgroundMusic(channel == kASC_Left);
     }
-    backgroundMusic_ = audioSourceChannels_[kASC_Left];
-    backgroundMusic_->setDelegate(this);
+    _backgroundMusic = _audioSourceChannels[kASC_Left];
+    _backgroundMusic->setDelegate(this);
     host::NotificationCenter::defaultCenter().addObserver(
         this, kCDN_BadAlContext, [this](const host::Notification&) { badAlContextHandler(); });
     return true;
 }
 
 FSAudioManager::~FSAudioManager() {
-    if (backgroundMusic_) stopBackgroundMusic();
-    if (soundEngine_) soundEngine_->release();
+    if (_backgroundMusic) stopBackgroundMusic();
+    if (_soundEngine) _soundEngine->release();
     host::NotificationCenter::defaultCenter().removeObserver(this);
     audioSessionSetActive(false);
     host::AudioSession& session = host::AudioSession::sharedInstance();
     if (session.delegate() == this) session.setDelegate(nullptr);
-    for (FSLongAudioSource* channel : audioSourceChannels_) {
+    for (FSLongAudioSource* channel : _audioSourceChannels) {
         if (channel) channel->release();
     }
 }
@@ -126,28 +126,28 @@ void FSAudioManager::setMode(FSAudioManagerMode mode) {
     switch (mode) {
         case FSAudioManagerMode::AMBIENT_NO_MUSIC:
             _audioSessionCategory = host::kAudioSessionCategoryAmbient;
-            willPlayBackgroundMusic_ = false;
+            _willPlayBackgroundMusic = false;
             break;
         case FSAudioManagerMode::SOLO_AMBIENT:
             _audioSessionCategory = host::kAudioSessionCategorySoloAmbient;
-            willPlayBackgroundMusic_ = true;
+            _willPlayBackgroundMusic = true;
             break;
         case FSAudioManagerMode::PLAYBACK:
             _audioSessionCategory = host::kAudioSessionCategoryPlayback;
-            willPlayBackgroundMusic_ = true;
+            _willPlayBackgroundMusic = true;
             break;
         case FSAudioManagerMode::PLAY_AND_RECORD:
             _audioSessionCategory = host::kAudioSessionCategoryPlayAndRecord;
-            willPlayBackgroundMusic_ = true;
+            _willPlayBackgroundMusic = true;
             break;
         default:
             // Decided now: another application's sound keeps playing and ours stays quiet.
             if (isOtherAudioPlaying()) {
                 _audioSessionCategory = host::kAudioSessionCategoryAmbient;
-                willPlayBackgroundMusic_ = false;
+                _willPlayBackgroundMusic = false;
             } else {
                 _audioSessionCategory = host::kAudioSessionCategorySoloAmbient;
-                willPlayBackgroundMusic_ = true;
+                _willPlayBackgroundMusic = true;
             }
             break;
     }
@@ -173,7 +173,7 @@ bool FSAudioManager::isDeviceMuted() {
 }
 
 FSLongAudioSource* FSAudioManager::audioSourceForChannel(int channel) {
-    return channel == kASC_Left || channel == kASC_Right ? audioSourceChannels_[channel] : nullptr;
+    return channel == kASC_Left || channel == kASC_Right ? _audioSourceChannels[channel] : nullptr;
 }
 
 FSLongAudioSource* FSAudioManager::audioSourceLoad(const std::string& filePath, int channel) {
@@ -183,48 +183,48 @@ FSLongAudioSource* FSAudioManager::audioSourceLoad(const std::string& filePath, 
 }
 
 bool FSAudioManager::isBackgroundMusicPlaying() {
-    return backgroundMusic_->isPlaying();
+    return _backgroundMusic->isPlaying();
 }
 
 void FSAudioManager::preloadBackgroundMusic(const std::string& filePath) {
-    backgroundMusic_->load(filePath);
+    _backgroundMusic->load(filePath);
 }
 
 void FSAudioManager::playBackgroundMusic(const std::string& filePath, bool loop) {
-    backgroundMusic_->load(filePath);
-    backgroundMusic_->setNumberOfLoops(loop ? -1 : 0);
-    if (willPlayBackgroundMusic_ && !_mute) backgroundMusic_->play();
+    _backgroundMusic->load(filePath);
+    _backgroundMusic->setNumberOfLoops(loop ? -1 : 0);
+    if (_willPlayBackgroundMusic && !_mute) _backgroundMusic->play();
 }
 
 void FSAudioManager::stopBackgroundMusic() {
-    backgroundMusic_->stop();
+    _backgroundMusic->stop();
 }
 
 void FSAudioManager::pauseBackgroundMusic() {
-    backgroundMusic_->pause();
+    _backgroundMusic->pause();
 }
 
 void FSAudioManager::rewindBackgroundMusic() {
-    backgroundMusic_->rewind();
+    _backgroundMusic->rewind();
 }
 
 void FSAudioManager::resumeBackgroundMusic() {
-    if (!willPlayBackgroundMusic_ || _mute || !backgroundMusic_->paused()) return;
-    backgroundMusic_->resume();
+    if (!_willPlayBackgroundMusic || _mute || !_backgroundMusic->paused()) return;
+    _backgroundMusic->resume();
 }
 
 void FSAudioManager::setMute(bool muteValue) {
     if (muteValue == _mute) return;
     _mute = muteValue;
-    soundEngine_->setMute(muteValue);
-    for (FSLongAudioSource* channel : audioSourceChannels_) channel->setMute(muteValue);
+    _soundEngine->setMute(muteValue);
+    for (FSLongAudioSource* channel : _audioSourceChannels) channel->setMute(muteValue);
 }
 
 void FSAudioManager::setEnabled(bool enabledValue) {
     if (enabledValue == enabled_) return;
     enabled_ = enabledValue;
-    soundEngine_->setEnabled(enabledValue);
-    for (FSLongAudioSource* channel : audioSourceChannels_) channel->setEnabled(enabledValue);
+    _soundEngine->setEnabled(enabledValue);
+    for (FSLongAudioSource* channel : _audioSourceChannels) channel->setEnabled(enabledValue);
 }
 
 void FSAudioManager::setBackgroundMusicCompletionListener(Ref* listener, FSAudioManagerSelector selector) {
@@ -259,10 +259,10 @@ void FSAudioManager::applicationWillResignActive() {
     audioSessionSetCategory(host::kAudioSessionCategoryAmbient);
     switch (_resignBehavior) {
         case FSResignBehavior::STOP_ALL:
-            for (FSLongAudioSource* channel : audioSourceChannels_) channel->stop();
+            for (FSLongAudioSource* channel : _audioSourceChannels) channel->stop();
             break;
         case FSResignBehavior::STOP_AND_RESUME:
-            for (FSLongAudioSource* channel : audioSourceChannels_) {
+            for (FSLongAudioSource* channel : _audioSourceChannels) {
                 const bool playing = channel->isPlaying();
                 channel->setSystemPaused(playing);
                 if (!playing) continue;
@@ -283,9 +283,9 @@ void FSAudioManager::applicationDidBecomeActive() {
     if (!_resigned) return;
     _resigned = false;
     setMode(_mode);
-    if (_resignBehavior != FSResignBehavior::STOP_AND_RESUME || !willPlayBackgroundMusic_) return;
+    if (_resignBehavior != FSResignBehavior::STOP_AND_RESUME || !_willPlayBackgroundMusic) return;
     // Channels stopped on resigning play on from where they stopped.
-    for (FSLongAudioSource* channel : audioSourceChannels_) {
+    for (FSLongAudioSource* channel : _audioSourceChannels) {
         if (!channel->systemPaused()) continue;
         channel->setSystemPaused(false);
         if (host::AudioPlayer* player = channel->audioSourcePlayer()) {
@@ -334,7 +334,7 @@ void FSAudioManager::audioSessionResumed() {
         active = audioSessionSetActive(true);
     }
     if (!alcGetCurrentContext()) {
-        alcMakeContextCurrent(soundEngine_->openALContext());
+        alcMakeContextCurrent(_soundEngine->openALContext());
         alGetError();
     }
 }

@@ -82,9 +82,9 @@ public:
     FSLongAudioSource* audioSourceForChannel(int channel);
     FSLongAudioSource* audioSourceLoad(const std::string& filePath, int channel);
 
-    FSSoundEngine* soundEngine() const { return soundEngine_; }
-    FSLongAudioSource* backgroundMusic() const { return backgroundMusic_; }
-    bool willPlayBackgroundMusic() const { return willPlayBackgroundMusic_; }
+    FSSoundEngine* soundEngine() const { return _soundEngine; }
+    FSLongAudioSource* backgroundMusic() const { return _backgroundMusic; }
+    bool willPlayBackgroundMusic() const { return _willPlayBackgroundMusic; }
     bool isBackgroundMusicPlaying();
 
     void preloadBackgroundMusic(const std::string& filePath);
@@ -126,15 +126,15 @@ public:
 private:
     void observe(const char* name, void (FSAudioManager::*handler)(const host::Notification&));
 
-    FSSoundEngine* soundEngine_ = nullptr;
-    FSLongAudioSource* backgroundMusic_ = nullptr;
-    FSLongAudioSource* audioSourceChannels_[2] = {nullptr, nullptr};
+    FSSoundEngine* _soundEngine = nullptr;
+    FSLongAudioSource* _backgroundMusic = nullptr;
+    FSLongAudioSource* _audioSourceChannels[2] = {nullptr, nullptr};
     std::string _audioSessionCategory;
     [[maybe_unused]] bool _audioWasPlayingAtStartup = false;
     FSAudioManagerMode _mode = FSAudioManagerMode::AMBIENT_IF_OTHER_AUDIO;
     FSAudioManagerSelector backgroundMusicCompletionSelector = nullptr;
     Ref* backgroundMusicCompletionListener = nullptr;
-    bool willPlayBackgroundMusic_ = false;
+    bool _willPlayBackgroundMusic = false;
     bool _mute = false;
     bool _resigned = false;
     bool _interrupted = false;

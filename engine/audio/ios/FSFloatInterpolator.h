@@ -18,18 +18,18 @@ public:
     // The end value from t = 1 on (and for a t that is not a number); 0 for an unknown curve.
     float interpolate(float t) const;
 
-    float start() const { return start_; }
-    void setStart(float value) { start_ = value; }
-    float end() const { return end_; }
-    void setEnd(float value) { end_ = value; }
-    int interpolationType() const { return interpolationType_; }
-    void setInterpolationType(int type) { interpolationType_ = type; }
+    float start() const { return _start; }
+    void setStart(float value) { _start = value; }
+    float end() const { return _end; }
+    void setEnd(float value) { _end = value; }
+    int interpolationType() const { return _interpolationType; }
+    void setInterpolationType(int type) { _interpolationType = type; }
 
 private:
-    float start_ = 0;
-    float end_ = 0;
-    [[maybe_unused]] float lastValue_ = 0;
-    int interpolationType_ = kIT_Linear;
+    float _start = 0;
+    float _end = 0;
+    [[maybe_unused]] float _lastValue = 0;
+    int _interpolationType = kIT_Linear;
 };
 
 }  // namespace fern

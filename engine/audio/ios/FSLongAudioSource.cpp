@@ -6,104 +6,104 @@
 namespace fern {
 
 bool FSLongAudioSource::init() {
-    state_ = kLASStateInitial;
-    volume_ = 1.0f;
+    _state = kLASStateInitial;
+    _volume = 1.0f;
     mute_ = false;
     enabled_ = true;
-    paused_ = false;
-    stopped_ = false;
+    _paused = false;
+    _stopped = false;
     return true;
 }
 
 FSLongAudioSource::~FSLongAudioSource() {
-    if (audioSourcePlayer_) audioSourcePlayer_->setDelegate(nullptr);
+    if (_audioSourcePlayer) _audioSourcePlayer->setDelegate(nullptr);
 }
 
 void FSLongAudioSource::load(const std::string& filePath) {
-    if (state_ == kLASStateLoaded && filePath == audioSourceFilePath_) {
+    if (_state == kLASStateLoaded && filePath == _audioSourceFilePath) {
         // Reloading must not start a file nobody asked to play.
         const bool wasPlaying = isPlaying();
         pause();
         if (wasPlaying) {
             rewind();
         } else {
-            paused_ = false;
-            stopped_ = false;
-            if (audioSourcePlayer_) audioSourcePlayer_->setCurrentTime(0);
+            _paused = false;
+            _stopped = false;
+            if (_audioSourcePlayer) _audioSourcePlayer->setCurrentTime(0);
         }
     } else {
-        if (state_ == kLASStateLoaded) {
-            audioSourceFilePath_.clear();
-            audioSourcePlayer_.reset();
+        if (_state == kLASStateLoaded) {
+            _audioSourceFilePath.clear();
+            _audioSourcePlayer.reset();
         }
-        audioSourceFilePath_ = filePath;
-        const std::string path = FSUtilities::fullPathFromRelativePath(audioSourceFilePath_);
+        _audioSourceFilePath = filePath;
+        const std::string path = FSUtilities::fullPathFromRelativePath(_audioSourceFilePath);
         // The empty path of a name nobody could find opens nothing; the name was logged where it was known.
-        if (!path.empty()) audioSourcePlayer_ = host::AudioPlayer::create(path);
-        if (audioSourcePlayer_) {
-            audioSourcePlayer_->prepareToPlay();
-            audioSourcePlayer_->setDelegate(this);
-            if (delegate_) delegate_->cdAudioSourceFileDidChange(this);
+        if (!path.empty()) _audioSourcePlayer = host::AudioPlayer::create(path);
+        if (_audioSourcePlayer) {
+            _audioSourcePlayer->prepareToPlay();
+            _audioSourcePlayer->setDelegate(this);
+            if (_delegate) _delegate->cdAudioSourceFileDidChange(this);
         }
     }
-    if (audioSourcePlayer_) {
-        audioSourcePlayer_->setVolume(audibleVolume());
-        audioSourcePlayer_->setNumberOfLoops(static_cast<long>(numberOfLoops_));
+    if (_audioSourcePlayer) {
+        _audioSourcePlayer->setVolume(audibleVolume());
+        _audioSourcePlayer->setNumberOfLoops(static_cast<long>(_numberOfLoops));
     }
-    state_ = kLASStateLoaded;
+    _state = kLASStateLoaded;
 }
 
 void FSLongAudioSource::play() {
     if (!enabled_) return;
-    systemPaused_ = false;
-    paused_ = false;
-    stopped_ = false;
-    if (audioSourcePlayer_) audioSourcePlayer_->play();
+    _systemPaused = false;
+    _paused = false;
+    _stopped = false;
+    if (_audioSourcePlayer) _audioSourcePlayer->play();
 }
 
 void FSLongAudioSource::stop() {
-    paused_ = false;
-    stopped_ = true;
-    if (audioSourcePlayer_) audioSourcePlayer_->stop();
+    _paused = false;
+    _stopped = true;
+    if (_audioSourcePlayer) _audioSourcePlayer->stop();
 }
 
 void FSLongAudioSource::pause() {
-    paused_ = true;
-    if (audioSourcePlayer_) audioSourcePlayer_->pause();
+    _paused = true;
+    if (_audioSourcePlayer) _audioSourcePlayer->pause();
 }
 
 void FSLongAudioSource::rewind() {
-    paused_ = false;
-    if (audioSourcePlayer_) {
-        audioSourcePlayer_->setCurrentTime(0);
-        audioSourcePlayer_->play();
+    _paused = false;
+    if (_audioSourcePlayer) {
+        _audioSourcePlayer->setCurrentTime(0);
+        _audioSourcePlayer->play();
     }
-    stopped_ = false;
+    _stopped = false;
 }
 
 void FSLongAudioSource::resume() {
-    if (stopped_) return;
-    paused_ = false;
-    if (audioSourcePlayer_) audioSourcePlayer_->play();
+    if (_stopped) return;
+    _paused = false;
+    if (_audioSourcePlayer) _audioSourcePlayer->play();
 }
 
 bool FSLongAudioSource::isPlaying() const {
-    return state_ != kLASStateInitial && audioSourcePlayer_ && audioSourcePlayer_->isPlaying();
+    return _state != kLASStateInitial && _audioSourcePlayer && _audioSourcePlayer->isPlaying();
 }
 
 void FSLongAudioSource::setVolume(float newVolume) {
-    volume_ = newVolume;
-    if (state_ != kLASStateInitial && !mute_ && audioSourcePlayer_) audioSourcePlayer_->setVolume(newVolume);
+    _volume = newVolume;
+    if (_state != kLASStateInitial && !mute_ && _audioSourcePlayer) _audioSourcePlayer->setVolume(newVolume);
 }
 
 void FSLongAudioSource::setNumberOfLoops(long long loops) {
-    if (audioSourcePlayer_) audioSourcePlayer_->setNumberOfLoops(static_cast<long>(loops));
-    numberOfLoops_ = loops;
+    if (_audioSourcePlayer) _audioSourcePlayer->setNumberOfLoops(static_cast<long>(loops));
+    _numberOfLoops = loops;
 }
 
 void FSLongAudioSource::setMute(bool muteValue) {
     if (muteValue == mute_) return;
-    if (audioSourcePlayer_) audioSourcePlayer_->setVolume(muteValue ? 0.0f : volume_);
+    if (_audioSourcePlayer) _audioSourcePlayer->setVolume(muteValue ? 0.0f : _volume);
     mute_ = muteValue;
 }
 
@@ -112,18 +112,18 @@ void FSLongAudioSource::setEnabled(bool enabledValue) {
     enabled_ = enabledValue;
     if (!enabledValue) {
         pause();
-        if (audioSourcePlayer_) audioSourcePlayer_->setCurrentTime(0);
+        if (_audioSourcePlayer) _audioSourcePlayer->setCurrentTime(0);
     }
 }
 
 void FSLongAudioSource::audioPlayerDidFinishPlaying(host::AudioPlayer& player, bool successfully) {
-    if (delegate_) delegate_->cdAudioSourceDidFinishPlaying(this);
+    if (_delegate) _delegate->cdAudioSourceDidFinishPlaying(this);
 }
 
 void FSLongAudioSource::audioPlayerBeginInterruption(host::AudioPlayer& player) {}
 
 void FSLongAudioSource::audioPlayerEndInterruption(host::AudioPlayer& player) {
-    if (backgroundMusic_ && !FSAudioManager::sharedManager()->willPlayBackgroundMusic()) return;
+    if (_backgroundMusic && !FSAudioManager::sharedManager()->willPlayBackgroundMusic()) return;
     player.play();
 }
 

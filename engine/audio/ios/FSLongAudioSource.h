@@ -44,11 +44,11 @@ public:
     void resume();
     bool isPlaying() const;
 
-    float volume() const { return volume_; }
+    float volume() const { return _volume; }
     // Reaches the player only when loaded and not muted.
     void setVolume(float newVolume);
     // −1 loops until stopped, 0 plays once, n plays n + 1 times.
-    long long numberOfLoops() const { return numberOfLoops_; }
+    long long numberOfLoops() const { return _numberOfLoops; }
     void setNumberOfLoops(long long loops);
 
     bool mute() const override { return mute_; }
@@ -57,20 +57,20 @@ public:
     // Disabling leaves the source silent and rewound.
     void setEnabled(bool enabledValue) override;
 
-    bool paused() const { return paused_; }
-    bool backgroundMusic() const { return backgroundMusic_; }
-    void setBackgroundMusic(bool isBackgroundMusic) { backgroundMusic_ = isBackgroundMusic; }
-    FSLongAudioSourceDelegate* delegate() const { return delegate_; }
-    void setDelegate(FSLongAudioSourceDelegate* delegate) { delegate_ = delegate; }
-    host::AudioPlayer* audioSourcePlayer() const { return audioSourcePlayer_.get(); }
-    const std::string& audioSourceFilePath() const { return audioSourceFilePath_; }
-    int state() const { return state_; }
+    bool paused() const { return _paused; }
+    bool backgroundMusic() const { return _backgroundMusic; }
+    void setBackgroundMusic(bool isBackgroundMusic) { _backgroundMusic = isBackgroundMusic; }
+    FSLongAudioSourceDelegate* delegate() const { return _delegate; }
+    void setDelegate(FSLongAudioSourceDelegate* delegate) { _delegate = delegate; }
+    host::AudioPlayer* audioSourcePlayer() const { return _audioSourcePlayer.get(); }
+    const std::string& audioSourceFilePath() const { return _audioSourceFilePath; }
+    int state() const { return _state; }
 
     // Where the application's resigning left the source (see FSAudioManager).
-    bool systemPaused() const { return systemPaused_; }
-    void setSystemPaused(bool systemPaused) { systemPaused_ = systemPaused; }
-    double systemPauseLocation() const { return systemPauseLocation_; }
-    void setSystemPauseLocation(double seconds) { systemPauseLocation_ = seconds; }
+    bool systemPaused() const { return _systemPaused; }
+    void setSystemPaused(bool systemPaused) { _systemPaused = systemPaused; }
+    double systemPauseLocation() const { return _systemPauseLocation; }
+    void setSystemPauseLocation(double seconds) { _systemPauseLocation = seconds; }
 
     // The player's calls.
     void audioPlayerDidFinishPlaying(host::AudioPlayer& player, bool successfully) override;
@@ -79,21 +79,21 @@ public:
 
 private:
     // The volume the player should have now: 0 while muted.
-    float audibleVolume() const { return mute_ ? 0.0f : volume_; }
+    float audibleVolume() const { return mute_ ? 0.0f : _volume; }
 
-    std::unique_ptr<host::AudioPlayer> audioSourcePlayer_;
-    std::string audioSourceFilePath_;
-    long long numberOfLoops_ = 0;
-    float volume_ = 1.0f;
-    FSLongAudioSourceDelegate* delegate_ = nullptr;
+    std::unique_ptr<host::AudioPlayer> _audioSourcePlayer;
+    std::string _audioSourceFilePath;
+    long long _numberOfLoops = 0;
+    float _volume = 1.0f;
+    FSLongAudioSourceDelegate* _delegate = nullptr;
     bool mute_ = false;
     bool enabled_ = true;
-    bool backgroundMusic_ = false;
-    bool paused_ = false;
-    bool stopped_ = false;
-    bool systemPaused_ = false;
-    double systemPauseLocation_ = 0;
-    int state_ = kLASStateInitial;
+    bool _backgroundMusic = false;
+    bool _paused = false;
+    bool _stopped = false;
+    bool _systemPaused = false;
+    double _systemPauseLocation = 0;
+    int _state = kLASStateInitial;
 };
 
 }  // namespace fern

@@ -8,54 +8,54 @@
 namespace fern {
 
 bool FSPropertyModifier::init(Ref* theTarget, int type, float startVal, float endVal) {
-    target_ = theTarget;
-    if (target_) target_->retain();
-    startValue_ = startVal;
-    endValue_ = endVal;
-    interpolator_ = new FSFloatInterpolator();
-    interpolator_->init(type, startVal, endVal);
+    _target = theTarget;
+    if (_target) _target->retain();
+    _startValue = startVal;
+    _endValue = endVal;
+    _interpolator = new FSFloatInterpolator();
+    _interpolator->init(type, startVal, endVal);
     return true;
 }
 
 FSPropertyModifier::~FSPropertyModifier() {
-    if (interpolator_) interpolator_->release();
-    if (target_) target_->release();
+    if (_interpolator) _interpolator->release();
+    if (_target) _target->release();
 }
 
 void FSPropertyModifier::modify(float t) {
     if (t < 1.0f) {
-        _setTargetProperty(interpolator_->interpolate(t));
+        _setTargetProperty(_interpolator->interpolate(t));
         return;
     }
-    _setTargetProperty(endValue_);
-    if (stopTargetWhenComplete_) _stopTarget();
+    _setTargetProperty(_endValue);
+    if (_stopTargetWhenComplete) _stopTarget();
 }
 
 void FSPropertyModifier::setStartValue(float value) {
-    startValue_ = value;
-    interpolator_->setStart(value);
+    _startValue = value;
+    _interpolator->setStart(value);
 }
 
 void FSPropertyModifier::setEndValue(float value) {
-    endValue_ = value;
-    interpolator_->setEnd(value);
+    _endValue = value;
+    _interpolator->setEnd(value);
 }
 
 int FSPropertyModifier::interpolationType() const {
-    return interpolator_->interpolationType();
+    return _interpolator->interpolationType();
 }
 
 void FSPropertyModifier::setInterpolationType(int type) {
-    interpolator_->setInterpolationType(type);
+    _interpolator->setInterpolationType(type);
 }
 
 void FSSoundSourceModifier::_setTargetProperty(float newVal) {
-    if (auto* source = targetAs<FSSoundSource>()) (source->*setter_)(newVal);
+    if (auto* source = targetAs<FSSoundSource>()) (source->*_setter)(newVal);
 }
 
 float FSSoundSourceModifier::_getTargetProperty() {
     auto* source = targetAs<FSSoundSource>();
-    return source ? (source->*getter_)() : 0.0f;
+    return source ? (source->*_getter)() : 0.0f;
 }
 
 void FSSoundSourceModifier::_stopTarget() {

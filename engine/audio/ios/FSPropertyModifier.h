@@ -19,14 +19,14 @@ public:
     bool init(Ref* theTarget, int type, float startVal, float endVal);
     void modify(float t);
 
-    float startValue() const { return startValue_; }
+    float startValue() const { return _startValue; }
     void setStartValue(float value);
-    float endValue() const { return endValue_; }
+    float endValue() const { return _endValue; }
     void setEndValue(float value);
     int interpolationType() const;
     void setInterpolationType(int type);
-    bool stopTargetWhenComplete() const { return stopTargetWhenComplete_; }
-    void setStopTargetWhenComplete(bool stop) { stopTargetWhenComplete_ = stop; }
+    bool stopTargetWhenComplete() const { return _stopTargetWhenComplete; }
+    void setStopTargetWhenComplete(bool stop) { _stopTargetWhenComplete = stop; }
 
 protected:
     virtual void _setTargetProperty(float newVal) {}
@@ -38,15 +38,15 @@ protected:
     // The target as the subclass's class, or null when it is of another class.
     template <class T>
     T* targetAs() const {
-        return dynamic_cast<T*>(target_);
+        return dynamic_cast<T*>(_target);
     }
 
 private:
-    FSFloatInterpolator* interpolator_ = nullptr;
-    float startValue_ = 0;
-    float endValue_ = 0;
-    Ref* target_ = nullptr;
-    bool stopTargetWhenComplete_ = false;
+    FSFloatInterpolator* _interpolator = nullptr;
+    float _startValue = 0;
+    float _endValue = 0;
+    Ref* _target = nullptr;
+    bool _stopTargetWhenComplete = false;
 };
 
 // One property of a sound source, read and written through the source's own accessors; stopping stops the
@@ -55,7 +55,7 @@ class FSSoundSourceModifier : public FSPropertyModifier {
 protected:
     using Getter = float (FSSoundSource::*)();
     using Setter = void (FSSoundSource::*)(float);
-    FSSoundSourceModifier(Getter getter, Setter setter) : getter_(getter), setter_(setter) {}
+    FSSoundSourceModifier(Getter getter, Setter setter) : _getter(getter), _setter(setter) {}
 
     void _setTargetProperty(float newVal) override;
     float _getTargetProperty() override;
@@ -63,8 +63,8 @@ protected:
     const std::type_info& _allowableType() const override;
 
 private:
-    Getter getter_;
-    Setter setter_;
+    Getter _getter;
+    Setter _setter;
 };
 
 // The gain of a sound source.

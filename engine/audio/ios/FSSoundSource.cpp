@@ -22,8 +22,8 @@ FSSoundSource::~FSSoundSource() {
 }
 
 bool FSSoundSource::recordError() {
-    lastError_ = alGetError();
-    return lastError_ == AL_NO_ERROR;
+    _lastError = alGetError();
+    return _lastError == AL_NO_ERROR;
 }
 
 void FSSoundSource::setFloatProperty(ALenum property, float value) {

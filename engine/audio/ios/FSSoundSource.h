@@ -40,7 +40,7 @@ public:
     void setMute(bool muteValue) override;
     bool enabled() const override { return enabled_; }
     void setEnabled(bool enabledValue) override;
-    ALenum lastError() const { return lastError_; }
+    ALenum lastError() const { return _lastError; }
 
 private:
     friend class FSSoundEngine;
@@ -52,7 +52,7 @@ private:
     void setFloatProperty(ALenum property, float value);
     float floatProperty(ALenum property);
 
-    ALenum lastError_ = AL_NO_ERROR;
+    ALenum _lastError = AL_NO_ERROR;
     ALuint _sourceId = 0;
     int _sourceIndex = 0;
     FSSoundEngine* _engine = nullptr;

@@ -97,7 +97,7 @@ public:
 
     std::mutex mutex;
 
-    bool ready() const { return library_ && config_; }
+    bool ready() const { return _library && _config; }
 
     // The face of the named family, or null when the device has no such font.
     FT_Face faceNamed(const std::string& family) { return faceFor(family.c_str(), true); }
@@ -106,8 +106,8 @@ public:
 
     // A face that has the letter, or null when none does.
     FT_Face fallbackFor(char32_t c) {
-        auto found = fallbacks_.find(c);
-        if (found != fallbacks_.end()) return found->second;
+        auto found = _fallbacks.find(c);
+        if (found != _fallbacks.end()) return found->second;
         FcPattern* pattern = FcPatternCreate();
         FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(kSystemFamily));
         FcCharSet* charset = FcCharSetCreate();
@@ -117,7 +117,7 @@ public:
         FT_Face face = match(pattern, nullptr);
         FcPatternDestroy(pattern);
         if (face && !FT_Get_Char_Index(face, c)) face = nullptr;
-        fallbacks_[c] = face;
+        _fallbacks[c] = face;
         return face;
     }
 
@@ -131,22 +131,22 @@ private:
     }
 
     FontLibrary() {
-        if (FT_Init_FreeType(&library_)) library_ = nullptr;
-        config_ = FcInitLoadConfigAndFonts();
+        if (FT_Init_FreeType(&_library)) _library = nullptr;
+        _config = FcInitLoadConfigAndFonts();
         if (!ready()) log("Device: no font library; system-font text cannot be drawn");
     }
     ~FontLibrary() {
-        for (auto& entry : faces_) FT_Done_Face(entry.second);
-        if (library_) FT_Done_FreeType(library_);
-        if (config_) FcConfigDestroy(config_);
+        for (auto& entry : _faces) FT_Done_Face(entry.second);
+        if (_library) FT_Done_FreeType(_library);
+        if (_config) FcConfigDestroy(_config);
     }
 
     // The best match for the pattern; with requiredFamily, only a font of that family (any case).
     FT_Face match(FcPattern* pattern, const char* requiredFamily) {
-        FcConfigSubstitute(config_, pattern, FcMatchPattern);
+        FcConfigSubstitute(_config, pattern, FcMatchPattern);
         FcDefaultSubstitute(pattern);
         FcResult result;
-        FcPattern* font = FcFontMatch(config_, pattern, &result);
+        FcPattern* font = FcFontMatch(_config, pattern, &result);
         if (!font) return nullptr;
         FT_Face face = nullptr;
         FcChar8* file = nullptr;
@@ -166,24 +166,24 @@ private:
 
     FT_Face open(const std::string& file, int index) {
         const std::string key = file + "#" + std::to_string(index);
-        auto found = faces_.find(key);
-        if (found != faces_.end()) return found->second;
+        auto found = _faces.find(key);
+        if (found != _faces.end()) return found->second;
         FT_Face face = nullptr;
-        if (FT_New_Face(library_, file.c_str(), index, &face)) {
+        if (FT_New_Face(_library, file.c_str(), index, &face)) {
             log("Device: cannot open the font \"%s\"", file.c_str());
             face = nullptr;
         } else if (FT_Select_Charmap(face, FT_ENCODING_UNICODE)) {
             FT_Done_Face(face);
             face = nullptr;
         }
-        faces_[key] = face;
+        _faces[key] = face;
         return face;
     }
 
-    FT_Library library_ = nullptr;
-    FcConfig* config_ = nullptr;
-    std::map<std::string, FT_Face> faces_;
-    std::map<char32_t, FT_Face> fallbacks_;
+    FT_Library _library = nullptr;
+    FcConfig* _config = nullptr;
+    std::map<std::string, FT_Face> _faces;
+    std::map<char32_t, FT_Face> _fallbacks;
 };
 
 // The font name without folders and extension.
@@ -198,27 +198,27 @@ std::string bareFontName(const std::string& name) {
 class TextLayout {
 public:
     TextLayout(FontLibrary& fonts, FT_Face primary, int pixelSize)
-        : fonts_(fonts), primary_(primary), pixelSize_(pixelSize) {}
+        : _fonts(fonts), _primary(primary), _pixelSize(pixelSize) {}
 
     bool setSize(FT_Face face) {
-        if (face->size && face->size->metrics.y_ppem == pixelSize_) return true;
-        return FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(pixelSize_) * 64, 72, 72) == 0;
+        if (face->size && face->size->metrics.y_ppem == _pixelSize) return true;
+        return FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(_pixelSize) * 64, 72, 72) == 0;
     }
 
     bool start() {
-        if (!setSize(primary_)) return false;
-        ascender_ = (primary_->size->metrics.ascender + 63) >> 6;
-        lineHeight_ = (primary_->size->metrics.height + 63) >> 6;
-        return lineHeight_ > 0;
+        if (!setSize(_primary)) return false;
+        _ascender = (_primary->size->metrics.ascender + 63) >> 6;
+        _lineHeight = (_primary->size->metrics.height + 63) >> 6;
+        return _lineHeight > 0;
     }
 
     // Words wrap at maxWidth pixels; every space and every CJK letter is a word of its own, and a word
     // longer than a line breaks between letters.
     void layOut(const std::u32string& text, unsigned maxWidth) {
         const FT_Pos limit = static_cast<FT_Pos>(maxWidth) * 64;
-        lines_.assign(1, Line());
-        pen_ = 0;
-        lineWrapped_ = false;
+        _lines.assign(1, Line());
+        _pen = 0;
+        _lineWrapped = false;
         auto breaksWords = [](char32_t c) { return isSpace(c) || isCJK(c) || c == '\n' || c == '\r'; };
         size_t i = 0;
         while (i < text.size()) {
@@ -252,20 +252,20 @@ public:
 
     FT_Pos maxLineWidth() const {
         FT_Pos widest = 0;
-        for (const Line& line : lines_) widest = std::max(widest, line.width);
+        for (const Line& line : _lines) widest = std::max(widest, line.width);
         return widest;
     }
-    int lineHeight() const { return static_cast<int>(lineHeight_); }
-    int ascender() const { return static_cast<int>(ascender_); }
-    const std::vector<Line>& lines() const { return lines_; }
+    int lineHeight() const { return static_cast<int>(_lineHeight); }
+    int ascender() const { return static_cast<int>(_ascender); }
+    const std::vector<Line>& lines() const { return _lines; }
 
 private:
     // The letter's face and glyph; its advance in 26.6.
     PlacedGlyph shape(char32_t c, FT_Pos& advance) {
-        FT_Face face = primary_;
-        FT_UInt index = FT_Get_Char_Index(primary_, c);
+        FT_Face face = _primary;
+        FT_UInt index = FT_Get_Char_Index(_primary, c);
         if (!index) {
-            FT_Face fallback = fonts_.fallbackFor(c);
+            FT_Face fallback = _fonts.fallbackFor(c);
             if (fallback && setSize(fallback)) {
                 face = fallback;
                 index = FT_Get_Char_Index(fallback, c);
@@ -280,39 +280,39 @@ private:
 
     // A space never starts a wrapped line and never counts towards a line's width.
     void placeSpace(PlacedGlyph glyph, FT_Pos advance) {
-        if (lineWrapped_ && lines_.back().glyphs.empty()) return;
-        glyph.x = pen_;
-        lines_.back().glyphs.push_back(glyph);
-        pen_ += advance;
+        if (_lineWrapped && _lines.back().glyphs.empty()) return;
+        glyph.x = _pen;
+        _lines.back().glyphs.push_back(glyph);
+        _pen += advance;
     }
 
     void placeWord(const std::vector<PlacedGlyph>& word, const std::vector<FT_Pos>& advances, FT_Pos wordWidth,
                    FT_Pos limit) {
-        if (lines_.back().width > 0 && pen_ + wordWidth > limit) startLine(true);
+        if (_lines.back().width > 0 && _pen + wordWidth > limit) startLine(true);
         for (size_t k = 0; k < word.size(); ++k) {
-            if (lines_.back().width > 0 && pen_ + advances[k] > limit) startLine(true);
+            if (_lines.back().width > 0 && _pen + advances[k] > limit) startLine(true);
             PlacedGlyph glyph = word[k];
-            glyph.x = pen_;
-            lines_.back().glyphs.push_back(glyph);
-            pen_ += advances[k];
-            lines_.back().width = pen_;
+            glyph.x = _pen;
+            _lines.back().glyphs.push_back(glyph);
+            _pen += advances[k];
+            _lines.back().width = _pen;
         }
     }
 
     void startLine(bool wrapped) {
-        lines_.emplace_back();
-        lineWrapped_ = wrapped;
-        pen_ = 0;
+        _lines.emplace_back();
+        _lineWrapped = wrapped;
+        _pen = 0;
     }
 
-    FontLibrary& fonts_;
-    FT_Face primary_;
-    int pixelSize_;
-    FT_Pos ascender_ = 0;
-    FT_Pos lineHeight_ = 0;
-    std::vector<Line> lines_;
-    FT_Pos pen_ = 0;
-    bool lineWrapped_ = false;
+    FontLibrary& _fonts;
+    FT_Face _primary;
+    int _pixelSize;
+    FT_Pos _ascender = 0;
+    FT_Pos _lineHeight = 0;
+    std::vector<Line> _lines;
+    FT_Pos _pen = 0;
+    bool _lineWrapped = false;
 };
 
 struct Paint {

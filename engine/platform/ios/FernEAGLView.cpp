@@ -276,11 +276,11 @@ const host::Dictionary* FernEAGLView::markedTextStyle() {
 void FernEAGLView::setMarkedTextStyle(const host::Dictionary*) {}
 
 std::shared_ptr<host::TextPosition> FernEAGLView::beginningOfDocument() {
-    return beginningOfDocument_;
+    return _beginningOfDocument;
 }
 
 std::shared_ptr<host::TextPosition> FernEAGLView::endOfDocument() {
-    return endOfDocument_;
+    return _endOfDocument;
 }
 
 std::shared_ptr<host::TextRange> FernEAGLView::textRangeFromPosition(const host::TextPosition*,
@@ -306,15 +306,15 @@ int FernEAGLView::offsetFromPosition(const host::TextPosition*, const host::Text
 }
 
 host::TextInputDelegate* FernEAGLView::inputDelegate() {
-    return inputDelegate_;
+    return _inputDelegate;
 }
 
 void FernEAGLView::setInputDelegate(host::TextInputDelegate* delegate) {
-    inputDelegate_ = delegate;
+    _inputDelegate = delegate;
 }
 
 host::TextInputTokenizer* FernEAGLView::tokenizer() {
-    return tokenizer_;
+    return _tokenizer;
 }
 
 std::shared_ptr<host::TextPosition> FernEAGLView::positionWithinRange(const host::TextRange*,

@@ -149,8 +149,8 @@ private:
     host::Rect caretRect_;
     std::unique_ptr<host::Notification> keyboardShowNotification_;
     bool isKeyboardShown_ = false;
-    std::shared_ptr<host::TextPosition> beginningOfDocument_;
-    std::shared_ptr<host::TextPosition> endOfDocument_;
-    host::TextInputDelegate* inputDelegate_ = nullptr;
-    host::TextInputTokenizer* tokenizer_ = nullptr;
+    std::shared_ptr<host::TextPosition> _beginningOfDocument;
+    std::shared_ptr<host::TextPosition> _endOfDocument;
+    host::TextInputDelegate* _inputDelegate = nullptr;
+    host::TextInputTokenizer* _tokenizer = nullptr;
 };

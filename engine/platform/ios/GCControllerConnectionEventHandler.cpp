@@ -26,23 +26,23 @@ GCControllerConnectionEventHandler::~GCControllerConnectionEventHandler() {
 
 GCControllerConnectionEventHandler::ControllerBlock GCControllerConnectionEventHandler::_connectionBlock()
     const {
-    std::lock_guard<std::mutex> lock(blocksMutex_);
+    std::lock_guard<std::mutex> lock(_blocksMutex);
     return __connectionBlock;
 }
 
 void GCControllerConnectionEventHandler::set_connectionBlock(const ControllerBlock& block) {
-    std::lock_guard<std::mutex> lock(blocksMutex_);
+    std::lock_guard<std::mutex> lock(_blocksMutex);
     __connectionBlock = block;
 }
 
 GCControllerConnectionEventHandler::ControllerBlock GCControllerConnectionEventHandler::_disconnectionBlock()
     const {
-    std::lock_guard<std::mutex> lock(blocksMutex_);
+    std::lock_guard<std::mutex> lock(_blocksMutex);
     return __disconnectionBlock;
 }
 
 void GCControllerConnectionEventHandler::set_disconnectionBlock(const ControllerBlock& block) {
-    std::lock_guard<std::mutex> lock(blocksMutex_);
+    std::lock_guard<std::mutex> lock(_blocksMutex);
     __disconnectionBlock = block;
 }
 

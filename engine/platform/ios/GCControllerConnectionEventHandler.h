@@ -36,7 +36,7 @@ private:
     GCControllerConnectionEventHandler() = default;
     ~GCControllerConnectionEventHandler();
 
-    mutable std::mutex blocksMutex_;
+    mutable std::mutex _blocksMutex;
     ControllerBlock __connectionBlock;
     ControllerBlock __disconnectionBlock;
 };

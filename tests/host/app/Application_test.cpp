@@ -35,15 +35,15 @@ public:
     Environment() {
         for (const char* name : kNames) {
             const char* value = std::getenv(name);
-            saved_.push_back(value ? value : "");
-            had_.push_back(value != nullptr);
+            _saved.push_back(value ? value : "");
+            _had.push_back(value != nullptr);
             unsetenv(name);
         }
     }
     ~Environment() {
         for (std::size_t i = 0; i < std::size(kNames); ++i) {
-            if (had_[i]) {
-                setenv(kNames[i], saved_[i].c_str(), 1);
+            if (_had[i]) {
+                setenv(kNames[i], _saved[i].c_str(), 1);
             } else {
                 unsetenv(kNames[i]);
             }
@@ -52,8 +52,8 @@ public:
     static constexpr const char* kNames[] = {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"};
 
 private:
-    std::vector<std::string> saved_;
-    std::vector<bool> had_;
+    std::vector<std::string> _saved;
+    std::vector<bool> _had;
 };
 
 TEST(Locale, PreferredLanguagesComeFromTheEnvironment) {
@@ -160,9 +160,9 @@ TEST(Application, RunLaunchesTheDelegateAndReturnsOnQuit) {
 // Launches, saves a store larger than the file-size limit allows, and quits.
 class OversizedSaveDelegate : public host::ApplicationDelegate {
 public:
-    explicit OversizedSaveDelegate(std::string path) : path_(std::move(path)) {}
+    explicit OversizedSaveDelegate(std::string path) : _path(std::move(path)) {}
     void didFinishLaunching(host::Application&) override {
-        host::UserDefaults defaults(path_);
+        host::UserDefaults defaults(_path);
         defaults.setObject("payload", host::PlistValue(std::string(64 * 1024, 'p')));
         saved = defaults.synchronize();
         SDL_Event quit{};
@@ -172,7 +172,7 @@ public:
     bool saved = true;
 
 private:
-    std::string path_;
+    std::string _path;
 };
 
 TEST(Application, AWritePastTheFileSizeLimitFailsWithALogLineInsteadOfEndingTheProcess) {

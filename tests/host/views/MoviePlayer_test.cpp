@@ -15,12 +15,12 @@ namespace {
 // The player's notifications as lines: "state N" and "finish REASON".
 class PlayerLog {
 public:
-    explicit PlayerLog(host::MoviePlayer& player) : player_(player) {
+    explicit PlayerLog(host::MoviePlayer& player) : _player(player) {
         auto& center = host::NotificationCenter::defaultCenter();
         center.addObserver(
             this, host::MoviePlayer::kPlaybackStateDidChangeNotification,
             [this](const host::Notification&) {
-                lines.push_back("state " + std::to_string(static_cast<int>(player_.playbackState())));
+                lines.push_back("state " + std::to_string(static_cast<int>(_player.playbackState())));
             },
             &player);
         center.addObserver(
@@ -37,7 +37,7 @@ public:
     std::vector<std::string> lines;
 
 private:
-    host::MoviePlayer& player_;
+    host::MoviePlayer& _player;
 };
 
 TEST(MoviePlayer, ALocalFileLoadsAndFollowsTheStateMachine) {
