@@ -16,9 +16,12 @@ AppDelegate s_sharedApplication;
 // result.png there; "--device NAME" picks the device profile.
 int main(int argc, char* argv[]) {
     // The controller and the script live for the whole process, past the static objects' destruction.
-    AppController& controller = *new AppController();
+    // Static pointers keep them reachable to the leak checker when the process ends.
+    static AppController* const s_controller = new AppController();
+    AppController& controller = *s_controller;
     const GameRunScript::Options options = GameRunScript::parseArguments(argc, argv);
-    GameRunScript& script = *new GameRunScript(options);
+    static GameRunScript* const s_script = new GameRunScript(options);
+    GameRunScript& script = *s_script;
     // Posted now, run at the loop's first pass: after the launch has started the engine's display link.
     host::dispatchMain([&script] { script.start(); });
     const int status = host::Application::shared().run(argc, argv, controller);
