@@ -114,8 +114,9 @@ int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     fern::GLView::setGLContextAttrs({8, 8, 8, 8, 24, 8});
     fern::GLViewImpl::convertAttrs();
-    std::unique_ptr<FernEAGLView> eaglView = FernEAGLView::viewWithFrame(
-        {{0, 0}, {kWidth, kHeight}}, fern::GLViewImpl::_pixelFormat, fern::GLViewImpl::_depthFormat, false, false, 0);
+    std::unique_ptr<FernEAGLView> eaglView =
+        FernEAGLView::viewWithFrame({{0, 0}, {kWidth, kHeight}}, fern::GLViewImpl::_pixelFormat,
+                                    fern::GLViewImpl::_depthFormat, false, false, 0);
     eaglView->setContentScaleFactor(1);
     fern::GLViewImpl* glView = fern::GLViewImpl::createWithEAGLView(eaglView.get());
     fern::Director* director = fern::Director::getInstance();
@@ -135,7 +136,8 @@ int main(int argc, char** argv) {
         const auto start = std::chrono::steady_clock::now();
         director->mainLoop();
         glFinish();
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         if (frame >= 20) total += ms;
     }
     printf("fern n=%d ms/frame=%.3f\n", count, total / frames);

@@ -91,7 +91,8 @@ void BM_PlayFrame(benchmark::State& state) {
         threadTime += threadSeconds() - start;
     }
     reportShare(state, threadTime);
-    state.counters["draw_calls"] = static_cast<double>(fern::Director::getInstance()->getRenderer()->getDrawnBatches());
+    state.counters["draw_calls"] =
+        static_cast<double>(fern::Director::getInstance()->getRenderer()->getDrawnBatches());
 }
 BENCHMARK(BM_PlayFrame)->Unit(benchmark::kMicrosecond);
 

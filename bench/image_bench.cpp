@@ -33,7 +33,8 @@ void decode(benchmark::State& state, const Bytes& file) {
     ssize_t decoded = 0;
     for (auto _ : state) {
         auto* image = new fern::Image();
-        if (!image->initWithImageData(file.data(), ssize_t(file.size()))) state.SkipWithError("decoding failed");
+        if (!image->initWithImageData(file.data(), ssize_t(file.size())))
+            state.SkipWithError("decoding failed");
         decoded = image->getDataLen();
         image->release();
     }
@@ -41,7 +42,8 @@ void decode(benchmark::State& state, const Bytes& file) {
 }
 
 void BM_ImageDecodePng1024(benchmark::State& state) {
-    static const Bytes file = image_fixtures::encodePng({kSide, kSide, PNG_COLOR_TYPE_RGB_ALPHA, 8, picture(4)});
+    static const Bytes file =
+        image_fixtures::encodePng({kSide, kSide, PNG_COLOR_TYPE_RGB_ALPHA, 8, picture(4)});
     decode(state, file);
 }
 BENCHMARK(BM_ImageDecodePng1024)->Unit(benchmark::kMillisecond);
@@ -58,8 +60,8 @@ void convert(benchmark::State& state, fern::PixelFormat target) {
     for (auto _ : state) {
         unsigned char* out = nullptr;
         ssize_t outLen = 0;
-        fern::convertDataToFormat(pixels.data(), ssize_t(pixels.size()), fern::PixelFormat::RGBA8888, target, &out,
-                                  &outLen);
+        fern::convertDataToFormat(pixels.data(), ssize_t(pixels.size()), fern::PixelFormat::RGBA8888, target,
+                                  &out, &outLen);
         benchmark::DoNotOptimize(out);
         std::free(out);
     }

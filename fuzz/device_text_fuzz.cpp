@@ -19,9 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     definition._stroke._strokeEnabled = data[3] & 1;
     definition._stroke._strokeSize = static_cast<float>(data[3] >> 5);
     static const fern::Device::TextAlign alignments[] = {
-        fern::Device::TextAlign::TOP_LEFT,    fern::Device::TextAlign::TOP,    fern::Device::TextAlign::TOP_RIGHT,
-        fern::Device::TextAlign::LEFT,        fern::Device::TextAlign::CENTER, fern::Device::TextAlign::RIGHT,
-        fern::Device::TextAlign::BOTTOM_LEFT, fern::Device::TextAlign::BOTTOM, fern::Device::TextAlign::BOTTOM_RIGHT,
+        fern::Device::TextAlign::TOP_LEFT,     fern::Device::TextAlign::TOP,
+        fern::Device::TextAlign::TOP_RIGHT,    fern::Device::TextAlign::LEFT,
+        fern::Device::TextAlign::CENTER,       fern::Device::TextAlign::RIGHT,
+        fern::Device::TextAlign::BOTTOM_LEFT,  fern::Device::TextAlign::BOTTOM,
+        fern::Device::TextAlign::BOTTOM_RIGHT,
     };
     const fern::Device::TextAlign align = alignments[data[4] % 9];
     // Text of at most 256 bytes keeps each run quick.
@@ -37,11 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     fern_fuzz::check(width > 0 && height > 0 && premultiplied, "a bitmap has a size");
-    fern_fuzz::check(bitmap.getSize() == static_cast<ssize_t>(width) * height * 4, "the size is the bitmap's");
+    fern_fuzz::check(bitmap.getSize() == static_cast<ssize_t>(width) * height * 4,
+                     "the size is the bitmap's");
     const unsigned char* pixels = bitmap.getBytes();
     for (ssize_t i = 0; i < bitmap.getSize(); i += 4) {
-        fern_fuzz::check(pixels[i] <= pixels[i + 3] && pixels[i + 1] <= pixels[i + 3] && pixels[i + 2] <= pixels[i + 3],
-                         "premultiplied");
+        fern_fuzz::check(
+            pixels[i] <= pixels[i + 3] && pixels[i + 1] <= pixels[i + 3] && pixels[i + 2] <= pixels[i + 3],
+            "premultiplied");
     }
     return 0;
 }

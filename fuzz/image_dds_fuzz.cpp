@@ -6,5 +6,6 @@
 #include "ImageFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    return image_fuzz::run([&](image_fuzz::FuzzImage& image) { return image.initWithS3TCData(data, ssize_t(size)); });
+    return image_fuzz::run(
+        [&](image_fuzz::FuzzImage& image) { return image.initWithS3TCData(data, ssize_t(size)); });
 }

@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const fern::Rect insets = fern::NinePatchImageParser(image, frameRect, rotated).parseCapInset();
         if (wholeImage && !rotated) {
             if (insets.origin.x < 0 || insets.size.width < 0 || insets.origin.x + insets.size.width > width ||
-                insets.origin.y < 0 || insets.size.height < 0 || insets.origin.y + insets.size.height > height) {
+                insets.origin.y < 0 || insets.size.height < 0 ||
+                insets.origin.y + insets.size.height > height) {
                 image_fuzz::fail("cap insets outside the image");
             }
         }

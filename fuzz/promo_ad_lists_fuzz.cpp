@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const nlohmann::json shown = QVADEvent::eventContent("", "", banner.dic, "banner_id", "展示");
         const nlohmann::json closed = QVADEvent::eventContent("", "", interstitial.dic, "pop_id", "关闭");
         fern_fuzz::check(shown.is_object() && closed.is_object(), "event records");
-        fern_fuzz::check(!shown.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).empty(), "sendable");
+        fern_fuzz::check(!shown.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).empty(),
+                         "sendable");
     }
     return 0;
 }

@@ -18,7 +18,7 @@
 #include "promo/QVRequestForm.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static QVLocalNotificationCenter& center = [] () -> QVLocalNotificationCenter& {
+    static QVLocalNotificationCenter& center = []() -> QVLocalNotificationCenter& {
         ::setenv("FERN_DATA_DIR", fern_fuzz::scratchFolder().c_str(), 1);
         return QVLocalNotificationCenter::sharedCenter();
     }();
@@ -43,8 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fern_fuzz::check(stored && stored->type() == host::PlistValue::Type::Array, "list kept");
         center.setDataArray(QVJson::fromPlist(*stored));
         center.schedeuleAll();
-        fern_fuzz::check(host::LocalNotifications::shared().scheduledLocalNotifications().size() <= list.list->size(),
-                         "at most one notification per entry");
+        fern_fuzz::check(
+            host::LocalNotifications::shared().scheduledLocalNotifications().size() <= list.list->size(),
+            "at most one notification per entry");
     }
     return 0;
 }

@@ -85,7 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 aliases->second.getType() != fern::Value::Type::VECTOR) {
                 continue;
             }
-            for (const fern::Value& alias : aliases->second.asValueVector()) names.push_back(alias.asString());
+            for (const fern::Value& alias : aliases->second.asValueVector())
+                names.push_back(alias.asString());
         }
     }
     for (const std::string& name : names) {

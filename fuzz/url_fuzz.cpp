@@ -16,13 +16,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     if (const std::optional<host::Url> url = host::Url::URLWithString(text)) {
         fern_fuzz::check(url->absoluteString() == text, "a URL keeps its text");
-        fern_fuzz::check(url->scheme().empty() || text.compare(0, url->scheme().size() + 1, url->scheme() + ":") == 0,
-                         "the scheme starts the text");
+        fern_fuzz::check(
+            url->scheme().empty() || text.compare(0, url->scheme().size() + 1, url->scheme() + ":") == 0,
+            "the scheme starts the text");
         const std::string path = url->path();
         fern_fuzz::check(url->isFileURL() || path.empty(), "only file URLs have paths");
     }
     const host::Url file = host::Url::fileURLWithPath(text);
-    fern_fuzz::check(host::Url::URLWithString(file.absoluteString()).has_value(), "a file URL is well formed");
+    fern_fuzz::check(host::Url::URLWithString(file.absoluteString()).has_value(),
+                     "a file URL is well formed");
 
     // Each look-up walks the text: a bounded prefix keeps runs quick.
     std::u16string units = host::toUtf16(text);

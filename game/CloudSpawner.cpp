@@ -15,7 +15,8 @@ double unitDraw(int draw) {
 
 }  // namespace
 
-bool spawnCloud(float& cloudTimer, int& cloudSide, float deltaTime, const fern::Size& visible, CloudLaunch& launch) {
+bool spawnCloud(float& cloudTimer, int& cloudSide, float deltaTime, const fern::Size& visible,
+                CloudLaunch& launch) {
     cloudTimer += deltaTime;
     if (!(cloudTimer > kSpawnInterval)) return false;
     cloudSide = static_cast<int>(unitDraw(gameRand()) * 1000) % 10;
@@ -27,7 +28,8 @@ bool spawnCloud(float& cloudTimer, int& cloudSide, float deltaTime, const fern::
     const float crossing = visible.width + kCloudWidth;
     if (cloudSide >= 5) {
         launch.anchor = fern::Vec2(0.0f, 1.0f);
-        launch.position = fern::Vec2(visible.width, static_cast<float>(kLowestTop + unitDraw(fromRightDraw) * span));
+        launch.position =
+            fern::Vec2(visible.width, static_cast<float>(kLowestTop + unitDraw(fromRightDraw) * span));
         launch.flippedX = false;
         launch.travel = fern::Vec2(-crossing, 0.0f);
     } else {

@@ -15,4 +15,5 @@ struct CloudLaunch {
 // The cloud spawner both scenes run each frame on their own timer and side fields: a cloud at most every
 // 5 s, entering from a random side at a random height from 500 up to the top, crossing in 5 to 10 s.
 // Draws the C library's rand four times per cloud, in a fixed order. True when a cloud starts now.
-bool spawnCloud(float& cloudTimer, int& cloudSide, float deltaTime, const fern::Size& visible, CloudLaunch& launch);
+bool spawnCloud(float& cloudTimer, int& cloudSide, float deltaTime, const fern::Size& visible,
+                CloudLaunch& launch);

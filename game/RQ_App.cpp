@@ -260,7 +260,8 @@ void RQ_App::saveData() {
     bossIdList->removeAllObjects();
     for (int i = 0; i < 8; ++i) bossIdList->addObject(fern::__String::create("1"));
     for (int64_t i = 0; i < bossIdList->data->count; ++i) {
-        saveInt(SavedRecordIo::format("vTolvane_boss_id%d", static_cast<int>(i)).c_str(), numberAt(bossIdList, i));
+        saveInt(SavedRecordIo::format("vTolvane_boss_id%d", static_cast<int>(i)).c_str(),
+                numberAt(bossIdList, i));
     }
     flyList->removeAllObjects();
     for (int i = 0; i < 5; ++i) saveInt(SavedRecordIo::format("vTolvane_fly%d", i).c_str(), -1);
@@ -317,10 +318,12 @@ void RQ_App::loadData() {
     }
     noteShortFamily("task_count", taskCount, tasks);
     for (int i = 0; i < 7; ++i) {
-        appendNumber(dailyTaskIds, store->getIntegerForKey(SavedRecordIo::format("vDayTask_id%d", i).c_str()));
+        appendNumber(dailyTaskIds,
+                     store->getIntegerForKey(SavedRecordIo::format("vDayTask_id%d", i).c_str()));
     }
     for (int i = 0; i < 8; ++i) {
-        appendNumber(bossIdList, store->getIntegerForKey(SavedRecordIo::format("vTolvane_boss_id%d", i).c_str()));
+        appendNumber(bossIdList,
+                     store->getIntegerForKey(SavedRecordIo::format("vTolvane_boss_id%d", i).c_str()));
     }
     for (int i = 0; i < 5; ++i) {
         int fly = store->getIntegerForKey(SavedRecordIo::format("vTolvane_fly%d", i).c_str());
@@ -369,8 +372,8 @@ long RQ_App::loadLong(const char* key) {
     return std::atol(UserDefault::getInstance()->getStringForKey(key).c_str());
 }
 
-void RQ_App::addNumberLabel(fern::Node* parent, const char* text, const char* stripFile, const fern::Vec2& position,
-                            const fern::Vec2& anchor, int zOrder, int tag) {
+void RQ_App::addNumberLabel(fern::Node* parent, const char* text, const char* stripFile,
+                            const fern::Vec2& position, const fern::Vec2& anchor, int zOrder, int tag) {
     parent->removeChildByTag(tag, true);
     // The strip's size gives the cells: ten equal ones side by side.
     fern::Sprite* strip = fern::Sprite::create(stripFile);
@@ -379,8 +382,8 @@ void RQ_App::addNumberLabel(fern::Node* parent, const char* text, const char* st
         return;
     }
     const fern::Size stripSize = strip->getContentSize();
-    fern::LabelAtlas* label = fern::LabelAtlas::create(text, stripFile, static_cast<int>(stripSize.width / 10),
-                                                       static_cast<int>(stripSize.height), '0');
+    fern::LabelAtlas* label = fern::LabelAtlas::create(
+        text, stripFile, static_cast<int>(stripSize.width / 10), static_cast<int>(stripSize.height), '0');
     if (!label) {
         fern::log("RQ_App: no digit label from %s", stripFile);
         return;

@@ -38,9 +38,10 @@ public:
     void saveDailyTasks(int mode);
     long loadLong(const char* key);
 
-    // Replaces the parent's child of that tag by a digit label drawn from a strip of ten equal cells "0".."9".
-    void addNumberLabel(fern::Node* parent, const char* text, const char* stripFile, const fern::Vec2& position,
-                        const fern::Vec2& anchor, int zOrder, int tag);
+    // Replaces the parent's child of that tag by a digit label drawn from a strip of ten equal cells
+    // "0".."9".
+    void addNumberLabel(fern::Node* parent, const char* text, const char* stripFile,
+                        const fern::Vec2& position, const fern::Vec2& anchor, int zOrder, int tag);
     // Plays only while sound is on.
     void playEffect(const char* file);
     fern::Vec2 makePoint(float x, float y);

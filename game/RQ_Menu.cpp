@@ -78,7 +78,8 @@ bool RQ_Menu::initRes() {
                        [this] { switchSound(false); });
     RQ_Play::addButton(this, "btn_sound_off.png", Vec2(w / 2, 139 + d), 15, kSwitchOnTag,
                        [this] { switchSound(true); });
-    RQ_Play::addButton(this, "btn_top.png", Vec2(w / 2, 259 + d), 15, -1, [] { showGameCenterLeaderboard(); });
+    RQ_Play::addButton(this, "btn_top.png", Vec2(w / 2, 259 + d), 15, -1,
+                       [] { showGameCenterLeaderboard(); });
 
     const bool switchShown = getSoundSwitchParam() != 0;
     const bool on = app->isMusic && app->isSound;
@@ -87,7 +88,9 @@ bool RQ_Menu::initRes() {
 
     auto* listener = fern::EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
-    listener->onTouchBegan = [this](fern::Touch* touch, fern::Event* event) { return onTouchBegan(touch, event); };
+    listener->onTouchBegan = [this](fern::Touch* touch, fern::Event* event) {
+        return onTouchBegan(touch, event);
+    };
     listener->onTouchMoved = [this](fern::Touch* touch, fern::Event* event) { onTouchMoved(touch, event); };
     listener->onTouchEnded = [this](fern::Touch* touch, fern::Event* event) { onTouchEnded(touch, event); };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);

@@ -52,7 +52,8 @@ std::string digits(int value) {
 }
 
 void showDigits(fern::Node* parent, int tag, int value) {
-    if (auto* label = dynamic_cast<fern::LabelAtlas*>(parent->getChildByTag(tag))) label->setString(digits(value));
+    if (auto* label = dynamic_cast<fern::LabelAtlas*>(parent->getChildByTag(tag)))
+        label->setString(digits(value));
 }
 
 void playLoopedTitleMusic() {
@@ -114,8 +115,8 @@ bool RQ_Play::initRes() {
     app->addNumberLabel(gameLayer, digits(app->score).c_str(), "best09.png", Vec2(102, 8), Vec2::ZERO, 13,
                         kScoreDigitsTag);
     addSprite(gameLayer, frameSprite("txt_bests.png"), Vec2::ZERO, Vec2(w / 2 + 5, 5), 13);
-    app->addNumberLabel(gameLayer, digits(app->bestScore).c_str(), "best09.png", Vec2(w / 2 + 129, 8), Vec2::ZERO, 13,
-                        kBestDigitsTag);
+    app->addNumberLabel(gameLayer, digits(app->bestScore).c_str(), "best09.png", Vec2(w / 2 + 129, 8),
+                        Vec2::ZERO, 13, kBestDigitsTag);
     boss = addSprite(gameLayer, frameSprite("boss0_10.png"), Vec2(0.5f, 0.5f), Vec2(w / 2, h / 2), 11);
     addResultLayer(visible);
 
@@ -124,7 +125,9 @@ bool RQ_Play::initRes() {
 
     auto* listener = fern::EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
-    listener->onTouchBegan = [this](fern::Touch* touch, fern::Event* event) { return onTouchBegan(touch, event); };
+    listener->onTouchBegan = [this](fern::Touch* touch, fern::Event* event) {
+        return onTouchBegan(touch, event);
+    };
     listener->onTouchMoved = [this](fern::Touch* touch, fern::Event* event) { onTouchMoved(touch, event); };
     listener->onTouchEnded = [this](fern::Touch* touch, fern::Event* event) { onTouchEnded(touch, event); };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
@@ -140,8 +143,8 @@ void RQ_Play::addResultLayer(const fern::Size& visible) {
     addChild(resultLayer, 20);
     resultLayer->addChild(fern::LayerColor::create(fern::Color4B(0, 0, 0, 100), w, h), 0);
     addSprite(resultLayer, fileSprite("txt_chengji.png"), Vec2(0.5f, 1), Vec2(w / 2, h - 200), 11);
-    app->addNumberLabel(resultLayer, digits(app->score).c_str(), "over09.png", Vec2(w / 2, h - 270), Vec2(0.5f, 1), 11,
-                        kResultScoreTag);
+    app->addNumberLabel(resultLayer, digits(app->score).c_str(), "over09.png", Vec2(w / 2, h - 270),
+                        Vec2(0.5f, 1), 11, kResultScoreTag);
     addSprite(resultLayer, fileSprite("txt_best.png"), Vec2(0.5f, 1), Vec2(w / 2, h - 440), 11);
     app->addNumberLabel(resultLayer, digits(app->bestScore).c_str(), "best09.png", Vec2(w / 2, h - 500),
                         Vec2(0.5f, 1), 11, kResultBestTag);
@@ -166,7 +169,8 @@ fern::Animation* RQ_Play::createAnimation(const char* prefix, int count, float d
         if (!frame) {
             fern::Texture2D* texture = fern::Director::getInstance()->getTextureCache()->addImage(name);
             if (!texture) continue;
-            frame = fern::SpriteFrame::createWithTexture(texture, fern::Rect(Vec2::ZERO, texture->getContentSize()));
+            frame = fern::SpriteFrame::createWithTexture(texture,
+                                                         fern::Rect(Vec2::ZERO, texture->getContentSize()));
             cache->addSpriteFrame(frame, name);
         }
         frames.pushBack(frame);
@@ -222,7 +226,8 @@ void RQ_Play::onTouchEnded(fern::Touch*, fern::Event*) {
 
 void RQ_Play::updateRoleDrag(float) {
     if (!dragPending) return;
-    role->setPosition(draggedRolePosition(role->getPosition(), dragDelta.x, fern::Director::getInstance()->getVisibleSize()));
+    role->setPosition(draggedRolePosition(role->getPosition(), dragDelta.x,
+                                          fern::Director::getInstance()->getVisibleSize()));
     dragPending = false;
 }
 
@@ -253,7 +258,8 @@ void RQ_Play::updateBoss(float) {
 
 void RQ_Play::updateClouds(float deltaTime) {
     CloudLaunch launch;
-    if (spawnCloud(cloudTimer, cloudSide, deltaTime, fern::Director::getInstance()->getVisibleSize(), launch)) {
+    if (spawnCloud(cloudTimer, cloudSide, deltaTime, fern::Director::getInstance()->getVisibleSize(),
+                   launch)) {
         launchCloud(this, launch);
     }
 }
@@ -333,8 +339,8 @@ void RQ_Play::playButtonEffect(fern::Ref* sender, fern::ui::Widget::TouchEventTy
     }
 }
 
-fern::ui::Widget* RQ_Play::addButton(fern::Node* parent, const char* image, const Vec2& position, int zOrder, int tag,
-                                     const std::function<void()>& onRelease) {
+fern::ui::Widget* RQ_Play::addButton(fern::Node* parent, const char* image, const Vec2& position, int zOrder,
+                                     int tag, const std::function<void()>& onRelease) {
     fern::ui::Button* button =
         fern::ui::Button::create(image, image, image, fern::ui::Widget::TextureResType::LOCAL);
     if (!button) return nullptr;

@@ -55,8 +55,8 @@ public:
 
     // What both scenes share: a button with one image for all its states (null when it cannot be made),
     // and the start of a cloud.
-    static fern::ui::Widget* addButton(fern::Node* parent, const char* image, const fern::Vec2& position, int zOrder,
-                                       int tag, const std::function<void()>& onRelease);
+    static fern::ui::Widget* addButton(fern::Node* parent, const char* image, const fern::Vec2& position,
+                                       int zOrder, int tag, const std::function<void()>& onRelease);
     static void launchCloud(fern::Node* layer, const CloudLaunch& launch);
     // A new scene holding the layer (none when it is null).
     static fern::Scene* sceneWith(fern::Node* layer);

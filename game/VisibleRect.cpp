@@ -10,7 +10,8 @@ namespace {
 fern::Rect s_visibleRect;
 
 void readVisibleRect() {
-    if (fern::GLView* view = fern::Director::getInstance()->getOpenGLView()) s_visibleRect = view->getVisibleRect();
+    if (fern::GLView* view = fern::Director::getInstance()->getOpenGLView())
+        s_visibleRect = view->getVisibleRect();
 }
 
 }  // namespace

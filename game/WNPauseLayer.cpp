@@ -39,7 +39,9 @@ void WNPauseLayer::onEnter() {
     if (!modal) return;
     listener = fern::EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
-    listener->onTouchBegan = [this](fern::Touch* touch, fern::Event* event) { return onTouchBegan(touch, event); };
+    listener->onTouchBegan = [this](fern::Touch* touch, fern::Event* event) {
+        return onTouchBegan(touch, event);
+    };
     listener->onTouchMoved = [this](fern::Touch* touch, fern::Event* event) { onTouchMoved(touch, event); };
     listener->onTouchEnded = [this](fern::Touch* touch, fern::Event* event) { onTouchEnded(touch, event); };
     listener->onTouchCancelled = [this](fern::Touch* touch, fern::Event* event) {

@@ -19,8 +19,8 @@ void AdMobImp::getAd() {
 
 void AdMobImp::requestBanner() {
     if (!_bannerView) {
-        _bannerView = std::make_unique<host::ads::BannerView>(host::Size{0, 0},
-                                                              host::ads::BannerView::kSmartBannerPortraitFlags);
+        _bannerView = std::make_unique<host::ads::BannerView>(
+            host::Size{0, 0}, host::ads::BannerView::kSmartBannerPortraitFlags);
         _bannerView->setAdUnitID(_bannerID);
         _bannerView->setDelegate(this);
         _bannerView->setRootViewController(viewControllerForPresentAd());

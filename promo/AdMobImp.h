@@ -9,7 +9,9 @@
 
 // The banner-and-interstitial network: one banner view for life, one interstitial at a time, replaced
 // after each dismissal and whenever a show finds it not ready.
-class AdMobImp : public AdBaseImp, public host::ads::BannerViewDelegate, public host::ads::InterstitialDelegate {
+class AdMobImp : public AdBaseImp,
+                 public host::ads::BannerViewDelegate,
+                 public host::ads::InterstitialDelegate {
 public:
     using AdBaseImp::AdBaseImp;
 

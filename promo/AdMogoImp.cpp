@@ -29,7 +29,8 @@ void AdMogoImp::initAdsMoGoView() {
 }
 
 void AdMogoImp::initAdsMoGoInterstitial() {
-    _adsMoGoInterstitial = host::ads::MogoInterstitialManager::shareInstance().adsMogoInterstitialByAppKey(_key);
+    _adsMoGoInterstitial =
+        host::ads::MogoInterstitialManager::shareInstance().adsMogoInterstitialByAppKey(_key);
     _adsMoGoInterstitial->setDelegate(this);
     _adsMoGoInterstitial->setWebBrowserDelegate(this);
 }

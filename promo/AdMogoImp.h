@@ -24,7 +24,9 @@ public:
     void initAdsMoGoInterstitial();
     void adjustAdSize() {}
 
-    host::ViewController* viewControllerForPresentingModalView() override { return viewControllerForPresentAd(); }
+    host::ViewController* viewControllerForPresentingModalView() override {
+        return viewControllerForPresentAd();
+    }
     void adsMoGoDeleteAd() override { showBanner(); }
     bool adsMoGoShouldShowQAView() override { return false; }
     void adsMoGoInterstitialAdWillPresent() override;

@@ -30,7 +30,8 @@ void AdQVImp::requestBanner() {
     _bannerView->loadRequest(QVADRequest::request());
 }
 
-void AdQVImp::replace(std::unique_ptr<QVADInterstitial>& slot, const std::string& adUnitID, const char* typeName) {
+void AdQVImp::replace(std::unique_ptr<QVADInterstitial>& slot, const std::string& adUnitID,
+                      const char* typeName) {
     if (slot) {
         slot->setDelegate(nullptr);
         // The old one may be the caller of this (its dismissal): it is released on the next turn.

@@ -44,6 +44,7 @@ void AdUnityImp::unityAdsDidHide() {
 
 void AdUnityImp::deliverCallback(unsigned result) {
     _reported = true;
-    postNotification(result == kFinished ? kQVInterstitialFinishNotification : kQVInterstitialFailureNotification,
-                     "unity");
+    postNotification(
+        result == kFinished ? kQVInterstitialFinishNotification : kQVInterstitialFailureNotification,
+        "unity");
 }

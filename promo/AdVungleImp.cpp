@@ -38,13 +38,14 @@ void AdVungleImp::vungleSDKwillShowAd() {
     postNotification(kQVInterstitialPresentNotification, "vungle");
 }
 
-void AdVungleImp::vungleSDKwillCloseAdWithViewInfo(const std::vector<std::pair<std::string, std::string>>& viewInfo,
-                                                   bool willPresentProductSheet) {
+void AdVungleImp::vungleSDKwillCloseAdWithViewInfo(
+    const std::vector<std::pair<std::string, std::string>>& viewInfo, bool willPresentProductSheet) {
     bool completed = false;
     for (const auto& [key, value] : viewInfo) {
         if (key == "completedView") completed = value == "1";
     }
-    postNotification(completed ? kQVInterstitialFinishNotification : kQVInterstitialFailureNotification, "vungle");
+    postNotification(completed ? kQVInterstitialFinishNotification : kQVInterstitialFailureNotification,
+                     "vungle");
     if (willPresentProductSheet) {
         host::log("The ad presented was tapped and the user is now being shown the App Product Sheet");
     } else {

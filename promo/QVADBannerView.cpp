@@ -199,8 +199,8 @@ void QVADBannerView::lazyCreateUI() {
     if (!_button) {
         host::Size buttonSize = size;
         if (isFullWidth(_adSize.flags)) buttonSize = isPad() ? host::Size{728, 90} : host::Size{320, 50};
-        _button = std::make_unique<host::Button>(host::Button::Type::Custom,
-                                                 host::Rect{{(size.width - buttonSize.width) / 2, 0}, buttonSize});
+        _button = std::make_unique<host::Button>(
+            host::Button::Type::Custom, host::Rect{{(size.width - buttonSize.width) / 2, 0}, buttonSize});
         _button->setTouchUpInsideAction([this] { onClick(); });
         addSubview(*_button);
     }
@@ -235,8 +235,8 @@ void QVADBannerView::refreshUI() {
                 host::log("banner picture unreadable: %s", QVJson::printable(address).c_str());
                 return;
             }
-            for (host::ControlState state :
-                 {host::ControlState::Normal, host::ControlState::Highlighted, host::ControlState::Disabled}) {
+            for (host::ControlState state : {host::ControlState::Normal, host::ControlState::Highlighted,
+                                             host::ControlState::Disabled}) {
                 _button->setBackgroundImage(picture, state);
             }
         });
@@ -254,6 +254,6 @@ void QVADBannerView::onClick() {
 void QVADBannerView::eventRequest(const std::string& action) {
     const QVADBannerModel* model = currentModel();
     if (!model) return;
-    QVADEvent::eventRequest(_adUnitID,
-                            QVADEvent::eventContent(kPositionCode, kAdFormat, model->dic, "banner_id", action));
+    QVADEvent::eventRequest(
+        _adUnitID, QVADEvent::eventContent(kPositionCode, kAdFormat, model->dic, "banner_id", action));
 }

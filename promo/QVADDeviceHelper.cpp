@@ -39,7 +39,8 @@ std::optional<std::string> QVADDeviceHelper::macAddress() {
     static std::optional<std::string> found;
     if (!found) {
         static const MacAddressFailureTexts texts{"Error: if_nametoindex error", "Error: sysctl, take 1",
-                                                  "Could not allocate memory. error!", "Error: sysctl, take 2"};
+                                                  "Could not allocate memory. error!",
+                                                  "Error: sysctl, take 2"};
         found = primaryMacAddress("%02x:%02x:%02x:%02x:%02x:%02x", texts);
     }
     return found;
@@ -54,7 +55,8 @@ std::optional<std::string> QVADDeviceHelper::systemLanguage() {
     if (!found) {
         const std::optional<host::PlistValue::Array> languages =
             host::UserDefaults::standard().arrayForKey("AppleLanguages");
-        if (languages && !languages->empty() && languages->front().isString()) found = languages->front().string();
+        if (languages && !languages->empty() && languages->front().isString())
+            found = languages->front().string();
     }
     return found;
 }
@@ -62,9 +64,12 @@ std::optional<std::string> QVADDeviceHelper::systemLanguage() {
 std::string QVADDeviceHelper::connectionInfo() {
     using Status = host::Reachability::NetworkStatus;
     switch (host::Reachability::reachabilityForInternetConnection().currentReachabilityStatus()) {
-        case Status::ReachableViaWiFi: return "Wifi";
-        case Status::ReachableViaWWAN: return "Carrier";
-        default: return "NotReachable";
+        case Status::ReachableViaWiFi:
+            return "Wifi";
+        case Status::ReachableViaWWAN:
+            return "Carrier";
+        default:
+            return "NotReachable";
     }
 }
 

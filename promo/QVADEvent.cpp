@@ -19,7 +19,8 @@ nlohmann::json memberOf(const nlohmann::json& entry, const char* key) {
 
 void send(std::optional<std::string> code, const nlohmann::json& content, std::optional<double> timeout,
           const char* logName) {
-    QVRequestForm::Parameters parameters{{"content", NSStringQVAD::JSONStringFromObject(content).value_or("")}};
+    QVRequestForm::Parameters parameters{
+        {"content", NSStringQVAD::JSONStringFromObject(content).value_or("")}};
     if (code) parameters["code"] = *code;
     QVRequestForm::GET(
         QVSettings::shared().eventLogServer() + QVADEvent::kEventPath, parameters, timeout,
@@ -27,13 +28,16 @@ void send(std::optional<std::string> code, const nlohmann::json& content, std::o
             const std::string text = reply.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
             host::log("%s success = %s", logName, QVJson::printable(text, 200).c_str());
         },
-        [logName](const host::Error& error) { host::log("%s error = %s", logName, error.description().c_str()); });
+        [logName](const host::Error& error) {
+            host::log("%s error = %s", logName, error.description().c_str());
+        });
 }
 
 }  // namespace
 
 nlohmann::json QVADEvent::eventContent(const std::string& positionCode, const std::string& adFormat,
-                                       const nlohmann::json& entry, const char* adIdKey, const std::string& action) {
+                                       const nlohmann::json& entry, const char* adIdKey,
+                                       const std::string& action) {
     nlohmann::json content = QVADDeviceHelper::deviceInfoDict();
     content["position_code"] = positionCode;
     content["ad_format"] = adFormat;
@@ -59,6 +63,7 @@ void QVADEvent::eventLocalNotification(const host::LocalNotification* notificati
     content["ad_version"] = "0";
     content["action"] = "点击";
     auto msgId = notification->userInfo.find("msg_id");
-    content["msg_id"] = msgId == notification->userInfo.end() ? nlohmann::json("") : QVJson::fromPlist(msgId->second);
+    content["msg_id"] =
+        msgId == notification->userInfo.end() ? nlohmann::json("") : QVJson::fromPlist(msgId->second);
     send(std::nullopt, content, std::nullopt, "QVADEvent");
 }

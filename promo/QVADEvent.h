@@ -20,7 +20,8 @@ public:
     // A fresh device record with the event's members. List values go back as they came (a number stays
     // a number); a missing one is sent as the empty string.
     static nlohmann::json eventContent(const std::string& positionCode, const std::string& adFormat,
-                                       const nlohmann::json& entry, const char* adIdKey, const std::string& action);
+                                       const nlohmann::json& entry, const char* adIdKey,
+                                       const std::string& action);
     // One view event ("code" is the view's ad unit), logged "event success/error = ...".
     static void eventRequest(const std::string& adUnitID, const nlohmann::json& content);
     // The tapped-notification event; nothing without a notification.

@@ -63,7 +63,8 @@ void QVADInterstitial::requestAd() {
     content["position_code"] = "";
     content["ad_format"] = _typeName;
     const QVRequestForm::Parameters parameters{
-        {"code", _adUnitID}, {"content", NSStringQVAD::JSONStringFromObject(content).value_or(std::string())}};
+        {"code", _adUnitID},
+        {"content", NSStringQVAD::JSONStringFromObject(content).value_or(std::string())}};
     host::log("url = %s",
               QVJson::printable(QVRequestForm::addressWithParameters(*address, parameters), 200).c_str());
     std::weak_ptr<bool> alive = _alive;
@@ -87,7 +88,8 @@ void QVADInterstitial::receiveList(const nlohmann::json& reply) {
     }
     std::vector<std::shared_ptr<QVADInterstitialModel>> models;
     if (list.list) {
-        for (const nlohmann::json& entry : *list.list) models.push_back(std::make_shared<QVADInterstitialModel>(entry));
+        for (const nlohmann::json& entry : *list.list)
+            models.push_back(std::make_shared<QVADInterstitialModel>(entry));
     }
     _dataArray = std::move(models);
     const QVADInterstitialModel* model = currentModel();
@@ -188,7 +190,8 @@ void QVADInterstitial::present() {
 void QVADInterstitial::eventRequest(const std::string& action) {
     const QVADInterstitialModel* model = currentModel();
     if (!model) return;
-    QVADEvent::eventRequest(_adUnitID, QVADEvent::eventContent(_positionTag, _typeName, model->dic, "pop_id", action));
+    QVADEvent::eventRequest(_adUnitID,
+                            QVADEvent::eventContent(_positionTag, _typeName, model->dic, "pop_id", action));
 }
 
 void QVADInterstitial::interstitialControllerWillLeaveApplication() {

@@ -49,7 +49,8 @@ public:
     void loadRequest(std::shared_ptr<QVADRequest> request);
     void presentFromRootViewController(host::ViewController* controller);
     void presentFromRootViewControllerAsSplash(host::ViewController* controller);
-    void presentFromRootViewControllerAsButton(host::ViewController* controller, const std::string& positionTag);
+    void presentFromRootViewControllerAsButton(host::ViewController* controller,
+                                               const std::string& positionTag);
     void present();
     void requestAd();
     void eventRequest(const std::string& action);

@@ -57,7 +57,8 @@ void QVADInterstitialController::viewDidLoad(const host::Rect& frame) {
     _button->setTouchUpInsideAction([this] { onClick(); });
     root.addSubview(*_button);
 
-    _closeAdButon = std::make_unique<host::Button>(host::Button::Type::Custom, host::Rect{{15, 15}, {40, 40}});
+    _closeAdButon =
+        std::make_unique<host::Button>(host::Button::Type::Custom, host::Rect{{15, 15}, {40, 40}});
     _closeAdButon->setBackgroundImage(QVADPictures::bundlePicture("QVAD_close"), host::ControlState::Normal);
     _closeAdButon->setTouchUpInsideAction([this] { onCancel(); });
     root.addSubview(*_closeAdButon);

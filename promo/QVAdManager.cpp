@@ -14,11 +14,11 @@ QVAdManager& QVAdManager::sharedInstance() {
 
 void QVAdManager::init() {
     const QVInterface& config = QVInterface::sharedInstance();
-    _adMob = std::make_unique<AdMobImp>(
-        this, AdBaseImp::Info{{"bannerID", config.ctrl_admob_banner_id()}, {"initerialID", config.ctrl_admob_pop_id()}});
+    _adMob = std::make_unique<AdMobImp>(this, AdBaseImp::Info{{"bannerID", config.ctrl_admob_banner_id()},
+                                                              {"initerialID", config.ctrl_admob_pop_id()}});
     _adMob->getAd();
-    _adMogo = std::make_unique<AdMogoImp>(
-        this, AdBaseImp::Info{{"phoneID", config.ctrl_banner_iphone_id()}, {"padID", config.ctrl_banner_ipad_id()}});
+    _adMogo = std::make_unique<AdMogoImp>(this, AdBaseImp::Info{{"phoneID", config.ctrl_banner_iphone_id()},
+                                                                {"padID", config.ctrl_banner_ipad_id()}});
     _adMogo->getAd();
     _adUnity = std::make_unique<AdUnityImp>(this, AdBaseImp::Info{{"appID", config.unityad_code()}});
     _adUnity->getAd();
@@ -91,8 +91,9 @@ void QVAdManager::hideBanner() {
 
 void QVAdManager::showSafeInterstitial() {
     const QVInterface& config = QVInterface::sharedInstance();
-    showInterstitial({config.ctrl_admob_pop_switch(), config.ctrl_unityad_pop_switch(), config.ctrl_mango_pop_switch(),
-                      config.ctrl_vungle_pop_switch(), config.ctrl_left_pop_switch()});
+    showInterstitial({config.ctrl_admob_pop_switch(), config.ctrl_unityad_pop_switch(),
+                      config.ctrl_mango_pop_switch(), config.ctrl_vungle_pop_switch(),
+                      config.ctrl_left_pop_switch()});
 }
 
 void QVAdManager::showUnsafeInterstitial() {

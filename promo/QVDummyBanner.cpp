@@ -6,7 +6,8 @@
 
 void QVDummyBanner::initWithFrame(const host::Rect& frame) {
     _images = {host::Image::imageNamed("banner1"), host::Image::imageNamed("banner2")};
-    _button = WNUIFactory::customButtonWithImage("banner1", {{0, 0}, {320, 50}}, "", "system", host::Color{}, 12, 0);
+    _button = WNUIFactory::customButtonWithImage("banner1", {{0, 0}, {320, 50}}, "", "system", host::Color{},
+                                                 12, 0);
     _button->setCenter({frame.size.width / 2, frame.size.height / 2});
     _button->setTouchUpInsideAction([this] { OnClick(); });
     addSubview(*_button);

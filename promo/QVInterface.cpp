@@ -42,13 +42,16 @@ bool QVInterface::isConfigurationKey(const std::string& key) {
 void QVInterface::startGet() {
     BeginData();
     host::Bundle& bundle = host::Bundle::main();
-    const nlohmann::json request{{"app_bundle_id", bundle.identifier()}, {"app_version", bundle.shortVersion()}};
+    const nlohmann::json request{{"app_bundle_id", bundle.identifier()},
+                                 {"app_version", bundle.shortVersion()}};
     const std::string content = NSStringWNAddition::encodeNetData(
         NSStringWNAddition::stringFromJasonDict(request).value_or(std::string()));
-    const std::string address = QVSettings::shared().configurationServer() + kConfigurationPath + "?content=" + content;
+    const std::string address =
+        QVSettings::shared().configurationServer() + kConfigurationPath + "?content=" + content;
     host::log("%s", address.c_str());
 
-    const host::HttpResult result = host::HttpClient::sendSynchronousRequest(host::UrlRequest(address, kTimeout));
+    const host::HttpResult result =
+        host::HttpClient::sendSynchronousRequest(host::UrlRequest(address, kTimeout));
     if (result.error) {
         host::log("configuration request failed: %s", result.error->description().c_str());
     } else if (result.response.statusCode < 200 || result.response.statusCode > 299) {

@@ -37,8 +37,10 @@ std::optional<nlohmann::json> QVJson::parse(const std::string& text) {
 
 std::optional<host::PlistValue> QVJson::toPlist(const nlohmann::json& value) {
     switch (value.type()) {
-        case nlohmann::json::value_t::boolean: return host::PlistValue(value.get<bool>());
-        case nlohmann::json::value_t::number_integer: return host::PlistValue(value.get<long long>());
+        case nlohmann::json::value_t::boolean:
+            return host::PlistValue(value.get<bool>());
+        case nlohmann::json::value_t::number_integer:
+            return host::PlistValue(value.get<long long>());
         case nlohmann::json::value_t::number_unsigned: {
             const auto number = value.get<unsigned long long>();
             if (number > static_cast<unsigned long long>(std::numeric_limits<long long>::max())) {
@@ -46,8 +48,10 @@ std::optional<host::PlistValue> QVJson::toPlist(const nlohmann::json& value) {
             }
             return host::PlistValue(static_cast<long long>(number));
         }
-        case nlohmann::json::value_t::number_float: return host::PlistValue(value.get<double>());
-        case nlohmann::json::value_t::string: return host::PlistValue(value.get<std::string>());
+        case nlohmann::json::value_t::number_float:
+            return host::PlistValue(value.get<double>());
+        case nlohmann::json::value_t::string:
+            return host::PlistValue(value.get<std::string>());
         case nlohmann::json::value_t::array: {
             host::PlistValue::Array array;
             for (const auto& element : value) {
@@ -62,18 +66,23 @@ std::optional<host::PlistValue> QVJson::toPlist(const nlohmann::json& value) {
             }
             return host::PlistValue(std::move(dictionary));
         }
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
     }
 }
 
 nlohmann::json QVJson::fromPlist(const host::PlistValue& value) {
     using Type = host::PlistValue::Type;
     switch (value.type()) {
-        case Type::Boolean: return value.boolValue();
-        case Type::Integer: return value.integerValue();
+        case Type::Boolean:
+            return value.boolValue();
+        case Type::Integer:
+            return value.integerValue();
         case Type::Float:
-        case Type::Double: return value.doubleValue();
-        case Type::String: return value.string();
+        case Type::Double:
+            return value.doubleValue();
+        case Type::String:
+            return value.string();
         case Type::Array: {
             nlohmann::json array = nlohmann::json::array();
             for (const auto& element : value.array()) array.push_back(fromPlist(element));
@@ -84,7 +93,8 @@ nlohmann::json QVJson::fromPlist(const host::PlistValue& value) {
             for (const auto& [key, element] : value.dictionary()) object[key] = fromPlist(element);
             return object;
         }
-        default: return nullptr;
+        default:
+            return nullptr;
     }
 }
 

@@ -47,9 +47,8 @@ QVLocalNotificationCenter::QVLocalNotificationCenter()
       _now([] { return std::time(nullptr); }) {
     requestData();
     host::NotificationCenter::defaultCenter().addObserver(
-        this, kDidReceiveLocalNotification, [this](const host::Notification& notification) {
-            handle_NotificationEvent(notification);
-        });
+        this, kDidReceiveLocalNotification,
+        [this](const host::Notification& notification) { handle_NotificationEvent(notification); });
 }
 
 QVLocalNotificationCenter::~QVLocalNotificationCenter() {
@@ -87,7 +86,8 @@ void QVLocalNotificationCenter::requestData() {
 }
 
 void QVLocalNotificationCenter::useStoredList() {
-    const std::optional<host::PlistValue> stored = host::UserDefaults::standard().objectForKey(kStoredListKey);
+    const std::optional<host::PlistValue> stored =
+        host::UserDefaults::standard().objectForKey(kStoredListKey);
     if (stored && stored->type() == host::PlistValue::Type::Array) {
         _dataArray = QVJson::fromPlist(*stored);
     } else {
@@ -103,7 +103,8 @@ void QVLocalNotificationCenter::schedeuleAll() {
             host::log("notification schedule: an entry that is not an object is skipped");
             continue;
         }
-        scheduleNotificationWithTargetTime(textOf(entry, "msg_sending_time"), textOf(entry, "msg_content"), entry);
+        scheduleNotificationWithTargetTime(textOf(entry, "msg_sending_time"), textOf(entry, "msg_content"),
+                                           entry);
     }
 }
 
@@ -111,13 +112,15 @@ void QVLocalNotificationCenter::cancelALL() {
     host::LocalNotifications::shared().cancelAllLocalNotifications();
 }
 
-void QVLocalNotificationCenter::scheduleNotificationWithTargetTime(const std::string& time, const std::string& message,
+void QVLocalNotificationCenter::scheduleNotificationWithTargetTime(const std::string& time,
+                                                                   const std::string& message,
                                                                    const nlohmann::json& userInfo) {
     int hours = 0;
     int minutes = 0;
     int seconds = 0;
     if (!readTimeOfDay(time, hours, minutes, seconds)) {
-        host::log("notification schedule: \"%s\" is not a time of day; entry skipped", QVJson::printable(time).c_str());
+        host::log("notification schedule: \"%s\" is not a time of day; entry skipped",
+                  QVJson::printable(time).c_str());
         return;
     }
     const std::time_t now = _now();
@@ -135,11 +138,12 @@ void QVLocalNotificationCenter::scheduleNotificationWithTargetTime(const std::st
     char text[32];
     std::strftime(text, sizeof text, "%Y/%m/%d %H:%M:%S", &shown);
     host::log("targetDate = %s", text);
-    scheduleNotification(target, message, true, "", 1, host::LocalNotification::RepeatInterval::Day, userInfo);
+    scheduleNotification(target, message, true, "", 1, host::LocalNotification::RepeatInterval::Day,
+                         userInfo);
 }
 
-void QVLocalNotificationCenter::scheduleNotification(std::time_t fireDate, const std::string& message, bool sound,
-                                                     const std::string&, int,
+void QVLocalNotificationCenter::scheduleNotification(std::time_t fireDate, const std::string& message,
+                                                     bool sound, const std::string&, int,
                                                      host::LocalNotification::RepeatInterval repeatInterval,
                                                      const nlohmann::json& userInfo) {
     host::LocalNotification notification;
@@ -148,7 +152,8 @@ void QVLocalNotificationCenter::scheduleNotification(std::time_t fireDate, const
     notification.alertBody = message;
     if (sound) notification.soundName = host::LocalNotifications::kDefaultSoundName;
     std::optional<host::PlistValue> info = QVJson::toPlist(userInfo);
-    if (info && info->type() == host::PlistValue::Type::Dictionary) notification.userInfo = info->dictionary();
+    if (info && info->type() == host::PlistValue::Type::Dictionary)
+        notification.userInfo = info->dictionary();
     registerUserNotification();
     host::LocalNotifications::shared().scheduleLocalNotification(notification);
 }
@@ -163,5 +168,6 @@ void QVLocalNotificationCenter::handle_NotificationEvent(const host::Notificatio
     auto entry = notification.userInfo.find(host::LocalNotifications::kLocalNotificationKey);
     if (entry != notification.userInfo.end()) tapped = std::any_cast<host::LocalNotification>(&entry->second);
     QVADEvent::eventLocalNotification(tapped);
-    if (isSplashInterstitialLoaded && isSplashInterstitialLoaded() && showSplashInterstitial) showSplashInterstitial();
+    if (isSplashInterstitialLoaded && isSplashInterstitialLoaded() && showSplashInterstitial)
+        showSplashInterstitial();
 }

@@ -30,8 +30,9 @@ public:
     // An entry whose time does not read as "HH:mm:ss" is skipped with a log line.
     void scheduleNotificationWithTargetTime(const std::string& time, const std::string& message,
                                             const nlohmann::json& userInfo);
-    void scheduleNotification(std::time_t fireDate, const std::string& message, bool sound, const std::string& alarmID,
-                              int badges, host::LocalNotification::RepeatInterval repeatInterval,
+    void scheduleNotification(std::time_t fireDate, const std::string& message, bool sound,
+                              const std::string& alarmID, int badges,
+                              host::LocalNotification::RepeatInterval repeatInterval,
                               const nlohmann::json& userInfo);
     void registerUserNotification();
     // The tapped local notification rides in the user info under LocalNotifications::kLocalNotificationKey.

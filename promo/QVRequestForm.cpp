@@ -4,8 +4,8 @@
 #include "promo/QVJson.h"
 #include "shell/ios/PercentEscape.h"
 
-void QVRequestForm::GET(const std::string& address, const Parameters& parameters, std::optional<double> timeout,
-                        Success success, Failure failure) {
+void QVRequestForm::GET(const std::string& address, const Parameters& parameters,
+                        std::optional<double> timeout, Success success, Failure failure) {
     if (address.empty()) {
         // No address to ask (one the server never gave): a failure like any other, on the main queue.
         host::dispatchMain([failure] {
@@ -47,9 +47,10 @@ std::optional<nlohmann::json> QVRequestForm::readReply(const host::HttpResult& r
     }
     const long status = result.response.statusCode;
     if (status < 200 || status > 299) {
-        error = host::Error::url(host::Error::BadServerResponse,
-                                 "Request failed: " + host::UrlResponse::localizedStringForStatusCode(status) + " (" +
-                                     std::to_string(status) + ")");
+        error =
+            host::Error::url(host::Error::BadServerResponse,
+                             "Request failed: " + host::UrlResponse::localizedStringForStatusCode(status) +
+                                 " (" + std::to_string(status) + ")");
         error.userInfo["status"] = std::to_string(status);
         return std::nullopt;
     }

@@ -393,7 +393,8 @@ bool Animate::initWithAnimation(Animation* animation) {
                                          : 0;
     float accumUnitsOfTime = 0;
     for (AnimationFrame* frame : frames) {
-        const float value = newUnitOfTimeValue > 0 ? accumUnitsOfTime * newUnitOfTimeValue / singleDuration : 0;
+        const float value =
+            newUnitOfTimeValue > 0 ? accumUnitsOfTime * newUnitOfTimeValue / singleDuration : 0;
         accumUnitsOfTime += frame->getDelayUnits();
         _splitTimes.push_back(value);
     }
@@ -468,7 +469,8 @@ void Animate::update(float t) {
         if (sprite) sprite->setSpriteFrame(frame->getSpriteFrame());
         const ValueMap& userInfo = frame->getUserInfo();
         if (!userInfo.empty()) {
-            if (!_frameDisplayedEvent) _frameDisplayedEvent = new EventCustom(AnimationFrameDisplayedNotification);
+            if (!_frameDisplayedEvent)
+                _frameDisplayedEvent = new EventCustom(AnimationFrameDisplayedNotification);
             _frameDisplayedEventInfo.target = _target;
             _frameDisplayedEventInfo.userInfo = &userInfo;
             _frameDisplayedEvent->setUserData(&_frameDisplayedEventInfo);

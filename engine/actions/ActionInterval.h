@@ -206,7 +206,8 @@ protected:
 // event "FernAnimationFrameDisplayedNotification".
 class Animate : public ActionInterval {
 public:
-    static constexpr const char* AnimationFrameDisplayedNotification = "FernAnimationFrameDisplayedNotification";
+    static constexpr const char* AnimationFrameDisplayedNotification =
+        "FernAnimationFrameDisplayedNotification";
 
     // What the frame-displayed event's user data points to.
     struct AnimationFrameData {

@@ -387,7 +387,8 @@ void Console::commandTextures(int fd, const std::string& args) {
             sendPrompt(fd);
         });
     } else {
-        sendFormatted(fd, "Unsupported argument: '%s'. Supported arguments: 'flush' or nothing", args.c_str());
+        sendFormatted(fd, "Unsupported argument: '%s'. Supported arguments: 'flush' or nothing",
+                      args.c_str());
     }
 }
 

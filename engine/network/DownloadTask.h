@@ -22,7 +22,9 @@ public:
 
     DownloadTask() = default;
     DownloadTask(std::string _identifier, std::string _requestURL, std::string _storagePath)
-        : identifier(std::move(_identifier)), requestURL(std::move(_requestURL)), storagePath(std::move(_storagePath)) {}
+        : identifier(std::move(_identifier)),
+          requestURL(std::move(_requestURL)),
+          storagePath(std::move(_storagePath)) {}
     virtual ~DownloadTask() = default;
 
     std::string identifier;

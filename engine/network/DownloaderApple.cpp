@@ -5,7 +5,8 @@
 namespace fern {
 namespace network {
 
-DownloaderApple::DownloaderApple(const DownloaderHints& hints) : _impl(std::make_shared<DownloaderAppleImpl>()) {
+DownloaderApple::DownloaderApple(const DownloaderHints& hints)
+    : _impl(std::make_shared<DownloaderAppleImpl>()) {
     _impl->init(this, hints);
 }
 

@@ -33,8 +33,8 @@ public:
                        int64_t totalBytesExpected, TransferDataToBuffer& transferDataToBuffer)>
         onTaskProgress;
     // The byte vector is always empty here.
-    std::function<void(const DownloadTask& task, int errorCode, int errorCodeInternal, const std::string& errorStr,
-                       std::vector<unsigned char>& data)>
+    std::function<void(const DownloadTask& task, int errorCode, int errorCodeInternal,
+                       const std::string& errorStr, std::vector<unsigned char>& data)>
         onTaskFinish;
 
 private:

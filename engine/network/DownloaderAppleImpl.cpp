@@ -45,8 +45,8 @@ std::string sha256Hex(const std::string& text) {
 std::string safeSuffix(const std::string& suffix) {
     std::string out;
     for (unsigned char c : suffix) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                           c == '-' || c == '_';
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == '.' || c == '-' || c == '_';
         out += plain ? static_cast<char>(c) : '_';
     }
     return out.substr(0, 64);
@@ -73,8 +73,8 @@ host::UrlRequest DownloaderAppleImpl::requestFor(const DownloadTask& task) const
     return request;
 }
 
-std::shared_ptr<host::UrlSessionTask> DownloaderAppleImpl::enter(std::shared_ptr<host::UrlSessionTask> sessionTask,
-                                                                 const std::shared_ptr<const DownloadTask>& task) {
+std::shared_ptr<host::UrlSessionTask> DownloaderAppleImpl::enter(
+    std::shared_ptr<host::UrlSessionTask> sessionTask, const std::shared_ptr<const DownloadTask>& task) {
     _taskDict[sessionTask] = std::make_shared<DownloadTaskWrapper>(task);
     sessionTask->resume();
     return sessionTask;
@@ -118,20 +118,23 @@ void DownloaderAppleImpl::doDestory() {
         bool isDirectory = false;
         const bool exists = files.fileExistsAtPath(folder, &isDirectory);
         if (exists ? !isDirectory : !files.createDirectoryAtPath(folder, true, nullptr)) continue;
-        sessionTask->cancelByProducingResumeData([resumePath](std::optional<std::vector<unsigned char>> resumeData) {
-            if (resumeData) host::writeFileAtomically(resumePath, resumeData->data(), resumeData->size());
-        });
+        sessionTask->cancelByProducingResumeData(
+            [resumePath](std::optional<std::vector<unsigned char>> resumeData) {
+                if (resumeData) host::writeFileAtomically(resumePath, resumeData->data(), resumeData->size());
+            });
     }
     _outer = nullptr;
     if (_downloadSession) _downloadSession->invalidateAndCancel();
 }
 
-std::shared_ptr<DownloadTaskWrapper> DownloaderAppleImpl::wrapperFor(host::UrlSessionTask& sessionTask) const {
+std::shared_ptr<DownloadTaskWrapper> DownloaderAppleImpl::wrapperFor(
+    host::UrlSessionTask& sessionTask) const {
     auto found = _taskDict.find(sessionTask.shared_from_this());
     return found == _taskDict.end() ? nullptr : found->second;
 }
 
-void DownloaderAppleImpl::didReceiveData(host::UrlSession&, host::UrlSessionTask& dataTask, const Bytes& data) {
+void DownloaderAppleImpl::didReceiveData(host::UrlSession&, host::UrlSessionTask& dataTask,
+                                         const Bytes& data) {
     if (!_outer) return;
     std::shared_ptr<DownloadTaskWrapper> wrapper = wrapperFor(dataTask);
     if (!wrapper) return;
@@ -145,8 +148,9 @@ void DownloaderAppleImpl::didReceiveData(host::UrlSession&, host::UrlSessionTask
     }
 }
 
-void DownloaderAppleImpl::didWriteData(host::UrlSession&, host::UrlSessionTask& downloadTask, long long bytesWritten,
-                                       long long totalBytesWritten, long long totalBytesExpectedToWrite) {
+void DownloaderAppleImpl::didWriteData(host::UrlSession&, host::UrlSessionTask& downloadTask,
+                                       long long bytesWritten, long long totalBytesWritten,
+                                       long long totalBytesExpectedToWrite) {
     if (!_outer) return;
     std::shared_ptr<DownloadTaskWrapper> wrapper = wrapperFor(downloadTask);
     if (!wrapper || !_outer->onTaskProgress) return;
@@ -163,7 +167,8 @@ void DownloaderAppleImpl::didFinishDownloadingToURL(host::UrlSession&, host::Url
     host::FileManager& files = host::FileManager::defaultManager();
 
     const std::string destination = pathOfFileURL(destinationURL(task.storagePath));
-    if (!destination.empty() && files.fileExistsAtPath(destination)) files.removeItemAtPath(destination, nullptr);
+    if (!destination.empty() && files.fileExistsAtPath(destination))
+        files.removeItemAtPath(destination, nullptr);
     host::Error error;
     int errorCode = DownloadTask::ERROR_NO_ERROR;
     int internalCode = 0;

@@ -21,7 +21,8 @@ class DownloadTaskWrapper;
 // Resume data lives in the temporary folder under a name made from a digest of the task's URL and
 // destination, so two tasks cannot share it and no storage path can move it elsewhere; a file task
 // that completes its download removes it.
-class DownloaderAppleImpl : public host::UrlSessionDelegate, public std::enable_shared_from_this<DownloaderAppleImpl> {
+class DownloaderAppleImpl : public host::UrlSessionDelegate,
+                            public std::enable_shared_from_this<DownloaderAppleImpl> {
 public:
     using TaskDict = std::map<std::shared_ptr<host::UrlSessionTask>, std::shared_ptr<DownloadTaskWrapper>>;
 
@@ -44,13 +45,14 @@ public:
     // documents folder's URL and the path when it is relative, nothing when it is a URL already.
     static std::string destinationURL(const std::string& storagePath);
 
-    void didReceiveData(host::UrlSession& session, host::UrlSessionTask& dataTask, const Bytes& data) override;
+    void didReceiveData(host::UrlSession& session, host::UrlSessionTask& dataTask,
+                        const Bytes& data) override;
     void didWriteData(host::UrlSession& session, host::UrlSessionTask& downloadTask, long long bytesWritten,
                       long long totalBytesWritten, long long totalBytesExpectedToWrite) override;
     void didFinishDownloadingToURL(host::UrlSession& session, host::UrlSessionTask& downloadTask,
                                    const std::string& location) override;
-    void didResumeAtOffset(host::UrlSession& session, host::UrlSessionTask& downloadTask, long long fileOffset,
-                           long long expectedTotalBytes) override;
+    void didResumeAtOffset(host::UrlSession& session, host::UrlSessionTask& downloadTask,
+                           long long fileOffset, long long expectedTotalBytes) override;
     void didCompleteWithError(host::UrlSession& session, host::UrlSessionTask& task,
                               const std::optional<host::Error>& error) override;
 

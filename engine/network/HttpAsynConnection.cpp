@@ -19,16 +19,19 @@ void HttpAsynConnection::startRequest(const host::UrlRequest& request) {
     _conn->start();
 }
 
-void HttpAsynConnection::connectionDidReceiveResponse(host::UrlConnection&, const host::UrlResponse& response) {
+void HttpAsynConnection::connectionDidReceiveResponse(host::UrlConnection&,
+                                                      const host::UrlResponse& response) {
     _responseHeader.clear();
     for (const auto& [field, value] : response.allHeaderFields) {
         auto [entry, added] = _responseHeader.emplace(field, value);
         if (!added) entry->second += ", " + value;
     }
     _responseCode = response.statusCode;
-    _statusString = _responseCode == 200 ? "OK" : host::UrlResponse::localizedStringForStatusCode(_responseCode);
+    _statusString =
+        _responseCode == 200 ? "OK" : host::UrlResponse::localizedStringForStatusCode(_responseCode);
     if (_responseCode < 200 || _responseCode >= 300) {
-        _responseError = host::Error(kBackendDomain, static_cast<long>(_responseCode), "Bad HTTP Response Code");
+        _responseError =
+            host::Error(kBackendDomain, static_cast<long>(_responseCode), "Bad HTTP Response Code");
     }
     // A later response's body replaces an earlier one's.
     _responseData.clear();
@@ -52,7 +55,8 @@ void HttpAsynConnection::connectionWillSendRequestForAuthenticationChallenge(
     host::UrlConnection&, const host::AuthenticationChallenge& challenge) {
     const host::ProtectionSpace& space = challenge.protectionSpace();
     if (shouldTrustProtectionSpace(space)) {
-        challenge.sender().useCredential(host::UrlCredential::credentialForTrust(*space.serverTrust), challenge);
+        challenge.sender().useCredential(host::UrlCredential::credentialForTrust(*space.serverTrust),
+                                         challenge);
     } else {
         challenge.sender().cancelAuthenticationChallenge(challenge);
     }

@@ -20,18 +20,20 @@ namespace fern {
 // certificate named by `sslFile` (a "der" resource of the main bundle) alone when one is named, else
 // against the system's trust store; a server that fails is an error in `connError`. Made with
 // std::make_shared: it hands itself to its connection as the delegate.
-class HttpAsynConnection : public host::UrlConnectionDelegate, public std::enable_shared_from_this<HttpAsynConnection> {
+class HttpAsynConnection : public host::UrlConnectionDelegate,
+                           public std::enable_shared_from_this<HttpAsynConnection> {
 public:
     static constexpr const char* kBackendDomain = "FernBackendDomain";
 
     void startRequest(const host::UrlRequest& request);
 
-    void connectionDidReceiveResponse(host::UrlConnection& connection, const host::UrlResponse& response) override;
+    void connectionDidReceiveResponse(host::UrlConnection& connection,
+                                      const host::UrlResponse& response) override;
     void connectionDidReceiveData(host::UrlConnection& connection, const Bytes& data) override;
     void connectionDidFailWithError(host::UrlConnection& connection, const host::Error& error) override;
     void connectionDidFinishLoading(host::UrlConnection& connection) override;
-    void connectionWillSendRequestForAuthenticationChallenge(host::UrlConnection& connection,
-                                                             const host::AuthenticationChallenge& challenge) override;
+    void connectionWillSendRequestForAuthenticationChallenge(
+        host::UrlConnection& connection, const host::AuthenticationChallenge& challenge) override;
     bool shouldTrustProtectionSpace(const host::ProtectionSpace& protectionSpace) const;
 
     const std::string& srcURL() const { return _srcURL; }

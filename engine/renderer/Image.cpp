@@ -64,9 +64,9 @@ uint64_t readLittleEndian64(const unsigned char* p) {
 // Low byte of the version-2 flags word.
 const std::map<uint32_t, PixelFormat>& pvr2Formats() {
     static const std::map<uint32_t, PixelFormat> formats{
-        {0x10, PixelFormat::RGBA4444}, {0x11, PixelFormat::RGB5A1},   {0x12, PixelFormat::RGBA8888},
-        {0x13, PixelFormat::RGB565},   {0x15, PixelFormat::RGB888},   {0x16, PixelFormat::I8},
-        {0x17, PixelFormat::AI88},     {0x18, PixelFormat::PVRTC2A},  {0x19, PixelFormat::PVRTC4A},
+        {0x10, PixelFormat::RGBA4444}, {0x11, PixelFormat::RGB5A1},  {0x12, PixelFormat::RGBA8888},
+        {0x13, PixelFormat::RGB565},   {0x15, PixelFormat::RGB888},  {0x16, PixelFormat::I8},
+        {0x17, PixelFormat::AI88},     {0x18, PixelFormat::PVRTC2A}, {0x19, PixelFormat::PVRTC4A},
         {0x1A, PixelFormat::BGRA8888}, {0x1B, PixelFormat::A8},
     };
     return formats;
@@ -174,7 +174,8 @@ bool readPNG(png_structp png, png_infop info, PNGSource& source, PNGResult& resu
     if (!result.pixels) png_error(png, "no memory for the pixels");
     // Row by row into place, each interlace pass over the rows of the one before.
     for (int pass = 0; pass < passes; ++pass) {
-        for (int y = 0; y < result.height; ++y) png_read_row(png, result.pixels + result.rowBytes * y, nullptr);
+        for (int y = 0; y < result.height; ++y)
+            png_read_row(png, result.pixels + result.rowBytes * y, nullptr);
     }
     png_read_end(png, nullptr);
     return true;
@@ -368,15 +369,24 @@ bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen) {
 
 bool Image::decodeByType(const unsigned char* data, ssize_t dataLen) {
     switch (_fileType) {
-        case Format::PNG: return initWithPngData(data, dataLen);
-        case Format::JPG: return initWithJpgData(data, dataLen);
-        case Format::TIFF: return initWithTiffData(data, dataLen);
-        case Format::WEBP: return initWithWebpData(data, dataLen);
-        case Format::PVR: return initWithPVRData(data, dataLen);
-        case Format::ETC: return initWithETCData(data, dataLen);
-        case Format::S3TC: return initWithS3TCData(data, dataLen);
-        case Format::ATITC: return initWithATITCData(data, dataLen);
-        default: break;
+        case Format::PNG:
+            return initWithPngData(data, dataLen);
+        case Format::JPG:
+            return initWithJpgData(data, dataLen);
+        case Format::TIFF:
+            return initWithTiffData(data, dataLen);
+        case Format::WEBP:
+            return initWithWebpData(data, dataLen);
+        case Format::PVR:
+            return initWithPVRData(data, dataLen);
+        case Format::ETC:
+            return initWithETCData(data, dataLen);
+        case Format::S3TC:
+            return initWithS3TCData(data, dataLen);
+        case Format::ATITC:
+            return initWithATITCData(data, dataLen);
+        default:
+            break;
     }
     ImageTGA* tga = tgaLoadBuffer(data, dataLen);
     bool decoded = false;
@@ -418,7 +428,8 @@ void Image::setPVRImagesHavePremultipliedAlpha(bool haveAlphaPremultiplied) {
 Image::Format Image::detectFormat(const unsigned char* data, ssize_t dataLen) {
     if (dataLen >= 9 && std::memcmp(data, kPNGSignature, sizeof kPNGSignature) == 0) return Format::PNG;
     if (dataLen >= 5 && data[0] == 0xFF && data[1] == 0xD8) return Format::JPG;
-    if (dataLen >= 5 && (std::memcmp(data, "II\x2A\x00", 4) == 0 || std::memcmp(data, "MM\x00\x2A", 4) == 0)) {
+    if (dataLen >= 5 &&
+        (std::memcmp(data, "II\x2A\x00", 4) == 0 || std::memcmp(data, "MM\x00\x2A", 4) == 0)) {
         return Format::TIFF;
     }
     if (dataLen >= 13 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WEBP", 4) == 0) {
@@ -496,11 +507,20 @@ bool Image::initWithPngData(const unsigned char* data, ssize_t dataLen) {
     _data = result.pixels;
     _dataLen = ssize_t(result.rowBytes) * result.height;
     switch (result.colorType) {
-        case PNG_COLOR_TYPE_GRAY: _renderFormat = PixelFormat::I8; break;
-        case PNG_COLOR_TYPE_GRAY_ALPHA: _renderFormat = PixelFormat::AI88; break;
-        case PNG_COLOR_TYPE_RGB: _renderFormat = PixelFormat::RGB888; break;
-        case PNG_COLOR_TYPE_RGB_ALPHA: _renderFormat = PixelFormat::RGBA8888; break;
-        default: break;
+        case PNG_COLOR_TYPE_GRAY:
+            _renderFormat = PixelFormat::I8;
+            break;
+        case PNG_COLOR_TYPE_GRAY_ALPHA:
+            _renderFormat = PixelFormat::AI88;
+            break;
+        case PNG_COLOR_TYPE_RGB:
+            _renderFormat = PixelFormat::RGB888;
+            break;
+        case PNG_COLOR_TYPE_RGB_ALPHA:
+            _renderFormat = PixelFormat::RGBA8888;
+            break;
+        default:
+            break;
     }
     if (result.colorType == PNG_COLOR_TYPE_RGB_ALPHA) {
         premultiplyAlpha();
@@ -539,8 +559,8 @@ bool Image::initWithTiffData(const unsigned char* data, ssize_t dataLen) {
     // libtiff's own buffers (a strip of 16-bit samples can be larger than the pixels) have the same bound.
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (options) TIFFOpenOptionsSetMaxSingleMemAlloc(options, MAX_DECODED_BYTES);
-    TIFF* tiff = TIFFClientOpenExt("file.tif", "r", &source, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize,
-                                   tiffMap, tiffUnmap, options);
+    TIFF* tiff = TIFFClientOpenExt("file.tif", "r", &source, tiffRead, tiffWrite, tiffSeek, tiffClose,
+                                   tiffSize, tiffMap, tiffUnmap, options);
     TIFFOpenOptionsFree(options);
     if (!tiff) {
         log("Image: the TIFF data cannot be opened");
@@ -572,7 +592,8 @@ bool Image::initWithTiffData(const unsigned char* data, ssize_t dataLen) {
 
 bool Image::initWithWebpData(const unsigned char* data, ssize_t dataLen) {
     WebPDecoderConfig config;
-    if (!WebPInitDecoderConfig(&config) || WebPGetFeatures(data, size_t(dataLen), &config.input) != VP8_STATUS_OK) {
+    if (!WebPInitDecoderConfig(&config) ||
+        WebPGetFeatures(data, size_t(dataLen), &config.input) != VP8_STATUS_OK) {
         log("Image: the WebP data cannot be read");
         return false;
     }
@@ -650,7 +671,8 @@ bool Image::initWithPVRv3Data(const unsigned char* data, ssize_t dataLen) {
     const auto& infos = getPixelFormatInfoMap();
     const auto info = infos.find(getDevicePixelFormat(format->second));
     if (info == infos.end()) {
-        log("Image: PVR pixel format 0x%016llX cannot be uploaded here", static_cast<unsigned long long>(code));
+        log("Image: PVR pixel format 0x%016llX cannot be uploaded here",
+            static_cast<unsigned long long>(code));
         return false;
     }
     _renderFormat = info->first;
@@ -723,7 +745,7 @@ bool Image::readPVRLevels(const unsigned char* levels, ssize_t levelsLen, const 
         const ssize_t levelSize = blocks * (blockWidth * blockHeight * bitsPerPixel / 8);
         const ssize_t available = levelsLen - offset;
         // What an upload or the software decoder reads of this level.
-        const ssize_t needed = pvrtc  ? levelSize
+        const ssize_t needed = pvrtc ? levelSize
                                : etc ? ssize_t(etc1GetEncodedDataSize(width, height))
                                      : width * height * bitsPerPixel / 8;
         if (needed > available) {
@@ -783,8 +805,8 @@ bool Image::initWithETCData(const unsigned char* data, ssize_t dataLen) {
     }
     const ssize_t needed = etc1GetEncodedDataSize(_width, _height);
     if (dataLen - ETC_PKM_HEADER_SIZE < needed) {
-        log("Image: ETC data of %zd bytes is too short for %dx%d pixels", dataLen - ETC_PKM_HEADER_SIZE, _width,
-            _height);
+        log("Image: ETC data of %zd bytes is too short for %dx%d pixels", dataLen - ETC_PKM_HEADER_SIZE,
+            _width, _height);
         return false;
     }
     _renderFormat = PixelFormat::RGB888;
@@ -820,13 +842,17 @@ bool Image::initWithS3TCData(const unsigned char* data, ssize_t dataLen) {
             log("Image: DDS code \"%.4s\" is no S3TC format", reinterpret_cast<const char*>(code));
             return false;
         }
-        _renderFormat = dxt5 ? PixelFormat::S3TC_DXT5 : dxt3 ? PixelFormat::S3TC_DXT3 : PixelFormat::S3TC_DXT1;
+        _renderFormat = dxt5   ? PixelFormat::S3TC_DXT5
+                        : dxt3 ? PixelFormat::S3TC_DXT3
+                               : PixelFormat::S3TC_DXT1;
         return decodeBlockLevels(data, dataLen, kDDSHeaderSize, layout);
     }
     _renderFormat = PixelFormat::RGBA8888;
     // Any other code leaves the levels transparent black.
     if (dxt1 || dxt3 || dxt5) {
-        const S3TCDecodeFlag flag = dxt1 ? S3TCDecodeFlag::DXT1 : dxt3 ? S3TCDecodeFlag::DXT3 : S3TCDecodeFlag::DXT5;
+        const S3TCDecodeFlag flag = dxt1   ? S3TCDecodeFlag::DXT1
+                                    : dxt3 ? S3TCDecodeFlag::DXT3
+                                           : S3TCDecodeFlag::DXT5;
         layout.decode = [flag](const unsigned char* in, unsigned char* out, int width, int height) {
             s3tcDecode(in, out, width, height, flag);
         };
@@ -869,7 +895,8 @@ bool Image::initWithATITCData(const unsigned char* data, ssize_t dataLen) {
             _renderFormat = PixelFormat::ATC_INTERPOLATED_ALPHA, blockBytes = 16;
             flag = ATITCDecodeFlag::ATC_INTERPOLATED_ALPHA;
             break;
-        default: break;
+        default:
+            break;
     }
     BlockLevels layout{int(levelCount), blockBytes, kKTXLevelSizeWord, nullptr};
     if (Configuration::getInstance()->supportsATITC()) {

@@ -102,7 +102,8 @@ private:
     void freeData();
     void premultiplyAlpha();
     bool readPVRLevels(const unsigned char* levels, ssize_t levelsLen, const PVRLevels& layout);
-    bool decodeBlockLevels(const unsigned char* data, ssize_t dataLen, ssize_t firstLevel, const BlockLevels& layout);
+    bool decodeBlockLevels(const unsigned char* data, ssize_t dataLen, ssize_t firstLevel,
+                           const BlockLevels& layout);
 
     unsigned char* _data = nullptr;
     ssize_t _dataLen = 0;

@@ -33,8 +33,8 @@ void NinePatchImageParser::setSpriteFrameInfo(Image* image, const Rect& frameRec
 
 bool NinePatchImageParser::isNinePatchImage(const std::string& filepath) {
     return filepath.size() > kNinePatchSuffixLength &&
-           filepath.compare(filepath.size() - kNinePatchSuffixLength, kNinePatchSuffixLength, kNinePatchSuffix) ==
-               0;
+           filepath.compare(filepath.size() - kNinePatchSuffixLength, kNinePatchSuffixLength,
+                            kNinePatchSuffix) == 0;
 }
 
 unsigned char NinePatchImageParser::alphaAt(int x, int y) const {
@@ -90,7 +90,8 @@ Rect NinePatchImageParser::parseCapInset() const {
         // Stored turned by 90 degrees: the frame takes `height` columns and `width` rows of the image.
         const Run horizontal = scanLine(x, y, 1, 0, height);
         const Run vertical = scanLine(x + height - 1, y, 0, 1, width);
-        insets = Rect(static_cast<float>(vertical.end), _imageFrame.size.height - static_cast<float>(horizontal.end),
+        insets = Rect(static_cast<float>(vertical.end),
+                      _imageFrame.size.height - static_cast<float>(horizontal.end),
                       static_cast<float>(vertical.end - vertical.start),
                       static_cast<float>(horizontal.end - horizontal.start));
     } else {

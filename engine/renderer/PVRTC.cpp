@@ -31,7 +31,8 @@ Colour colourA(uint32_t bits) {
 
 Colour colourB(uint32_t bits) {
     if (bits & 0x8000) return {int(bits >> 10) & 0x1F, int(bits >> 5) & 0x1F, int(bits) & 0x1F, 0xF};
-    return {widen4((bits >> 8) & 0xF), widen4((bits >> 4) & 0xF), widen4(bits & 0xF), int((bits >> 12) & 7) << 1};
+    return {widen4((bits >> 8) & 0xF), widen4((bits >> 4) & 0xF), widen4(bits & 0xF),
+            int((bits >> 12) & 7) << 1};
 }
 
 bool isPowerOfTwo(int v) {

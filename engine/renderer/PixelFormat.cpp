@@ -79,14 +79,16 @@ template <>
 struct Target<PixelFormat::RGBA4444> {
     static constexpr int kBytes = 2;
     static void write(uint8_t* p, const Rgba& c) {
-        writeWord(p, static_cast<uint16_t>(((c.r >> 4) << 12) | ((c.g >> 4) << 8) | ((c.b >> 4) << 4) | (c.a >> 4)));
+        writeWord(p, static_cast<uint16_t>(((c.r >> 4) << 12) | ((c.g >> 4) << 8) | ((c.b >> 4) << 4) |
+                                           (c.a >> 4)));
     }
 };
 template <>
 struct Target<PixelFormat::RGB5A1> {
     static constexpr int kBytes = 2;
     static void write(uint8_t* p, const Rgba& c) {
-        writeWord(p, static_cast<uint16_t>(((c.r >> 3) << 11) | ((c.g >> 3) << 6) | ((c.b >> 3) << 1) | (c.a >> 7)));
+        writeWord(p, static_cast<uint16_t>(((c.r >> 3) << 11) | ((c.g >> 3) << 6) | ((c.b >> 3) << 1) |
+                                           (c.a >> 7)));
     }
 };
 template <>
@@ -129,27 +131,40 @@ Converter converter() {
 template <PixelFormat From>
 Converter converterFrom(PixelFormat to) {
     switch (to) {
-        case PixelFormat::RGBA8888: return converter<From, PixelFormat::RGBA8888>();
-        case PixelFormat::RGB888: return converter<From, PixelFormat::RGB888>();
-        case PixelFormat::RGB565: return converter<From, PixelFormat::RGB565>();
-        case PixelFormat::RGBA4444: return converter<From, PixelFormat::RGBA4444>();
-        case PixelFormat::RGB5A1: return converter<From, PixelFormat::RGB5A1>();
-        case PixelFormat::I8: return converter<From, PixelFormat::I8>();
-        case PixelFormat::AI88: return converter<From, PixelFormat::AI88>();
+        case PixelFormat::RGBA8888:
+            return converter<From, PixelFormat::RGBA8888>();
+        case PixelFormat::RGB888:
+            return converter<From, PixelFormat::RGB888>();
+        case PixelFormat::RGB565:
+            return converter<From, PixelFormat::RGB565>();
+        case PixelFormat::RGBA4444:
+            return converter<From, PixelFormat::RGBA4444>();
+        case PixelFormat::RGB5A1:
+            return converter<From, PixelFormat::RGB5A1>();
+        case PixelFormat::I8:
+            return converter<From, PixelFormat::I8>();
+        case PixelFormat::AI88:
+            return converter<From, PixelFormat::AI88>();
         case PixelFormat::A8:
             if (Source<From>::kAlpha) return converter<From, PixelFormat::A8>();
             return {};
-        default: return {};
+        default:
+            return {};
     }
 }
 
 Converter converterFor(PixelFormat from, PixelFormat to) {
     switch (from) {
-        case PixelFormat::I8: return converterFrom<PixelFormat::I8>(to);
-        case PixelFormat::AI88: return converterFrom<PixelFormat::AI88>(to);
-        case PixelFormat::RGB888: return converterFrom<PixelFormat::RGB888>(to);
-        case PixelFormat::RGBA8888: return converterFrom<PixelFormat::RGBA8888>(to);
-        default: return {};
+        case PixelFormat::I8:
+            return converterFrom<PixelFormat::I8>(to);
+        case PixelFormat::AI88:
+            return converterFrom<PixelFormat::AI88>(to);
+        case PixelFormat::RGB888:
+            return converterFrom<PixelFormat::RGB888>(to);
+        case PixelFormat::RGBA8888:
+            return converterFrom<PixelFormat::RGBA8888>(to);
+        default:
+            return {};
     }
 }
 

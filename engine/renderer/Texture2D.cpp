@@ -145,10 +145,10 @@ bool Texture2D::initWithImage(Image* image, PixelFormat format) {
 
     unsigned char* converted = nullptr;
     ssize_t convertedLen = 0;
-    const PixelFormat uploaded =
-        convertDataToFormat(image->getData(), image->getDataLen(), imageFormat, requested, &converted,
-                            &convertedLen);
-    const bool ok = initWithData(converted, convertedLen, uploaded, image->getWidth(), image->getHeight(), size);
+    const PixelFormat uploaded = convertDataToFormat(image->getData(), image->getDataLen(), imageFormat,
+                                                     requested, &converted, &convertedLen);
+    const bool ok =
+        initWithData(converted, convertedLen, uploaded, image->getWidth(), image->getHeight(), size);
     if (converted != image->getData()) std::free(converted);
     if (ok) _hasPremultipliedAlpha = image->hasPremultipliedAlpha();
     return ok;
@@ -182,13 +182,13 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& textDefin
     if (pixels.isNull()) return false;
 
     const PixelFormat defaultFormat = getDefaultAlphaPixelFormat();
-    const PixelFormat format =
-        defaultFormat == PixelFormat::AUTO || defaultFormat == PixelFormat::RGBA8888 ? PixelFormat::RGBA8888
-                                                                                      : defaultFormat;
+    const PixelFormat format = defaultFormat == PixelFormat::AUTO || defaultFormat == PixelFormat::RGBA8888
+                                   ? PixelFormat::RGBA8888
+                                   : defaultFormat;
     unsigned char* converted = pixels.getBytes();
     ssize_t convertedLen = pixels.getSize();
-    const PixelFormat uploaded = convertDataToFormat(pixels.getBytes(), pixels.getSize(), PixelFormat::RGBA8888,
-                                                     format, &converted, &convertedLen);
+    const PixelFormat uploaded = convertDataToFormat(
+        pixels.getBytes(), pixels.getSize(), PixelFormat::RGBA8888, format, &converted, &convertedLen);
     MipmapInfo level;
     level.address = converted;
     level.len = static_cast<int>(convertedLen);
@@ -271,8 +271,8 @@ const Rect& Texture2D::getSpriteFrameCapInset(SpriteFrame* spriteFrame) const {
 }
 
 std::string Texture2D::getDescription() const {
-    return stringFormat("<Texture2D | Name = %u | Dimensions = %ld x %ld | Coordinates = (%.2f, %.2f)>", _name,
-                        static_cast<long>(_pixelsWide), static_cast<long>(_pixelsHigh),
+    return stringFormat("<Texture2D | Name = %u | Dimensions = %ld x %ld | Coordinates = (%.2f, %.2f)>",
+                        _name, static_cast<long>(_pixelsWide), static_cast<long>(_pixelsHigh),
                         static_cast<double>(_maxS), static_cast<double>(_maxT));
 }
 

@@ -30,8 +30,9 @@ public:
 
     // The pixel-format table and conversions, shared with the image decoders.
     static const PixelFormatInfoMap& getPixelFormatInfoMap() { return fern::getPixelFormatInfoMap(); }
-    static PixelFormat convertDataToFormat(const unsigned char* data, ssize_t dataLen, PixelFormat originFormat,
-                                           PixelFormat format, unsigned char** outData, ssize_t* outDataLen) {
+    static PixelFormat convertDataToFormat(const unsigned char* data, ssize_t dataLen,
+                                           PixelFormat originFormat, PixelFormat format,
+                                           unsigned char** outData, ssize_t* outDataLen) {
         return fern::convertDataToFormat(data, dataLen, originFormat, format, outData, outDataLen);
     }
     static void setDefaultAlphaPixelFormat(PixelFormat format) { fern::setDefaultAlphaPixelFormat(format); }

@@ -143,7 +143,8 @@ void TextureAtlas::updateQuad(const V3F_C4B_T2F_Quad* quad, int64_t index) {
 void TextureAtlas::insertQuad(const V3F_C4B_T2F_Quad* quad, int64_t index) {
     if (index < 0 || index > _totalQuads || _totalQuads >= _capacity) {
         log("TextureAtlas: no room to insert a quad at %lld of %lld (capacity %lld)",
-            static_cast<long long>(index), static_cast<long long>(_totalQuads), static_cast<long long>(_capacity));
+            static_cast<long long>(index), static_cast<long long>(_totalQuads),
+            static_cast<long long>(_capacity));
         return;
     }
     const int64_t moved = _totalQuads - index;

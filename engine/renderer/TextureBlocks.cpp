@@ -68,7 +68,8 @@ void decodeTextureBlocks(const uint8_t* in, uint8_t* out, int width, int height,
             const uint16_t c0 = static_cast<uint16_t>(colour[0] | (colour[1] << 8));
             const uint16_t c1 = static_cast<uint16_t>(colour[2] | (colour[3] << 8));
             palette(c0, c1, alphaBlock, colours);
-            const uint32_t codes = colour[4] | (colour[5] << 8) | (colour[6] << 16) | (uint32_t(colour[7]) << 24);
+            const uint32_t codes =
+                colour[4] | (colour[5] << 8) | (colour[6] << 16) | (uint32_t(colour[7]) << 24);
 
             for (int y = 0; y < kBlockSide; ++y) {
                 uint8_t* pixel =

@@ -231,7 +231,8 @@ std::string TextureCache::getCachedTextureInfo() const {
                       entry.first.c_str(), static_cast<unsigned long>(texture->getReferenceCount()),
                       static_cast<unsigned long>(texture->getName()),
                       static_cast<unsigned long>(texture->getPixelsWide()),
-                      static_cast<unsigned long>(texture->getPixelsHigh()), static_cast<long>(bpp), bytes / 1024);
+                      static_cast<unsigned long>(texture->getPixelsHigh()), static_cast<long>(bpp),
+                      bytes / 1024);
         info += line;
     }
     std::snprintf(line, sizeof line, "TextureCache dumpDebugInfo: %ld textures, for %lu KB (%.2f MB)\n",
@@ -256,7 +257,8 @@ void TextureCache::waitForQuit() {
 void TextureCache::parseNinePatchImage(Image* image, Texture2D* texture, const std::string& path) {
     if (!NinePatchImageParser::isNinePatchImage(path)) return;
     const NinePatchImageParser parser(
-        image, Rect(0, 0, static_cast<float>(image->getWidth()), static_cast<float>(image->getHeight())), false);
+        image, Rect(0, 0, static_cast<float>(image->getWidth()), static_cast<float>(image->getHeight())),
+        false);
     texture->addSpriteFrameCapInset(nullptr, parser.parseCapInset());
 }
 

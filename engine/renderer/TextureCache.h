@@ -20,7 +20,8 @@ class Texture2D;
 // One asynchronous request: decoded on the loader thread into its own image, turned into a texture on the
 // main thread.
 struct AsyncStruct {
-    AsyncStruct(const std::string& fn, const std::function<void(Texture2D*)>& f) : filename(fn), callback(f) {}
+    AsyncStruct(const std::string& fn, const std::function<void(Texture2D*)>& f)
+        : filename(fn), callback(f) {}
 
     std::string filename;
     // Emptied by unbinding; only the main thread touches it.

@@ -20,7 +20,8 @@ AnimationFrame::~AnimationFrame() {
     if (_spriteFrame) _spriteFrame->release();
 }
 
-bool AnimationFrame::initWithSpriteFrame(SpriteFrame* spriteFrame, float delayUnits, const ValueMap& userInfo) {
+bool AnimationFrame::initWithSpriteFrame(SpriteFrame* spriteFrame, float delayUnits,
+                                         const ValueMap& userInfo) {
     setSpriteFrame(spriteFrame);
     _delayUnits = delayUnits;
     _userInfo = userInfo;
@@ -39,7 +40,8 @@ AnimationFrame* AnimationFrame::clone() const {
 
 // ---- Animation
 
-Animation* Animation::createWithSpriteFrames(const Vector<SpriteFrame*>& frames, float delay, unsigned int loops) {
+Animation* Animation::createWithSpriteFrames(const Vector<SpriteFrame*>& frames, float delay,
+                                             unsigned int loops) {
     auto* animation = new (std::nothrow) Animation();
     if (!animation) return nullptr;
     animation->initWithSpriteFrames(frames, delay, loops);
@@ -68,8 +70,8 @@ bool Animation::initWithSpriteFrames(const Vector<SpriteFrame*>& frames, float d
     return true;
 }
 
-bool Animation::initWithAnimationFrames(const Vector<AnimationFrame*>& arrayOfAnimationFrames, float delayPerUnit,
-                                        unsigned int loops) {
+bool Animation::initWithAnimationFrames(const Vector<AnimationFrame*>& arrayOfAnimationFrames,
+                                        float delayPerUnit, unsigned int loops) {
     _delayPerUnit = delayPerUnit;
     _loops = loops;
     setFrames(arrayOfAnimationFrames);

@@ -47,7 +47,8 @@ void AtlasNode::calculateMaxItems() {
         _itemsPerRow = _itemsPerColumn = 0;
         return;
     }
-    const Size size = _ignoreContentScaleFactor ? texture->getContentSizeInPixels() : texture->getContentSize();
+    const Size size =
+        _ignoreContentScaleFactor ? texture->getContentSizeInPixels() : texture->getContentSize();
     _itemsPerColumn = static_cast<int>(size.height / static_cast<float>(_itemHeight));
     _itemsPerRow = static_cast<int>(size.width / static_cast<float>(_itemWidth));
 }
@@ -120,7 +121,8 @@ void AtlasNode::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) 
     if (!_textureAtlas) return;
     Texture2D* texture = _textureAtlas->getTexture();
     _quadCommand.init(_globalZOrder, texture ? texture->getName() : 0, getGLProgramState(), _blendFunc,
-                      _textureAtlas->getQuads(), std::min(_quadsToDraw, _textureAtlas->getCapacity()), transform, flags);
+                      _textureAtlas->getQuads(), std::min(_quadsToDraw, _textureAtlas->getCapacity()),
+                      transform, flags);
     renderer->addCommand(&_quadCommand);
 }
 

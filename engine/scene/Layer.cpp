@@ -252,7 +252,8 @@ bool LayerColor::initWithColor(const Color4B& color, float width, float height) 
     for (Vec2& corner : _squareVertices) corner = Vec2::ZERO;
     updateColor();
     setContentSize(Size(width, height));
-    setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(GLProgram::ShaderName::POSITION_COLOR_NO_MVP));
+    setGLProgramState(
+        GLProgramState::getOrCreateWithGLProgramName(GLProgram::ShaderName::POSITION_COLOR_NO_MVP));
     return true;
 }
 

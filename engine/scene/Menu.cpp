@@ -171,7 +171,8 @@ MenuItem* Menu::getItemForTouch(Touch* touch, const Camera* camera) {
         auto* item = dynamic_cast<MenuItem*>(_children.at(i));
         if (!item || !item->isVisible() || !item->isEnabled()) continue;
         const Rect rect(Vec2::ZERO, item->getContentSize());
-        if (isScreenPointInRect(location, camera, item->getWorldToNodeTransform(), rect, nullptr)) return item;
+        if (isScreenPointInRect(location, camera, item->getWorldToNodeTransform(), rect, nullptr))
+            return item;
     }
     return nullptr;
 }

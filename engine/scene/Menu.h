@@ -59,7 +59,7 @@ protected:
 
     bool _enabled = false;
     State _state = State::WAITING;
-    MenuItem* _selectedItem = nullptr;  // not retained
+    MenuItem* _selectedItem = nullptr;            // not retained
     const Camera* _selectedWithCamera = nullptr;  // the camera through which the tracked touch was claimed
 };
 

@@ -58,7 +58,8 @@ public:
     using Node::visit;
 
     // Width and height in points, multiplied by the director's content scale factor for the texture.
-    bool initWithWidthAndHeight(int width, int height, Texture2D::PixelFormat format, GLuint depthStencilFormat);
+    bool initWithWidthAndHeight(int width, int height, Texture2D::PixelFormat format,
+                                GLuint depthStencilFormat);
 
     Sprite* getSprite() const { return _sprite; }
     // Retained; the old sprite is released.
@@ -101,9 +102,9 @@ protected:
     GLuint _FBO = 0;
     GLuint _depthRenderBuffer = 0;
     GLint _oldFBO = 0;
-    Texture2D* _texture = nullptr;       // not retained: the sprite holds it
-    Texture2D* _textureCopy = nullptr;   // retained; only on GPUs that need the copy workaround
-    Image* _UITextureImage = nullptr;    // owned; nothing here makes one
+    Texture2D* _texture = nullptr;      // not retained: the sprite holds it
+    Texture2D* _textureCopy = nullptr;  // retained; only on GPUs that need the copy workaround
+    Image* _UITextureImage = nullptr;   // owned; nothing here makes one
     Texture2D::PixelFormat _pixelFormat = Texture2D::PixelFormat::RGBA8888;
     GLbitfield _clearFlags = 0;
     Color4F _clearColor = {0, 0, 0, 0};

@@ -62,11 +62,11 @@ protected:
     std::vector<Camera*> _cameras;  // not retained: a camera leaves the list when it exits
     Camera* _defaultCamera = nullptr;
     bool _cameraOrderDirty = true;
-    EventListenerCustom* _event = nullptr;  // retained
-    Physics3DWorld* _physics3DWorld = nullptr;     // retained
-    Camera* _physics3dDebugCamera = nullptr;       // retained
-    NavMesh* _navMesh = nullptr;                   // retained
-    Camera* _navMeshDebugCamera = nullptr;         // not retained
+    EventListenerCustom* _event = nullptr;      // retained
+    Physics3DWorld* _physics3DWorld = nullptr;  // retained
+    Camera* _physics3dDebugCamera = nullptr;    // retained
+    NavMesh* _navMesh = nullptr;                // retained
+    Camera* _navMeshDebugCamera = nullptr;      // not retained
 
     friend class Camera;
 };

@@ -32,7 +32,8 @@ float contentScaleFactor() {
 
 Rect toPixels(const Rect& rect) {
     const float scale = contentScaleFactor();
-    return Rect(rect.origin.x * scale, rect.origin.y * scale, rect.size.width * scale, rect.size.height * scale);
+    return Rect(rect.origin.x * scale, rect.origin.y * scale, rect.size.width * scale,
+                rect.size.height * scale);
 }
 
 }  // namespace
@@ -376,8 +377,8 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
         _insideBounds = renderer->checkVisibility(transform, _contentSize);
     }
     if (!_insideBounds) return;
-    _trianglesCommand.init(_globalZOrder, _texture->getName(), getGLProgramState(), _blendFunc, _polyInfo.triangles,
-                           transform, flags);
+    _trianglesCommand.init(_globalZOrder, _texture->getName(), getGLProgramState(), _blendFunc,
+                           _polyInfo.triangles, transform, flags);
     renderer->addCommand(&_trianglesCommand);
 }
 

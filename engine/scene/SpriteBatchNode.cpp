@@ -35,7 +35,8 @@ bool SpriteBatchNode::init() {
 }
 
 bool SpriteBatchNode::initWithTexture(Texture2D* tex, int64_t capacity) {
-    _blendFunc = tex && tex->hasPremultipliedAlpha() ? BlendFunc::BLEND_PREMULTIPLIED : BlendFunc::BLEND_STRAIGHT;
+    _blendFunc =
+        tex && tex->hasPremultipliedAlpha() ? BlendFunc::BLEND_PREMULTIPLIED : BlendFunc::BLEND_STRAIGHT;
     if (capacity <= 0) capacity = DEFAULT_CAPACITY;
     if (_textureAtlas) _textureAtlas->release();
     _textureAtlas = new TextureAtlas();
@@ -129,7 +130,8 @@ void SpriteBatchNode::appendChild(Sprite* sprite) {
 
 void SpriteBatchNode::insertQuadFromSprite(Sprite* sprite, int64_t index) {
     if (!sprite || index < 0) return;
-    while (index >= _textureAtlas->getCapacity() || _textureAtlas->getCapacity() == _textureAtlas->getTotalQuads()) {
+    while (index >= _textureAtlas->getCapacity() ||
+           _textureAtlas->getCapacity() == _textureAtlas->getTotalQuads()) {
         if (!increaseAtlasCapacity()) return;
     }
     sprite->setBatchNode(this);
@@ -151,12 +153,14 @@ void SpriteBatchNode::removeChild(Node* child, bool cleanup) {
 
 void SpriteBatchNode::removeSpriteFromAtlas(Sprite* sprite) {
     const int64_t atlasIndex = sprite->getAtlasIndex();
-    if (atlasIndex >= 0 && atlasIndex < _textureAtlas->getTotalQuads()) _textureAtlas->removeQuadAtIndex(atlasIndex);
+    if (atlasIndex >= 0 && atlasIndex < _textureAtlas->getTotalQuads())
+        _textureAtlas->removeQuadAtIndex(atlasIndex);
     sprite->setBatchNode(nullptr);
 
     auto it = std::find(_descendants.begin(), _descendants.end(), sprite);
     if (it != _descendants.end()) {
-        for (auto next = it + 1; next != _descendants.end(); ++next) (*next)->setAtlasIndex((*next)->getAtlasIndex() - 1);
+        for (auto next = it + 1; next != _descendants.end(); ++next)
+            (*next)->setAtlasIndex((*next)->getAtlasIndex() - 1);
         _descendants.erase(it);
     }
     for (Node* child : sprite->getChildren()) {

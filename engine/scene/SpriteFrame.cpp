@@ -52,8 +52,8 @@ bool SpriteFrame::initWithTexture(Texture2D* texture, const Rect& rectInPixels, 
     _texture = texture;
     const float scale = contentScaleFactor();
     _rectInPixels = rectInPixels;
-    _rect = Rect(rectInPixels.origin.x / scale, rectInPixels.origin.y / scale, rectInPixels.size.width / scale,
-                 rectInPixels.size.height / scale);
+    _rect = Rect(rectInPixels.origin.x / scale, rectInPixels.origin.y / scale,
+                 rectInPixels.size.width / scale, rectInPixels.size.height / scale);
     _offsetInPixels = offsetInPixels;
     _offset = Vec2(offsetInPixels.x / scale, offsetInPixels.y / scale);
     _originalSizeInPixels = untrimmedSizeInPixels;
@@ -80,7 +80,8 @@ SpriteFrame* SpriteFrame::clone() const {
 
 Texture2D* SpriteFrame::getTexture() {
     if (_texture) return _texture;
-    if (!_textureFilename.empty()) return Director::getInstance()->getTextureCache()->addImage(_textureFilename);
+    if (!_textureFilename.empty())
+        return Director::getInstance()->getTextureCache()->addImage(_textureFilename);
     return nullptr;
 }
 

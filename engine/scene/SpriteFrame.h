@@ -24,8 +24,8 @@ public:
     ~SpriteFrame() override;
 
     bool initWithTexture(Texture2D* texture, const Rect& rect);
-    bool initWithTexture(Texture2D* texture, const Rect& rectInPixels, bool rotated, const Vec2& offsetInPixels,
-                         const Size& untrimmedSizeInPixels);
+    bool initWithTexture(Texture2D* texture, const Rect& rectInPixels, bool rotated,
+                         const Vec2& offsetInPixels, const Size& untrimmedSizeInPixels);
     // The texture is loaded from the file when first asked for.
     bool initWithTextureFilename(const std::string& filename, const Rect& rectInPixels, bool rotated,
                                  const Vec2& offsetInPixels, const Size& untrimmedSizeInPixels);

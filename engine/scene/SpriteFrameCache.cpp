@@ -57,7 +57,8 @@ bool insideTexture(const Rect& rect, bool rotated, const Size& texture) {
 
 // The mesh lists agree: whole x y pairs, a texture position for every vertex, 16-bit indices that all
 // name a vertex.
-bool consistentMesh(const std::vector<int>& vertices, const std::vector<int>& uvs, const std::vector<int>& indices) {
+bool consistentMesh(const std::vector<int>& vertices, const std::vector<int>& uvs,
+                    const std::vector<int>& indices) {
     if (vertices.size() % 2 != 0 || uvs.size() < vertices.size()) return false;
     const size_t vertexCount = vertices.size() / 2;
     if (vertexCount > 65536) return false;
@@ -183,12 +184,14 @@ void SpriteFrameCache::addSpriteFramesWithDictionary(ValueMap& dictionary, Textu
             untrimmed = sizeFromString(field(frameDict, "spriteSourceSize").asString());
         }
         if (!insideTexture(rect, rotated, texturePixels)) {
-            log("SpriteFrameCache: frame \"%s\" at {{%g,%g},{%g,%g}}%s lies outside its texture of %gx%g pixels",
+            log("SpriteFrameCache: frame \"%s\" at {{%g,%g},{%g,%g}}%s lies outside its texture of %gx%g "
+                "pixels",
                 name.c_str(), rect.origin.x, rect.origin.y, rect.size.width, rect.size.height,
                 rotated ? " (rotated)" : "", texturePixels.width, texturePixels.height);
         }
 
-        SheetFrame sheetFrame{name, SpriteFrame::createWithTexture(texture, rect, rotated, offset, untrimmed), {}};
+        SheetFrame sheetFrame{
+            name, SpriteFrame::createWithTexture(texture, rect, rotated, offset, untrimmed), {}};
         if (!sheetFrame.frame) return refuse(name, "cannot be made");
         sheetFrame.frame->retain();
         frames.push_back(sheetFrame);
@@ -196,7 +199,8 @@ void SpriteFrameCache::addSpriteFramesWithDictionary(ValueMap& dictionary, Textu
         if (format != 3) continue;
         const Value& aliases = field(frameDict, "aliases");
         if (aliases.getType() == Value::Type::VECTOR) {
-            for (const Value& alias : aliases.asValueVector()) frames.back().aliases.push_back(alias.asString());
+            for (const Value& alias : aliases.asValueVector())
+                frames.back().aliases.push_back(alias.asString());
         }
         const Value& verticesText = field(frameDict, "vertices");
         if (verticesText.isNull()) continue;
@@ -204,7 +208,8 @@ void SpriteFrameCache::addSpriteFramesWithDictionary(ValueMap& dictionary, Textu
         parseIntegerList(verticesText.asString(), vertices);
         parseIntegerList(field(frameDict, "verticesUV").asString(), uvs);
         parseIntegerList(field(frameDict, "triangles").asString(), indices);
-        if (!consistentMesh(vertices, uvs, indices)) return refuse(name, "has a polygon mesh that does not fit");
+        if (!consistentMesh(vertices, uvs, indices))
+            return refuse(name, "has a polygon mesh that does not fit");
         PolygonInfo info;
         initializePolygonInfo(textureSize, untrimmed, vertices, uvs, indices, info);
         frames.back().frame->setPolygonInfo(info);
@@ -259,8 +264,10 @@ void SpriteFrameCache::parseIntegerList(const std::string& string, std::vector<i
 }
 
 void SpriteFrameCache::initializePolygonInfo(const Size& textureSize, const Size& spriteSize,
-                                             const std::vector<int>& vertices, const std::vector<int>& verticesUV,
-                                             const std::vector<int>& triangleIndices, PolygonInfo& polygonInfo) {
+                                             const std::vector<int>& vertices,
+                                             const std::vector<int>& verticesUV,
+                                             const std::vector<int>& triangleIndices,
+                                             PolygonInfo& polygonInfo) {
     const float scale = Director::getInstance()->getContentScaleFactor();
     const size_t vertexCount = vertices.size() / 2;
     auto* verts = new V3F_C4B_T2F[vertexCount]();
@@ -272,7 +279,8 @@ void SpriteFrameCache::initializePolygonInfo(const Size& textureSize, const Size
                                    static_cast<float>(verticesUV[2 * i + 1]) / textureSize.height);
     }
     auto* indices = new unsigned short[triangleIndices.size()];
-    for (size_t i = 0; i < triangleIndices.size(); ++i) indices[i] = static_cast<unsigned short>(triangleIndices[i]);
+    for (size_t i = 0; i < triangleIndices.size(); ++i)
+        indices[i] = static_cast<unsigned short>(triangleIndices[i]);
 
     polygonInfo.releaseVertsAndIndices();
     polygonInfo.isVertsOwner = true;

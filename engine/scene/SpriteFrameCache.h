@@ -43,9 +43,9 @@ public:
     void parseIntegerList(const std::string& string, std::vector<int>& res);
     // Vertex positions in pixels with y counted downwards from the top of `spriteSize`; texture positions
     // in pixels of a texture of `textureSize`. The lists must have been checked against each other.
-    void initializePolygonInfo(const Size& textureSize, const Size& spriteSize, const std::vector<int>& vertices,
-                               const std::vector<int>& verticesUV, const std::vector<int>& triangleIndices,
-                               PolygonInfo& polygonInfo);
+    void initializePolygonInfo(const Size& textureSize, const Size& spriteSize,
+                               const std::vector<int>& vertices, const std::vector<int>& verticesUV,
+                               const std::vector<int>& triangleIndices, PolygonInfo& polygonInfo);
 
     bool isSpriteFramesWithFileLoaded(const std::string& plist) const {
         return _loadedFileNames->count(plist) != 0;

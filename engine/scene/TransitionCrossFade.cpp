@@ -19,8 +19,9 @@ namespace {
 // A window-sized picture of `scene`, centred, filled by this frame's render commands; null when no render
 // texture can be made.
 RenderTexture* snapshot(Scene* scene, const Size& size) {
-    RenderTexture* texture = RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height),
-                                                   Texture2D::PixelFormat::RGBA8888, GL_DEPTH24_STENCIL8_OES);
+    RenderTexture* texture =
+        RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height),
+                              Texture2D::PixelFormat::RGBA8888, GL_DEPTH24_STENCIL8_OES);
     if (!texture) return nullptr;
     texture->getSprite()->setAnchorPoint(Vec2(0.5f, 0.5f));
     texture->setPosition(size.width / 2, size.height / 2);
@@ -73,10 +74,10 @@ void TransitionCrossFade::onEnter() {
     inSprite->setOpacity(255);
     outSprite->setOpacity(255);
 
-    outSprite->runAction(Sequence::create(
-        FadeTo::create(_duration, 0),
-        CallFunc::create(this, static_cast<SEL_CallFunc>(&TransitionScene::hideOutShowIn)),
-        CallFunc::create(this, static_cast<SEL_CallFunc>(&TransitionScene::finish))));
+    outSprite->runAction(
+        Sequence::create(FadeTo::create(_duration, 0),
+                         CallFunc::create(this, static_cast<SEL_CallFunc>(&TransitionScene::hideOutShowIn)),
+                         CallFunc::create(this, static_cast<SEL_CallFunc>(&TransitionScene::finish))));
 
     addChild(layer, 2, kSceneFade);
 }

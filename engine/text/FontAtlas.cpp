@@ -177,7 +177,8 @@ bool FontAtlas::prepareLetterDefinitions(const std::u16string& utf16String) {
         long bitmapHeight = 0;
         Rect rect;
         int xAdvance = 0;
-        unsigned char* bitmap = _fontFreeType->getGlyphBitmap(code, bitmapWidth, bitmapHeight, rect, xAdvance);
+        unsigned char* bitmap =
+            _fontFreeType->getGlyphBitmap(code, bitmapWidth, bitmapHeight, rect, xAdvance);
         FontLetterDefinition definition;
         definition.xAdvance = xAdvance;
         if (bitmap && bitmapWidth >= 1 && bitmapHeight >= 1) {
@@ -205,9 +206,9 @@ bool FontAtlas::prepareLetterDefinitions(const std::u16string& utf16String) {
                 startY = 0;
                 _currLineHeight = static_cast<int>(bitmapHeight) + border + 1;
             }
-            _fontFreeType->renderCharAt(_currentPageData.data(), static_cast<int>(_currentPageOrigX) + halfExtend,
-                                        static_cast<int>(_currentPageOrigY) + halfExtend, bitmap, bitmapWidth,
-                                        bitmapHeight);
+            _fontFreeType->renderCharAt(
+                _currentPageData.data(), static_cast<int>(_currentPageOrigX) + halfExtend,
+                static_cast<int>(_currentPageOrigY) + halfExtend, bitmap, bitmapWidth, bitmapHeight);
             definition.u = _currentPageOrigX;
             definition.v = _currentPageOrigY;
             definition.pageIndex = _currentPage;
@@ -224,7 +225,8 @@ bool FontAtlas::prepareLetterDefinitions(const std::u16string& utf16String) {
     }
 
     // Everything written since startY: at least a line, and the whole of a row taller than one.
-    const float rowBottom = _currentPageOrigY + std::max(_commonLineHeight, static_cast<float>(_currLineHeight));
+    const float rowBottom =
+        _currentPageOrigY + std::max(_commonLineHeight, static_cast<float>(_currLineHeight));
     uploadRows(startY, static_cast<int>(rowBottom));
     return true;
 }

@@ -67,7 +67,8 @@ public:
     Font* getFont() const { return _font; }
 
     // Maps the units of the text without a definition yet to the codes the face is asked for.
-    void findNewCharacters(const std::u16string& u16Text, std::unordered_map<unsigned short, unsigned short>& charCodeMap);
+    void findNewCharacters(const std::u16string& u16Text,
+                           std::unordered_map<unsigned short, unsigned short>& charCodeMap);
     // Every unit of the text to its GB2312 code: one byte below 0x80, two bytes (high first) otherwise,
     // 0 when GB2312 has no such character or no converter can be opened.
     void conversionU16TOGB2312(const std::u16string& u16Text,

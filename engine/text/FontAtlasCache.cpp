@@ -13,7 +13,8 @@ namespace fern {
 
 std::unordered_map<std::string, FontAtlas*> FontAtlasCache::_atlasMap;
 
-std::string FontAtlasCache::generateFontName(const std::string& fontFileName, float size, bool useDistanceField) {
+std::string FontAtlasCache::generateFontName(const std::string& fontFileName, float size,
+                                             bool useDistanceField) {
     char printed[64];
     std::snprintf(printed, sizeof printed, "%.2f", size);
     return fontFileName + (useDistanceField ? "df" : "") + printed;
@@ -61,7 +62,8 @@ FontAtlas* FontAtlasCache::getFontAtlasCharMap(Texture2D* texture, int itemWidth
                                                int startCharMap) {
     if (!texture) return nullptr;
     char name[80];
-    std::snprintf(name, sizeof name, "name:%u_%d_%d_%d", texture->getName(), itemWidth, itemHeight, startCharMap);
+    std::snprintf(name, sizeof name, "name:%u_%d_%d_%d", texture->getName(), itemWidth, itemHeight,
+                  startCharMap);
     const std::string key = generateFontName(name, 0, false);
     if (FontAtlas* atlas = find(key)) return atlas;
     return store(key, FontCharMap::create(texture, itemWidth, itemHeight, startCharMap)->createFontAtlas());

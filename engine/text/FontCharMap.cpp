@@ -29,7 +29,8 @@ FontCharMap::Description FontCharMap::readPropertyList(const std::string& plistF
 
 FontCharMap* FontCharMap::create(const std::string& plistFile) {
     const Description description = readPropertyList(plistFile);
-    return create(description.imagePath, description.itemWidth, description.itemHeight, description.firstChar);
+    return create(description.imagePath, description.itemWidth, description.itemHeight,
+                  description.firstChar);
 }
 
 FontCharMap* FontCharMap::create(const std::string& charMapFile, int itemWidth, int itemHeight,

@@ -27,7 +27,8 @@ public:
     // Autoreleased fonts; null when the image cannot be loaded (never for a texture). itemWidth and
     // itemHeight are in pixels.
     static FontCharMap* create(const std::string& plistFile);
-    static FontCharMap* create(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap);
+    static FontCharMap* create(const std::string& charMapFile, int itemWidth, int itemHeight,
+                               int startCharMap);
     static FontCharMap* create(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap);
 
     // One letter per whole cell; null when a cell size is 0 or less.

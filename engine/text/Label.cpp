@@ -40,7 +40,8 @@ Label* Label::create() {
 }
 
 Label* Label::createWithSystemFont(const std::string& text, const std::string& font, float fontSize,
-                                   const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment) {
+                                   const Size& dimensions, TextHAlignment hAlignment,
+                                   TextVAlignment vAlignment) {
     auto* label = new (std::nothrow) Label(hAlignment, vAlignment);
     if (!label) return nullptr;
     label->setSystemFontName(font);
@@ -60,22 +61,25 @@ Label::Label(TextHAlignment hAlignment, TextVAlignment vAlignment) {
     auto holdsThisTTFAtlas = [this](EventCustom* event) {
         return _fontAtlas && _currentLabelType == LabelType::TTF && event->getUserData() == _fontAtlas;
     };
-    _purgeTextureListener =
-        EventListenerCustom::create(FontAtlas::CMD_PURGE_FONTATLAS, [this, holdsThisTTFAtlas](EventCustom* event) {
-            if (!holdsThisTTFAtlas(event)) return;
-            for (auto& letter : _letters) letter.second->setTexture(nullptr);
-            clearBatchNodes();
-            // The pointer stays until the reset event replaces it.
-            FontAtlasCache::releaseFontAtlas(_fontAtlas);
-        });
+    _purgeTextureListener = EventListenerCustom::create(FontAtlas::CMD_PURGE_FONTATLAS,
+                                                        [this, holdsThisTTFAtlas](EventCustom* event) {
+                                                            if (!holdsThisTTFAtlas(event)) return;
+                                                            for (auto& letter : _letters)
+                                                                letter.second->setTexture(nullptr);
+                                                            clearBatchNodes();
+                                                            // The pointer stays until the reset event
+                                                            // replaces it.
+                                                            FontAtlasCache::releaseFontAtlas(_fontAtlas);
+                                                        });
     _eventDispatcher->addEventListenerWithFixedPriority(_purgeTextureListener, 1);
-    _resetTextureListener =
-        EventListenerCustom::create(FontAtlas::CMD_RESET_FONTATLAS, [this, holdsThisTTFAtlas](EventCustom* event) {
-            if (!holdsThisTTFAtlas(event)) return;
-            _fontAtlas = nullptr;
-            setTTFConfig(_fontConfig);
-            for (auto& letter : _letters) getLetter(letter.first);
-        });
+    _resetTextureListener = EventListenerCustom::create(FontAtlas::CMD_RESET_FONTATLAS,
+                                                        [this, holdsThisTTFAtlas](EventCustom* event) {
+                                                            if (!holdsThisTTFAtlas(event)) return;
+                                                            _fontAtlas = nullptr;
+                                                            setTTFConfig(_fontConfig);
+                                                            for (auto& letter : _letters)
+                                                                getLetter(letter.first);
+                                                        });
     _eventDispatcher->addEventListenerWithFixedPriority(_resetTextureListener, 2);
 }
 
@@ -346,7 +350,8 @@ void Label::updateContent() {
 void Label::computeHorizontalKernings(const std::u16string& stringToRender) {
     _horizontalKernings.reset();
     int letterCount = 0;
-    _horizontalKernings = _fontAtlas->getFont()->getHorizontalKerningForTextUTF16(stringToRender, letterCount);
+    _horizontalKernings =
+        _fontAtlas->getFont()->getHorizontalKerningForTextUTF16(stringToRender, letterCount);
 }
 
 bool Label::alignText() {
@@ -412,7 +417,8 @@ void Label::updateQuads() {
             }
         }
         if (rect.size.height <= 0 || rect.size.width <= 0) continue;
-        if (definition.pageIndex < 0 || definition.pageIndex >= static_cast<int>(_batchNodes.size())) continue;
+        if (definition.pageIndex < 0 || definition.pageIndex >= static_cast<int>(_batchNodes.size()))
+            continue;
         _reusedLetter->setTextureRect(rect, false, rect.size);
         _reusedLetter->setPosition(info.positionX + _linesOffsetX[info.lineIndex], py);
         SpriteBatchNode* batchNode = _batchNodes.at(definition.pageIndex);
@@ -572,7 +578,8 @@ void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     }
     if (!_insideBounds) return;
 
-    if (_shadowEnabled || _currentLabelType == LabelType::TTF || _currentLabelType == LabelType::STRING_TEXTURE) {
+    if (_shadowEnabled || _currentLabelType == LabelType::TTF ||
+        _currentLabelType == LabelType::STRING_TEXTURE) {
         _customCommand.init(_globalZOrder, transform, flags);
         const bool transformUpdated = (flags & TRANSFORM_DIRTY) != 0;
         _customCommand.func = [this, transform, transformUpdated] { onDraw(transform, transformUpdated); };

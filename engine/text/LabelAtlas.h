@@ -17,8 +17,8 @@ public:
     static LabelAtlas* create(const std::string& string, const std::string& charMapFile, int itemWidth,
                               int itemHeight, int startCharMap);
 
-    bool initWithString(const std::string& string, const std::string& charMapFile, int itemWidth, int itemHeight,
-                        int startCharMap);
+    bool initWithString(const std::string& string, const std::string& charMapFile, int itemWidth,
+                        int itemHeight, int startCharMap);
     bool initWithString(const std::string& string, Texture2D* texture, int itemWidth, int itemHeight,
                         int startCharMap);
 

@@ -81,7 +81,8 @@ void Label::enableShadow(const Color4B& shadowColor, const Size& offset, int /*b
     }
     _shadowColor4F = toColor4F(shadowColor);
     if (_currentLabelType == LabelType::BMFONT || _currentLabelType == LabelType::CHARMAP) {
-        setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(GLProgram::ShaderName::POSITION_TEXTURE_COLOR));
+        setGLProgramState(
+            GLProgramState::getOrCreateWithGLProgramName(GLProgram::ShaderName::POSITION_TEXTURE_COLOR));
     }
 }
 
@@ -168,8 +169,8 @@ void Label::onDraw(const Mat4& transform, bool /*transformUpdated*/) {
     if (_currentLabelType == LabelType::TTF) {
         switch (_currLabelEffect) {
             case LabelEffect::OUTLINE:
-                glProgram->setUniformLocationWith4f(_uniformTextColor, _textColorF.r, _textColorF.g, _textColorF.b,
-                                                    _textColorF.a);
+                glProgram->setUniformLocationWith4f(_uniformTextColor, _textColorF.r, _textColorF.g,
+                                                    _textColorF.b, _textColorF.a);
                 glProgram->setUniformLocationWith4f(_uniformEffectColor, _effectColorF.r, _effectColorF.g,
                                                     _effectColorF.b, _effectColorF.a);
                 drawAllQuads();
@@ -179,12 +180,12 @@ void Label::onDraw(const Mat4& transform, bool /*transformUpdated*/) {
             case LabelEffect::GLOW:
                 glProgram->setUniformLocationWith4f(_uniformEffectColor, _effectColorF.r, _effectColorF.g,
                                                     _effectColorF.b, _effectColorF.a);
-                glProgram->setUniformLocationWith4f(_uniformTextColor, _textColorF.r, _textColorF.g, _textColorF.b,
-                                                    _textColorF.a);
+                glProgram->setUniformLocationWith4f(_uniformTextColor, _textColorF.r, _textColorF.g,
+                                                    _textColorF.b, _textColorF.a);
                 break;
             case LabelEffect::NORMAL:
-                glProgram->setUniformLocationWith4f(_uniformTextColor, _textColorF.r, _textColorF.g, _textColorF.b,
-                                                    _textColorF.a);
+                glProgram->setUniformLocationWith4f(_uniformTextColor, _textColorF.r, _textColorF.g,
+                                                    _textColorF.b, _textColorF.a);
                 break;
             default:
                 break;
@@ -195,8 +196,8 @@ void Label::onDraw(const Mat4& transform, bool /*transformUpdated*/) {
 
 void Label::onDrawShadow(GLProgram* glProgram) {
     if (_currentLabelType == LabelType::TTF) {
-        glProgram->setUniformLocationWith4f(_uniformTextColor, _shadowColor4F.r, _shadowColor4F.g, _shadowColor4F.b,
-                                            _shadowColor4F.a);
+        glProgram->setUniformLocationWith4f(_uniformTextColor, _shadowColor4F.r, _shadowColor4F.g,
+                                            _shadowColor4F.b, _shadowColor4F.a);
         if (_currLabelEffect == LabelEffect::OUTLINE || _currLabelEffect == LabelEffect::GLOW) {
             glProgram->setUniformLocationWith4f(_uniformEffectColor, _shadowColor4F.r, _shadowColor4F.g,
                                                 _shadowColor4F.b, _shadowColor4F.a);
@@ -232,9 +233,9 @@ FontDefinition Label::_getFontDefinition() const {
     if (_currLabelEffect == LabelEffect::OUTLINE && _outlineSize > 0) {
         fontDef._stroke._strokeEnabled = true;
         fontDef._stroke._strokeSize = _outlineSize;
-        fontDef._stroke._strokeColor = Color3B(static_cast<uint8_t>(_effectColorF.r * 255),
-                                               static_cast<uint8_t>(_effectColorF.g * 255),
-                                               static_cast<uint8_t>(_effectColorF.b * 255));
+        fontDef._stroke._strokeColor =
+            Color3B(static_cast<uint8_t>(_effectColorF.r * 255), static_cast<uint8_t>(_effectColorF.g * 255),
+                    static_cast<uint8_t>(_effectColorF.b * 255));
         fontDef._stroke._strokeAlpha = static_cast<uint8_t>(_effectColorF.a * 255);
     } else {
         fontDef._stroke._strokeEnabled = false;
@@ -300,7 +301,8 @@ void Label::setFontDefinition(const FontDefinition& textDefinition) {
     }
     if (textDefinition._shadow._shadowEnabled) {
         enableShadow(Color4B(0, 0, 0, static_cast<uint8_t>(255 * textDefinition._shadow._shadowOpacity)),
-                     textDefinition._shadow._shadowOffset, static_cast<int>(textDefinition._shadow._shadowBlur));
+                     textDefinition._shadow._shadowOffset,
+                     static_cast<int>(textDefinition._shadow._shadowBlur));
     }
 }
 

@@ -104,8 +104,9 @@ LabelLetter* Label::getLetter(int letterIndex) {
     if (definition.width <= 0 || definition.height <= 0) {
         letter = LabelLetter::create();
     } else {
-        letter = LabelLetter::createWithTexture(_fontAtlas->getTexture(definition.pageIndex),
-                                                Rect(definition.u, definition.v, definition.width, definition.height));
+        letter = LabelLetter::createWithTexture(
+            _fontAtlas->getTexture(definition.pageIndex),
+            Rect(definition.u, definition.v, definition.width, definition.height));
         if (letter && definition.pageIndex < static_cast<int>(_batchNodes.size())) {
             letter->setTextureAtlas(_batchNodes.at(definition.pageIndex)->getTextureAtlas());
             letter->setAtlasIndex(info.atlasIndex);
@@ -131,9 +132,10 @@ void Label::updateLetterSprites() {
         const LetterInfo& info = _lettersInfo[index];
         const FontLetterDefinition definition = letterDefinition(info.utf16Char);
         letter->setTexture(_fontAtlas->getTexture(definition.pageIndex));
-        TextureAtlas* atlas = definition.pageIndex >= 0 && definition.pageIndex < static_cast<int>(_batchNodes.size())
-                                  ? _batchNodes.at(definition.pageIndex)->getTextureAtlas()
-                                  : nullptr;
+        TextureAtlas* atlas =
+            definition.pageIndex >= 0 && definition.pageIndex < static_cast<int>(_batchNodes.size())
+                ? _batchNodes.at(definition.pageIndex)->getTextureAtlas()
+                : nullptr;
         if (definition.width <= 0 || definition.height <= 0 || !holdsQuad(atlas, info.atlasIndex)) {
             letter->setTextureAtlas(nullptr);
         } else {

@@ -93,7 +93,8 @@ bool Label::multilineTextWrapByWord() {
             }
             const float letterY = (nextWordY - definition.offsetY) / contentScaleFactor;
             recordLetterInfo(Vec2(letterX, letterY), c, letterIndex, lineIndex);
-            if (_horizontalKernings && letterIndex < textLen - 1) letterPenX += _horizontalKernings[letterIndex + 1];
+            if (_horizontalKernings && letterIndex < textLen - 1)
+                letterPenX += _horizontalKernings[letterIndex + 1];
             letterPenX += definition.xAdvance + _additionalKerning;
             wordRight = letterX + definition.width;
             wordHighestY = std::max(wordHighestY, letterY);
@@ -162,7 +163,8 @@ bool Label::multilineTextWrapByChar() {
     return true;
 }
 
-void Label::finishLayout(int lineIndex, float lineRightEdge, float longestLine, float highestY, float lowestY) {
+void Label::finishLayout(int lineIndex, float lineRightEdge, float longestLine, float highestY,
+                         float lowestY) {
     _linesWidth.push_back(lineRightEdge);
     _numberOfLines = lineIndex + 1;
     const float contentScaleFactor = Director::getInstance()->getContentScaleFactor();
@@ -187,7 +189,8 @@ void Label::computeAlignmentOffset() {
             _linesOffsetX.assign(_numberOfLines, 0);
             break;
         case TextHAlignment::CENTER:
-            for (float lineWidth : _linesWidth) _linesOffsetX.push_back((_contentSize.width - lineWidth) / 2.0f);
+            for (float lineWidth : _linesWidth)
+                _linesOffsetX.push_back((_contentSize.width - lineWidth) / 2.0f);
             break;
         case TextHAlignment::RIGHT:
             for (float lineWidth : _linesWidth) _linesOffsetX.push_back(_contentSize.width - lineWidth);

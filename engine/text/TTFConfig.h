@@ -16,7 +16,8 @@ struct TTFConfig {
     bool distanceFieldEnabled = false;
     int outlineSize = 0;
 
-    TTFConfig(const std::string& filePath = "", float size = 12, GlyphCollection glyphCollection = GlyphCollection::DYNAMIC,
+    TTFConfig(const std::string& filePath = "", float size = 12,
+              GlyphCollection glyphCollection = GlyphCollection::DYNAMIC,
               const char* customGlyphCollection = nullptr, bool useDistanceField = false, int outline = 0)
         : fontFilePath(filePath),
           fontSize(size),

@@ -47,8 +47,8 @@ void FernUIMultilineTextField::textChanged(const host::Notification*) {
     if (!hasPlaceholder()) return;
     host::Label& label = *_placeHolderLabel;
     const double alpha = text().empty() ? 1 : 0;
-    host::View::animateKeyframes(label, kPlaceholderFadeSeconds, 0, [&label, alpha] { label.setAlpha(alpha); },
-                                 nullptr);
+    host::View::animateKeyframes(
+        label, kPlaceholderFadeSeconds, 0, [&label, alpha] { label.setAlpha(alpha); }, nullptr);
 }
 
 void FernUIMultilineTextField::drawRect(const host::Rect& rect) {

@@ -687,7 +687,8 @@ Widget* Layout::findNextFocusedWidget(FocusDirection direction, Widget* current)
             return current;
     }
     if (along) {
-        return forward ? getNextFocusedWidget(direction, current) : getPreviousFocusedWidget(direction, current);
+        return forward ? getNextFocusedWidget(direction, current)
+                       : getPreviousFocusedWidget(direction, current);
     }
     if (!across) return current;
     if (!isLastWidgetInContainer(this, direction) || isWidgetAncestorSupportLoopFocus(current, direction)) {
@@ -734,9 +735,13 @@ void Layout::findProperSearchingFunctor(FocusDirection direction, Widget* baseWi
             return;
     }
     if (nearest) {
-        onPassFocusToChild = [this](FocusDirection d, Widget* w) { return findNearestChildWidgetIndex(d, w); };
+        onPassFocusToChild = [this](FocusDirection d, Widget* w) {
+            return findNearestChildWidgetIndex(d, w);
+        };
     } else {
-        onPassFocusToChild = [this](FocusDirection d, Widget* w) { return findFarthestChildWidgetIndex(d, w); };
+        onPassFocusToChild = [this](FocusDirection d, Widget* w) {
+            return findFarthestChildWidgetIndex(d, w);
+        };
     }
 }
 
@@ -879,7 +884,8 @@ Widget* Layout::stepFocus(FocusDirection direction, Widget* current, bool forwar
             if (!checkFocusEnabledChild()) return focusKeptBy(current);
             target = getChildWidgetByIndex(forward ? 0 : count - 1);
         } else {
-            if (!isLastWidgetInContainer(current, direction) || isWidgetAncestorSupportLoopFocus(this, direction)) {
+            if (!isLastWidgetInContainer(current, direction) ||
+                isWidgetAncestorSupportLoopFocus(this, direction)) {
                 return Widget::findNextFocusedWidget(direction, this);
             }
             return focusKeptBy(current);

@@ -262,7 +262,8 @@ bool UIEditBoxImplIOS_objc::allowsChange(const std::string& current, host::Range
     return length - range.length + host::utf16Length(replacement) <= static_cast<std::size_t>(maxLength);
 }
 
-bool UIEditBoxImplIOS_objc::textFieldShouldChangeCharactersInRange(host::TextField& textField, host::Range range,
+bool UIEditBoxImplIOS_objc::textFieldShouldChangeCharactersInRange(host::TextField& textField,
+                                                                   host::Range range,
                                                                    const std::string& replacement) {
     return allowsChange(textField.text(), range, replacement);
 }

@@ -88,7 +88,8 @@ private:
     fern::ui::EditBoxImplCommon* _editBox;
     host::Rect _frameRect;
     fern::ui::EditBox::InputFlag _dataInputMode = fern::ui::EditBox::InputFlag::INITIAL_CAPS_ALL_CHARACTERS;
-    fern::ui::EditBox::KeyboardReturnType _keyboardReturnType = fern::ui::EditBox::KeyboardReturnType::DEFAULT;
+    fern::ui::EditBox::KeyboardReturnType _keyboardReturnType =
+        fern::ui::EditBox::KeyboardReturnType::DEFAULT;
     bool _editState = false;
     // Lets a deferred call find out that the controller is gone.
     std::shared_ptr<UIEditBoxImplIOS_objc*> _self;

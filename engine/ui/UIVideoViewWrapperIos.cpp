@@ -25,7 +25,8 @@ void sendEvent(fern::ui::VideoPlayer* owner, fern::ui::VideoPlayer::EventType ev
 
 }  // namespace
 
-UIVideoViewWrapperIos::UIVideoViewWrapperIos(fern::ui::VideoPlayer* videoPlayer) : _videoPlayer(videoPlayer) {}
+UIVideoViewWrapperIos::UIVideoViewWrapperIos(fern::ui::VideoPlayer* videoPlayer)
+    : _videoPlayer(videoPlayer) {}
 
 UIVideoViewWrapperIos::~UIVideoViewWrapperIos() {
     releaseMoviePlayer();
@@ -45,7 +46,8 @@ void UIVideoViewWrapperIos::setURL(int videoSource, const std::string& videoUrl)
 
     if (videoSource == kSourceURL) {
         std::optional<host::Url> url = host::Url::URLWithString(videoUrl);
-        if (!url) host::log("UIVideoViewWrapperIos: the stream address \"%s\" is malformed", videoUrl.c_str());
+        if (!url)
+            host::log("UIVideoViewWrapperIos: the stream address \"%s\" is malformed", videoUrl.c_str());
         _moviePlayer = std::make_unique<host::MoviePlayer>(std::move(url));
         _moviePlayer->setMovieSourceType(host::MovieSourceType::Streaming);
     } else {
@@ -58,7 +60,8 @@ void UIVideoViewWrapperIos::setURL(int videoSource, const std::string& videoUrl)
 
     _moviePlayer->backgroundView().setBackgroundColor(host::Color::clear());
     _moviePlayer->view().setBackgroundColor(host::Color::clear());
-    for (host::View* subview : _moviePlayer->view().subviews()) subview->setBackgroundColor(host::Color::clear());
+    for (host::View* subview : _moviePlayer->view().subviews())
+        subview->setBackgroundColor(host::Color::clear());
 
     _moviePlayer->setScalingMode(scalingModeFor(_keepRatioEnabled));
 
@@ -78,7 +81,8 @@ void UIVideoViewWrapperIos::setFrame(int left, int top, int width, int height) {
     _top = top;
     _width = width;
     _height = height;
-    if (_moviePlayer) _moviePlayer->view().setFrame({{double(_left), double(_top)}, {double(_width), double(_height)}});
+    if (_moviePlayer)
+        _moviePlayer->view().setFrame({{double(_left), double(_top)}, {double(_width), double(_height)}});
 }
 
 void UIVideoViewWrapperIos::setFullScreenEnabled(bool enabled) {
@@ -113,7 +117,8 @@ void UIVideoViewWrapperIos::pause() {
 }
 
 void UIVideoViewWrapperIos::resume() {
-    if (_moviePlayer && _moviePlayer->playbackState() == host::MoviePlaybackState::Paused) _moviePlayer->play();
+    if (_moviePlayer && _moviePlayer->playbackState() == host::MoviePlaybackState::Paused)
+        _moviePlayer->play();
 }
 
 void UIVideoViewWrapperIos::stop() {

@@ -39,7 +39,8 @@ void UIWebViewWrapper::setFrameWithX(float x, float y, float width, float height
     setupWebView();
     const host::Rect frame{{x, y}, {width, height}};
     const host::Rect current = _uiWebView->frame();
-    if (current.origin.x != frame.origin.x || current.origin.y != frame.origin.y || current.size != frame.size) {
+    if (current.origin.x != frame.origin.x || current.origin.y != frame.origin.y ||
+        current.size != frame.size) {
         _uiWebView->setFrame(frame);
     }
 }
@@ -58,9 +59,8 @@ void UIWebViewWrapper::setJavascriptInterfaceScheme(const std::string& scheme) {
 }
 
 std::optional<host::Url> UIWebViewWrapper::fixedBaseURL(const std::string& baseURL) const {
-    std::string path = !baseURL.empty() && baseURL[0] == '/'
-                           ? baseURL
-                           : host::Bundle::main().resourcePath() + "/" + baseURL;
+    std::string path =
+        !baseURL.empty() && baseURL[0] == '/' ? baseURL : host::Bundle::main().resourcePath() + "/" + baseURL;
     std::string escaped;
     for (const char c : path) {
         if (c == ' ') {

@@ -48,7 +48,9 @@ public:
     bool openURL(const std::string& url);
     const std::vector<std::string>& openedURLs() const { return _openedURLs; }
     // A scripted answer to URL opening (tests); it replaces the system's handler until cleared.
-    void setURLOpenAnswer(std::function<bool(const std::string&)> answer) { _urlOpenAnswer = std::move(answer); }
+    void setURLOpenAnswer(std::function<bool(const std::string&)> answer) {
+        _urlOpenAnswer = std::move(answer);
+    }
 
     enum class InterfaceOrientation {
         Portrait = 1,

@@ -47,13 +47,15 @@ bool FileManager::createDirectoryAtPath(const std::string& path, bool withInterm
 bool FileManager::removeItemAtPath(const std::string& path, Error* error) const {
     std::error_code code;
     if (!fs::exists(fs::symlink_status(path, code))) {
-        return report(std::make_error_code(std::errc::no_such_file_or_directory), "cannot remove " + path, error);
+        return report(std::make_error_code(std::errc::no_such_file_or_directory), "cannot remove " + path,
+                      error);
     }
     fs::remove_all(path, code);
     return report(code, "cannot remove " + path, error);
 }
 
-bool FileManager::copyItemAtPath(const std::string& source, const std::string& destination, Error* error) const {
+bool FileManager::copyItemAtPath(const std::string& source, const std::string& destination,
+                                 Error* error) const {
     std::error_code code;
     if (fs::exists(fs::symlink_status(destination, code))) {
         return report(std::make_error_code(std::errc::file_exists), "cannot copy to " + destination, error);

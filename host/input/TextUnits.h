@@ -11,9 +11,7 @@ struct Range {
     std::size_t length = 0;
 
     std::size_t end() const { return location + length; }
-    bool operator==(const Range& other) const {
-        return location == other.location && length == other.length;
-    }
+    bool operator==(const Range& other) const { return location == other.location && length == other.length; }
 };
 
 // The platform's strings count and index in UTF-16 units; these helpers let UTF-8 text be handled that

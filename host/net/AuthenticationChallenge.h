@@ -39,7 +39,8 @@ public:
     virtual void useCredential(const UrlCredential& credential, const AuthenticationChallenge& challenge) = 0;
     virtual void cancelAuthenticationChallenge(const AuthenticationChallenge& challenge) = 0;
     // The system's own handling: verification against its trust store.
-    virtual void performDefaultHandlingForAuthenticationChallenge(const AuthenticationChallenge& challenge) = 0;
+    virtual void performDefaultHandlingForAuthenticationChallenge(
+        const AuthenticationChallenge& challenge) = 0;
 };
 
 class AuthenticationChallenge {

@@ -15,8 +15,9 @@ UrlTransfer::Handlers collectInto(const std::shared_ptr<HttpResult>& result) {
     };
     handlers.data = [result](const char* bytes, size_t length, Error& failure) {
         if (result->body.size() + length > HttpClient::kMaximumBodyBytes) {
-            failure = Error::url(Error::DataLengthExceedsMaximum,
-                                 "the reply is longer than " + std::to_string(HttpClient::kMaximumBodyBytes) + " bytes");
+            failure = Error::url(
+                Error::DataLengthExceedsMaximum,
+                "the reply is longer than " + std::to_string(HttpClient::kMaximumBodyBytes) + " bytes");
             return false;
         }
         result->body.append(bytes, length);
@@ -36,8 +37,8 @@ HttpResult HttpClient::sendSynchronousRequest(const UrlRequest& request) {
     return *result;
 }
 
-std::shared_ptr<UrlTransfer> HttpClient::sendAsynchronousRequest(const UrlRequest& request,
-                                                                 std::function<void(const HttpResult&)> completion) {
+std::shared_ptr<UrlTransfer> HttpClient::sendAsynchronousRequest(
+    const UrlRequest& request, std::function<void(const HttpResult&)> completion) {
     auto result = std::make_shared<HttpResult>();
     UrlTransfer::Settings settings;
     settings.request = request;

@@ -19,7 +19,8 @@ class UrlTransfer;
 class ImageDownloader {
 public:
     using Bytes = std::vector<unsigned char>;
-    using Completion = std::function<void(std::shared_ptr<const Bytes> image, const std::optional<Error>& error)>;
+    using Completion =
+        std::function<void(std::shared_ptr<const Bytes> image, const std::optional<Error>& error)>;
 
     // The cache keeps the most recent pictures up to this many bytes in all.
     static constexpr size_t kCacheCapacityBytes = 32u << 20;

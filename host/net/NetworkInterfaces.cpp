@@ -92,7 +92,9 @@ void NetworkInterfaces::setTestInterface(std::optional<std::string> name, const 
         testInterface().reset();
         return;
     }
-    TestInterface interface{*name, {}};
+    TestInterface interface {
+        *name, {}
+    };
     std::memcpy(interface.address, address, 6);
     testInterface() = interface;
 }

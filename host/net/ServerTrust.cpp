@@ -19,17 +19,20 @@ std::shared_ptr<const Certificate> Certificate::createWithData(const Bytes& der)
 ServerTrust::Result ServerTrust::evaluate(double timeout) const {
     const bool ipv6 = _host.find(':') != std::string::npos;
     UrlTransfer::Settings settings;
-    settings.request = UrlRequest("https://" + (ipv6 ? "[" + _host + "]" : _host) + ":" + std::to_string(_port) + "/",
-                                  timeout);
+    settings.request = UrlRequest(
+        "https://" + (ipv6 ? "[" + _host + "]" : _host) + ":" + std::to_string(_port) + "/", timeout);
     settings.connectOnly = true;
     settings.totalTimeout = timeout;
     for (const auto& anchor : _anchors) settings.anchorCertificates.push_back(anchor->data());
     const std::optional<Error> error = UrlTransfer::perform(std::move(settings), UrlTransfer::Handlers());
     if (!error) return Result::Proceed;
     switch (error->code) {
-        case Error::ServerCertificateUntrusted: return Result::RecoverableTrustFailure;
-        case Error::SecureConnectionFailed: return Result::FatalTrustFailure;
-        default: return Result::OtherError;
+        case Error::ServerCertificateUntrusted:
+            return Result::RecoverableTrustFailure;
+        case Error::SecureConnectionFailed:
+            return Result::FatalTrustFailure;
+        default:
+            return Result::OtherError;
     }
 }
 

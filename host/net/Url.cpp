@@ -54,7 +54,8 @@ std::optional<Url> Url::URLWithString(const std::string& text) {
         scheme = text.substr(0, colon);
         if (scheme.empty() || !std::isalpha(static_cast<unsigned char>(scheme[0]))) return std::nullopt;
         for (const char c : scheme) {
-            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return std::nullopt;
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
+                return std::nullopt;
         }
     }
     return Url(text, std::move(scheme));

@@ -47,9 +47,8 @@ void UrlConnectionDelegate::connectionWillSendRequestForAuthenticationChallenge(
     challenge.sender().performDefaultHandlingForAuthenticationChallenge(challenge);
 }
 
-std::shared_ptr<UrlConnection> UrlConnection::connectionWithRequest(const UrlRequest& request,
-                                                                    std::shared_ptr<UrlConnectionDelegate> delegate,
-                                                                    bool startImmediately) {
+std::shared_ptr<UrlConnection> UrlConnection::connectionWithRequest(
+    const UrlRequest& request, std::shared_ptr<UrlConnectionDelegate> delegate, bool startImmediately) {
     auto connection = std::make_shared<UrlConnection>(request, std::move(delegate));
     if (startImmediately) connection->start();
     return connection;
@@ -124,7 +123,8 @@ void UrlConnection::beginTransfer(const std::vector<std::shared_ptr<const Certif
     auto self = shared_from_this();
     handlers.response = [self](const UrlResponse& response) {
         self->post([response](UrlConnection& connection) {
-            if (auto delegate = connection._delegate) delegate->connectionDidReceiveResponse(connection, response);
+            if (auto delegate = connection._delegate)
+                delegate->connectionDidReceiveResponse(connection, response);
         });
     };
     handlers.data = [self](const char* bytes, size_t length, Error&) {

@@ -30,19 +30,19 @@ public:
     virtual void connectionDidFinishLoading(UrlConnection& connection) {}
     // Before an HTTPS request goes out: answer through the challenge's sender, now or later. The
     // default leaves the decision to the system's trust store.
-    virtual void connectionWillSendRequestForAuthenticationChallenge(UrlConnection& connection,
-                                                                     const AuthenticationChallenge& challenge);
+    virtual void connectionWillSendRequestForAuthenticationChallenge(
+        UrlConnection& connection, const AuthenticationChallenge& challenge);
 };
 
 // The platform's URL connection: one request whose results reach the delegate through a run loop.
 // It keeps its delegate until it ends. Server certificates are always verified.
-class UrlConnection : public AuthenticationChallengeSender, public std::enable_shared_from_this<UrlConnection> {
+class UrlConnection : public AuthenticationChallengeSender,
+                      public std::enable_shared_from_this<UrlConnection> {
 public:
     // With startImmediately the connection starts at once, scheduled in the main run loop; a null
     // delegate makes a connection whose results are dropped.
-    static std::shared_ptr<UrlConnection> connectionWithRequest(const UrlRequest& request,
-                                                                std::shared_ptr<UrlConnectionDelegate> delegate,
-                                                                bool startImmediately);
+    static std::shared_ptr<UrlConnection> connectionWithRequest(
+        const UrlRequest& request, std::shared_ptr<UrlConnectionDelegate> delegate, bool startImmediately);
 
     // In the default mode of `runLoop`; before start.
     void scheduleInRunLoop(RunLoop& runLoop);

@@ -48,7 +48,8 @@ std::optional<ResumeRecord> readResumeData(const UrlSession::Bytes& data) {
     if (name == entries.end() || !name->second.isString() || !isPlainFileName(name->second.string())) {
         return std::nullopt;
     }
-    if (bytes == entries.end() || !bytes->second.isNumber() || bytes->second.integerValue() < 0) return std::nullopt;
+    if (bytes == entries.end() || !bytes->second.isNumber() || bytes->second.integerValue() < 0)
+        return std::nullopt;
     ResumeRecord record;
     record.request.url = url->second.string();
     auto timeout = entries.find(kResumeTimeout);
@@ -82,9 +83,8 @@ void UrlSessionTask::resume() {
     if (_started || _cancelled) return;
     _started = true;
     if (_startFailure) {
-        post([error = *_startFailure](UrlSession& session, UrlSessionTask& task) {
-            task.onComplete(error);
-        }, true);
+        post([error = *_startFailure](UrlSession& session, UrlSessionTask& task) { task.onComplete(error); },
+             true);
         return;
     }
     startTransfer();
@@ -97,17 +97,19 @@ void UrlSessionTask::cancel() {
         _transfer->cancel();
     } else {
         // Never started: nothing on the transfer thread will report it.
-        post([](UrlSession&, UrlSessionTask& task) {
-            task.onComplete(Error::url(Error::Cancelled, "cancelled"));
-        }, true);
+        post([](UrlSession&,
+                UrlSessionTask& task) { task.onComplete(Error::url(Error::Cancelled, "cancelled")); },
+             true);
     }
 }
 
 void UrlSessionTask::cancelByProducingResumeData(std::function<void(std::optional<Bytes>)> completion) {
     if (_kind != Kind::Download || _cancelled || !_transfer) {
-        post([completion](UrlSession&, UrlSessionTask&) {
-            if (completion) completion(std::nullopt);
-        }, true);
+        post(
+            [completion](UrlSession&, UrlSessionTask&) {
+                if (completion) completion(std::nullopt);
+            },
+            true);
         cancel();
         return;
     }
@@ -137,9 +139,9 @@ void UrlSessionTask::startTransfer() {
         }
         if (!_file) {
             const std::string text = "cannot open a download file in " + folder + ": " + std::strerror(errno);
-            post([text](UrlSession&, UrlSessionTask& task) {
-                task.onComplete(Error::url(Error::CannotCreateFile, text));
-            }, true);
+            post([text](UrlSession&,
+                        UrlSessionTask& task) { task.onComplete(Error::url(Error::CannotCreateFile, text)); },
+                 true);
             return;
         }
         _written = _resumeOffset;
@@ -167,7 +169,8 @@ void UrlSessionTask::onResponse(const UrlResponse& response) {
             _totalExpected = length < 0 ? kTransferSizeUnknown : _resumeOffset + length;
             post([offset = _resumeOffset, total = _totalExpected](UrlSession& session, UrlSessionTask& task) {
                 task._expected = total;
-                if (auto delegate = session._delegate) delegate->didResumeAtOffset(session, task, offset, total);
+                if (auto delegate = session._delegate)
+                    delegate->didResumeAtOffset(session, task, offset, total);
             });
             return;
         }
@@ -182,8 +185,9 @@ void UrlSessionTask::onResponse(const UrlResponse& response) {
 
 bool UrlSessionTask::onData(const char* bytes, size_t length, Error& failure) {
     if (_status < 200 || _status > 299) {
-        failure = Error::url(Error::BadServerResponse,
-                             "HTTP " + std::to_string(_status) + " " + UrlResponse::localizedStringForStatusCode(_status));
+        failure =
+            Error::url(Error::BadServerResponse, "HTTP " + std::to_string(_status) + " " +
+                                                     UrlResponse::localizedStringForStatusCode(_status));
         return false;
     }
     if (_kind == Kind::Data) {
@@ -208,8 +212,8 @@ bool UrlSessionTask::onData(const char* bytes, size_t length, Error& failure) {
 
 void UrlSessionTask::onComplete(std::optional<Error> error) {
     if (!error && _status != 0 && (_status < 200 || _status > 299)) {
-        error = Error::url(Error::BadServerResponse,
-                           "HTTP " + std::to_string(_status) + " " + UrlResponse::localizedStringForStatusCode(_status));
+        error = Error::url(Error::BadServerResponse, "HTTP " + std::to_string(_status) + " " +
+                                                         UrlResponse::localizedStringForStatusCode(_status));
     }
     const bool hadFile = _file != nullptr;
     if (_file && std::fflush(_file) != 0 && !error) {
@@ -225,20 +229,22 @@ void UrlSessionTask::onComplete(std::optional<Error> error) {
         if (!path.empty()) std::remove(path.c_str());
     };
 
-    post([error, resumeData, keepFile, hadFile, path, removeFile](UrlSession& session, UrlSessionTask& task) {
-        if (task._resumeDataCompletion) {
-            auto completion = std::move(task._resumeDataCompletion);
-            task._resumeDataCompletion = nullptr;
-            completion(resumeData);
-        }
-        auto delegate = session._delegate;
-        if (!error && task._kind == Kind::Download && hadFile && delegate) {
-            delegate->didFinishDownloadingToURL(session, task, path);
-        }
-        if (!keepFile) removeFile();
-        if (delegate) delegate->didCompleteWithError(session, task, error);
-        session.taskDidComplete(task);
-    }, true);
+    post(
+        [error, resumeData, keepFile, hadFile, path, removeFile](UrlSession& session, UrlSessionTask& task) {
+            if (task._resumeDataCompletion) {
+                auto completion = std::move(task._resumeDataCompletion);
+                task._resumeDataCompletion = nullptr;
+                completion(resumeData);
+            }
+            auto delegate = session._delegate;
+            if (!error && task._kind == Kind::Download && hadFile && delegate) {
+                delegate->didFinishDownloadingToURL(session, task, path);
+            }
+            if (!keepFile) removeFile();
+            if (delegate) delegate->didCompleteWithError(session, task, error);
+            session.taskDidComplete(task);
+        },
+        true);
 }
 
 void UrlSessionTask::closeFile() {
@@ -325,9 +331,10 @@ void UrlSession::invalidateAndCancel() {
 }
 
 void UrlSession::taskDidComplete(UrlSessionTask& task) {
-    _tasks.erase(std::remove_if(_tasks.begin(), _tasks.end(),
-                                [&task](const std::shared_ptr<UrlSessionTask>& t) { return t.get() == &task; }),
-                 _tasks.end());
+    _tasks.erase(
+        std::remove_if(_tasks.begin(), _tasks.end(),
+                       [&task](const std::shared_ptr<UrlSessionTask>& t) { return t.get() == &task; }),
+        _tasks.end());
     releaseDelegateWhenIdle();
 }
 

@@ -62,7 +62,8 @@ public:
     // later, or nothing when there is nothing to go on from. The task then completes as cancelled.
     void cancelByProducingResumeData(std::function<void(std::optional<Bytes> resumeData)> completion);
 
-    UrlSessionTask(std::weak_ptr<UrlSession> session, Kind kind, unsigned long identifier, UrlRequest request);
+    UrlSessionTask(std::weak_ptr<UrlSession> session, Kind kind, unsigned long identifier,
+                   UrlRequest request);
     ~UrlSessionTask();
 
 private:

@@ -204,7 +204,8 @@ std::optional<Error> UrlTransfer::perform(Settings settings, Handlers handlers) 
     };
     const double total = settings.totalTimeout;
     std::shared_ptr<UrlTransfer> transfer = start(std::move(settings), std::move(handlers));
-    if (total > 0 && result.wait_for(std::chrono::duration<double>(total + 0.5)) != std::future_status::ready) {
+    if (total > 0 &&
+        result.wait_for(std::chrono::duration<double>(total + 0.5)) != std::future_status::ready) {
         transfer->cancel();
     }
     return result.get();
@@ -224,15 +225,16 @@ bool UrlTransfer::open(Error& failure) {
     const UrlRequest& request = _settings.request;
     for (const auto& [field, value] : request.headerFields) {
         // A field that would smuggle a line break into the request is dropped.
-        if (field.find_first_of("\r\n:") != std::string::npos || value.find_first_of("\r\n") != std::string::npos) {
+        if (field.find_first_of("\r\n:") != std::string::npos ||
+            value.find_first_of("\r\n") != std::string::npos) {
             log("host: header field \"%s\" dropped: not a single line", field.c_str());
             continue;
         }
         _headerList = curl_slist_append(_headerList, (field + ": " + value).c_str());
     }
     if (_settings.resumeOffset > 0) {
-        _headerList = curl_slist_append(_headerList,
-                                        ("Range: bytes=" + std::to_string(_settings.resumeOffset) + "-").c_str());
+        _headerList = curl_slist_append(
+            _headerList, ("Range: bytes=" + std::to_string(_settings.resumeOffset) + "-").c_str());
     }
     for (const Bytes& der : _settings.anchorCertificates) {
         if (!appendPem(der, _anchorsPem)) {
@@ -286,7 +288,8 @@ void UrlTransfer::finish(std::optional<Error> error) {
 }
 
 double UrlTransfer::deadline() const {
-    const double limit = _settings.totalTimeout > 0 ? _settings.totalTimeout : _settings.request.timeoutInterval;
+    const double limit =
+        _settings.totalTimeout > 0 ? _settings.totalTimeout : _settings.request.timeoutInterval;
     return limit > 0 ? limit : 0;
 }
 
@@ -297,15 +300,21 @@ std::optional<Error> UrlTransfer::errorFor(int curlCode) const {
     if (_failure) return _failure;
     const std::string text = _errorText[0] ? _errorText : curl_easy_strerror(code);
     switch (code) {
-        case CURLE_UNSUPPORTED_PROTOCOL: return Error::url(Error::UnsupportedURL, text);
-        case CURLE_URL_MALFORMAT: return Error::url(Error::BadURL, text);
-        case CURLE_COULDNT_RESOLVE_HOST: return Error::url(Error::CannotFindHost, text);
-        case CURLE_COULDNT_CONNECT: return Error::url(Error::CannotConnectToHost, text);
-        case CURLE_OPERATION_TIMEDOUT: return Error::url(Error::TimedOut, "The request timed out.");
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            return Error::url(Error::UnsupportedURL, text);
+        case CURLE_URL_MALFORMAT:
+            return Error::url(Error::BadURL, text);
+        case CURLE_COULDNT_RESOLVE_HOST:
+            return Error::url(Error::CannotFindHost, text);
+        case CURLE_COULDNT_CONNECT:
+            return Error::url(Error::CannotConnectToHost, text);
+        case CURLE_OPERATION_TIMEDOUT:
+            return Error::url(Error::TimedOut, "The request timed out.");
         case CURLE_PEER_FAILED_VERIFICATION:
         case CURLE_SSL_CACERT_BADFILE:
             return Error::url(Error::ServerCertificateUntrusted, text);
-        case CURLE_SSL_CONNECT_ERROR: return Error::url(Error::SecureConnectionFailed, text);
+        case CURLE_SSL_CONNECT_ERROR:
+            return Error::url(Error::SecureConnectionFailed, text);
         case CURLE_GOT_NOTHING:
         case CURLE_RECV_ERROR:
         case CURLE_SEND_ERROR:
@@ -315,9 +324,12 @@ std::optional<Error> UrlTransfer::errorFor(int curlCode) const {
         case CURLE_TOO_MANY_REDIRECTS:
         case CURLE_BAD_CONTENT_ENCODING:
             return Error::url(Error::BadServerResponse, text);
-        case CURLE_WRITE_ERROR: return Error::url(Error::CannotWriteToFile, text);
-        case CURLE_ABORTED_BY_CALLBACK: return Error::url(Error::Cancelled, "cancelled");
-        default: return Error::url(Error::Unknown, text);
+        case CURLE_WRITE_ERROR:
+            return Error::url(Error::CannotWriteToFile, text);
+        case CURLE_ABORTED_BY_CALLBACK:
+            return Error::url(Error::Cancelled, "cancelled");
+        default:
+            return Error::url(Error::Unknown, text);
     }
 }
 
@@ -337,13 +349,15 @@ size_t UrlTransfer::onHeaderLine(const char* line, size_t length) {
         const long status = _pending.statusCode;
         // Interim responses and the redirects libcurl follows are not the answer.
         if (status < 200) return length;
-        if (status >= 300 && status < 400 && !_pending.valueForHTTPHeaderField("Location").empty()) return length;
+        if (status >= 300 && status < 400 && !_pending.valueForHTTPHeaderField("Location").empty())
+            return length;
         char* effective = nullptr;
         curl_easy_getinfo(_easy, CURLINFO_EFFECTIVE_URL, &effective);
         _pending.url = effective ? effective : _settings.request.url;
         const std::string declared = _pending.valueForHTTPHeaderField("Content-Length");
         const auto isDigit = [](unsigned char c) { return c >= '0' && c <= '9'; };
-        if (!declared.empty() && declared.size() < 19 && std::all_of(declared.begin(), declared.end(), isDigit)) {
+        if (!declared.empty() && declared.size() < 19 &&
+            std::all_of(declared.begin(), declared.end(), isDigit)) {
             _pending.expectedContentLength = std::stoll(declared);
         }
         if (_handlers.response) _handlers.response(_pending);

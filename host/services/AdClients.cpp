@@ -193,7 +193,8 @@ void VungleSDK::setPlayable(bool playable) {
 void VungleSDK::closeAd(bool completedView, bool productSheet) {
     if (!_delegate) return;
     _delegate->vungleSDKwillCloseAdWithViewInfo(
-        {{"completedView", completedView ? "1" : "0"}, {"didDownload", productSheet ? "1" : "0"}}, productSheet);
+        {{"completedView", completedView ? "1" : "0"}, {"didDownload", productSheet ? "1" : "0"}},
+        productSheet);
 }
 
 void VungleSDK::closeProductSheet() {

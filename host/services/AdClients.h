@@ -238,8 +238,8 @@ public:
     virtual void vungleSDKAdPlayableChanged(bool isAdPlayable) {}
     virtual void vungleSDKwillShowAd() {}
     // The view information in the order the client reports it ("completedView", ...).
-    virtual void vungleSDKwillCloseAdWithViewInfo(const std::vector<std::pair<std::string, std::string>>& viewInfo,
-                                                  bool willPresentProductSheet) {}
+    virtual void vungleSDKwillCloseAdWithViewInfo(
+        const std::vector<std::pair<std::string, std::string>>& viewInfo, bool willPresentProductSheet) {}
     virtual void vungleSDKwillCloseProductSheet() {}
 };
 

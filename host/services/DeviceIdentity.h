@@ -25,7 +25,9 @@ public:
 
     void setName(std::optional<std::string> name) { _name = std::move(name); }
     void setMachine(std::optional<std::string> machine) { _machine = std::move(machine); }
-    void setAdvertisingIdentifier(std::optional<std::string> identifier) { _advertising = std::move(identifier); }
+    void setAdvertisingIdentifier(std::optional<std::string> identifier) {
+        _advertising = std::move(identifier);
+    }
     // An empty optional means "no vendor identifier"; reset() goes back to the real values.
     void setIdentifierForVendor(std::optional<std::string> identifier) {
         _vendor = std::move(identifier);

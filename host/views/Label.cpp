@@ -25,7 +25,8 @@ void Label::sizeToFit() {
     if (_numberOfLines == 1 || width <= 0) {
         const std::size_t longest = *std::max_element(lineLengths.begin(), lineLengths.end());
         const std::size_t lines = _numberOfLines == 1 ? 1 : lineLengths.size();
-        setFrame({frame().origin, {static_cast<double>(longest) * advance, static_cast<double>(lines) * lineHeight}});
+        setFrame({frame().origin,
+                  {static_cast<double>(longest) * advance, static_cast<double>(lines) * lineHeight}});
         return;
     }
     double lines = 0;

@@ -53,8 +53,9 @@ void MoviePlayer::setPlaybackState(MoviePlaybackState state) {
 }
 
 void MoviePlayer::postFinish(MovieFinishReason reason) {
-    NotificationCenter::defaultCenter().post(kPlaybackDidFinishNotification, this,
-                                             {{kPlaybackDidFinishReasonUserInfoKey, static_cast<int>(reason)}});
+    NotificationCenter::defaultCenter().post(
+        kPlaybackDidFinishNotification, this,
+        {{kPlaybackDidFinishReasonUserInfoKey, static_cast<int>(reason)}});
 }
 
 void MoviePlayer::startLoading() {

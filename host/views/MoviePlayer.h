@@ -14,8 +14,14 @@ class UrlTransfer;
 enum class MovieSourceType { Unknown = 0, File = 1, Streaming = 2 };
 enum class MovieControlStyle { None = 0, Embedded = 1, Fullscreen = 2 };
 enum class MovieScalingMode { None = 0, AspectFit = 1, AspectFill = 2, Fill = 3 };
-enum class MoviePlaybackState { Stopped = 0, Playing = 1, Paused = 2, Interrupted = 3, SeekingForward = 4,
-                                SeekingBackward = 5 };
+enum class MoviePlaybackState {
+    Stopped = 0,
+    Playing = 1,
+    Paused = 2,
+    Interrupted = 3,
+    SeekingForward = 4,
+    SeekingBackward = 5
+};
 enum class MovieFinishReason { PlaybackEnded = 0, PlaybackError = 1, UserExited = 2 };
 
 // A movie player with the platform's state machine and notifications; nothing is decoded. Whether the
@@ -28,7 +34,8 @@ class MoviePlayer {
 public:
     static constexpr const char* kPlaybackStateDidChangeNotification =
         "MPMoviePlayerPlaybackStateDidChangeNotification";
-    static constexpr const char* kPlaybackDidFinishNotification = "MPMoviePlayerPlaybackDidFinishNotification";
+    static constexpr const char* kPlaybackDidFinishNotification =
+        "MPMoviePlayerPlaybackDidFinishNotification";
     static constexpr const char* kPlaybackDidFinishReasonUserInfoKey =
         "MPMoviePlayerPlaybackDidFinishReasonUserInfoKey";
 

@@ -43,7 +43,9 @@ public:
     TextFieldDelegate* delegate() const { return _delegate; }
     void setDelegate(TextFieldDelegate* delegate) { _delegate = delegate; }
     ContentVerticalAlignment contentVerticalAlignment() const { return _contentVerticalAlignment; }
-    void setContentVerticalAlignment(ContentVerticalAlignment alignment) { _contentVerticalAlignment = alignment; }
+    void setContentVerticalAlignment(ContentVerticalAlignment alignment) {
+        _contentVerticalAlignment = alignment;
+    }
     TextBorderStyle borderStyle() const { return _borderStyle; }
     void setBorderStyle(TextBorderStyle style) { _borderStyle = style; }
 

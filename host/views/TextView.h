@@ -14,7 +14,8 @@ public:
     virtual ~TextViewDelegate() = default;
     virtual bool textViewShouldBeginEditing(TextView& textView) { return true; }
     virtual bool textViewShouldEndEditing(TextView& textView) { return true; }
-    virtual bool textViewShouldChangeTextInRange(TextView& textView, Range range, const std::string& replacement) {
+    virtual bool textViewShouldChangeTextInRange(TextView& textView, Range range,
+                                                 const std::string& replacement) {
         return true;
     }
     virtual void textViewDidChange(TextView& textView) {}

@@ -65,11 +65,12 @@ void WebView::startLoad(const UrlRequest& request, NavigationType type, bool rec
     }
 
     std::weak_ptr<WebView*> self = _self;
-    auto finishLater = [self, generation](std::optional<Error> error, std::string content, std::string mimeType) {
+    auto finishLater = [self, generation](std::optional<Error> error, std::string content,
+                                          std::string mimeType) {
         dispatchMain([self, generation, error = std::move(error), content = std::move(content),
                       mimeType = std::move(mimeType)]() mutable {
-            if (auto view = self.lock()) (*view)->finish(generation, std::move(error), std::move(content),
-                                                         std::move(mimeType));
+            if (auto view = self.lock())
+                (*view)->finish(generation, std::move(error), std::move(content), std::move(mimeType));
         });
     };
 
@@ -77,17 +78,19 @@ void WebView::startLoad(const UrlRequest& request, NavigationType type, bool rec
     if (!url) {
         finishLater(Error::url(Error::BadURL, "bad URL"), {}, {});
     } else if (url->scheme() == "http" || url->scheme() == "https") {
-        _transfer = HttpClient::sendAsynchronousRequest(request, [self, generation](const HttpResult& result) {
-            auto view = self.lock();
-            if (!view) return;
-            (*view)->finish(generation, result.error, result.body, result.response.mimeType());
-        });
+        _transfer =
+            HttpClient::sendAsynchronousRequest(request, [self, generation](const HttpResult& result) {
+                auto view = self.lock();
+                if (!view) return;
+                (*view)->finish(generation, result.error, result.body, result.response.mimeType());
+            });
     } else if (url->isFileURL()) {
         const std::string path = url->path();
         std::ifstream file(path, std::ios::binary);
         if (!file) {
-            finishLater(Error::url(Error::FileDoesNotExist, "The requested URL was not found on this server."),
-                        {}, {});
+            finishLater(
+                Error::url(Error::FileDoesNotExist, "The requested URL was not found on this server."), {},
+                {});
         } else {
             std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
             finishLater(std::nullopt, std::move(content), mimeTypeForPath(path));
@@ -106,9 +109,11 @@ void WebView::loadData(const std::string& data, const std::string& mimeType, con
     showText(data, mimeType, baseURL);
 }
 
-void WebView::showText(const std::string& content, const std::string& mimeType, const std::optional<Url>& baseURL) {
+void WebView::showText(const std::string& content, const std::string& mimeType,
+                       const std::optional<Url>& baseURL) {
     const UrlRequest request(baseURL ? baseURL->absoluteString() : std::string(kBlankPageURL));
-    if (_delegate && !_delegate->webViewShouldStartLoadWithRequest(*this, request, NavigationType::Other)) return;
+    if (_delegate && !_delegate->webViewShouldStartLoadWithRequest(*this, request, NavigationType::Other))
+        return;
     cancelTransfer();
     const unsigned generation = ++_generation;
     _request = request;
@@ -119,7 +124,8 @@ void WebView::showText(const std::string& content, const std::string& mimeType, 
     });
 }
 
-void WebView::finish(unsigned generation, std::optional<Error> error, std::string content, std::string mimeType) {
+void WebView::finish(unsigned generation, std::optional<Error> error, std::string content,
+                     std::string mimeType) {
     if (generation != _generation || !_loading) return;
     _loading = false;
     _transfer.reset();

@@ -18,8 +18,14 @@ class WebView;
 // What a web view asks and tells its delegate. Unimplemented questions answer yes.
 class WebViewDelegate {
 public:
-    enum class NavigationType { LinkClicked = 0, FormSubmitted = 1, BackForward = 2, Reload = 3,
-                                FormResubmitted = 4, Other = 5 };
+    enum class NavigationType {
+        LinkClicked = 0,
+        FormSubmitted = 1,
+        BackForward = 2,
+        Reload = 3,
+        FormResubmitted = 4,
+        Other = 5
+    };
 
     virtual ~WebViewDelegate() = default;
     virtual bool webViewShouldStartLoadWithRequest(WebView& webView, const UrlRequest& request,

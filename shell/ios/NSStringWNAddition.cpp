@@ -18,7 +18,8 @@ std::string utf16ToUtf8(const std::u16string& text) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
         unsigned code = text[i];
-        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
             code = 0x10000 + ((code - 0xD800) << 10) + (text[++i] - 0xDC00);
         } else if (code >= 0xD800 && code <= 0xDFFF) {
             code = 0xFFFD;  // a surrogate standing alone has no UTF-8 form
@@ -94,8 +95,8 @@ std::optional<std::string> NSStringWNAddition::macAddress() {
 std::string NSStringWNAddition::timeToken() {
     timeval now{};
     ::gettimeofday(&now, nullptr);
-    const unsigned long long milliseconds =
-        static_cast<unsigned long long>(now.tv_sec) * 1000ULL + static_cast<unsigned long long>(now.tv_usec) / 1000ULL;
+    const unsigned long long milliseconds = static_cast<unsigned long long>(now.tv_sec) * 1000ULL +
+                                            static_cast<unsigned long long>(now.tv_usec) / 1000ULL;
     char text[24];
     std::snprintf(text, sizeof text, "%llu", milliseconds);
     return text;

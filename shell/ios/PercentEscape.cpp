@@ -12,7 +12,8 @@ std::string percentEscape(const std::string& text, const char* alsoKeep) {
     std::string out;
     out.reserve(text.size() * 3);
     for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || (c && std::strchr(alsoKeep, c))) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' ||
+            (c && std::strchr(alsoKeep, c))) {
             out += static_cast<char>(c);
         } else {
             out += '%';
@@ -24,7 +25,8 @@ std::string percentEscape(const std::string& text, const char* alsoKeep) {
 }
 
 std::optional<std::string> primaryMacAddress(const char* format, const MacAddressFailureTexts& texts) {
-    const unsigned index = host::NetworkInterfaces::indexForName(host::NetworkInterfaces::primaryInterfaceName());
+    const unsigned index =
+        host::NetworkInterfaces::indexForName(host::NetworkInterfaces::primaryInterfaceName());
     if (index == 0) {
         std::printf("%s", texts.noInterface);
         return std::nullopt;

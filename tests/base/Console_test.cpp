@@ -391,8 +391,7 @@ TEST_F(ConsoleUploadTest, RefusesNamesOutsideTheWritableFolder) {
     ASSERT_EQ(symlink(target.c_str(), folder->file("link.txt").c_str()), 0);
 
     const std::vector<std::string> names = {
-        "../escape.txt",          "a/b.txt", "a\\b", "..", "c:d", "q?", "star*",
-        std::string("nul\0x", 5), "link.txt"};
+        "../escape.txt", "a/b.txt", "a\\b", "..", "c:d", "q?", "star*", std::string("nul\0x", 5), "link.txt"};
     for (const std::string& name : names) {
         EXPECT_EQ(upload(name + " aGVsbG8=\n"), kInvalidName) << name;
         received();

@@ -450,7 +450,8 @@ struct FilledDirector {
         director->runWithScene(scene);
         clock.advance(0.1);
         director->mainLoop();
-        director->getEventDispatcher()->addCustomEventListener("ping", [this](fern::EventCustom*) { ++pings; });
+        director->getEventDispatcher()->addCustomEventListener("ping",
+                                                               [this](fern::EventCustom*) { ++pings; });
         director->getScheduler()->schedule([this](float) { ++ticks; }, this, 0, false, "tick");
         texture = new fern::Texture2D();
         fern::SpriteFrameCache::getInstance()->addSpriteFrame(

@@ -116,7 +116,9 @@ struct TimerCase {
     std::vector<float> fires;
 };
 
-void PrintTo(const TimerCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TimerCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TimerTable : public SchedulerTest, public ::testing::WithParamInterface<TimerCase> {};
 

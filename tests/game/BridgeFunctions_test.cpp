@@ -68,14 +68,16 @@ namespace {
 // The service's parameters for one test; the process-wide service is put back afterwards.
 class RemoteParameters {
 public:
-    explicit RemoteParameters(std::initializer_list<std::pair<const char*, std::optional<std::string>>> values) {
+    explicit RemoteParameters(
+        std::initializer_list<std::pair<const char*, std::optional<std::string>>> values) {
         for (const auto& [name, value] : values) {
             host::Analytics::shared().setServedParameter(name, value);
             _names.push_back(name);
         }
     }
     ~RemoteParameters() {
-        for (const std::string& name : _names) host::Analytics::shared().setServedParameter(name, std::nullopt);
+        for (const std::string& name : _names)
+            host::Analytics::shared().setServedParameter(name, std::nullopt);
     }
 
 private:
@@ -134,10 +136,10 @@ TEST(BridgeFunctions, AScoreReachesTheLeaderboardWidenedWithItsSign) {
         std::optional<int64_t> stored;
         host::LeaderboardQuery query;
         query.category = "com.pembrookvaleinc.tarnhop.score";
-        host::GameCenter::shared().loadScores(query, [&stored](std::optional<std::vector<host::GameScore>> scores,
-                                                               const host::Error*) {
-            if (scores && scores->size() == 1) stored = (*scores)[0].value;
-        });
+        host::GameCenter::shared().loadScores(
+            query, [&stored](std::optional<std::vector<host::GameScore>> scores, const host::Error*) {
+                if (scores && scores->size() == 1) stored = (*scores)[0].value;
+            });
         drainMainQueue();
         return stored == int64_t{-5} ? 0 : 1;
     });

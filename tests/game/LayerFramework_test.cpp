@@ -53,7 +53,8 @@ protected:
             ++buttonTouches;
             return true;
         };
-        fern::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, button);
+        fern::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener,
+                                                                                                    button);
     }
 
     fern::Node* button = nullptr;

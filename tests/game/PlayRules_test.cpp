@@ -15,7 +15,8 @@ namespace {
 // Replaces both random sources with scripted draws for one test.
 class ScriptedRandom {
 public:
-    ScriptedRandom(std::deque<uint32_t> arc4, std::deque<int> crand) : _arc4(std::move(arc4)), _crand(std::move(crand)) {
+    ScriptedRandom(std::deque<uint32_t> arc4, std::deque<int> crand)
+        : _arc4(std::move(arc4)), _crand(std::move(crand)) {
         setGameArc4random([this] { return take(_arc4); });
         setGameRand([this] { return static_cast<int>(take(_crand)); });
     }
@@ -47,12 +48,12 @@ TEST(PlayRules, TheBossMovesAndBouncesInsideItsField) {
         Vec2 position, velocity, expectedPosition, expectedVelocity;
     };
     const Case cases[] = {
-        {{320, 568}, {5, 5}, {325, 573}, {5, 5}},          // the first move from the centre
-        {{300, 405}, {5, -5}, {305, 403}, {5, 5}},         // floor at 403
-        {{300, 925}, {-5, 5}, {295, 928}, {-5, -5}},       // ceiling at H − 208
+        {{320, 568}, {5, 5}, {325, 573}, {5, 5}},                // the first move from the centre
+        {{300, 405}, {5, -5}, {305, 403}, {5, 5}},               // floor at 403
+        {{300, 925}, {-5, 5}, {295, 928}, {-5, -5}},             // ceiling at H − 208
         {{90, 600}, {-5.3f, 5.3f}, {88, 605.3f}, {5.3f, 5.3f}},  // left wall at 88
-        {{550, 600}, {5, -5}, {552, 595}, {-5, -5}},       // right wall at W − 88
-        {{89, 404}, {-5, -5}, {88, 403}, {5, 5}},          // a corner turns both
+        {{550, 600}, {5, -5}, {552, 595}, {-5, -5}},             // right wall at W − 88
+        {{89, 404}, {-5, -5}, {88, 403}, {5, 5}},                // a corner turns both
     };
     for (const Case& c : cases) {
         Vec2 position = c.position, velocity = c.velocity;

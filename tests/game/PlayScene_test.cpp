@@ -108,7 +108,8 @@ TEST_F(PlayScene, TheBossStartsOnlyWhenTheEntryHasFinishedAndMovesDiagonally) {
         uint32_t sx, sy;
         Vec2 velocity;
     };
-    for (const Case& c : {Case{0, 1, {-5, 5}}, Case{2, 3, {-5, 5}}, Case{7, 4, {5, -5}}, Case{0, 0, {-5, -5}}}) {
+    for (const Case& c :
+         {Case{0, 1, {-5, 5}}, Case{2, 3, {-5, 5}}, Case{7, 4, {5, -5}}, Case{0, 0, {-5, -5}}}) {
         random.arc4 = {c.sx, c.sy};
         RQ_Play* layer = RQ_Play::create();
         EXPECT_EQ(layer->bossVelocity, c.velocity) << c.sx << ", " << c.sy;
@@ -129,7 +130,8 @@ TEST_F(PlayScene, ThePlaySceneIsLaidOutOnTheCanvas) {
     fern::Image background;
     ASSERT_TRUE(background.initWithImageFile(fern::FileUtils::getInstance()->fullPathForFilename("bg.jpg")));
     for (int y : {330, 700, 1000}) {
-        const unsigned char* texel = background.getData() + ((background.getHeight() - 1 - y) * background.getWidth() + 600) * 3;
+        const unsigned char* texel =
+            background.getData() + ((background.getHeight() - 1 - y) * background.getWidth() + 600) * 3;
         const Pixel shown = readPixel(600, y);
         EXPECT_NEAR(shown.r, texel[0], 3) << y;
         EXPECT_NEAR(shown.g, texel[1], 3) << y;
@@ -322,9 +324,9 @@ TEST_F(PlayScene, BestScoreSurvivesARestart) {
     EXPECT_EQ(data.stored().at("info_best_num").intValue(), 1);
 
     // A new process over the same store.
-    const std::string command = "GAME_EXPECTED_BEST=1 GAME_DATA_DIR=" + std::string(std::getenv("FERN_DATA_DIR")) +
-                                " /proc/" + std::to_string(getpid()) +
-                                "/exe --gtest_filter=PlayScene.SecondLaunchShowsTheStoredBest > /dev/null";
+    const std::string command =
+        "GAME_EXPECTED_BEST=1 GAME_DATA_DIR=" + std::string(std::getenv("FERN_DATA_DIR")) + " /proc/" +
+        std::to_string(getpid()) + "/exe --gtest_filter=PlayScene.SecondLaunchShowsTheStoredBest > /dev/null";
     EXPECT_EQ(std::system(command.c_str()), 0);
 }
 

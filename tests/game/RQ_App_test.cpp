@@ -36,10 +36,11 @@ std::string key(const char* pattern, int i) {
 
 // The saved record's keys, listed row by row from the record's description.
 std::vector<std::string> recordKeys() {
-    std::vector<std::string> keys = {"freegold_sys_time", "in_freegold_state", "gotDuiHuan", "push_content",
-                                     "into_game_num", "game_first_day", "game_day", "get_reward_index",
-                                     "g_skill_up_num", "g_cc1500_num", "g_cc3000_num", "g_skill_down_num",
-                                     "g_relive_num", "g_pet_double_exp_num", "g_dead_cc_num"};
+    std::vector<std::string> keys = {"freegold_sys_time", "in_freegold_state",    "gotDuiHuan",
+                                     "push_content",      "into_game_num",        "game_first_day",
+                                     "game_day",          "get_reward_index",     "g_skill_up_num",
+                                     "g_cc1500_num",      "g_cc3000_num",         "g_skill_down_num",
+                                     "g_relive_num",      "g_pet_double_exp_num", "g_dead_cc_num"};
     for (int i = 0; i < 18; ++i) {
         keys.push_back(key("chengjiu_lv_index%d", i));
         keys.push_back(key("chengjiu_get%d", i));
@@ -59,22 +60,58 @@ std::vector<std::string> recordKeys() {
     for (int i = 0; i < 9; ++i) keys.push_back(key("role_open%d", i));
     for (int i = 0; i < 3; ++i) keys.push_back(key("map_open%d", i));
     for (const char* name : {"role_index", "map_index", "left_pet_have", "right_pet_have", "left_pet_index",
-                             "right_pet_index", "left_pet_star", "right_pet_star", "left_pet_lv", "right_pet_lv",
-                             "left_pet_exp", "right_pet_exp", "game_px", "game_buff"}) {
+                             "right_pet_index", "left_pet_star", "right_pet_star", "left_pet_lv",
+                             "right_pet_lv", "left_pet_exp", "right_pet_exp", "game_px", "game_buff"}) {
         keys.push_back(name);
     }
     for (int i = 0; i < 9; ++i) keys.push_back(key("g_bullet_lv%d", i));
-    for (const char* name :
-         {"isSound", "isMusic", "isDoLeft", "isFullScreen", "info_best_move", "info_best_num",
-          "info_best_total_num", "info_best_gold", "info_total_game_count", "info_total_gold",
-          "info_total_diamond", "info_total_yzb", "info_total_kill", "info_total_boss_kill", "every_time_kill",
-          "every_time_boss_kill", "info_total_buy_diamond", "info_total_use_diamond", "info_total_use_gold",
-          "info_total_pet_num", "info_all_pet_num", "info_cc_num", "info_wq_max_lv_num", "info_pet_have_lv_up",
-          "info_total_move", "info_total_use_item", "info_total_pet_max_lv_num", "info_use_skill_up_num",
-          "info_get_all_item", "array_count", "teach0_complete", "teach1_complete", "teach2_complete",
-          "teach3_complete", "first_fx", "role0_gz", "eday_game1_num", "eday_game2_num", "eday_wq_up_num",
-          "eday_make_pet_num", "eday_boss_kill", "eday_free_pet", "eday_bbox_num", "eday_buy_good_num",
-          "day_task_type", "eday_video_get_gold", "task_count"}) {
+    for (const char* name : {"isSound",
+                             "isMusic",
+                             "isDoLeft",
+                             "isFullScreen",
+                             "info_best_move",
+                             "info_best_num",
+                             "info_best_total_num",
+                             "info_best_gold",
+                             "info_total_game_count",
+                             "info_total_gold",
+                             "info_total_diamond",
+                             "info_total_yzb",
+                             "info_total_kill",
+                             "info_total_boss_kill",
+                             "every_time_kill",
+                             "every_time_boss_kill",
+                             "info_total_buy_diamond",
+                             "info_total_use_diamond",
+                             "info_total_use_gold",
+                             "info_total_pet_num",
+                             "info_all_pet_num",
+                             "info_cc_num",
+                             "info_wq_max_lv_num",
+                             "info_pet_have_lv_up",
+                             "info_total_move",
+                             "info_total_use_item",
+                             "info_total_pet_max_lv_num",
+                             "info_use_skill_up_num",
+                             "info_get_all_item",
+                             "array_count",
+                             "teach0_complete",
+                             "teach1_complete",
+                             "teach2_complete",
+                             "teach3_complete",
+                             "first_fx",
+                             "role0_gz",
+                             "eday_game1_num",
+                             "eday_game2_num",
+                             "eday_wq_up_num",
+                             "eday_make_pet_num",
+                             "eday_boss_kill",
+                             "eday_free_pet",
+                             "eday_bbox_num",
+                             "eday_buy_good_num",
+                             "day_task_type",
+                             "eday_video_get_gold",
+                             "task_count"}) {
         keys.push_back(name);
     }
     for (int i = 0; i < 6; ++i) keys.push_back(key("vDayTaskIndex%d", i));
@@ -120,19 +157,30 @@ TEST(GameState, FirstEntryWritesTheWholeRecordWithFirstRunValues) {
         PlistValue value;
     };
     const Spot spots[] = {
-        {"jjc_open00", PlistValue(true)},          {"jjc_open01", PlistValue(false)},
-        {"jjc_level2", PlistValue(true)},          {"jjc_level3", PlistValue(false)},
-        {"g_bullet_lv0", PlistValue(3LL)},         {"g_bullet_lv1", PlistValue(0LL)},
-        {"info_total_yzb", PlistValue(1000000LL)}, {"info_total_gold", PlistValue(2000LL)},
-        {"vDayTaskIndex2", PlistValue(2LL)},       {"vDayTaskIndex0", PlistValue(6LL)},
-        {"vTolvane_fly4", PlistValue(-1LL)},       {"vTolvane_boss_id7", PlistValue(1LL)},
-        {"task_count", PlistValue(6LL)},           {"into_game_num", PlistValue(1LL)},
-        {"isSound", PlistValue(false)},            {"isMusic", PlistValue(false)},
-        {"isDoLeft", PlistValue(true)},            {"role_open0", PlistValue(true)},
-        {"left_pet_star", PlistValue(1LL)},        {"eday_free_pet", PlistValue(1LL)},
+        {"jjc_open00", PlistValue(true)},
+        {"jjc_open01", PlistValue(false)},
+        {"jjc_level2", PlistValue(true)},
+        {"jjc_level3", PlistValue(false)},
+        {"g_bullet_lv0", PlistValue(3LL)},
+        {"g_bullet_lv1", PlistValue(0LL)},
+        {"info_total_yzb", PlistValue(1000000LL)},
+        {"info_total_gold", PlistValue(2000LL)},
+        {"vDayTaskIndex2", PlistValue(2LL)},
+        {"vDayTaskIndex0", PlistValue(6LL)},
+        {"vTolvane_fly4", PlistValue(-1LL)},
+        {"vTolvane_boss_id7", PlistValue(1LL)},
+        {"task_count", PlistValue(6LL)},
+        {"into_game_num", PlistValue(1LL)},
+        {"isSound", PlistValue(false)},
+        {"isMusic", PlistValue(false)},
+        {"isDoLeft", PlistValue(true)},
+        {"role_open0", PlistValue(true)},
+        {"left_pet_star", PlistValue(1LL)},
+        {"eday_free_pet", PlistValue(1LL)},
         {"push_content", PlistValue(std::string("X"))},
         {"freegold_sys_time", PlistValue(std::string("0"))},
-        {"isHaveSaveFileXml", PlistValue(true)},   {"resetNumberTolvane", PlistValue(1LL)},
+        {"isHaveSaveFileXml", PlistValue(true)},
+        {"resetNumberTolvane", PlistValue(1LL)},
     };
     for (const Spot& spot : spots) {
         PlistValue got = value(stored, spot.key);
@@ -181,7 +229,8 @@ TEST(GameState, LoadingFillsTheListsFromTheStoredFamilies) {
         auto at = [](fern::__Array* list, int i) {
             return static_cast<fern::__String*>(list->data->objects[i])->intValue();
         };
-        if (app->dailyTaskList->data->count != 2 || at(app->dailyTaskList, 0) != 5 || at(app->dailyTaskList, 1) != 4)
+        if (app->dailyTaskList->data->count != 2 || at(app->dailyTaskList, 0) != 5 ||
+            at(app->dailyTaskList, 1) != 4)
             return 1;
         // Negative fly entries are left out; the others keep their place.
         if (app->flyList->data->count != 4 || at(app->flyList, 0) != 3) return 2;

@@ -133,7 +133,8 @@ TEST_F(TitleScene, StartLeadsIntoThePlayScene) {
     tap(320, 393);
     frame();
     // A cross-fade of half a second leads there.
-    EXPECT_NE(dynamic_cast<fern::TransitionCrossFade*>(fern::Director::getInstance()->getRunningScene()), nullptr);
+    EXPECT_NE(dynamic_cast<fern::TransitionCrossFade*>(fern::Director::getInstance()->getRunningScene()),
+              nullptr);
     seconds(0.6);
     RQ_Play* play = runningLayer<RQ_Play>();
     ASSERT_NE(play, nullptr);

@@ -19,7 +19,8 @@ TEST(VisibleRect, PointsFollowTheVisibleRectangleOfThePolicy) {
     view->setDesignResolutionSize(designResolutionSize.width, 1200, fern::ResolutionPolicy::NO_BORDER);
     const fern::Rect visible = view->getVisibleRect();
     ASSERT_GT(visible.origin.y, 0.0f);
-    EXPECT_EQ(getVisibleBottomCenter(), fern::Vec2(visible.origin.x + visible.size.width / 2, visible.origin.y));
+    EXPECT_EQ(getVisibleBottomCenter(),
+              fern::Vec2(visible.origin.x + visible.size.width / 2, visible.origin.y));
     EXPECT_EQ(getVisibleCenter(), fern::Vec2(visible.origin.x + visible.size.width / 2,
                                              visible.origin.y + visible.size.height / 2));
 }

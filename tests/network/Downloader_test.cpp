@@ -39,9 +39,11 @@ struct Finish {
 // Records what a downloader tells its owner; a data task's bytes are taken through the transfer
 // function as they come.
 struct Owner {
-    explicit Owner(DownloaderHints hints = DownloaderHints()) : downloader(std::make_unique<DownloaderApple>(hints)) {
+    explicit Owner(DownloaderHints hints = DownloaderHints())
+        : downloader(std::make_unique<DownloaderApple>(hints)) {
         downloader->onTaskProgress = [this](const DownloadTask& task, int64_t received, int64_t total,
-                                            int64_t expected, DownloaderApple::TransferDataToBuffer& transfer) {
+                                            int64_t expected,
+                                            DownloaderApple::TransferDataToBuffer& transfer) {
             ++progressCalls;
             lastTotal = total;
             lastExpected = expected;
@@ -179,11 +181,13 @@ TEST_F(Downloader, FailuresReachTheOwnerWithTheirCodes) {
     const std::string refused = "http://127.0.0.1:" + std::to_string(fern_test::refusedPort()) + "/file";
     const std::vector<Case> cases = {
         {server.url("/missing"), "", DownloadTask::ERROR_IMPL_INTERNAL, host::Error::BadServerResponse},
-        {server.url("/missing"), "missing.bin", DownloadTask::ERROR_IMPL_INTERNAL, host::Error::BadServerResponse},
+        {server.url("/missing"), "missing.bin", DownloadTask::ERROR_IMPL_INTERNAL,
+         host::Error::BadServerResponse},
         {refused, "", DownloadTask::ERROR_IMPL_INTERNAL, host::Error::CannotConnectToHost},
         {refused, "refused.bin", DownloadTask::ERROR_IMPL_INTERNAL, host::Error::CannotConnectToHost},
         {server.url("/file"), "file://" + folder.file("x.bin"), DownloadTask::ERROR_FILE_OP_FAILED, 0},
-        {server.url("/file"), folder.file("no/such/folder/x.bin"), DownloadTask::ERROR_FILE_OP_FAILED, ENOENT},
+        {server.url("/file"), folder.file("no/such/folder/x.bin"), DownloadTask::ERROR_FILE_OP_FAILED,
+         ENOENT},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url + " -> " + c.storagePath);
@@ -263,7 +267,8 @@ TEST_F(Downloader, AnInterruptedFileTaskGoesOnFromItsResumeData) {
 
     const auto requests = server.requests();
     ASSERT_FALSE(requests.empty());
-    EXPECT_EQ(std::string(httplib::detail::get_header_value(requests.back().headers, "Range", 0, "")), "bytes=150000-");
+    EXPECT_EQ(std::string(httplib::detail::get_header_value(requests.back().headers, "Range", 0, "")),
+              "bytes=150000-");
 }
 
 TEST_F(Downloader, ResumeDataIsKeptWhenItIsReadAndTheTaskFails) {
@@ -309,7 +314,8 @@ TEST(DownloaderAppleImplDestination, StoragePathsBecomeFileURLs) {
     fern_test::TemporaryFolder folder;
     ::setenv("FERN_DATA_DIR", folder.path().c_str(), 1);
     EXPECT_EQ(DownloaderAppleImpl::destinationURL("/abs/f.bin"), "file:///abs/f.bin");
-    EXPECT_EQ(DownloaderAppleImpl::destinationURL("rel/f.bin"), "file://" + host::Paths::documents() + "/rel/f.bin");
+    EXPECT_EQ(DownloaderAppleImpl::destinationURL("rel/f.bin"),
+              "file://" + host::Paths::documents() + "/rel/f.bin");
     EXPECT_EQ(DownloaderAppleImpl::destinationURL("file:///abs/f.bin"), "");
 }
 

@@ -21,9 +21,8 @@ class FernAccelerometerDispatcherTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dispatcher()->setEnabled(true);  // no GL view here, which is what enables it
-        listener = fern::EventListenerAcceleration::create([this](fern::Acceleration* acceleration, fern::Event*) {
-            seen.push_back(*acceleration);
-        });
+        listener = fern::EventListenerAcceleration::create(
+            [this](fern::Acceleration* acceleration, fern::Event*) { seen.push_back(*acceleration); });
         dispatcher()->addEventListenerWithFixedPriority(listener, 1);
     }
     void TearDown() override {

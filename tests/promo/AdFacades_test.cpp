@@ -36,10 +36,11 @@ protected:
     void SetUp() override {
         for (const char* name : {kQVInterstitialPresentNotification, kQVInterstitialFinishNotification,
                                  kQVInterstitialFailureNotification}) {
-            host::NotificationCenter::defaultCenter().addObserver(this, name, [this](const host::Notification& n) {
-                ASSERT_EQ(n.userInfo.size(), 1u);
-                posted.emplace_back(n.name, std::any_cast<std::string>(n.userInfo.at(kQVAdTypeKey)));
-            });
+            host::NotificationCenter::defaultCenter().addObserver(
+                this, name, [this](const host::Notification& n) {
+                    ASSERT_EQ(n.userInfo.size(), 1u);
+                    posted.emplace_back(n.name, std::any_cast<std::string>(n.userInfo.at(kQVAdTypeKey)));
+                });
         }
         host::ads::Interstitial::fills = false;
         host::ads::BannerView::fills = false;
@@ -178,7 +179,8 @@ TEST_F(FacadeNotifications, TheSecondVideoNetworkTellsFinishedFromClosedEarly) {
 
     client.setPlayable(true);
     vungle.showInterstitial();
-    EXPECT_EQ(std::any_cast<std::string>(client.lastOptions().at(host::ads::kVunglePlayAdOptionKeyIncentivizedAlertTitleText)),
+    EXPECT_EQ(std::any_cast<std::string>(
+                  client.lastOptions().at(host::ads::kVunglePlayAdOptionKeyIncentivizedAlertTitleText)),
               "注意!");
     client.closeAd(false, false);
     vungle.showInterstitial();

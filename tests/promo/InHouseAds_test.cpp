@@ -35,7 +35,8 @@ protected:
         script("/img/pop.png", {200, "image/png", fern_test::pngHeader(1000, 500)});
         script("/img/banner.png", {200, "image/png", fern_test::pngHeader(640, 100)});
         bool fetched = false;
-        QVADCommon::requestApiSuccess([&](const auto&, const auto&, const auto&) { fetched = true; }, nullptr);
+        QVADCommon::requestApiSuccess([&](const auto&, const auto&, const auto&) { fetched = true; },
+                                      nullptr);
         ASSERT_TRUE(fern_test::runMainQueueUntil([&] { return fetched; }));
         host::Application::shared().setURLOpenAnswer([](const std::string&) { return true; });
     }
@@ -57,10 +58,12 @@ protected:
         return fern_test::runMainQueueUntil([&] { return actions().size() >= count; }, 5.0);
     }
 
-    static std::string bannerList(const std::string& picture, const std::string& link, const std::string& timer) {
+    static std::string bannerList(const std::string& picture, const std::string& link,
+                                  const std::string& timer) {
         return R"({"status":0,"timer":)" + timer + R"(,"data":{"list":[{"banner_id":7,"list_id":"L1",)" +
                R"("update_increase":2,"event_id":"e7","ctrl_recommend_banner_640x100":")" + picture +
-               R"(","ctrl_recommend_url":")" + link + R"("},{"banner_id":8,"ctrl_recommend_banner_640x100":"x"}]}})";
+               R"(","ctrl_recommend_url":")" + link +
+               R"("},{"banner_id":8,"ctrl_recommend_banner_640x100":"x"}]}})";
     }
     std::string popList(const std::string& picture) const {
         return R"({"status":"0","data":{"list":[{"pop_id":"p9","list_id":"L2","update_increase":"1","event_id":"e1",)"
@@ -83,7 +86,8 @@ struct BannerRecorder : QVADBannerViewDelegate {
 };
 
 TEST_F(InHouseAds, TheBannerShowsTheFirstEntryAndATapOpensItsLinkAndLogsIt) {
-    script("/banner_list", {200, "text/html", bannerList(server.url("/img/banner.png"), "http://example.com/a", "45")});
+    script("/banner_list",
+           {200, "text/html", bannerList(server.url("/img/banner.png"), "http://example.com/a", "45")});
     QVADBannerView view(QVADAdSize{{0, 0}, 1});
     BannerRecorder delegate;
     view.setAdUnitID("unit-b");
@@ -133,7 +137,8 @@ TEST_F(InHouseAds, TheBannerShowsTheFirstEntryAndATapOpensItsLinkAndLogsIt) {
 }
 
 TEST_F(InHouseAds, BannerFailuresLeaveThePictureAndTellTheDelegate) {
-    script("/banner_list", {200, "text/html", bannerList(server.url("/img/banner.png"), "javascript:alert(1)", "30")});
+    script("/banner_list",
+           {200, "text/html", bannerList(server.url("/img/banner.png"), "javascript:alert(1)", "30")});
     QVADBannerView view(QVADAdSize{{468, 60}, 0});
     BannerRecorder delegate;
     view.setDelegate(&delegate);
@@ -174,7 +179,8 @@ TEST_F(InHouseAds, BannerFailuresLeaveThePictureAndTellTheDelegate) {
     EXPECT_EQ(delegate.received, 1);
 
     // A failing picture shows nothing new.
-    script("/banner_list", {200, "text/html", bannerList(server.url("/img/missing.png"), "http://e.com", "5")});
+    script("/banner_list",
+           {200, "text/html", bannerList(server.url("/img/missing.png"), "http://e.com", "5")});
     view.refreshAd();
     ASSERT_TRUE(fern_test::runMainQueueUntil([&] { return delegate.received == 2; }));
     fern_test::runMainQueueFor(0.2);
@@ -196,9 +202,9 @@ TEST_F(InHouseAds, TheBannerUsesAPositivePeriodAsSentAndTheDefaultForAnyOther) {
         bool restarted;
     };
     const Step steps[] = {
-        {"45", 45, true},          {"2", 2, true},   {R"("2.5")", 2.5f, true}, {"100000", 100000, true},
-        {"0", 30, true},           {"30", 30, false}, {"-5", 30, false},        {"45", 45, true},
-        {nullptr, 30, true},       {R"("soon")", 30, false},
+        {"45", 45, true},    {"2", 2, true},           {R"("2.5")", 2.5f, true}, {"100000", 100000, true},
+        {"0", 30, true},     {"30", 30, false},        {"-5", 30, false},        {"45", 45, true},
+        {nullptr, 30, true}, {R"("soon")", 30, false},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.timer ? step.timer : "none");
@@ -218,7 +224,8 @@ TEST_F(InHouseAds, TheBannerUsesAPositivePeriodAsSentAndTheDefaultForAnyOther) {
 
 // The address reply names no banner list: the list request fails like any other, and is told.
 TEST_F(InHouseAds, ABannerWithoutAListAddressHearsOfTheFailure) {
-    script("/ao2/u3d_adapi.php", {200, "text/html", nlohmann::json{{"ctrl_left_pop_list_url", "http://x"}}.dump()});
+    script("/ao2/u3d_adapi.php",
+           {200, "text/html", nlohmann::json{{"ctrl_left_pop_list_url", "http://x"}}.dump()});
     bool fetched = false;
     QVADCommon::requestApiSuccess([&](const auto&, const auto&, const auto&) { fetched = true; }, nullptr);
     ASSERT_TRUE(fern_test::runMainQueueUntil([&] { return fetched; }));
@@ -407,13 +414,15 @@ TEST_F(InHouseAds, AnInterstitialListWithoutStatusOrWithAFractionOfZeroIsASucces
 
 TEST_F(InHouseAds, TheFacadePostsQuorvaneNewsAndReplacesAClosedInterstitial) {
     script("/pop_list", {200, "text/html", popList(server.url("/img/pop.png"))});
-    script("/banner_list", {200, "text/html", bannerList(server.url("/img/banner.png"), "http://e.com", "30")});
+    script("/banner_list",
+           {200, "text/html", bannerList(server.url("/img/banner.png"), "http://e.com", "30")});
     std::vector<std::string> posted;
     for (const char* name : {kQVInterstitialPresentNotification, kQVInterstitialFinishNotification,
                              kQVInterstitialFailureNotification}) {
-        host::NotificationCenter::defaultCenter().addObserver(&posted, name, [&](const host::Notification& n) {
-            posted.push_back(n.name + " " + std::any_cast<std::string>(n.userInfo.at(kQVAdTypeKey)));
-        });
+        host::NotificationCenter::defaultCenter().addObserver(
+            &posted, name, [&](const host::Notification& n) {
+                posted.push_back(n.name + " " + std::any_cast<std::string>(n.userInfo.at(kQVAdTypeKey)));
+            });
     }
     {
         AdQVImp qv(nullptr, {{"bannerID", "b"}, {"initerialID", "n"}, {"fixIniterialID", "f"}});
@@ -421,7 +430,8 @@ TEST_F(InHouseAds, TheFacadePostsQuorvaneNewsAndReplacesAClosedInterstitial) {
         ASSERT_NE(qv.bannerView(), nullptr);
         EXPECT_TRUE(qv.bannerView()->isHidden());
         ASSERT_TRUE(fern_test::runMainQueueUntil([&] {
-            return qv.isInterstitialLoaded() && qv.isInterstitialSplashLoaded() && qv.isInterstitialButtonLoaded();
+            return qv.isInterstitialLoaded() && qv.isInterstitialSplashLoaded() &&
+                   qv.isInterstitialButtonLoaded();
         }));
         // Splash and button ask the same unit under different kind names.
         std::vector<std::string> kinds;
@@ -449,7 +459,8 @@ TEST_F(InHouseAds, TheFacadePostsQuorvaneNewsAndReplacesAClosedInterstitial) {
         ASSERT_TRUE(fern_test::runMainQueueUntil([&] { return posted.size() == 4; }));
         EXPECT_EQ(posted.back(), "QVInterstitialFailureNotification quorvane");
         size_t normalLists = 0;
-        for (const std::string& target : targetsOf("/pop_list")) normalLists += queryValue(target, "code") == "n";
+        for (const std::string& target : targetsOf("/pop_list"))
+            normalLists += queryValue(target, "code") == "n";
         EXPECT_EQ(normalLists, 2u);
 
         // A kind asked for while not ready is replaced by a new, loading one.

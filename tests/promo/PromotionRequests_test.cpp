@@ -22,9 +22,9 @@
 
 namespace {
 
-const char* const kRecordMembers[] = {"device_type", "device_name", "device_idfa",     "device_mac",
-                                      "unique_id",   "os_platform", "os_language",     "connection_type",
-                                      "carrier_name", "app_name",   "app_bundle_id",   "app_version"};
+const char* const kRecordMembers[] = {"device_type",  "device_name", "device_idfa",   "device_mac",
+                                      "unique_id",    "os_platform", "os_language",   "connection_type",
+                                      "carrier_name", "app_name",    "app_bundle_id", "app_version"};
 
 nlohmann::json contentOf(const std::string& target) {
     return nlohmann::json::parse(queryValue(target, "content"));
@@ -33,7 +33,8 @@ nlohmann::json contentOf(const std::string& target) {
 }  // namespace
 
 TEST_F(PromoFixture, TheDeviceRecordHasItsTwelveMembersAndTheSaltedIdentifier) {
-    host::TelephonyNetworkInfo::shared().setProvider(host::TelephonyNetworkInfo::Carrier{std::string("Carrier A")});
+    host::TelephonyNetworkInfo::shared().setProvider(
+        host::TelephonyNetworkInfo::Carrier{std::string("Carrier A")});
     const nlohmann::json record = QVADDeviceHelper::deviceInfoDict();
     ASSERT_EQ(record.size(), 12u);
     for (const char* member : kRecordMembers) {
@@ -54,7 +55,8 @@ TEST_F(PromoFixture, TheDeviceRecordHasItsTwelveMembersAndTheSaltedIdentifier) {
     ASSERT_TRUE(host::Device::select("ipad"));
     EXPECT_EQ(QVADDeviceHelper::carrier(), "");
     host::Device::select("iphone5");
-    host::Reachability::reachabilityForInternetConnection().setStatus(host::Reachability::NetworkStatus::NotReachable);
+    host::Reachability::reachabilityForInternetConnection().setStatus(
+        host::Reachability::NetworkStatus::NotReachable);
     EXPECT_EQ(QVADDeviceHelper::connectionInfo(), "NotReachable");
     host::Reachability::reachabilityForInternetConnection().setStatus(
         host::Reachability::NetworkStatus::ReachableViaWWAN);
@@ -78,7 +80,8 @@ TEST(QVRequestForm, ParametersAreSortedEscapedAndAppended) {
     const QVRequestForm::Parameters parameters{{"content", R"({"a":"b c/d?é&"})"}, {"code", "7"}};
     EXPECT_EQ(QVRequestForm::addressWithParameters("http://h/list", parameters),
               "http://h/list?code=7&content=%7B%22a%22%3A%22b%20c/d?%C3%A9%26%22%7D");
-    EXPECT_EQ(QVRequestForm::addressWithParameters("http://h/list?x=1", {{"code", "7"}}), "http://h/list?x=1&code=7");
+    EXPECT_EQ(QVRequestForm::addressWithParameters("http://h/list?x=1", {{"code", "7"}}),
+              "http://h/list?x=1&code=7");
 }
 
 TEST_F(PromoFixture, TheRequestFormAcceptsOnlyTextHtmlJsonReplies) {
@@ -116,8 +119,9 @@ TEST_F(PromoFixture, TheRequestFormAcceptsOnlyTextHtmlJsonReplies) {
 }
 
 TEST_F(PromoFixture, TheAddressRequestStoresTheListAddresses) {
-    script(QVADCommon::kAddressPath, {200, "text/html",
-                                      R"({"ctrl_left_banner_list_url":"http://lists/b","ctrl_left_pop_list_url":"http://lists/p",
+    script(QVADCommon::kAddressPath,
+           {200, "text/html",
+            R"({"ctrl_left_banner_list_url":"http://lists/b","ctrl_left_pop_list_url":"http://lists/p",
                                           "ctrl_fixed_pop_list_url":"http://lists/f"})"});
     int successes = 0;
     std::optional<std::string> fixed;
@@ -135,12 +139,12 @@ TEST_F(PromoFixture, TheAddressRequestStoresTheListAddresses) {
     EXPECT_EQ(fixed, "http://lists/f");
     const auto targets = targetsOf(QVADCommon::kAddressPath);
     ASSERT_EQ(targets.size(), 2u);
-    EXPECT_EQ(contentOf(targets[0]),
-              (nlohmann::json{{"app_bundle_id", host::Bundle::main().identifier()},
-                              {"app_version", host::Bundle::main().shortVersion()}}));
+    EXPECT_EQ(contentOf(targets[0]), (nlohmann::json{{"app_bundle_id", host::Bundle::main().identifier()},
+                                                     {"app_version", host::Bundle::main().shortVersion()}}));
 
     // A refused reply keeps them; a reply without a key erases that one.
-    script(QVADCommon::kAddressPath, {200, "application/json", R"({"ctrl_left_banner_list_url":"http://x"})"});
+    script(QVADCommon::kAddressPath,
+           {200, "application/json", R"({"ctrl_left_banner_list_url":"http://x"})"});
     bool failed = false;
     QVADCommon::requestApiSuccess(nullptr, [&](const host::Error&) { failed = true; });
     ASSERT_TRUE(fern_test::runMainQueueUntil([&] { return failed; }));
@@ -175,7 +179,8 @@ TEST(QVListReply, ReadsTheStatusAsAnIntegerAndAMissingOneAsZero) {
         {R"({"status":1e300})", std::numeric_limits<long long>::max(), false, "1e+300"},
         {R"({"status":"-99999999999999999999"})", std::numeric_limits<long long>::min(), false,
          "-99999999999999999999"},
-        {R"({"status":18446744073709551615})", std::numeric_limits<long long>::max(), false, "18446744073709551615"},
+        {R"({"status":18446744073709551615})", std::numeric_limits<long long>::max(), false,
+         "18446744073709551615"},
         {R"({"status":true})", 1, false, "true"},
         {R"({"status":null})", 0, false, "null"},
         {R"({"status":[0]})", 0, false, "[0]"},
@@ -193,11 +198,11 @@ TEST(QVListReply, ReadsTheStatusAsAnIntegerAndAMissingOneAsZero) {
 TEST(QVListReply, ReadsTheTimerAsSecondsAndTheListOnlyWhenItIsAnArray) {
     const auto read = [](const char* text) { return QVListReply::read(nlohmann::json::parse(text)); };
     const std::pair<const char*, double> timers[] = {
-        {R"({"status":0,"timer":45})", 45},      {R"({"status":0,"timer":"30"})", 30},
-        {R"({"status":0,"timer":"2.5s"})", 2.5}, {R"({"status":0,"timer":0.25})", 0.25},
-        {R"({"status":0,"timer":-5})", -5},      {R"({"status":0})", 0},
-        {R"({"status":0,"timer":"soon"})", 0},   {R"({"status":0,"timer":"0x10"})", 0},
-        {R"({"status":0,"timer":"nan"})", 0},    {R"({"status":0,"timer":null})", 0},
+        {R"({"status":0,"timer":45})", 45},       {R"({"status":0,"timer":"30"})", 30},
+        {R"({"status":0,"timer":"2.5s"})", 2.5},  {R"({"status":0,"timer":0.25})", 0.25},
+        {R"({"status":0,"timer":-5})", -5},       {R"({"status":0})", 0},
+        {R"({"status":0,"timer":"soon"})", 0},    {R"({"status":0,"timer":"0x10"})", 0},
+        {R"({"status":0,"timer":"nan"})", 0},     {R"({"status":0,"timer":null})", 0},
         {R"({"status":0,"timer":1e300})", 1e300},
     };
     for (const auto& [text, seconds] : timers) {
@@ -213,8 +218,10 @@ TEST(QVListReply, ReadsTheTimerAsSecondsAndTheListOnlyWhenItIsAnArray) {
 }
 
 TEST_F(PromoFixture, EventsCarryTheRecordAndEchoListValuesWithTheirTypes) {
-    const nlohmann::json entry{{"list_id", 5}, {"banner_id", 12}, {"update_increase", "3"}, {"event_id", "e9"}};
-    QVADEvent::eventRequest("unit-7", QVADEvent::eventContent("补余", "横幅广告", entry, "banner_id", "点击"));
+    const nlohmann::json entry{
+        {"list_id", 5}, {"banner_id", 12}, {"update_increase", "3"}, {"event_id", "e9"}};
+    QVADEvent::eventRequest("unit-7",
+                            QVADEvent::eventContent("补余", "横幅广告", entry, "banner_id", "点击"));
     host::LocalNotification tapped;
     tapped.userInfo["msg_id"] = host::PlistValue("m42");
     QVADEvent::eventLocalNotification(&tapped);
@@ -253,7 +260,8 @@ TEST_F(PromoFixture, TheInstallPingEscapesTheDeviceNameAsOneValue) {
     GameCode::initCode()->makeCode();
     ASSERT_TRUE(server.waitForRequests(2, 5));
     const std::string expected = "/ping/" + std::string(QVSettings::kAnalyticsAppKey) +
-                                 "/?devicename=Bob%20Phone%26x%3D1%23%3F&mac=" + kMacText + "&idfa=" + kIdfa + "&idfv=";
+                                 "/?devicename=Bob%20Phone%26x%3D1%23%3F&mac=" + kMacText + "&idfa=" + kIdfa +
+                                 "&idfv=";
     for (const auto& request : server.requests()) EXPECT_EQ(request.target, expected);
     fern_test::runMainQueueFor(0.05);
 }
@@ -268,7 +276,8 @@ TEST_F(PromoFixture, ServerLinksOpenOnlyForTheWebAndTheStore) {
     EXPECT_FALSE(QVLinks::openServerLink("javascript:alert(1)"));
     EXPECT_FALSE(QVLinks::openServerLink("file:///etc/passwd"));
     EXPECT_FALSE(QVLinks::openServerLink("http:relative"));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("link refused: \"javascript:alert(1)\""), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("link refused: \"javascript:alert(1)\""),
+              std::string::npos);
     EXPECT_EQ(application.openedURLs().size(), before + 2);
     application.setURLOpenAnswer([](const std::string&) { return false; });
     EXPECT_FALSE(QVLinks::openServerLink("http://example.com"));
@@ -292,9 +301,8 @@ protected:
         center.setDataArray(nlohmann::json("pending"));
         center.requestData();
         EXPECT_TRUE(server.waitForRequests(before + 1, 5));
-        EXPECT_TRUE(fern_test::runMainQueueUntil([&] {
-            return !center.dataArray() || *center.dataArray() != nlohmann::json("pending");
-        }));
+        EXPECT_TRUE(fern_test::runMainQueueUntil(
+            [&] { return !center.dataArray() || *center.dataArray() != nlohmann::json("pending"); }));
         return center;
     }
 
@@ -304,9 +312,11 @@ protected:
         static bool drained = false;
         if (drained) return;
         const nlohmann::json marker = nlohmann::json::array({"first"});
-        script(QVLocalNotificationCenter::kSchedulePath, {200, "text/html", R"({"status":0,"data":{"list":["first"]}})"});
+        script(QVLocalNotificationCenter::kSchedulePath,
+               {200, "text/html", R"({"status":0,"data":{"list":["first"]}})"});
         QVLocalNotificationCenter& center = QVLocalNotificationCenter::sharedCenter();
-        ASSERT_TRUE(fern_test::runMainQueueUntil([&] { return center.dataArray() && *center.dataArray() == marker; }));
+        ASSERT_TRUE(fern_test::runMainQueueUntil(
+            [&] { return center.dataArray() && *center.dataArray() == marker; }));
         drained = true;
     }
 
@@ -346,7 +356,8 @@ TEST_F(LocalNotificationSchedule, OtherStatusesKeepTheStoredListAndAMissingListR
     QVLocalNotificationCenter& center = fetch(R"({"status":3,"data":{"list":[]}})");
     ASSERT_TRUE(center.dataArray());
     EXPECT_EQ(center.dataArray()->size(), 1u);
-    EXPECT_EQ(host::UserDefaults::standard().arrayForKey(QVLocalNotificationCenter::kStoredListKey)->size(), 1u);
+    EXPECT_EQ(host::UserDefaults::standard().arrayForKey(QVLocalNotificationCenter::kStoredListKey)->size(),
+              1u);
 
     fetch("garbage");
     EXPECT_EQ(center.dataArray()->size(), 1u);
@@ -358,7 +369,8 @@ TEST_F(LocalNotificationSchedule, OtherStatusesKeepTheStoredListAndAMissingListR
     // No status reads as 0: the list is taken and stored.
     fetch(R"({"data":{"list":[{"msg_sending_time":"09:00:00"},{"msg_sending_time":"10:00:00"}]}})");
     EXPECT_EQ(center.dataArray()->size(), 2u);
-    EXPECT_EQ(host::UserDefaults::standard().arrayForKey(QVLocalNotificationCenter::kStoredListKey)->size(), 2u);
+    EXPECT_EQ(host::UserDefaults::standard().arrayForKey(QVLocalNotificationCenter::kStoredListKey)->size(),
+              2u);
 
     fetch(R"({"status":"0"})");
     EXPECT_FALSE(center.dataArray());
@@ -374,8 +386,9 @@ TEST_F(LocalNotificationSchedule, ATappedNotificationIsLoggedAndOffersTheSplash)
     center.showSplashInterstitial = [&] { ++splashes; };
     host::LocalNotification tapped;
     tapped.userInfo["msg_id"] = host::PlistValue("m7");
-    host::NotificationCenter::defaultCenter().post(QVLocalNotificationCenter::kDidReceiveLocalNotification, nullptr,
-                                                   {{host::LocalNotifications::kLocalNotificationKey, tapped}});
+    host::NotificationCenter::defaultCenter().post(
+        QVLocalNotificationCenter::kDidReceiveLocalNotification, nullptr,
+        {{host::LocalNotifications::kLocalNotificationKey, tapped}});
     EXPECT_EQ(splashes, 1);
     ASSERT_TRUE(fern_test::runMainQueueUntil([&] { return !targetsOf(QVADEvent::kEventPath).empty(); }));
     EXPECT_EQ(contentOf(targetsOf(QVADEvent::kEventPath)[0])["msg_id"], "m7");

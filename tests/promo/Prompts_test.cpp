@@ -125,9 +125,10 @@ TEST_F(PromptsTest, TheVideoOffersButtonsAskForTheRewardedOrTheUnsafeInterstitia
     host::Analytics::shared().updateOnlineConfigWithAppkey("");
     QVInterface& c = QVInterface::sharedInstance();
     c.setCtrl_pop_switch(1);
-    for (auto set : {&QVInterface::setCtrl_unsafe_admob_pop_switch, &QVInterface::setCtrl_unsafe_unityad_pop_switch,
-                     &QVInterface::setCtrl_unsafe_mango_pop_switch, &QVInterface::setCtrl_unsafe_left_pop_switch,
-                     &QVInterface::setEncouraged_ad_strategy_unityad_switch}) {
+    for (auto set :
+         {&QVInterface::setCtrl_unsafe_admob_pop_switch, &QVInterface::setCtrl_unsafe_unityad_pop_switch,
+          &QVInterface::setCtrl_unsafe_mango_pop_switch, &QVInterface::setCtrl_unsafe_left_pop_switch,
+          &QVInterface::setEncouraged_ad_strategy_unityad_switch}) {
         (c.*set)(0);
     }
     QVAdManager& manager = QVAdManager::sharedInstance();
@@ -154,7 +155,8 @@ TEST_F(PromptsTest, TheVideoOffersButtonsAskForTheRewardedOrTheUnsafeInterstitia
         ASSERT_EQ(offer->message(), "下载广告app立马播放高清视频");
         offer->dismissWithClickedButtonIndex(row.button, true);
         EXPECT_EQ(!vungle.lastOptions().empty(), row.plays);
-        for (const auto& alert : host::AlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, true);
+        for (const auto& alert : host::AlertView::visibleAlerts())
+            alert->dismissWithClickedButtonIndex(0, true);
     }
     vungle.setPlayable(false);
     c.setEncouraged_ad_strategy_vungle_switch(0);

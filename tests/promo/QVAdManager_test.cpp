@@ -53,18 +53,30 @@ protected:
         host::Clock::install(&clock);
         QVInterface& c = QVInterface::sharedInstance();
         c.setMarket_reviwed_status(1);
-        for (auto set : {&QVInterface::setCtrl_admob_banner_switch, &QVInterface::setCtrl_banner_switch,
-                         &QVInterface::setCtrl_left_banner_switch, &QVInterface::setCtrl_admob_pop_switch,
-                         &QVInterface::setCtrl_unityad_pop_switch, &QVInterface::setCtrl_mango_pop_switch,
-                         &QVInterface::setCtrl_vungle_pop_switch, &QVInterface::setCtrl_left_pop_switch,
-                         &QVInterface::setCtrl_unsafe_admob_pop_switch, &QVInterface::setCtrl_unsafe_unityad_pop_switch,
-                         &QVInterface::setCtrl_unsafe_mango_pop_switch, &QVInterface::setCtrl_unsafe_vungle_pop_switch,
-                         &QVInterface::setCtrl_unsafe_left_pop_switch, &QVInterface::setCtrl_admob_pop_time,
-                         &QVInterface::setCtrl_unityad_pop_time, &QVInterface::setCtrl_mango_pop_time,
-                         &QVInterface::setCtrl_vungle_pop_time, &QVInterface::setEncouraged_ad_strategy_unityad_switch,
-                         &QVInterface::setEncouraged_ad_strategy_vungle_switch, &QVInterface::setLoading_left_pop_switch,
-                         &QVInterface::setLoading_admob_pop_switch, &QVInterface::setLoading_mango_pop_switch,
-                         &QVInterface::setButton_left_pop_switch, &QVInterface::setButton_unityad_pop_switch,
+        for (auto set : {&QVInterface::setCtrl_admob_banner_switch,
+                         &QVInterface::setCtrl_banner_switch,
+                         &QVInterface::setCtrl_left_banner_switch,
+                         &QVInterface::setCtrl_admob_pop_switch,
+                         &QVInterface::setCtrl_unityad_pop_switch,
+                         &QVInterface::setCtrl_mango_pop_switch,
+                         &QVInterface::setCtrl_vungle_pop_switch,
+                         &QVInterface::setCtrl_left_pop_switch,
+                         &QVInterface::setCtrl_unsafe_admob_pop_switch,
+                         &QVInterface::setCtrl_unsafe_unityad_pop_switch,
+                         &QVInterface::setCtrl_unsafe_mango_pop_switch,
+                         &QVInterface::setCtrl_unsafe_vungle_pop_switch,
+                         &QVInterface::setCtrl_unsafe_left_pop_switch,
+                         &QVInterface::setCtrl_admob_pop_time,
+                         &QVInterface::setCtrl_unityad_pop_time,
+                         &QVInterface::setCtrl_mango_pop_time,
+                         &QVInterface::setCtrl_vungle_pop_time,
+                         &QVInterface::setEncouraged_ad_strategy_unityad_switch,
+                         &QVInterface::setEncouraged_ad_strategy_vungle_switch,
+                         &QVInterface::setLoading_left_pop_switch,
+                         &QVInterface::setLoading_admob_pop_switch,
+                         &QVInterface::setLoading_mango_pop_switch,
+                         &QVInterface::setButton_left_pop_switch,
+                         &QVInterface::setButton_unityad_pop_switch,
                          &QVInterface::setButton_vungle_pop_switch}) {
             (c.*set)(0);
         }
@@ -82,8 +94,8 @@ protected:
         _vungle = vungle.get();
         _qv = qv.get();
         _dummy = dummy.get();
-        manager = std::make_unique<QVAdManager>(std::move(mob), std::move(mogo), std::move(unity), std::move(vungle),
-                                                std::move(qv), std::move(dummy));
+        manager = std::make_unique<QVAdManager>(std::move(mob), std::move(mogo), std::move(unity),
+                                                std::move(vungle), std::move(qv), std::move(dummy));
         // Halfway between two fire times, so every step of 0.1 s crosses exactly one.
         clock.advance(0.05);
     }
@@ -135,8 +147,9 @@ TEST_F(AdManagerDecisions, TheBannerFollowsTheReviewFlagThenTheFirstSwitchThatIs
         c.setCtrl_left_banner_switch(row.left);
         SCOPED_TRACE(row.expected);
         const std::string shown = next(&QVAdManager::showBanner);
-        EXPECT_EQ(shown, std::string(row.expected) == "none" ? "none" : std::string(row.expected) + " banner");
-        host::View* expectedView = std::string(row.expected) == "dummy" ? &_dummy->view
+        EXPECT_EQ(shown,
+                  std::string(row.expected) == "none" ? "none" : std::string(row.expected) + " banner");
+        host::View* expectedView = std::string(row.expected) == "dummy"   ? &_dummy->view
                                    : std::string(row.expected) == "admob" ? &_mob->view
                                    : std::string(row.expected) == "mogo"  ? &_mogo->view
                                    : std::string(row.expected) == "qv"    ? &_qv->view

@@ -44,10 +44,10 @@ TEST_F(ServerConfiguration, TheReplysConfigurationKeysAreStoredAndLoaded) {
 
     const std::vector<std::string> targets = targetsOf(QVInterface::kConfigurationPath);
     ASSERT_EQ(targets.size(), 1u);
-    const std::string content = R"({"app_bundle_id":")" + host::Bundle::main().identifier() + R"(","app_version":")" +
-                                host::Bundle::main().shortVersion() + R"("})";
-    EXPECT_EQ(targets[0], std::string(QVInterface::kConfigurationPath) + "?content=" +
-                              NSStringWNAddition::encodeNetData(content));
+    const std::string content = R"({"app_bundle_id":")" + host::Bundle::main().identifier() +
+                                R"(","app_version":")" + host::Bundle::main().shortVersion() + R"("})";
+    EXPECT_EQ(targets[0], std::string(QVInterface::kConfigurationPath) +
+                              "?content=" + NSStringWNAddition::encodeNetData(content));
 
     EXPECT_EQ(configuration.market_reviwed_status(), 1);
     EXPECT_EQ(configuration.ctrl_left_banner_id(), "12");
@@ -68,10 +68,12 @@ TEST_F(ServerConfiguration, ValuesConvertTheWayTheStoreReadsThem) {
         const char* value;
         int32_t expected;
     };
-    for (const Case& c : {Case{R"("1")", 1}, Case{"1", 1}, Case{"true", 1}, Case{R"("yes")", 0}, Case{"2.9", 2},
-                          Case{"false", 0}, Case{R"({"a":1})", 0}, Case{"[]", 0}, Case{R"([null,{"a":null}])", 0}}) {
+    for (const Case& c :
+         {Case{R"("1")", 1}, Case{"1", 1}, Case{"true", 1}, Case{R"("yes")", 0}, Case{"2.9", 2},
+          Case{"false", 0}, Case{R"({"a":1})", 0}, Case{"[]", 0}, Case{R"([null,{"a":null}])", 0}}) {
         SCOPED_TRACE(c.value);
-        ASSERT_TRUE(QVInterface::sharedInstance().storeReply(std::string(R"({"ctrl_pop_switch":)") + c.value + "}"));
+        ASSERT_TRUE(
+            QVInterface::sharedInstance().storeReply(std::string(R"({"ctrl_pop_switch":)") + c.value + "}"));
         QVInterface::sharedInstance().LoadData();
         EXPECT_EQ(QVInterface::sharedInstance().ctrl_pop_switch(), c.expected);
     }
@@ -113,7 +115,8 @@ TEST_F(ServerConfiguration, HostileRepliesStoreNothingAndTheStoredValuesServe) {
         {"garbage", {200, "text/html", "\x01\xff{{not json"}},
         {"an array", {200, "text/html", R"([{"ctrl_admob_pop_id":"x"}])"}},
         {"deep nesting", {200, "text/html", std::string(100000, '[')}},
-        {"a 10 MB body", {200, "text/html", R"({"ctrl_admob_pop_id":")" + std::string(10 << 20, 'x') + "\"}"}},
+        {"a 10 MB body",
+         {200, "text/html", R"({"ctrl_admob_pop_id":")" + std::string(10 << 20, 'x') + "\"}"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,7 +132,8 @@ TEST_F(ServerConfiguration, HostileRepliesStoreNothingAndTheStoredValuesServe) {
     }
 
     // Nothing listening at all.
-    QVSettings::shared().setConfigurationServer("http://127.0.0.1:" + std::to_string(fern_test::refusedPort()));
+    QVSettings::shared().setConfigurationServer("http://127.0.0.1:" +
+                                                std::to_string(fern_test::refusedPort()));
     QVInterface::sharedInstance().startGet();
     EXPECT_EQ(QVInterface::sharedInstance().ctrl_admob_pop_id(), "earlier");
     expectSavedDataUnchanged();

@@ -17,7 +17,8 @@ TEST(NSStringWNAddition, EncodeNetDataEscapesEverythingButUnreservedCharacters) 
 
 TEST(NSStringWNAddition, JsonTextIsCompact) {
     const nlohmann::json object{{"app_bundle_id", "org.example"}, {"n", 1}, {"list", {1, "x"}}};
-    EXPECT_EQ(NSStringWNAddition::stringFromJasonDict(object), R"({"app_bundle_id":"org.example","list":[1,"x"],"n":1})");
+    EXPECT_EQ(NSStringWNAddition::stringFromJasonDict(object),
+              R"({"app_bundle_id":"org.example","list":[1,"x"],"n":1})");
 }
 
 TEST(NSStringWNAddition, TheDigitScrambleInterleavesAndComesBack) {
@@ -33,7 +34,8 @@ TEST(NSStringWNAddition, TheDigitScrambleInterleavesAndComesBack) {
 }
 
 TEST(NSStringWNAddition, UrlsSplitIntoAddressAndPairs) {
-    EXPECT_EQ(NSStringWNAddition::parseUrlAndPar("a?x=1&y=2"), nlohmann::json::parse(R"(["a",["x","1"],["y","2"]])"));
+    EXPECT_EQ(NSStringWNAddition::parseUrlAndPar("a?x=1&y=2"),
+              nlohmann::json::parse(R"(["a",["x","1"],["y","2"]])"));
     EXPECT_EQ(NSStringWNAddition::parseUrlAndPar("plain"), nlohmann::json::parse(R"(["plain"])"));
 }
 

@@ -63,8 +63,8 @@ std::vector<Damage> truncations() {
     std::vector<Damage> damages;
     for (const Sample& sample : samples()) {
         const size_t size = sample.file.size();
-        for (size_t cut : {size_t(1), sample.headerSize / 2, sample.headerSize - 1, sample.headerSize, size / 2,
-                           size - 1}) {
+        for (size_t cut : {size_t(1), sample.headerSize / 2, sample.headerSize - 1, sample.headerSize,
+                           size / 2, size - 1}) {
             if (cut >= size) continue;
             const Outcome outcome = cut >= sample.headerSize ? sample.tailCut : Outcome::FAILS;
             damages.push_back({std::string(sample.name) + " cut to " + std::to_string(cut),
@@ -156,8 +156,8 @@ std::vector<Damage> lies() {
         {"pvr3 absurd size", with(with(pvr3File, 24, 0xFFFFFFFF, 4), 28, 0xFFFFFFFF, 4), F},
         {"pvr3 height 0", with(pvr3File, 24, 0, 4), F},
         {"pvr3 unknown format", with(pvr3File, 8, 0x1234, 8), F},
-        {"pvr3 etc larger than its data", with(with(pvr3(8, 8, kPvr3ETC1, 1, 0, Bytes(32, 1)), 24, 64, 4), 28, 64, 4),
-         F},
+        {"pvr3 etc larger than its data",
+         with(with(pvr3(8, 8, kPvr3ETC1, 1, 0, Bytes(32, 1)), 24, 64, 4), 28, 64, 4), F},
         {"pkm size 0", pkm(0, 0, Bytes(8, 1)), F},
         {"pkm larger than its data", pkm(64, 64, Bytes(32, 1)), F},
         {"dds more than 16 levels", with(ddsFile, 28, 17, 4), F},
@@ -201,7 +201,8 @@ void expectDamageHandled(const Damage& damage) {
         const auto info = infos.find(image->getRenderFormat());
         ASSERT_NE(info, infos.end());
         ASSERT_NE(image->getData(), nullptr);
-        EXPECT_GE(image->getDataLen(), ssize_t(image->getWidth()) * image->getHeight() * info->second.bpp / 8);
+        EXPECT_GE(image->getDataLen(),
+                  ssize_t(image->getWidth()) * image->getHeight() * info->second.bpp / 8);
     }
     image->release();
 }

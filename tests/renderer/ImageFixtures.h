@@ -72,7 +72,8 @@ inline Bytes encodePng(const PngSpec& spec) {
     png_write_info(png, info);
     const size_t rowBytes = spec.rows.size() / spec.height;
     std::vector<png_bytep> rows;
-    for (int y = 0; y < spec.height; ++y) rows.push_back(const_cast<png_bytep>(spec.rows.data() + y * rowBytes));
+    for (int y = 0; y < spec.height; ++y)
+        rows.push_back(const_cast<png_bytep>(spec.rows.data() + y * rowBytes));
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
@@ -81,7 +82,10 @@ inline Bytes encodePng(const PngSpec& spec) {
 
 // The 2 x 2 RGBA picture whose premultiplied form the tests know by heart.
 inline Bytes rgbaPng() {
-    return encodePng({2, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8,
+    return encodePng({2,
+                      2,
+                      PNG_COLOR_TYPE_RGB_ALPHA,
+                      8,
                       {200, 100, 50, 128, 255, 0, 0, 255, 0, 0, 0, 0, 10, 20, 30, 255}});
 }
 
@@ -116,7 +120,8 @@ inline Bytes encodeJpeg(int width, int height, int components, const Bytes& pixe
     jpeg_set_quality(&info, quality, TRUE);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<unsigned char*>(pixels.data() + size_t(info.next_scanline) * width * components);
+        JSAMPROW row =
+            const_cast<unsigned char*>(pixels.data() + size_t(info.next_scanline) * width * components);
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
@@ -158,7 +163,8 @@ inline Bytes encodeTiff(int width, int height, int channels, const Bytes& pixels
     if (FILE* file = std::fopen(path, "rb")) {
         unsigned char chunk[4096];
         size_t read;
-        while ((read = std::fread(chunk, 1, sizeof chunk, file)) > 0) out.insert(out.end(), chunk, chunk + read);
+        while ((read = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+            out.insert(out.end(), chunk, chunk + read);
         std::fclose(file);
     }
     std::remove(path);
@@ -231,7 +237,8 @@ inline Bytes dds(uint32_t width, uint32_t height, uint32_t mipmaps, const char* 
 // A Khronos texture container: each level is preceded by its 4-byte size.
 inline Bytes ktx(uint32_t width, uint32_t height, uint32_t internalFormat, const std::vector<Bytes>& levels,
                  uint32_t keyValueBytes = 0) {
-    static const unsigned char identifier[12] = {0xAB, 'K', 'T', 'X', ' ', '1', '1', 0xBB, '\r', '\n', 0x1A, '\n'};
+    static const unsigned char identifier[12] = {0xAB, 'K',  'T',  'X',  ' ',  '1',
+                                                 '1',  0xBB, '\r', '\n', 0x1A, '\n'};
     Bytes out(64 + keyValueBytes, 0);
     std::memcpy(out.data(), identifier, 12);
     putLittleEndian(out, 12, 0x04030201, 4);

@@ -22,7 +22,8 @@ struct LoadedImage {
     Image* image = new Image();
     bool ok;
 
-    explicit LoadedImage(const Bytes& bytes) : ok(image->initWithImageData(bytes.data(), ssize_t(bytes.size()))) {}
+    explicit LoadedImage(const Bytes& bytes)
+        : ok(image->initWithImageData(bytes.data(), ssize_t(bytes.size()))) {}
     ~LoadedImage() { image->release(); }
     LoadedImage(const LoadedImage&) = delete;
     LoadedImage& operator=(const LoadedImage&) = delete;
@@ -77,7 +78,11 @@ TEST(ImageTest, PngColourTypesMapToTheirRenderFormats) {
          PixelFormat::RGB888,
          false,
          {0x12, 0x56, 0x9A}},
-        {"grey and alpha", {1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {200, 100}}, PixelFormat::AI88, false, {200, 100}},
+        {"grey and alpha",
+         {1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {200, 100}},
+         PixelFormat::AI88,
+         false,
+         {200, 100}},
         // 128 x (127 + 1) >> 8 = 64, where 128 x 127 / 255 would give 63.
         {"RGBA at alpha 127",
          {1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {128, 128, 255, 127}},
@@ -188,7 +193,8 @@ TEST(ImageTest, PvrtcWithoutGpuSupportIsDecodedToRgba) {
     EXPECT_EQ(v2.pixels(), repeat({255, 0, 0, 255}, 64));
 
     // Version 3 with two levels: 8 x 8 and 4 x 4, each stored as at least 2 x 2 words.
-    LoadedImage v3(image_fixtures::pvr3(8, 8, image_fixtures::kPvr3PVRTC4RGBA, 2, 0, repeat(kRedPvrtcWord, 8)));
+    LoadedImage v3(
+        image_fixtures::pvr3(8, 8, image_fixtures::kPvr3PVRTC4RGBA, 2, 0, repeat(kRedPvrtcWord, 8)));
     ASSERT_TRUE(v3.ok);
     ASSERT_EQ(v3->getNumberOfMipmaps(), 2);
     EXPECT_EQ(v3->getDataLen(), 256);

@@ -19,7 +19,8 @@ namespace {
 // A transparent RGBA image with opaque marks at the given pixels.
 class MarkedImage {
 public:
-    MarkedImage(int width, int height) : _width(width), _height(height), _pixels(size_t(width) * height * 4, 0) {}
+    MarkedImage(int width, int height)
+        : _width(width), _height(height), _pixels(size_t(width) * height * 4, 0) {}
     ~MarkedImage() {
         if (_image) _image->release();
     }
@@ -72,7 +73,8 @@ TEST(NinePatchImageParser, ReadsTheStretchBarsOfTheTopRowAndLeftColumn) {
 TEST(NinePatchImageParser, RunsWithoutMarksOrEndingAtTheFrameEdge) {
     MarkedImage unmarked(6, 6);
     unmarked.column(0, 1, 2);
-    EXPECT_EQ(parse(unmarked.image(), Rect(0, 0, 6, 6)), Rect(0, 1, 0, 2)) << "no opaque pixel in the top row";
+    EXPECT_EQ(parse(unmarked.image(), Rect(0, 0, 6, 6)), Rect(0, 1, 0, 2))
+        << "no opaque pixel in the top row";
 
     // A run reaching the frame's right edge ends on the transparent pixel just past it.
     MarkedImage wide(8, 4);
@@ -122,8 +124,9 @@ TEST(NinePatchImageParser, NinePatchNamesEndInTheExactSuffix) {
         const char* path;
         bool ninePatch;
     } cases[] = {{"a.9.png", true}, {"ui/button.9.png", true}, {".9.png", false}, {"a.9.PNG", false},
-                 {"a.png", false},   {"a.9.png.bak", false},    {"", false}};
-    for (const Case& c : cases) EXPECT_EQ(NinePatchImageParser::isNinePatchImage(c.path), c.ninePatch) << c.path;
+                 {"a.png", false},  {"a.9.png.bak", false},    {"", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(NinePatchImageParser::isNinePatchImage(c.path), c.ninePatch) << c.path;
 }
 
 }  // namespace

@@ -43,7 +43,8 @@ TEST(PixelFormatTest, UploadTableHoldsTheThirteenUploadableFormats) {
     EXPECT_EQ(pvrtc.format, 0xFFFFFFFFu);
     EXPECT_TRUE(pvrtc.compressed);
     EXPECT_EQ(pvrtc.bpp, 4);
-    for (PixelFormat absent : {PixelFormat::ETC, PixelFormat::S3TC_DXT1, PixelFormat::ATC_RGB, PixelFormat::AUTO}) {
+    for (PixelFormat absent :
+         {PixelFormat::ETC, PixelFormat::S3TC_DXT1, PixelFormat::ATC_RGB, PixelFormat::AUTO}) {
         EXPECT_EQ(map.count(absent), 0u);
     }
 }
@@ -120,16 +121,20 @@ TEST(PixelFormatTest, PairsWithoutARuleHandTheDataBackUnchanged) {
         PixelFormat from, to;
     };
     const Case cases[] = {
-        {PixelFormat::RGBA8888, PixelFormat::RGBA8888}, {PixelFormat::RGBA8888, PixelFormat::AUTO},
-        {PixelFormat::I8, PixelFormat::A8},             {PixelFormat::RGB888, PixelFormat::A8},
-        {PixelFormat::RGBA8888, PixelFormat::BGRA8888}, {PixelFormat::RGB565, PixelFormat::RGBA8888},
+        {PixelFormat::RGBA8888, PixelFormat::RGBA8888},
+        {PixelFormat::RGBA8888, PixelFormat::AUTO},
+        {PixelFormat::I8, PixelFormat::A8},
+        {PixelFormat::RGB888, PixelFormat::A8},
+        {PixelFormat::RGBA8888, PixelFormat::BGRA8888},
+        {PixelFormat::RGB565, PixelFormat::RGBA8888},
         {PixelFormat::RGBA4444, PixelFormat::I8},
     };
     const Bytes data{1, 2, 3, 4, 5, 6, 7, 8};
     for (const Case& c : cases) {
         unsigned char* out = nullptr;
         ssize_t outLen = 0;
-        EXPECT_EQ(convertDataToFormat(data.data(), ssize_t(data.size()), c.from, c.to, &out, &outLen), c.from);
+        EXPECT_EQ(convertDataToFormat(data.data(), ssize_t(data.size()), c.from, c.to, &out, &outLen),
+                  c.from);
         EXPECT_EQ(out, data.data());
         EXPECT_EQ(outLen, ssize_t(data.size()));
     }

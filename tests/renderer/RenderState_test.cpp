@@ -169,9 +169,11 @@ TEST_F(RenderStateTest, ARenderStateBindsItsOwnTextureBeforeItsBlocks) {
     fern::Pass* pass = fern::Pass::create(technique);
     const unsigned char white[4] = {255, 255, 255, 255};
     auto* texture = new fern::Texture2D();
-    ASSERT_TRUE(texture->initWithData(white, 4, fern::Texture2D::PixelFormat::RGBA8888, 1, 1, fern::Size(1, 1)));
+    ASSERT_TRUE(
+        texture->initWithData(white, 4, fern::Texture2D::PixelFormat::RGBA8888, 1, 1, fern::Size(1, 1)));
     auto* other = new fern::Texture2D();
-    ASSERT_TRUE(other->initWithData(white, 4, fern::Texture2D::PixelFormat::RGBA8888, 1, 1, fern::Size(1, 1)));
+    ASSERT_TRUE(
+        other->initWithData(white, 4, fern::Texture2D::PixelFormat::RGBA8888, 1, 1, fern::Size(1, 1)));
     material->setTexture(other);
     pass->setTexture(texture);
     Block* passBlock = Block::create();
@@ -186,7 +188,8 @@ TEST_F(RenderStateTest, ARenderStateBindsItsOwnTextureBeforeItsBlocks) {
     pass->RenderState::bind(pass);
     EXPECT_EQ(gl.trace({"glBindTexture", "glEnable"}),
               (std::vector<std::string>{
-                  "glBindTexture(" + std::to_string(GL_TEXTURE_2D) + ", " + std::to_string(texture->getName()) + ")",
+                  "glBindTexture(" + std::to_string(GL_TEXTURE_2D) + ", " +
+                      std::to_string(texture->getName()) + ")",
                   "glEnable(" + std::to_string(GL_CULL_FACE) + ")",
               }))
         << "only the pass's own texture, the ancestors' are not bound";

@@ -59,8 +59,8 @@ GLint boundMinFilter() {
 }
 
 bool near(const Pixel& a, const Pixel& b, int tolerance) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance &&
-           std::abs(a.a - b.a) <= tolerance;
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance && std::abs(a.a - b.a) <= tolerance;
 }
 
 class Texture2DTest : public fern_test::RenderTest {
@@ -85,7 +85,8 @@ protected:
 };
 
 TEST_F(Texture2DTest, EveryUploadableFormatDrawsItsColours) {
-    const bool bgra = fern::Configuration::getInstance()->checkForGLExtension("GL_EXT_texture_format_BGRA8888");
+    const bool bgra =
+        fern::Configuration::getInstance()->checkForGLExtension("GL_EXT_texture_format_BGRA8888");
     struct Case {
         Format format;
         Bytes data;  // two texels
@@ -106,8 +107,9 @@ TEST_F(Texture2DTest, EveryUploadableFormatDrawsItsColours) {
         SCOPED_TRACE(int(c.format));
         auto texture = fern_test::makeOwned<Texture2D>();
         texture->setAliasTexParameters();
-        ASSERT_EQ(texture->initWithData(c.data.data(), ssize_t(c.data.size()), c.format, 2, 1, fern::Size(2, 1)),
-                  c.uploads);
+        ASSERT_EQ(
+            texture->initWithData(c.data.data(), ssize_t(c.data.size()), c.format, 2, 1, fern::Size(2, 1)),
+            c.uploads);
         if (!c.uploads) {
             EXPECT_EQ(texture->getName(), 0u) << "GL refused the format: nothing is left of the texture";
             continue;
@@ -125,7 +127,8 @@ TEST_F(Texture2DTest, RowsAreUnpackedWithTheLargestAlignmentThatDividesThem) {
         Format format;
         int width;
         GLint alignment;
-    } cases[] = {{Format::RGBA8888, 1, 4}, {Format::RGB888, 3, 1}, {Format::RGB565, 2, 4}, {Format::A8, 8, 8}};
+    } cases[] = {
+        {Format::RGBA8888, 1, 4}, {Format::RGB888, 3, 1}, {Format::RGB565, 2, 4}, {Format::A8, 8, 8}};
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.format));
         const Bytes data(size_t(c.width) * 4, 0x7F);
@@ -139,7 +142,8 @@ TEST_F(Texture2DTest, RowsAreUnpackedWithTheLargestAlignmentThatDividesThem) {
 }
 
 TEST_F(Texture2DTest, AnImageKeepsItsSizeWithWholeTextureCoordinates) {
-    DecodedImage png(image_fixtures::encodePng({100, 30, PNG_COLOR_TYPE_RGB_ALPHA, 8, Bytes(100 * 30 * 4, 90)}));
+    DecodedImage png(
+        image_fixtures::encodePng({100, 30, PNG_COLOR_TYPE_RGB_ALPHA, 8, Bytes(100 * 30 * 4, 90)}));
     ASSERT_TRUE(png.ok);
     auto texture = fern_test::makeOwned<Texture2D>();
     ASSERT_TRUE(texture->initWithImage(png.image));
@@ -151,10 +155,10 @@ TEST_F(Texture2DTest, AnImageKeepsItsSizeWithWholeTextureCoordinates) {
     EXPECT_EQ(texture->getContentSizeInPixels(), fern::Size(100, 30));
     EXPECT_EQ(texture->getBitsPerPixelForFormat(), 32u);
     EXPECT_FALSE(texture->hasMipmaps());
-    EXPECT_EQ(texture->getGLProgram()->getProgram(),
-              fern::GLProgramState::getOrCreateWithGLProgramName(fern::GLProgram::ShaderName::POSITION_TEXTURE)
-                  ->getGLProgram()
-                  ->getProgram());
+    EXPECT_EQ(texture->getGLProgram()->getProgram(), fern::GLProgramState::getOrCreateWithGLProgramName(
+                                                         fern::GLProgram::ShaderName::POSITION_TEXTURE)
+                                                         ->getGLProgram()
+                                                         ->getProgram());
     EXPECT_EQ(texture->getDescription(), "<Texture2D | Name = " + std::to_string(texture->getName()) +
                                              " | Dimensions = 100 x 30 | Coordinates = (1.00, 1.00)>");
 
@@ -188,8 +192,8 @@ TEST_F(Texture2DTest, AnImageOnePixelBeyondTheGPUsLimitLoadsButMakesNoTexture) {
     const int maxSize = fern::Configuration::getInstance()->getMaxTextureSize();
     ASSERT_GT(maxSize, 0);
     const int wide = maxSize + 1;
-    DecodedImage tooWide(image_fixtures::encodePng(
-        {wide, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, Bytes(size_t(wide) * 4, 255)}));
+    DecodedImage tooWide(
+        image_fixtures::encodePng({wide, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, Bytes(size_t(wide) * 4, 255)}));
     ASSERT_TRUE(tooWide.ok);
     EXPECT_EQ(tooWide.image->getWidth(), wide);
     auto texture = fern_test::makeOwned<Texture2D>();
@@ -254,9 +258,9 @@ TEST_F(Texture2DTest, ImagesAreConvertedToTheDefaultAlphaFormatAndKeepTheirPremu
     Texture2D::setDefaultAlphaPixelFormat(previous);
 
     // An explicit format wins; NONE and AUTO keep the image's own.
-    for (auto [requested, expected] : {std::pair{Format::RGB565, Format::RGB565},
-                                       std::pair{Format::NONE, Format::RGBA8888},
-                                       std::pair{Format::AUTO, Format::RGBA8888}}) {
+    for (auto [requested, expected] :
+         {std::pair{Format::RGB565, Format::RGB565}, std::pair{Format::NONE, Format::RGBA8888},
+          std::pair{Format::AUTO, Format::RGBA8888}}) {
         auto texture = fern_test::makeOwned<Texture2D>();
         ASSERT_TRUE(texture->initWithImage(png.image, requested));
         EXPECT_EQ(texture->getPixelFormat(), expected);
@@ -353,7 +357,8 @@ TEST(Texture2DFormats, TheTextureOffersThePixelFormatPieces) {
     const Bytes rgb = {255, 0, 0};
     unsigned char* out = nullptr;
     ssize_t outLen = 0;
-    EXPECT_EQ(Texture2D::convertDataToFormat(rgb.data(), 3, Format::RGB888, Format::I8, &out, &outLen), Format::I8);
+    EXPECT_EQ(Texture2D::convertDataToFormat(rgb.data(), 3, Format::RGB888, Format::I8, &out, &outLen),
+              Format::I8);
     ASSERT_EQ(outLen, 1);
     EXPECT_EQ(out[0], 76);
     std::free(out);

@@ -61,8 +61,9 @@ protected:
     void render() {
         this->clearSurface();
         BatchCommand command;
-        command.init(0, fern::GLProgramCache::getInstance()->getGLProgram(
-                            fern::GLProgram::ShaderName::POSITION_TEXTURE_COLOR),
+        command.init(0,
+                     fern::GLProgramCache::getInstance()->getGLProgram(
+                         fern::GLProgram::ShaderName::POSITION_TEXTURE_COLOR),
                      BlendFunc::BLEND_OFF, atlas, fern::Mat4(), 0);
         renderer->addCommand(&command);
         renderer->render();
@@ -105,7 +106,8 @@ TYPED_TEST(TextureAtlasTest, UploadsTheQuadsOnlyAfterTheyChanged) {
     EXPECT_FALSE(this->atlas->isDirty());
 
     auto uploads = [](const GLRecorder& recorder) {
-        return recorder.count("glBufferData", {GL_ARRAY_BUFFER}) + recorder.count("glBufferSubData", {GL_ARRAY_BUFFER});
+        return recorder.count("glBufferData", {GL_ARRAY_BUFFER}) +
+               recorder.count("glBufferSubData", {GL_ARRAY_BUFFER});
     };
     GLRecorder recorder;
     this->render();
@@ -124,8 +126,8 @@ TYPED_TEST(TextureAtlasTest, DrawsARunOfQuadsFromAnyStart) {
                                        strip(20, 30, kBlue)};
     for (int i = 0; i < 3; ++i) this->atlas->updateQuad(&quads[i], i);
     this->clearSurface();
-    fern::GLProgram* program =
-        fern::GLProgramCache::getInstance()->getGLProgram(fern::GLProgram::ShaderName::POSITION_TEXTURE_COLOR);
+    fern::GLProgram* program = fern::GLProgramCache::getInstance()->getGLProgram(
+        fern::GLProgram::ShaderName::POSITION_TEXTURE_COLOR);
     program->use();
     program->setUniformsForBuiltins(fern::Mat4());
     fern::GL::blendFunc(GL_ONE, GL_ZERO);
@@ -210,8 +212,8 @@ TYPED_TEST(TextureAtlasTest, RefusesQuadsOutsideItsRoom) {
 
 TYPED_TEST(TextureAtlasTest, ABatchCommandTakesTheAtlasTexture) {
     BatchCommand command;
-    fern::GLProgram* program =
-        fern::GLProgramCache::getInstance()->getGLProgram(fern::GLProgram::ShaderName::POSITION_TEXTURE_COLOR);
+    fern::GLProgram* program = fern::GLProgramCache::getInstance()->getGLProgram(
+        fern::GLProgram::ShaderName::POSITION_TEXTURE_COLOR);
     fern::Mat4 moved;
     moved.translate(3, 0, 0);
     command.init(2, program, BlendFunc::BLEND_PREMULTIPLIED, this->atlas, moved, 0);

@@ -205,7 +205,8 @@ TEST_F(TextureCacheTest, TheInfoListsEveryTextureAndTheTotal) {
     smallTexture->retain();
 
     const std::string info = cache->getCachedTextureInfo();
-    const std::string bigLine = "\"" + big + "\" rc=1 id=" + std::to_string(cache->getTextureForKey(big)->getName()) +
+    const std::string bigLine = "\"" + big +
+                                "\" rc=1 id=" + std::to_string(cache->getTextureForKey(big)->getName()) +
                                 " 64 x 32 @ 32 bpp => 8 KB\n";
     const std::string smallLine =
         "\"" + small + "\" rc=2 id=" + std::to_string(smallTexture->getName()) + " 3 x 1 @ 16 bpp => 0 KB\n";
@@ -321,7 +322,8 @@ TEST_F(TextureCacheTest, TheConsoleListsAndFlushesTheCache) {
         std::string bytes;
         char buffer[4096];
         ssize_t count;
-        while ((count = recv(sockets[1], buffer, sizeof buffer, MSG_DONTWAIT)) > 0) bytes.append(buffer, count);
+        while ((count = recv(sockets[1], buffer, sizeof buffer, MSG_DONTWAIT)) > 0)
+            bytes.append(buffer, count);
         return bytes;
     };
     const auto& texture = director->getConsole()->getCommands().at("texture");

@@ -93,8 +93,8 @@ TEST(S3TCTest, DXT5AlphaTablesForBothEndpointOrders) {
     EXPECT_EQ(pixelAt(out, 4, 3, 0)[3], 255);
 
     // Four colours even though c0 <= c1: code 3 is a colour, not transparent black.
-    out = decodeS3TC(image_fixtures::concat(alphaBlock(0, 255, {6, 7, 2}), colourBlock(0x0000, 0xFFFF, {3})), 4,
-                     4, S3TCDecodeFlag::DXT5);
+    out = decodeS3TC(image_fixtures::concat(alphaBlock(0, 255, {6, 7, 2}), colourBlock(0x0000, 0xFFFF, {3})),
+                     4, 4, S3TCDecodeFlag::DXT5);
     EXPECT_EQ(pixelAt(out, 4, 0, 0), (Rgba{162, 167, 162, 0}));
     EXPECT_EQ(pixelAt(out, 4, 1, 0)[3], 255);
     EXPECT_EQ(pixelAt(out, 4, 2, 0)[3], 51);
@@ -209,13 +209,15 @@ Bytes decodePVRTC(const Bytes& words, int width, int height, bool twoBit) {
 
 TEST(PVRTCTest, FourBitModulationStandardAndPunchThrough) {
     // Codes 0, 1, 2, 3 in the first row; standard steps are 0, 3/8, 5/8 and 1 of colour B.
-    Bytes out = decodePVRTC(image_fixtures::repeat(image_fixtures::pvrtcWord(0xE4E4E4E4, kRedBlue), 4), 8, 8, false);
+    Bytes out =
+        decodePVRTC(image_fixtures::repeat(image_fixtures::pvrtcWord(0xE4E4E4E4, kRedBlue), 4), 8, 8, false);
     EXPECT_EQ(pixelAt(out, 8, 0, 0), (Rgba{255, 0, 0, 255}));
     EXPECT_EQ(pixelAt(out, 8, 1, 0), (Rgba{159, 0, 95, 255}));
     EXPECT_EQ(pixelAt(out, 8, 2, 0), (Rgba{95, 0, 159, 255}));
     EXPECT_EQ(pixelAt(out, 8, 3, 0), (Rgba{0, 0, 255, 255}));
     // Mode bit set: code 1 is half, code 2 half with alpha punched through.
-    out = decodePVRTC(image_fixtures::repeat(image_fixtures::pvrtcWord(0xE4E4E4E4, kRedBlue | 1), 4), 8, 8, false);
+    out = decodePVRTC(image_fixtures::repeat(image_fixtures::pvrtcWord(0xE4E4E4E4, kRedBlue | 1), 4), 8, 8,
+                      false);
     EXPECT_EQ(pixelAt(out, 8, 1, 0), (Rgba{127, 0, 127, 255}));
     EXPECT_EQ(pixelAt(out, 8, 2, 0), (Rgba{127, 0, 127, 0}));
 }
@@ -223,7 +225,8 @@ TEST(PVRTCTest, FourBitModulationStandardAndPunchThrough) {
 TEST(PVRTCTest, WordsAreTwiddledAndColoursBlendBetweenWordCentres) {
     // 16 x 8 at 4 bpp: 4 x 2 words. Word k holds colour A with red field 4k; modulation 0 shows A alone.
     Bytes words;
-    for (uint32_t k = 0; k < 8; ++k) words = image_fixtures::concat(words, image_fixtures::pvrtcWord(0, 0x8000 | ((4 * k) << 10)));
+    for (uint32_t k = 0; k < 8; ++k)
+        words = image_fixtures::concat(words, image_fixtures::pvrtcWord(0, 0x8000 | ((4 * k) << 10)));
     const Bytes out = decodePVRTC(words, 16, 8, false);
     auto expand = [](int v) { return (v << 3) | (v >> 2); };
     for (int j = 0; j < 2; ++j) {
@@ -239,7 +242,8 @@ TEST(PVRTCTest, WordsAreTwiddledAndColoursBlendBetweenWordCentres) {
 
 TEST(PVRTCTest, TwoBitDirectAndInterpolatedModulation) {
     // Direct: one bit per pixel, 1 picks colour B.
-    Bytes out = decodePVRTC(image_fixtures::repeat(image_fixtures::pvrtcWord(0x00000002, kRedBlue), 4), 16, 8, true);
+    Bytes out =
+        decodePVRTC(image_fixtures::repeat(image_fixtures::pvrtcWord(0x00000002, kRedBlue), 4), 16, 8, true);
     EXPECT_EQ(pixelAt(out, 16, 0, 0), (Rgba{255, 0, 0, 255}));
     EXPECT_EQ(pixelAt(out, 16, 1, 0), (Rgba{0, 0, 255, 255}));
 
@@ -254,7 +258,8 @@ TEST(PVRTCTest, TwoBitDirectAndInterpolatedModulation) {
         {0x00EF00FF, {0, 0, 255, 255}},    // horizontal only: the 1s left and right
     };
     for (const Case& c : cases) {
-        out = decodePVRTC(image_fixtures::repeat(image_fixtures::pvrtcWord(c.modulation, kRedBlue | 1), 4), 16, 8, true);
+        out = decodePVRTC(image_fixtures::repeat(image_fixtures::pvrtcWord(c.modulation, kRedBlue | 1), 4),
+                          16, 8, true);
         EXPECT_EQ(pixelAt(out, 16, 1, 0), c.pixel) << std::hex << c.modulation;
         EXPECT_EQ(pixelAt(out, 16, 0, 0), (Rgba{0, 0, 255, 255}));
     }

@@ -25,7 +25,8 @@ class AnimationTest : public fern_test::RenderTest {
 protected:
     // Frames 0 .. count - 1, each one 1 x 1 texel further right in a 8 x 1 texture.
     Vector<SpriteFrame*> frames(int count) {
-        fern::Texture2D* texture = sprite_test::texture("film", 8, 1, sprite_test::solid(8, 1, {9, 9, 9, 255}));
+        fern::Texture2D* texture =
+            sprite_test::texture("film", 8, 1, sprite_test::solid(8, 1, {9, 9, 9, 255}));
         Vector<SpriteFrame*> result;
         for (int i = 0; i < count; ++i) {
             result.pushBack(SpriteFrame::createWithTexture(texture, Rect(static_cast<float>(i), 0, 1, 1)));

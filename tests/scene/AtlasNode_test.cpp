@@ -37,7 +37,8 @@ public:
 class AtlasNodeTest : public fern_test::RenderTest {};
 
 TEST_F(AtlasNodeTest, ItemsPerRowAndColumnFollowTheTextureSize) {
-    fern::Texture2D* texture = sprite_test::texture("grid", 256, 64, sprite_test::solid(256, 64, {1, 2, 3, 255}));
+    fern::Texture2D* texture =
+        sprite_test::texture("grid", 256, 64, sprite_test::solid(256, 64, {1, 2, 3, 255}));
     Row* row = Row::create(texture, 16, 32, 4);
     EXPECT_EQ(row->getItemsPerRow(), 16);
     EXPECT_EQ(row->getItemsPerColumn(), 2);

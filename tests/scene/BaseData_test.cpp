@@ -5,8 +5,8 @@
 #include "support/SceneTestKit.h"
 #include "scene/editor/BaseData.h"
 
-using ferneditor::BaseData;
 using fern_test::makeOwned;
+using ferneditor::BaseData;
 
 namespace {
 
@@ -113,7 +113,8 @@ TEST(BaseData, ColourTakesPartWhenAnyOfTheThreeUsesIt) {
     struct Case {
         bool self, from, to;
     };
-    const Case cases[] = {{false, false, false}, {true, false, false}, {false, true, false}, {false, false, true}};
+    const Case cases[] = {
+        {false, false, false}, {true, false, false}, {false, true, false}, {false, false, true}};
     for (const Case& c : cases) {
         auto from = makeOwned<BaseData>();
         auto to = makeOwned<BaseData>();

@@ -33,9 +33,9 @@ struct Peek : L {
         std::abs(actual.b - expected.b) < tolerance && std::abs(actual.a - expected.a) < tolerance) {
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << "(" << actual.r << ", " << actual.g << ", " << actual.b << ", "
-                                         << actual.a << ") is not (" << expected.r << ", " << expected.g
-                                         << ", " << expected.b << ", " << expected.a << ")";
+    return ::testing::AssertionFailure()
+           << "(" << actual.r << ", " << actual.g << ", " << actual.b << ", " << actual.a << ") is not ("
+           << expected.r << ", " << expected.g << ", " << expected.b << ", " << expected.a << ")";
 }
 
 class LayerColorTest : public fern_test::RenderTest {

@@ -48,7 +48,8 @@ public:
         note("touches ended " + std::to_string(touches.size()));
     }
     void onAcceleration(Acceleration* acceleration, Event*) override {
-        note("acceleration " + std::to_string(int(acceleration->x)) + " " + std::to_string(int(acceleration->y)));
+        note("acceleration " + std::to_string(int(acceleration->x)) + " " +
+             std::to_string(int(acceleration->y)));
     }
     void onKeyPressed(EventKeyboard::KeyCode key, Event*) override {
         note("pressed " + std::to_string(int(key)));
@@ -185,7 +186,8 @@ TEST_F(LayerTest, ListenersArePausedWithTheLayerAndGoWithIt) {
 class LayerAccelerometerTest : public LayerTest {
 protected:
     void TearDown() override {
-        host::Application::shared().setStatusBarOrientation(host::Application::InterfaceOrientation::Portrait);
+        host::Application::shared().setStatusBarOrientation(
+            host::Application::InterfaceOrientation::Portrait);
         FernAccelerometerDispatcher::destroyInstance();
         LayerTest::TearDown();
     }
@@ -201,7 +203,8 @@ TEST_F(LayerAccelerometerTest, SamplesReachTheLayerInTheInterfacesAxesWhileEnabl
     EXPECT_TRUE(motion().isAccelerometerActive());
     EXPECT_DOUBLE_EQ(motion().accelerometerUpdateInterval(), 0.02);
 
-    host::Application::shared().setStatusBarOrientation(host::Application::InterfaceOrientation::LandscapeRight);
+    host::Application::shared().setStatusBarOrientation(
+        host::Application::InterfaceOrientation::LandscapeRight);
     motion().deliver({2, 3, 0, 0});
     host::RunLoop::main().drainMainQueue();
     EXPECT_EQ(log, (Log{"layer acceleration -3 2"}));

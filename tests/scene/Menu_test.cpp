@@ -50,7 +50,8 @@ protected:
             senders.push_back(sender);
         });
     }
-    MenuItemLabel* makeItem(float x, float y, const MenuCallback& callback, Node* label = fern_test::newNode()) {
+    MenuItemLabel* makeItem(float x, float y, const MenuCallback& callback,
+                            Node* label = fern_test::newNode()) {
         label->setContentSize(Size(40, 20));
         MenuItemLabel* item = MenuItemLabel::create(label, callback);
         // The menu's origin sits at the centre of the canvas.
@@ -205,7 +206,8 @@ TEST_F(MenuTest, ACallbackMayReplaceTheSceneOrRemoveItsMenuOrItsItem) {
     auto* label = new fern_test::TrackedNode(&labelDestroyed);
     label->autorelease();
     Scene* next = Scene::create();
-    MenuItemLabel* replacing = makeItem(100, 100, [&](Ref*) { director->replaceScene(next); }, label);
+    MenuItemLabel* replacing = makeItem(
+        100, 100, [&](Ref*) { director->replaceScene(next); }, label);
     MenuItemLabel* removingItself =
         makeItem(100, 300, [](Ref* sender) { static_cast<Node*>(sender)->removeFromParent(); });
     Menu* menu = addMenu({replacing, removingItself});
@@ -264,8 +266,10 @@ TEST_F(MenuTest, DescriptionsNameClassAndTag) {
     MenuItemLabel* item = MenuItemLabel::create(nullptr, nullptr);
     for (Node* node : std::initializer_list<Node*>{layer, color, gradient, menu, item}) node->setTag(3);
     const Case cases[] = {
-        {layer, "<Layer | Tag = 3>"},         {color, "<LayerColor | Tag = 3>"},
-        {gradient, "<LayerGradient | Tag = 3>"}, {menu, "<Menu | Tag = 3>"},
+        {layer, "<Layer | Tag = 3>"},
+        {color, "<LayerColor | Tag = 3>"},
+        {gradient, "<LayerGradient | Tag = 3>"},
+        {menu, "<Menu | Tag = 3>"},
         {item, "<MenuItem | tag = 3>"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.node->getDescription(), c.expected);

@@ -68,7 +68,8 @@ Physics3DRigidBody* ground() {
 }
 
 Physics3DRigidBody* ball(float radius, float mass, const Vec3& position) {
-    return Physics3DRigidBody::create(new btSphereShape(radius), mass, translation(position.x, position.y, position.z));
+    return Physics3DRigidBody::create(new btSphereShape(radius), mass,
+                                      translation(position.x, position.y, position.z));
 }
 
 // A node under `parent` whose component ties it to `object` with `flag`; the world holds the component.
@@ -138,7 +139,8 @@ TEST_F(Physics3DTest, AContactCallsTheCallbacksOfAThenBWithOneRecord) {
     world->stepSimulate(kFrame);
     ASSERT_EQ(calls.size(), 2u) << "one contact pair, both callbacks";
     EXPECT_EQ(records[0], records[1]) << "the same record";
-    const btPersistentManifold* manifold = world->getBtWorld()->getDispatcher()->getManifoldByIndexInternal(0);
+    const btPersistentManifold* manifold =
+        world->getBtWorld()->getDispatcher()->getManifoldByIndexInternal(0);
     const std::string first = world->getPhysicsObject(manifold->getBody0()) == floor ? "floor" : "ball";
     EXPECT_EQ(calls[0], first) << "A's callback first";
     EXPECT_NE(calls[1], first);
@@ -210,7 +212,8 @@ TEST_F(Physics3DTest, ANodePushesItsTransformWithoutScaleAndWithTheOffset) {
 
     world->stepSimulate(kFrame);
     // World: scale 3 on the parent moves the node to (3, 6, 9); the scale itself is dropped.
-    const Mat4 expected = rotationTranslation(turn, Vec3(3, 6, 9)) * rotationTranslation(offsetTurn, Vec3(0, 1, 0));
+    const Mat4 expected =
+        rotationTranslation(turn, Vec3(3, 6, 9)) * rotationTranslation(offsetTurn, Vec3(0, 1, 0));
     EXPECT_TRUE(matricesNear(body->getWorldTransform(), expected, 1e-5f));
 
     // The other way the offset is taken back off, so the node lands where it was, in its parent's space.
@@ -220,7 +223,8 @@ TEST_F(Physics3DTest, ANodePushesItsTransformWithoutScaleAndWithTheOffset) {
     node->setScale(1);
     parent->setScale(1);
     component->postSimulate();
-    EXPECT_TRUE(matricesNear(node->getNodeToParentTransform(), rotationTranslation(turn, Vec3(3, 6, 9)), 1e-4f));
+    EXPECT_TRUE(
+        matricesNear(node->getNodeToParentTransform(), rotationTranslation(turn, Vec3(3, 6, 9)), 1e-4f));
 }
 
 TEST_F(Physics3DTest, WithoutSyncBitsNeitherSideIsTouched) {
@@ -295,7 +299,9 @@ protected:
             return call.rfind("glDrawArrays(1,", 0) == 0;
         });
         ASSERT_NE(lines, trace.end());
-        const auto isDepthTest = [](const std::string& call) { return call.find("(2929)") != std::string::npos; };
+        const auto isDepthTest = [](const std::string& call) {
+            return call.find("(2929)") != std::string::npos;
+        };
         const auto before = std::find_if(std::make_reverse_iterator(lines), trace.rend(), isDepthTest);
         const auto after = std::find_if(lines, trace.end(), isDepthTest);
         ASSERT_NE(before, trace.rend());

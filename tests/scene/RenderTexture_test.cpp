@@ -174,7 +174,8 @@ TEST_F(RenderTextureTest, SizesFollowTheContentScaleFactor) {
 }
 
 TEST_F(RenderTextureTest, DepthStencilBufferIsAttachedWhenAskedFor) {
-    RenderTexture* texture = RenderTexture::create(16, 16, Texture2D::PixelFormat::RGBA8888, GL_DEPTH24_STENCIL8_OES);
+    RenderTexture* texture =
+        RenderTexture::create(16, 16, Texture2D::PixelFormat::RGBA8888, GL_DEPTH24_STENCIL8_OES);
     ASSERT_NE(texture, nullptr);
     EXPECT_NE(texture->getDepthRenderBuffer(), 0u);
     const GLint previous = boundFramebuffer();
@@ -198,7 +199,8 @@ TEST_F(RenderTextureTest, PlainBeginClearsNothingAndClearStencilActsAtOnce) {
     texture->end();
     renderQueued();
     EXPECT_EQ(recorder.count("glClear"), 0) << "without the copy workaround begin clears nothing";
-    EXPECT_EQ(recorder.count("glBindFramebuffer", {GL_FRAMEBUFFER, static_cast<double>(texture->getFBO())}), 1);
+    EXPECT_EQ(recorder.count("glBindFramebuffer", {GL_FRAMEBUFFER, static_cast<double>(texture->getFBO())}),
+              1);
 
     recorder.clear();
     texture->beginWithClear(1, 0, 0, 1);

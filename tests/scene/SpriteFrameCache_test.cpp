@@ -22,7 +22,8 @@ using fern::Vec2;
 namespace {
 
 std::string plist(const std::string& body) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n" + body + "</dict>\n</plist>\n";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n" + body +
+           "</dict>\n</plist>\n";
 }
 
 std::string key(const std::string& name, const std::string& value) {
@@ -47,12 +48,13 @@ protected:
 
     // A blank texture of `width` x `height` pixels.
     fern::Texture2D* blank(int width = 64, int height = 64) {
-        return sprite_test::texture("blank" + std::to_string(width) + "x" + std::to_string(height), width, height,
-                                    sprite_test::solid(width, height, {0, 0, 0, 0}));
+        return sprite_test::texture("blank" + std::to_string(width) + "x" + std::to_string(height), width,
+                                    height, sprite_test::solid(width, height, {0, 0, 0, 0}));
     }
 
     void addSheet(const std::string& text, fern::Texture2D* texture) {
-        fern::ValueMap map = fern::FileUtils::getInstance()->getValueMapFromData(text.data(), int(text.size()));
+        fern::ValueMap map =
+            fern::FileUtils::getInstance()->getValueMapFromData(text.data(), int(text.size()));
         cache()->addSpriteFramesWithDictionary(map, texture);
     }
 };
@@ -67,11 +69,14 @@ TEST_F(SpriteFrameCacheTest, EveryFormatDescribesTheSameFrame) {
     };
     const std::vector<Case> cases = {
         {0,
-         key("x", "<real>8</real>") + key("y", "<integer>0</integer>") + key("width", "<integer>4</integer>") +
-             key("height", "<integer>6</integer>") + key("offsetX", "<real>-1</real>") + key("offsetY", "<real>0</real>") +
+         key("x", "<real>8</real>") + key("y", "<integer>0</integer>") +
+             key("width", "<integer>4</integer>") + key("height", "<integer>6</integer>") +
+             key("offsetX", "<real>-1</real>") + key("offsetY", "<real>0</real>") +
              key("originalWidth", "<integer>-8</integer>") + key("originalHeight", "<integer>8</integer>"),
          false},
-        {1, key("frame", str("{{8,0},{4,6}}")) + key("offset", str("{-1,0}")) + key("sourceSize", str("{8,8}")), false},
+        {1,
+         key("frame", str("{{8,0},{4,6}}")) + key("offset", str("{-1,0}")) + key("sourceSize", str("{8,8}")),
+         false},
         {2,
          key("frame", str("{{8,0},{4,6}}")) + key("offset", str("{-1,0}")) + key("rotated", "<true/>") +
              key("sourceSize", str("{8,8}")),
@@ -117,8 +122,10 @@ TEST_F(SpriteFrameCacheTest, TrimmedAndRotatedFramesDrawTheOriginalPicture) {
     fern::Texture2D* texture = sprite_test::texture("sheet", 24, 8, pixels);
 
     const std::string frames =
-        key("plain", dict(key("frame", str("{{0,0},{8,8}}")) + key("offset", str("{0,0}")) + key("sourceSize", str("{8,8}")))) +
-        key("trimmed", dict(key("frame", str("{{8,0},{4,6}}")) + key("offset", str("{-1,0}")) + key("sourceSize", str("{8,8}")))) +
+        key("plain", dict(key("frame", str("{{0,0},{8,8}}")) + key("offset", str("{0,0}")) +
+                          key("sourceSize", str("{8,8}")))) +
+        key("trimmed", dict(key("frame", str("{{8,0},{4,6}}")) + key("offset", str("{-1,0}")) +
+                            key("sourceSize", str("{8,8}")))) +
         key("turned", dict(key("frame", str("{{12,0},{4,6}}")) + key("rotated", "<true/>") +
                            key("offset", str("{-1,0}")) + key("sourceSize", str("{8,8}"))));
     addSheet(plist(key("frames", dict(frames)) + metadata(2)), texture);
@@ -134,7 +141,8 @@ TEST_F(SpriteFrameCacheTest, TrimmedAndRotatedFramesDrawTheOriginalPicture) {
     }
     sprite_test::showFrame({sprites[0], sprites[1], sprites[2]});
 
-    EXPECT_EQ(readPixel(10 + 4 * 1 + 2, 10 + 4 * 6 + 2), (Pixel{255, 0, 0, 255})) << "the core's top-left texel";
+    EXPECT_EQ(readPixel(10 + 4 * 1 + 2, 10 + 4 * 6 + 2), (Pixel{255, 0, 0, 255}))
+        << "the core's top-left texel";
     for (int y = 0; y < 32; y += 2) {
         for (int x = 0; x < 32; x += 2) {
             const Pixel original = readPixel(10 + x, 10 + y);
@@ -165,10 +173,12 @@ TEST_F(SpriteFrameCacheTest, AliasesFindTheFrameAndCachedNamesStay) {
 
 TEST_F(SpriteFrameCacheTest, PixelsBecomePointsAtTheContentScaleFactor) {
     fern::Director::getInstance()->setContentScaleFactor(2);
-    addSheet(plist(key("frames", dict(key("wide", dict(key("frame", str("{{0,0},{100,60}}")) +
-                                                        key("offset", str("{4,2}")) + key("sourceSize", str("{100,60}")))))) +
-                   metadata(1)),
-             blank(128, 64));
+    addSheet(
+        plist(key("frames",
+                  dict(key("wide", dict(key("frame", str("{{0,0},{100,60}}")) + key("offset", str("{4,2}")) +
+                                        key("sourceSize", str("{100,60}")))))) +
+              metadata(1)),
+        blank(128, 64));
     SpriteFrame* frame = cache()->getSpriteFrameByName("wide");
     fern::Director::getInstance()->setContentScaleFactor(1);
     ASSERT_NE(frame, nullptr);
@@ -179,7 +189,11 @@ TEST_F(SpriteFrameCacheTest, PixelsBecomePointsAtTheContentScaleFactor) {
 
 TEST_F(SpriteFrameCacheTest, IntegerListsSplitAtEverySpace) {
     const std::vector<std::pair<std::string, std::vector<int>>> cases = {
-        {"1 2  3", {1, 2, 0, 3}}, {"", {0}}, {" 7", {0, 7}}, {"7 ", {7, 0}}, {"-4 99999999999", {-4, 2147483647}}};
+        {"1 2  3", {1, 2, 0, 3}},
+        {"", {0}},
+        {" 7", {0, 7}},
+        {"7 ", {7, 0}},
+        {"-4 99999999999", {-4, 2147483647}}};
     for (const auto& c : cases) {
         std::vector<int> result;
         cache()->parseIntegerList(c.first, result);
@@ -192,7 +206,8 @@ TEST_F(SpriteFrameCacheTest, PolygonFramesCarryTheirMeshToSprites) {
                               key("spriteOffset", str("{0,0}")) + key("spriteSourceSize", str("{10,20}")) +
                               key("aliases", "<array/>") + key("vertices", str("0 0 10 0 10 20")) +
                               key("verticesUV", str("0 0 10 0 10 20")) + key("triangles", str("0 1 2"));
-    addSheet(plist(key("frames", dict(key("shard", dict(frame)))) + metadata(3, key("size", str("{64,64}")))), blank());
+    addSheet(plist(key("frames", dict(key("shard", dict(frame)))) + metadata(3, key("size", str("{64,64}")))),
+             blank());
     SpriteFrame* shard = cache()->getSpriteFrameByName("shard");
     ASSERT_NE(shard, nullptr);
     ASSERT_TRUE(shard->hasPolygonInfo());
@@ -217,7 +232,8 @@ TEST_F(SpriteFrameCacheTest, FramesReachingOutsideTheirTextureAreKeptAndLogged) 
     sprite_test::Rgba pixels;
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 16; ++x) {
-            const sprite_test::Rgba texel = x == 15 ? sprite_test::Rgba{0, 255, 0, 255} : sprite_test::Rgba{0, 0, 0, 255};
+            const sprite_test::Rgba texel =
+                x == 15 ? sprite_test::Rgba{0, 255, 0, 255} : sprite_test::Rgba{0, 0, 0, 255};
             pixels.insert(pixels.end(), texel.begin(), texel.end());
         }
     }
@@ -256,7 +272,8 @@ TEST_F(SpriteFrameCacheTest, FramesReachingOutsideTheirTextureAreKeptAndLogged) 
 }
 
 TEST_F(SpriteFrameCacheTest, DamagedSheetsAreRefusedWhole) {
-    const std::string good = key("good", dict(key("frame", str("{{0,0},{4,4}}")) + key("sourceSize", str("{4,4}"))));
+    const std::string good =
+        key("good", dict(key("frame", str("{{0,0},{4,4}}")) + key("sourceSize", str("{4,4}"))));
     auto polygon = [](const std::string& vertices, const std::string& uvs, const std::string& triangles) {
         return key("shard", dict(key("spriteSize", str("{4,4}")) + key("textureRect", str("{{0,0},{4,4}}")) +
                                  key("spriteSourceSize", str("{4,4}")) + key("vertices", str(vertices)) +
@@ -267,10 +284,14 @@ TEST_F(SpriteFrameCacheTest, DamagedSheetsAreRefusedWhole) {
         std::string log;
     };
     const std::vector<Case> cases = {
-        {plist(key("frames", dict(polygon("0 0 4 0 4 4", "0 0 4 0", "0 1 2"))) + metadata(3)), "polygon mesh"},
-        {plist(key("frames", dict(polygon("0 0 4 0 4 4", "0 0 4 0 4 4", "0 1 3"))) + metadata(3)), "polygon mesh"},
-        {plist(key("frames", dict(polygon("0 0 4 0 4", "0 0 4 0 4 4", "0 1 1"))) + metadata(3)), "polygon mesh"},
-        {plist(key("frames", dict(polygon("0 0 4 0 4 4", "0 0 4 0 4 4", "0 -1 2"))) + metadata(3)), "polygon mesh"},
+        {plist(key("frames", dict(polygon("0 0 4 0 4 4", "0 0 4 0", "0 1 2"))) + metadata(3)),
+         "polygon mesh"},
+        {plist(key("frames", dict(polygon("0 0 4 0 4 4", "0 0 4 0 4 4", "0 1 3"))) + metadata(3)),
+         "polygon mesh"},
+        {plist(key("frames", dict(polygon("0 0 4 0 4", "0 0 4 0 4 4", "0 1 1"))) + metadata(3)),
+         "polygon mesh"},
+        {plist(key("frames", dict(polygon("0 0 4 0 4 4", "0 0 4 0 4 4", "0 -1 2"))) + metadata(3)),
+         "polygon mesh"},
         {plist(key("frames", dict(good + key("odd", str("text")))) + metadata(2)), "not a dictionary"},
         {plist(key("frames", dict(good)) + metadata(7)), "format 7"},
         {plist(key("frames", str("none"))), "without frames"},
@@ -289,8 +310,8 @@ TEST_F(SpriteFrameCacheTest, DamagedSheetsAreRefusedWhole) {
 class SpriteSheetFileTest : public SpriteFrameCacheTest {
 protected:
     void writePng(const std::string& relative, int width, int height) {
-        const auto png = image_fixtures::encodePng(
-            {width, height, PNG_COLOR_TYPE_RGB_ALPHA, 8, image_fixtures::Bytes(size_t(width * height * 4), 255)});
+        const auto png = image_fixtures::encodePng({width, height, PNG_COLOR_TYPE_RGB_ALPHA, 8,
+                                                    image_fixtures::Bytes(size_t(width * height * 4), 255)});
         folder.write(relative, std::string(png.begin(), png.end()));
     }
 
@@ -303,7 +324,7 @@ TEST_F(SpriteSheetFileTest, ASheetIsReadOnceWithTheTextureItNames) {
     writePng("plain.png", 4, 4);
     const std::string plainSheet = folder.write(
         "plain.plist", plist(key("frames", dict(key("p", dict(key("width", "<integer>2</integer>") +
-                                                           key("height", "<integer>2</integer>")))))));
+                                                              key("height", "<integer>2</integer>")))))));
     cache()->addSpriteFramesWithFile(plainSheet);
     ASSERT_NE(cache()->getSpriteFrameByName("p"), nullptr);
     EXPECT_EQ(cache()->getSpriteFrameByName("p")->getRectInPixels(), Rect(0, 0, 2, 2));
@@ -311,22 +332,26 @@ TEST_F(SpriteSheetFileTest, ASheetIsReadOnceWithTheTextureItNames) {
 
     // The metadata's texture name is relative to the sheet.
     writePng("sub/pictures.png", 4, 4);
-    const std::string named = folder.write(
-        "sub/named.plist",
-        plist(key("frames", dict(key("n", frame))) + metadata(2, key("textureFileName", str("pictures.png")))));
+    const std::string named =
+        folder.write("sub/named.plist", plist(key("frames", dict(key("n", frame))) +
+                                              metadata(2, key("textureFileName", str("pictures.png")))));
     cache()->addSpriteFramesWithFile(named);
     ASSERT_NE(cache()->getSpriteFrameByName("n"), nullptr);
-    EXPECT_NE(fern::Director::getInstance()->getTextureCache()->getTextureFilePath(
-                  cache()->getSpriteFrameByName("n")->getTexture()).find("sub/pictures.png"),
+    EXPECT_NE(fern::Director::getInstance()
+                  ->getTextureCache()
+                  ->getTextureFilePath(cache()->getSpriteFrameByName("n")->getTexture())
+                  .find("sub/pictures.png"),
               std::string::npos);
 
     // Read once: a changed file is not read again.
-    folder.write("sub/named.plist", plist(key("frames", dict(key("m", frame))) + metadata(2, key("textureFileName", str("pictures.png")))));
+    folder.write("sub/named.plist", plist(key("frames", dict(key("m", frame))) +
+                                          metadata(2, key("textureFileName", str("pictures.png")))));
     cache()->addSpriteFramesWithFile(named);
     EXPECT_EQ(cache()->getSpriteFrameByName("m"), nullptr);
 
     // A sheet whose texture is missing is tried again later.
-    const std::string lonely = folder.write("lonely.plist", plist(key("frames", dict(key("l", frame))) + metadata(2)));
+    const std::string lonely =
+        folder.write("lonely.plist", plist(key("frames", dict(key("l", frame))) + metadata(2)));
     cache()->addSpriteFramesWithFile(lonely);
     EXPECT_FALSE(cache()->isSpriteFramesWithFileLoaded(lonely));
     writePng("lonely.png", 4, 4);

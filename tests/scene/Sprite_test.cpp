@@ -16,10 +16,10 @@ using fern::Vec3;
 
 namespace {
 
-#define EXPECT_TEX(coords, uu, vv)            \
-    do {                                      \
-        EXPECT_FLOAT_EQ((coords).u, (uu));    \
-        EXPECT_FLOAT_EQ((coords).v, (vv));    \
+#define EXPECT_TEX(coords, uu, vv)         \
+    do {                                   \
+        EXPECT_FLOAT_EQ((coords).u, (uu)); \
+        EXPECT_FLOAT_EQ((coords).v, (vv)); \
     } while (0)
 
 const Pixel kRed{255, 0, 0, 255};
@@ -110,8 +110,8 @@ TEST_F(SpriteTest, OpacityScalesTheCornerColoursWhenItModifiesRGB) {
     sprite->setOpacityModifyRGB(true);
     sprite->setColor(Color3B(200, 100, 50));
     sprite->setOpacity(128);
-    for (const fern::V3F_C4B_T2F* corner : {&sprite->getQuad().tl, &sprite->getQuad().bl, &sprite->getQuad().tr,
-                                            &sprite->getQuad().br}) {
+    for (const fern::V3F_C4B_T2F* corner :
+         {&sprite->getQuad().tl, &sprite->getQuad().bl, &sprite->getQuad().tr, &sprite->getQuad().br}) {
         EXPECT_EQ(corner->colors, fern::Color4B(100, 50, 25, 128));
     }
     sprite->setOpacityModifyRGB(false);
@@ -168,8 +168,10 @@ TEST_F(SpriteTest, AnEmptySpriteHasTheWhiteTextureAndBlendsStraight) {
 }
 
 TEST_F(SpriteTest, ATrimmedFrameSitsAtItsOffsetInsideTheUntrimmedSize) {
-    fern::Texture2D* texture = sprite_test::texture("big", 64, 64, sprite_test::solid(64, 64, {255, 255, 255, 255}));
-    SpriteFrame* frame = SpriteFrame::createWithTexture(texture, Rect(0, 0, 20, 30), false, Vec2(3, -2), Size(40, 40));
+    fern::Texture2D* texture =
+        sprite_test::texture("big", 64, 64, sprite_test::solid(64, 64, {255, 255, 255, 255}));
+    SpriteFrame* frame =
+        SpriteFrame::createWithTexture(texture, Rect(0, 0, 20, 30), false, Vec2(3, -2), Size(40, 40));
     Sprite* sprite = Sprite::createWithSpriteFrame(frame);
     EXPECT_EQ(sprite->getContentSize(), Size(40, 40));
     EXPECT_EQ(sprite->getQuad().bl.vertices, Vec3(13, 3, 0));
@@ -186,8 +188,10 @@ TEST_F(SpriteTest, ATrimmedFrameSitsAtItsOffsetInsideTheUntrimmedSize) {
 }
 
 TEST_F(SpriteTest, ARotatedFrameExchangesTheAxesInTheTexture) {
-    fern::Texture2D* texture = sprite_test::texture("big", 64, 64, sprite_test::solid(64, 64, {255, 255, 255, 255}));
-    SpriteFrame* frame = SpriteFrame::createWithTexture(texture, Rect(4, 8, 20, 30), true, Vec2(), Size(20, 30));
+    fern::Texture2D* texture =
+        sprite_test::texture("big", 64, 64, sprite_test::solid(64, 64, {255, 255, 255, 255}));
+    SpriteFrame* frame =
+        SpriteFrame::createWithTexture(texture, Rect(4, 8, 20, 30), true, Vec2(), Size(20, 30));
     Sprite* sprite = Sprite::createWithSpriteFrame(frame);
     const fern::V3F_C4B_T2F_Quad& quad = sprite->getQuad();
     EXPECT_TEX(quad.bl.texCoords, 4.0f / 64, 8.0f / 64);
@@ -199,7 +203,8 @@ TEST_F(SpriteTest, ARotatedFrameExchangesTheAxesInTheTexture) {
 
 TEST_F(SpriteTest, ASpriteOfATextureDescribesItselfWithANewFrameEachTime) {
     fern::Director::getInstance()->setContentScaleFactor(2);
-    fern::Texture2D* texture = sprite_test::texture("big", 64, 64, sprite_test::solid(64, 64, {255, 255, 255, 255}));
+    fern::Texture2D* texture =
+        sprite_test::texture("big", 64, 64, sprite_test::solid(64, 64, {255, 255, 255, 255}));
     Sprite* sprite = Sprite::createWithTexture(texture, Rect(1, 2, 10, 12));
     SpriteFrame* first = sprite->getSpriteFrame();
     SpriteFrame* second = sprite->getSpriteFrame();

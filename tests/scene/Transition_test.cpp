@@ -35,7 +35,8 @@ constexpr float kFrame = 1.0f / 64;
 // counts the touches that reach it.
 class LoggingScene : public Scene {
 public:
-    static LoggingScene* create(std::vector<std::string>* log, const std::string& name, const Color4B& color) {
+    static LoggingScene* create(std::vector<std::string>* log, const std::string& name,
+                                const Color4B& color) {
         auto* scene = new LoggingScene(log, name);
         scene->init();
         scene->addChild(LayerColor::create(color));
@@ -155,7 +156,8 @@ TEST_F(TransitionTest, CrossFadeBlendsBothScenesThenLeavesTheNewOneRunningWithIn
 
     step();  // the transition enters; its fade takes its first step at the next frame
     EXPECT_EQ(director->getRunningScene(), fade);
-    EXPECT_EQ(sceneA->getReferenceCount(), 2u) << "the director let go of A: only the test and the fade hold it";
+    EXPECT_EQ(sceneA->getReferenceCount(), 2u)
+        << "the director let go of A: only the test and the fade hold it";
     EXPECT_EQ(log, (std::vector<std::string>{"A.onExitTransitionDidStart", "B.onEnter"}));
     EXPECT_FALSE(dispatcherDelivers()) << "events are off while the transition runs";
     EXPECT_NE(fade->getChildByTag(TransitionCrossFade::kSceneFade), nullptr);
@@ -171,7 +173,8 @@ TEST_F(TransitionTest, CrossFadeBlendsBothScenesThenLeavesTheNewOneRunningWithIn
     EXPECT_EQ(sceneA->touches + sceneB->touches, 0) << "touches during the fade go nowhere";
 
     step(16);
-    EXPECT_EQ(director->getRunningScene(), fade) << "the fade has just ended; the swap waits for the next step";
+    EXPECT_EQ(director->getRunningScene(), fade)
+        << "the fade has just ended; the swap waits for the next step";
     step();
     ASSERT_EQ(director->getRunningScene(), sceneB);
     EXPECT_EQ(log, kCrossFadeCalls);

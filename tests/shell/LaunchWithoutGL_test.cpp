@@ -27,7 +27,8 @@ int runGame(const std::vector<std::string>& extraEnvironment, const std::string&
         ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
         ::setenv("ALSOFT_DRIVERS", "null", 1);
         ::setenv("FERN_DATA_DIR", dataFolder.c_str(), 1);
-        for (const std::string& assignment : extraEnvironment) ::putenv(const_cast<char*>(assignment.c_str()));
+        for (const std::string& assignment : extraEnvironment)
+            ::putenv(const_cast<char*>(assignment.c_str()));
         char program[] = FERN_GAME_EXECUTABLE;
         char frames[] = "--frames";
         char count[] = "2";

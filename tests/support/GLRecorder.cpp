@@ -147,8 +147,8 @@ FERN_RECORD_GL(void, glTexSubImage2D,
                 GLenum format, GLenum type, const void* pixels),
                (target, level, xoffset, yoffset, width, height, format, type, pixels))
 FERN_RECORD_GL(void, glCompressedTexImage2D,
-               (GLenum target, GLint level, GLenum internalformat, GLsizei width, GLsizei height, GLint border,
-                GLsizei imageSize, const void* data),
+               (GLenum target, GLint level, GLenum internalformat, GLsizei width, GLsizei height,
+                GLint border, GLsizei imageSize, const void* data),
                (target, level, internalformat, width, height, border, imageSize, data))
 FERN_RECORD_GL(void, glGenBuffers, (GLsizei n, GLuint* buffers), (n, buffers))
 FERN_RECORD_GL(void, glDeleteBuffers, (GLsizei n, const GLuint* buffers), (n, buffers))

@@ -33,20 +33,21 @@ TestCertificate::TestCertificate() {
     certificate = X509_new();
     if (!key || !certificate) throw std::runtime_error("cannot make a test certificate");
     X509_set_version(certificate, 2);
-    ASN1_INTEGER_set(X509_get_serialNumber(certificate), static_cast<long>(std::chrono::steady_clock::now()
-                                                                                .time_since_epoch()
-                                                                                .count() & 0x7fffffff));
+    ASN1_INTEGER_set(
+        X509_get_serialNumber(certificate),
+        static_cast<long>(std::chrono::steady_clock::now().time_since_epoch().count() & 0x7fffffff));
     X509_gmtime_adj(X509_getm_notBefore(certificate), -3600);
     X509_gmtime_adj(X509_getm_notAfter(certificate), 24 * 3600);
     X509_set_pubkey(certificate, key);
     X509_NAME* name = X509_get_subject_name(certificate);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1,
-                               -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"),
+                               -1, -1, 0);
     X509_set_issuer_name(certificate, name);
     addExtension(certificate, NID_basic_constraints, "critical,CA:TRUE");
     addExtension(certificate, NID_key_usage, "critical,digitalSignature,keyCertSign");
     addExtension(certificate, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
-    if (X509_sign(certificate, key, EVP_sha256()) == 0) throw std::runtime_error("cannot sign the test certificate");
+    if (X509_sign(certificate, key, EVP_sha256()) == 0)
+        throw std::runtime_error("cannot sign the test certificate");
 }
 
 TestCertificate::~TestCertificate() {
@@ -130,14 +131,15 @@ void LocalHttpServer::stall(double seconds) {
 }
 
 void LocalHttpServer::drip(httplib::Response& response, const char* contentType, double interval) {
-    response.set_chunked_content_provider(contentType, [this, interval](size_t offset, httplib::DataSink& sink) {
-        if (offset > 0) stall(interval);
-        {
-            std::lock_guard<std::mutex> lock(_mutex);
-            if (_stopping) return false;
-        }
-        return sink.is_writable() && sink.write(" ", 1);
-    });
+    response.set_chunked_content_provider(contentType,
+                                          [this, interval](size_t offset, httplib::DataSink& sink) {
+                                              if (offset > 0) stall(interval);
+                                              {
+                                                  std::lock_guard<std::mutex> lock(_mutex);
+                                                  if (_stopping) return false;
+                                              }
+                                              return sink.is_writable() && sink.write(" ", 1);
+                                          });
 }
 
 std::vector<LocalHttpServer::Recorded> LocalHttpServer::requests() const {
@@ -147,7 +149,8 @@ std::vector<LocalHttpServer::Recorded> LocalHttpServer::requests() const {
 
 bool LocalHttpServer::waitForRequests(size_t count, double seconds) const {
     std::unique_lock<std::mutex> lock(_mutex);
-    return _changed.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return _requests.size() >= count; });
+    return _changed.wait_for(lock, std::chrono::duration<double>(seconds),
+                             [&] { return _requests.size() >= count; });
 }
 
 int refusedPort() {

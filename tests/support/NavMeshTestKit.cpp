@@ -67,8 +67,8 @@ Owned<rcCompactHeightfield> buildCompactPlane(rcContext* ctx, const rcConfig& co
     const int tris[] = {0, 3, 2, 0, 2, 1};
     unsigned char areas[2] = {};
     Owned<rcHeightfield> solid(rcAllocHeightfield());
-    if (!solid || !rcCreateHeightfield(ctx, *solid, config.width, config.height, config.bmin, config.bmax, config.cs,
-                                       config.ch)) {
+    if (!solid || !rcCreateHeightfield(ctx, *solid, config.width, config.height, config.bmin, config.bmax,
+                                       config.cs, config.ch)) {
         return nullptr;
     }
     rcMarkWalkableTriangles(ctx, config.walkableSlopeAngle, verts, 4, tris, 2, areas);
@@ -104,7 +104,8 @@ struct PlainCompressor : dtTileCacheCompressor {
 
 // Every walkable polygon gets the walk flag.
 struct WalkFlagProcess : dtTileCacheMeshProcess {
-    void process(dtNavMeshCreateParams* params, unsigned char* polyAreas, unsigned short* polyFlags) override {
+    void process(dtNavMeshCreateParams* params, unsigned char* polyAreas,
+                 unsigned short* polyFlags) override {
         for (int i = 0; i < params->polyCount; ++i) {
             if (polyAreas[i] == DT_TILECACHE_WALKABLE_AREA) polyFlags[i] = kWalkFlag;
         }
@@ -179,7 +180,8 @@ TiledPlane buildTiledPlaneNavMesh(float size) {
     const int tileSize = config.width - 2 * borderSize;
     Owned<rcCompactHeightfield> chf = buildCompactPlane(&ctx, config, size);
     Owned<rcHeightfieldLayerSet> layers(rcAllocHeightfieldLayerSet());
-    if (!chf || !layers || !rcBuildHeightfieldLayers(&ctx, *chf, borderSize, config.walkableHeight, *layers)) {
+    if (!chf || !layers ||
+        !rcBuildHeightfieldLayers(&ctx, *chf, borderSize, config.walkableHeight, *layers)) {
         return {};
     }
 
@@ -208,9 +210,10 @@ TiledPlane buildTiledPlaneNavMesh(float size) {
     TiledPlane plane;
     plane.tileCache = dtAllocTileCache();
     plane.navMesh = dtAllocNavMesh();
-    bool built = plane.tileCache && plane.navMesh &&
-                 dtStatusSucceed(plane.tileCache->init(&cacheParams, &allocator, &compressor, &meshProcess)) &&
-                 dtStatusSucceed(plane.navMesh->init(&meshParams));
+    bool built =
+        plane.tileCache && plane.navMesh &&
+        dtStatusSucceed(plane.tileCache->init(&cacheParams, &allocator, &compressor, &meshProcess)) &&
+        dtStatusSucceed(plane.navMesh->init(&meshParams));
     for (int i = 0; built && i < layers->nlayers; ++i) {
         const rcHeightfieldLayer& layer = layers->layers[i];
         dtTileCacheLayerHeader header = {};
@@ -229,9 +232,10 @@ TiledPlane buildTiledPlaneNavMesh(float size) {
         header.hmax = static_cast<unsigned short>(layer.hmax);
         unsigned char* data = nullptr;
         int dataSize = 0;
-        built = dtStatusSucceed(
-                    dtBuildTileCacheLayer(&compressor, &header, layer.heights, layer.areas, layer.cons, &data, &dataSize)) &&
-                dtStatusSucceed(plane.tileCache->addTile(data, dataSize, DT_COMPRESSEDTILE_FREE_DATA, nullptr));
+        built =
+            dtStatusSucceed(dtBuildTileCacheLayer(&compressor, &header, layer.heights, layer.areas,
+                                                  layer.cons, &data, &dataSize)) &&
+            dtStatusSucceed(plane.tileCache->addTile(data, dataSize, DT_COMPRESSEDTILE_FREE_DATA, nullptr));
         if (!built) dtFree(data);
     }
     if (built) built = dtStatusSucceed(plane.tileCache->buildNavMeshTilesAt(0, 0, plane.navMesh));

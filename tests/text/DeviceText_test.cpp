@@ -45,7 +45,8 @@ struct Bitmap {
     }
 };
 
-FontDefinition definition(const std::string& font = "Helvetica", int size = 20, Size dimensions = Size::ZERO) {
+FontDefinition definition(const std::string& font = "Helvetica", int size = 20,
+                          Size dimensions = Size::ZERO) {
     FontDefinition d;
     d._fontName = font;
     d._fontSize = size;
@@ -53,7 +54,8 @@ FontDefinition definition(const std::string& font = "Helvetica", int size = 20, 
     return d;
 }
 
-Bitmap render(const char* text, const FontDefinition& d, Device::TextAlign align = Device::TextAlign::TOP_LEFT) {
+Bitmap render(const char* text, const FontDefinition& d,
+              Device::TextAlign align = Device::TextAlign::TOP_LEFT) {
     Bitmap b;
     b.data = Device::getTextureDataForText(text, d, align, b.width, b.height, b.premultiplied);
     return b;
@@ -124,7 +126,8 @@ TEST(DeviceText, TheBoxPlacesTheTextByTheAlignmentCode) {
 TEST(DeviceText, WordsWrapAtTheBoxWidth) {
     Bitmap one = render("alpha beta gamma", definition());
     int widest = 0;
-    for (const char* word : {"alpha", "beta", "gamma"}) widest = std::max(widest, render(word, definition()).width);
+    for (const char* word : {"alpha", "beta", "gamma"})
+        widest = std::max(widest, render(word, definition()).width);
     ASSERT_GT(render("alpha beta", definition()).width, widest + 1);
     Bitmap wrapped = render("alpha beta gamma", definition("Helvetica", 20, Size(widest + 1, 0)));
     ASSERT_FALSE(wrapped.data.isNull());
@@ -195,8 +198,8 @@ TEST(DeviceText, NothingToDrawLeavesTheOutputsAlone) {
     Bitmap b;
     b.width = 7;
     b.height = 8;
-    b.data = Device::getTextureDataForText(nullptr, definition(), Device::TextAlign::CENTER, b.width, b.height,
-                                           b.premultiplied);
+    b.data = Device::getTextureDataForText(nullptr, definition(), Device::TextAlign::CENTER, b.width,
+                                           b.height, b.premultiplied);
     EXPECT_TRUE(b.data.isNull());
     EXPECT_EQ(b.width, 7);
     EXPECT_EQ(b.height, 8);

@@ -210,7 +210,9 @@ TEST_F(FontAtlasTest, Gb2312CodesAreFoundLetterByLetter) {
 TEST_F(FontAtlasTest, BitmapFontAtlasesHoldEveryDescribedLetter) {
     text_fixtures::writeSolidPng(folder, "font.png", 128, 64);
     fern_test::BMFontDescription description;
-    description.chars = {{65, 0, 0, 10, 20, 1, 2, 11}, {66, 10, 0, 12, 20, 0, 1, 13}, {65, 30, 0, 9, 20, 1, 2, 10},
+    description.chars = {{65, 0, 0, 10, 20, 1, 2, 11},
+                         {66, 10, 0, 12, 20, 0, 1, 13},
+                         {65, 30, 0, 9, 20, 1, 2, 10},
                          {0x10042, 50, 0, 5, 5, 0, 0, 6}};
     folder.write("font.fnt", description.text());
     FontAtlas* atlas = hold(FontAtlasCache::getFontAtlasFNT("font.fnt", Vec2(4, 6)));
@@ -272,11 +274,12 @@ TEST_F(FontAtlasTest, CharacterMapsDefineOneLetterPerWholeCell) {
         EXPECT_FALSE(atlas->getLetterDefinitionForChar(u':', none));
     };
     check(hold(FontAtlasCache::getFontAtlasCharMap("fonts/digits.png", 10, 32, '0')));
-    folder.write("fonts/digits.plist",
-                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
-                 "<key>textureFilename</key><string>digits.png</string><key>itemWidth</key><integer>10</integer>"
-                 "<key>itemHeight</key><integer>32</integer><key>firstChar</key><integer>48</integer>"
-                 "</dict></plist>");
+    folder.write(
+        "fonts/digits.plist",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+        "<key>textureFilename</key><string>digits.png</string><key>itemWidth</key><integer>10</integer>"
+        "<key>itemHeight</key><integer>32</integer><key>firstChar</key><integer>48</integer>"
+        "</dict></plist>");
     check(hold(FontAtlasCache::getFontAtlasCharMap("fonts/digits.plist")));
     Texture2D* texture = Director::getInstance()->getTextureCache()->addImage("fonts/digits.png");
     check(hold(FontAtlasCache::getFontAtlasCharMap(texture, 10, 32, '0')));

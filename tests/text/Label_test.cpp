@@ -25,8 +25,12 @@ using label_test::Surface;
 
 namespace {
 
-bool reddish(const std::uint8_t* p) { return p[0] > 120 && p[1] < 90 && p[2] < 90; }
-bool whitish(const std::uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; }
+bool reddish(const std::uint8_t* p) {
+    return p[0] > 120 && p[1] < 90 && p[2] < 90;
+}
+bool whitish(const std::uint8_t* p) {
+    return p[0] > 200 && p[1] > 200 && p[2] > 200;
+}
 
 class LabelDrawTest : public label_test::LabelTest {
 protected:
@@ -37,7 +41,9 @@ protected:
         text_fixtures::writeSolidPng(folder, "font.png", 128, 64);
         fern_test::BMFontDescription d;
         d.lineHeight = 24;
-        d.chars = {{'H', 0, 0, 12, 20, 0, 2, 13}, {'i', 20, 0, 6, 20, 0, 2, 7}, {' ', 40, 0, 0, 0, 0, 0, 8},
+        d.chars = {{'H', 0, 0, 12, 20, 0, 2, 13},
+                   {'i', 20, 0, 6, 20, 0, 2, 7},
+                   {' ', 40, 0, 0, 0, 0, 0, 8},
                    {'a', 50, 0, 8, 20, 0, 2, 9}};
         folder.write("font.fnt", d.text());
     }
@@ -94,9 +100,9 @@ TEST_F(LabelDrawTest, EveryKindPlacesItsTextByTheAlignment) {
         TextVAlignment v;
     };
     const Alignment alignments[] = {
-        {TextHAlignment::LEFT, TextVAlignment::TOP},       {TextHAlignment::CENTER, TextVAlignment::CENTER},
-        {TextHAlignment::RIGHT, TextVAlignment::BOTTOM},   {TextHAlignment::RIGHT, TextVAlignment::TOP},
-        {TextHAlignment::LEFT, TextVAlignment::BOTTOM},    {TextHAlignment::CENTER, TextVAlignment::TOP},
+        {TextHAlignment::LEFT, TextVAlignment::TOP},     {TextHAlignment::CENTER, TextVAlignment::CENTER},
+        {TextHAlignment::RIGHT, TextVAlignment::BOTTOM}, {TextHAlignment::RIGHT, TextVAlignment::TOP},
+        {TextHAlignment::LEFT, TextVAlignment::BOTTOM},  {TextHAlignment::CENTER, TextVAlignment::TOP},
     };
     for (Kind kind : {Kind::TTF, Kind::SYSTEM, Kind::BMFONT, Kind::CHARMAP}) {
         for (const Alignment& a : alignments) {
@@ -105,7 +111,8 @@ TEST_F(LabelDrawTest, EveryKindPlacesItsTextByTheAlignment) {
             label->setPosition(x0, y0);
             Surface surface = frame({label});
             const auto ink = surface.inkBox();
-            SCOPED_TRACE(testing::Message() << "kind " << int(kind) << " h " << int(a.h) << " v " << int(a.v));
+            SCOPED_TRACE(testing::Message()
+                         << "kind " << int(kind) << " h " << int(a.h) << " v " << int(a.v));
             ASSERT_GE(ink[0], 0);
             EXPECT_GE(ink[0], x0 - 2);
             EXPECT_LE(ink[2], x0 + box.width + 2);
@@ -114,14 +121,26 @@ TEST_F(LabelDrawTest, EveryKindPlacesItsTextByTheAlignment) {
             const float centreX = (ink[0] + ink[2]) / 2.0f - x0;
             const float centreY = (ink[1] + ink[3]) / 2.0f - y0;
             switch (a.h) {
-                case TextHAlignment::LEFT: EXPECT_LT(centreX, 40); break;
-                case TextHAlignment::CENTER: EXPECT_NEAR(centreX, 100, 8); break;
-                case TextHAlignment::RIGHT: EXPECT_GT(centreX, 160); break;
+                case TextHAlignment::LEFT:
+                    EXPECT_LT(centreX, 40);
+                    break;
+                case TextHAlignment::CENTER:
+                    EXPECT_NEAR(centreX, 100, 8);
+                    break;
+                case TextHAlignment::RIGHT:
+                    EXPECT_GT(centreX, 160);
+                    break;
             }
             switch (a.v) {
-                case TextVAlignment::TOP: EXPECT_GT(centreY, 70); break;
-                case TextVAlignment::CENTER: EXPECT_NEAR(centreY, 50, 8); break;
-                case TextVAlignment::BOTTOM: EXPECT_LT(centreY, 30); break;
+                case TextVAlignment::TOP:
+                    EXPECT_GT(centreY, 70);
+                    break;
+                case TextVAlignment::CENTER:
+                    EXPECT_NEAR(centreY, 50, 8);
+                    break;
+                case TextVAlignment::BOTTOM:
+                    EXPECT_LT(centreY, 30);
+                    break;
             }
         }
     }
@@ -131,8 +150,8 @@ TEST_F(LabelDrawTest, TextWrapsAtTheLabelWidth) {
     for (Kind kind : {Kind::TTF, Kind::SYSTEM, Kind::BMFONT, Kind::CHARMAP}) {
         Label* one = make(kind, "Hi a Hi a Hi", Size::ZERO, TextHAlignment::LEFT, TextVAlignment::TOP);
         const Size line = one->getContentSize();
-        Label* wrapped = make(kind, "Hi a Hi a Hi", Size(line.width * 0.6f, 0), TextHAlignment::LEFT,
-                              TextVAlignment::TOP);
+        Label* wrapped =
+            make(kind, "Hi a Hi a Hi", Size(line.width * 0.6f, 0), TextHAlignment::LEFT, TextVAlignment::TOP);
         const Size size = wrapped->getContentSize();
         EXPECT_NEAR(size.width, line.width * 0.6f, 1) << int(kind);
         EXPECT_GE(size.height, 1.9f * line.height) << int(kind);

@@ -194,8 +194,8 @@ TEST_F(EditBoxTest, TypingDeletingAndReturnReachTheDelegateInOrder) {
     EXPECT_FALSE(controller->isEditState());
     EXPECT_EQ(controller->text(), "ab");
     EXPECT_EQ(impl.getText(), "ab");
-    EXPECT_EQ(log, (CallLog{"began", "changed ab", "changed abc", "changed ab", "refresh ab", "ended", "return",
-                            "onEnd ab"}));
+    EXPECT_EQ(log, (CallLog{"began", "changed ab", "changed abc", "changed ab", "refresh ab", "ended",
+                            "return", "onEnd ab"}));
     controller->closeKeyboard();
     EXPECT_EQ(control().superview(), nullptr);
     EXPECT_EQ(log.size(), 8u);
@@ -207,8 +207,8 @@ TEST_F(EditBoxTest, TheMultiLineEndRefreshesBeforeTheTextIsStored) {
     press(SDLK_RETURN);
     EXPECT_EQ(controller->text(), "x\n");
     control().resignFirstResponder();
-    EXPECT_EQ(log, (CallLog{"began", "changed x", "changed x\n", "refresh x\n", "refresh x\n", "ended", "return",
-                            "onEnd x\n"}));
+    EXPECT_EQ(log, (CallLog{"began", "changed x", "changed x\n", "refresh x\n", "refresh x\n", "ended",
+                            "return", "onEnd x\n"}));
 }
 
 TEST_F(EditBoxTest, TheMaximumLengthRefusesWholeEdits) {
@@ -324,26 +324,29 @@ TEST_F(EditBoxOnSurfaceTest, TheControlLiesOverTheSurfaceAndKeepsFiveDesignPoint
     EXPECT_EQ(controller.textInput()->superview(), nullptr);
 
     const double inset = 5 * glView().getScaleX() / glView().getContentScaleFactor();
-    const host::Rect rect =
-        dynamic_cast<FernUISingleLineTextField*>(controller.textInput())->textRectForBounds({{0, 0}, {100, 40}});
+    const host::Rect rect = dynamic_cast<FernUISingleLineTextField*>(controller.textInput())
+                                ->textRectForBounds({{0, 0}, {100, 40}});
     EXPECT_DOUBLE_EQ(rect.origin.x, inset);
     EXPECT_DOUBLE_EQ(rect.size.height, 40 - 2 * inset);
 }
 
 TEST_F(EditBoxOnSurfaceTest, BeginningWhileTheKeyboardIsUpPostsTheKeyboardNewsAgain) {
     const host::Rect frame{{0, 300}, {320, 216}};
-    eaglView().onUIKeyboardNotification({host::TextInput::kKeyboardWillShowNotification, nullptr,
+    eaglView().onUIKeyboardNotification({host::TextInput::kKeyboardWillShowNotification,
+                                         nullptr,
                                          {{host::TextInput::kKeyboardFrameBeginUserInfoKey, frame},
                                           {host::TextInput::kKeyboardFrameEndUserInfoKey, frame},
                                           {host::TextInput::kKeyboardAnimationDurationUserInfoKey, 0.25}}});
-    eaglView().onUIKeyboardNotification({host::TextInput::kKeyboardDidShowNotification, nullptr,
+    eaglView().onUIKeyboardNotification({host::TextInput::kKeyboardDidShowNotification,
+                                         nullptr,
                                          {{host::TextInput::kKeyboardFrameBeginUserInfoKey, frame},
                                           {host::TextInput::kKeyboardFrameEndUserInfoKey, frame},
                                           {host::TextInput::kKeyboardAnimationDurationUserInfoKey, 0.25}}});
     ASSERT_TRUE(eaglView().isKeyboardShown());
     int reposted = 0;
-    host::NotificationCenter::defaultCenter().addObserver(
-        &reposted, host::TextInput::kKeyboardWillShowNotification, [&](const host::Notification&) { ++reposted; });
+    host::NotificationCenter::defaultCenter().addObserver(&reposted,
+                                                          host::TextInput::kKeyboardWillShowNotification,
+                                                          [&](const host::Notification&) { ++reposted; });
 
     CallLog log;
     RecordingImpl impl(nullptr, log);

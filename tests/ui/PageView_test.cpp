@@ -49,7 +49,8 @@ protected:
             turns.push_back(static_cast<PageView*>(sender)->getCurrentPageIndex());
         });
         made->addEventCallback([this](Ref*, int code) { widgetEvents.push_back(code); });
-        made->addEventListenerPageView(&target, static_cast<PageView::SEL_PageViewEvent>(&TurnTarget::onTurn));
+        made->addEventListenerPageView(&target,
+                                       static_cast<PageView::SEL_PageViewEvent>(&TurnTarget::onTurn));
         return made;
     }
 

@@ -21,7 +21,8 @@ protected:
     // Plays the wrapper's source and waits until its content was judged.
     void playAndLoad() {
         wrapper.play();
-        ASSERT_TRUE(fern_test::runMainQueueUntil([&] { return wrapper.moviePlayer()->isLoadable().has_value(); }));
+        ASSERT_TRUE(
+            fern_test::runMainQueueUntil([&] { return wrapper.moviePlayer()->isLoadable().has_value(); }));
     }
 
     fern_test::TemporaryFolder folder;

@@ -32,8 +32,7 @@ protected:
     }
 
     bool waitFor(const std::string& prefix) {
-        return fern_test::runMainQueueUntil(
-            [&] { return !log.empty() && log.back().rfind(prefix, 0) == 0; });
+        return fern_test::runMainQueueUntil([&] { return !log.empty() && log.back().rfind(prefix, 0) == 0; });
     }
 
     fern_test::LocalHttpServer server;
@@ -83,8 +82,10 @@ TEST_F(WebViewWrapperTest, MalformedUrlsAreRefusedWithALogLine) {
     wrapper->uiWebView()->navigate("fern://call?x=<1>");
     wrapper->setJavascriptInterfaceScheme("fe rn");
     const std::string logged = testing::internal::GetCapturedStderr();
-    EXPECT_NE(logged.find("not loading the malformed URL \"http://bad host/page\""), std::string::npos) << logged;
-    EXPECT_NE(logged.find("refusing navigation to the malformed URL \"fern://call?x=<1>\""), std::string::npos);
+    EXPECT_NE(logged.find("not loading the malformed URL \"http://bad host/page\""), std::string::npos)
+        << logged;
+    EXPECT_NE(logged.find("refusing navigation to the malformed URL \"fern://call?x=<1>\""),
+              std::string::npos);
     EXPECT_NE(logged.find("\"fe rn\" is no URL scheme"), std::string::npos);
     EXPECT_EQ(log, (std::vector<std::string>{"failed http://bad host/page"}));
     EXPECT_FALSE(wrapper->uiWebView()->request().has_value());

@@ -72,7 +72,9 @@ bool isCJK(char32_t c) {
            (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x3FFFF);
 }
 
-bool isSpace(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000 || c == 0xA0; }
+bool isSpace(char32_t c) {
+    return c == ' ' || c == '\t' || c == 0x3000 || c == 0xA0;
+}
 
 // One glyph placed on its line; x in 26.6 from the line's start.
 struct PlacedGlyph {
@@ -153,7 +155,8 @@ private:
         int index = 0;
         bool familyMatches = requiredFamily == nullptr;
         FcChar8* family = nullptr;
-        for (int i = 0; !familyMatches && FcPatternGetString(font, FC_FAMILY, i, &family) == FcResultMatch; ++i) {
+        for (int i = 0; !familyMatches && FcPatternGetString(font, FC_FAMILY, i, &family) == FcResultMatch;
+             ++i) {
             familyMatches = FcStrCmpIgnoreCase(family, reinterpret_cast<const FcChar8*>(requiredFamily)) == 0;
         }
         if (familyMatches && FcPatternGetString(font, FC_FILE, 0, &file) == FcResultMatch) {
@@ -188,7 +191,8 @@ private:
 
 // The font name without folders and extension.
 std::string bareFontName(const std::string& name) {
-    std::string bare = name.substr(name.find_last_of('/') == std::string::npos ? 0 : name.find_last_of('/') + 1);
+    std::string bare =
+        name.substr(name.find_last_of('/') == std::string::npos ? 0 : name.find_last_of('/') + 1);
     const size_t dot = bare.find_last_of('.');
     if (dot != std::string::npos && dot > 0) bare.erase(dot);
     return bare;
@@ -286,8 +290,8 @@ private:
         _pen += advance;
     }
 
-    void placeWord(const std::vector<PlacedGlyph>& word, const std::vector<FT_Pos>& advances, FT_Pos wordWidth,
-                   FT_Pos limit) {
+    void placeWord(const std::vector<PlacedGlyph>& word, const std::vector<FT_Pos>& advances,
+                   FT_Pos wordWidth, FT_Pos limit) {
         if (_lines.back().width > 0 && _pen + wordWidth > limit) startLine(true);
         for (size_t k = 0; k < word.size(); ++k) {
             if (_lines.back().width > 0 && _pen + advances[k] > limit) startLine(true);
@@ -332,9 +336,12 @@ void composite(unsigned char* canvas, int width, int height, const FT_Bitmap& bi
             const unsigned alpha = (paint.a * coverage[column] + 127) / 255;
             unsigned char* pixel = canvas + (static_cast<size_t>(y) * width + x) * 4;
             const unsigned keep = 255 - alpha;
-            pixel[0] = static_cast<unsigned char>((paint.r * alpha + 127) / 255 + (pixel[0] * keep + 127) / 255);
-            pixel[1] = static_cast<unsigned char>((paint.g * alpha + 127) / 255 + (pixel[1] * keep + 127) / 255);
-            pixel[2] = static_cast<unsigned char>((paint.b * alpha + 127) / 255 + (pixel[2] * keep + 127) / 255);
+            pixel[0] =
+                static_cast<unsigned char>((paint.r * alpha + 127) / 255 + (pixel[0] * keep + 127) / 255);
+            pixel[1] =
+                static_cast<unsigned char>((paint.g * alpha + 127) / 255 + (pixel[1] * keep + 127) / 255);
+            pixel[2] =
+                static_cast<unsigned char>((paint.b * alpha + 127) / 255 + (pixel[2] * keep + 127) / 255);
             pixel[3] = static_cast<unsigned char>(alpha + (pixel[3] * keep + 127) / 255);
         }
     }
@@ -363,8 +370,8 @@ void drawPass(const TextLayout& layout, FT_Stroker stroker, unsigned char* canva
             FT_Vector origin{x & 63, 0};
             if (FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, &origin, 1) == 0) {
                 auto* bitmapGlyph = reinterpret_cast<FT_BitmapGlyph>(glyph);
-                composite(canvas, width, height, bitmapGlyph->bitmap, static_cast<int>(x >> 6) + bitmapGlyph->left,
-                          baseline - bitmapGlyph->top, paint);
+                composite(canvas, width, height, bitmapGlyph->bitmap,
+                          static_cast<int>(x >> 6) + bitmapGlyph->left, baseline - bitmapGlyph->top, paint);
             }
             FT_Done_Glyph(glyph);
         }
@@ -374,8 +381,8 @@ void drawPass(const TextLayout& layout, FT_Stroker stroker, unsigned char* canva
 
 }  // namespace
 
-Data Device::getTextureDataForText(const char* text, const FontDefinition& textDefinition, TextAlign align, int& width,
-                                   int& height, bool& hasPremultipliedAlpha) {
+Data Device::getTextureDataForText(const char* text, const FontDefinition& textDefinition, TextAlign align,
+                                   int& width, int& height, bool& hasPremultipliedAlpha) {
     Data result;
     if (!text) return result;
 
@@ -415,7 +422,8 @@ Data Device::getTextureDataForText(const char* text, const FontDefinition& textD
     const unsigned margin = stroked ? static_cast<unsigned>(std::ceil(strokeSize)) : 0;
     canvasWidth += 2 * margin;
     canvasHeight += 2 * margin;
-    if (canvasWidth == 0 || canvasHeight == 0 || canvasWidth > kMaxCanvasSide || canvasHeight > kMaxCanvasSide) {
+    if (canvasWidth == 0 || canvasHeight == 0 || canvasWidth > kMaxCanvasSide ||
+        canvasHeight > kMaxCanvasSide) {
         log("Device: no %u x %u canvas for text", canvasWidth, canvasHeight);
         return result;
     }
@@ -441,7 +449,8 @@ Data Device::getTextureDataForText(const char* text, const FontDefinition& textD
         }
     }
     const auto& fill = textDefinition._fontFillColor;
-    drawPass(layout, nullptr, canvas, w, h, top, horizontal, {fill.r, fill.g, fill.b, textDefinition._fontAlpha});
+    drawPass(layout, nullptr, canvas, w, h, top, horizontal,
+             {fill.r, fill.g, fill.b, textDefinition._fontAlpha});
 
     result.adoptBytes(canvas, static_cast<ssize_t>(size));
     width = w;

@@ -205,8 +205,8 @@ void NavMesh::drawAgents() {
         const float* vel = agent->vel;
         duDebugDrawCircle(&_debugDraw, pos[0], pos[1] + height, pos[2], radius,
                           agentColor(agent->targetState, 192), 2.0f);
-        duDebugDrawArrow(&_debugDraw, pos[0], pos[1] + height, pos[2], pos[0] + vel[0], pos[1] + height + vel[1],
-                         pos[2] + vel[2], 0.0f, 0.4f, duRGBA(0, 0, 0, 160), 2.0f);
+        duDebugDrawArrow(&_debugDraw, pos[0], pos[1] + height, pos[2], pos[0] + vel[0],
+                         pos[1] + height + vel[1], pos[2] + vel[2], 0.0f, 0.4f, duRGBA(0, 0, 0, 160), 2.0f);
     }
 }
 

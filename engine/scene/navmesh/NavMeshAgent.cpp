@@ -118,8 +118,8 @@ void NavMeshAgent::preUpdate(float delta) {
         _totalTimeAfterMove = 0;
         dtPolyRef polyRef = 0;
         float nearest[3] = {};
-        _navMeshQuery->findNearestPoly(&_destination.x, _crowd->getQueryExtents(), _crowd->getFilter(0), &polyRef,
-                                       nearest);
+        _navMeshQuery->findNearestPoly(&_destination.x, _crowd->getQueryExtents(), _crowd->getFilter(0),
+                                       &polyRef, nearest);
         _crowd->requestMoveTarget(_agentID, polyRef, nearest);
         _needMove = false;
     }
@@ -158,9 +158,9 @@ void NavMeshAgent::syncToNode() {
     _owner->setPosition3D(position);
     _state = agent->state;
 
-    if (_needAutoOrientation && (std::abs(agent->vel[0]) > kOrientationSpeed ||
-                                 std::abs(agent->vel[1]) > kOrientationSpeed ||
-                                 std::abs(agent->vel[2]) > kOrientationSpeed)) {
+    if (_needAutoOrientation &&
+        (std::abs(agent->vel[0]) > kOrientationSpeed || std::abs(agent->vel[1]) > kOrientationSpeed ||
+         std::abs(agent->vel[2]) > kOrientationSpeed)) {
         Vec3 axes = _rotRefAxes;
         axes.normalize();
         Vec3 direction;

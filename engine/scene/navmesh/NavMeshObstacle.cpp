@@ -75,8 +75,8 @@ void NavMeshObstacle::syncToNode() {
     const dtObstacleCylinder& cylinder = obstacle->cylinder;
     Vec3 position(cylinder.pos[0], cylinder.pos[1], cylinder.pos[2]);
     if (Node* parent = _owner->getParent()) {
-        parent->getWorldToNodeTransform().transformVector(cylinder.pos[0], cylinder.pos[1], cylinder.pos[2], 1,
-                                                          &position);
+        parent->getWorldToNodeTransform().transformVector(cylinder.pos[0], cylinder.pos[1], cylinder.pos[2],
+                                                          1, &position);
     }
     _owner->setPosition3D(position);
     _radius = cylinder.radius;

@@ -27,7 +27,8 @@ void removeScale(Mat4* mat) {
 
 bool isSynced(const Physics3DObject* object) {
     const auto type = object->getObjType();
-    return type == Physics3DObject::PhysicsObjType::RIGID_BODY || type == Physics3DObject::PhysicsObjType::COLLIDER;
+    return type == Physics3DObject::PhysicsObjType::RIGID_BODY ||
+           type == Physics3DObject::PhysicsObjType::COLLIDER;
 }
 
 }  // namespace
@@ -47,7 +48,8 @@ Physics3DComponent::~Physics3DComponent() {
     if (_physics3DObj) _physics3DObj->release();
 }
 
-void Physics3DComponent::setTransformInPhysics(const Vec3& translateInPhysics, const Quaternion& rotInPhysics) {
+void Physics3DComponent::setTransformInPhysics(const Vec3& translateInPhysics,
+                                               const Quaternion& rotInPhysics) {
     Mat4::createRotation(rotInPhysics, &_transformInPhysics);
     _transformInPhysics.m[12] = translateInPhysics.x;
     _transformInPhysics.m[13] = translateInPhysics.y;

@@ -22,8 +22,8 @@ public:
 
     static const char* getPhysics3DComponentName() { return "___Physics3DComponent___"; }
 
-    // Retains `object`. The object sits at `translateInPhysics` and `rotInPhysics` from the node. Autoreleased;
-    // null when allocation fails.
+    // Retains `object`. The object sits at `translateInPhysics` and `rotInPhysics` from the node.
+    // Autoreleased; null when allocation fails.
     static Physics3DComponent* create(Physics3DObject* object, const Vec3& translateInPhysics = Vec3(),
                                       const Quaternion& rotInPhysics = Quaternion(0, 0, 0, 1));
 

@@ -62,8 +62,8 @@ void Physics3DDebugDrawer::drawLine(const btVector3& from, const btVector3& to, 
     _dirty = true;
 }
 
-void Physics3DDebugDrawer::drawContactPoint(const btVector3& pointOnB, const btVector3& normalOnB, btScalar distance,
-                                            int lifeTime, const btVector3& color) {
+void Physics3DDebugDrawer::drawContactPoint(const btVector3& pointOnB, const btVector3& normalOnB,
+                                            btScalar distance, int lifeTime, const btVector3& color) {
     drawLine(pointOnB, pointOnB + normalOnB * distance, color);
 }
 

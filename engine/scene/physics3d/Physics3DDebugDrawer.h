@@ -27,8 +27,8 @@ public:
 
     void drawLine(const btVector3& from, const btVector3& to, const btVector3& color) override;
     // A short line from the point along the normal.
-    void drawContactPoint(const btVector3& pointOnB, const btVector3& normalOnB, btScalar distance, int lifeTime,
-                          const btVector3& color) override;
+    void drawContactPoint(const btVector3& pointOnB, const btVector3& normalOnB, btScalar distance,
+                          int lifeTime, const btVector3& color) override;
     void reportErrorWarning(const char* warningString) override;
     void draw3dText(const btVector3& location, const char* textString) override {}
     void setDebugMode(int debugMode) override { _debugMode = debugMode; }

@@ -62,9 +62,9 @@ bool Physics3DWorld::addPhysics3DObject(Physics3DObject* object) {
             _btPhyiscsWorld->addRigidBody(static_cast<Physics3DRigidBody*>(object)->getRigidBody());
             break;
         case Physics3DObject::PhysicsObjType::COLLIDER:
-            _btPhyiscsWorld->addCollisionObject(static_cast<Physics3DCollider*>(object)->getGhostObject(),
-                                                btBroadphaseProxy::SensorTrigger,
-                                                btBroadphaseProxy::AllFilter & ~btBroadphaseProxy::SensorTrigger);
+            _btPhyiscsWorld->addCollisionObject(
+                static_cast<Physics3DCollider*>(object)->getGhostObject(), btBroadphaseProxy::SensorTrigger,
+                btBroadphaseProxy::AllFilter & ~btBroadphaseProxy::SensorTrigger);
             _needGhostPairCallbackChecking = true;
             break;
         default:
@@ -93,8 +93,8 @@ void Physics3DWorld::removePhysics3DObject(Physics3DObject* object) {
 }
 
 bool Physics3DWorld::addPhysics3DComponent(Physics3DComponent* component) {
-    if (!component ||
-        std::find(_physicsComponents.begin(), _physicsComponents.end(), component) != _physicsComponents.end()) {
+    if (!component || std::find(_physicsComponents.begin(), _physicsComponents.end(), component) !=
+                          _physicsComponents.end()) {
         return false;
     }
     Physics3DObject* object = component->getPhysics3DObject();
@@ -149,9 +149,9 @@ void Physics3DWorld::setGhostPairCallback() {
 
 bool Physics3DWorld::needCollisionChecking() {
     if (_collisionCheckingFlag) {
-        _needCollisionChecking = std::any_of(_objects.begin(), _objects.end(), [](const Physics3DObject* object) {
-            return object->needCollisionCallback();
-        });
+        _needCollisionChecking =
+            std::any_of(_objects.begin(), _objects.end(),
+                        [](const Physics3DObject* object) { return object->needCollisionCallback(); });
         _collisionCheckingFlag = false;
     }
     return _needCollisionChecking;
@@ -173,8 +173,10 @@ void Physics3DWorld::collisionChecking() {
         for (int j = 0; j < contacts; ++j) {
             const btManifoldPoint& point = manifold->getContactPoint(j);
             _collisionInfo.collisionPointList.push_back(
-                {convertBulletVector3ToVec3(point.m_localPointA), convertBulletVector3ToVec3(point.getPositionWorldOnA()),
-                 convertBulletVector3ToVec3(point.m_localPointB), convertBulletVector3ToVec3(point.getPositionWorldOnB()),
+                {convertBulletVector3ToVec3(point.m_localPointA),
+                 convertBulletVector3ToVec3(point.getPositionWorldOnA()),
+                 convertBulletVector3ToVec3(point.m_localPointB),
+                 convertBulletVector3ToVec3(point.getPositionWorldOnB()),
                  convertBulletVector3ToVec3(point.m_normalWorldOnB)});
         }
         // Both calls get the same record; its objects stay alive through both, whatever a callback removes.
@@ -192,10 +194,12 @@ Physics3DObject* Physics3DWorld::getPhysicsObject(const btCollisionObject* colli
     for (Physics3DObject* object : _objects) {
         switch (object->getObjType()) {
             case Physics3DObject::PhysicsObjType::RIGID_BODY:
-                if (static_cast<Physics3DRigidBody*>(object)->getRigidBody() == collisionObject) return object;
+                if (static_cast<Physics3DRigidBody*>(object)->getRigidBody() == collisionObject)
+                    return object;
                 break;
             case Physics3DObject::PhysicsObjType::COLLIDER:
-                if (static_cast<Physics3DCollider*>(object)->getGhostObject() == collisionObject) return object;
+                if (static_cast<Physics3DCollider*>(object)->getGhostObject() == collisionObject)
+                    return object;
                 break;
             default:
                 break;

@@ -61,7 +61,7 @@ protected:
     ~Physics3DWorld() override;
     bool init(const Vec3& gravity);
 
-    std::vector<Physics3DObject*> _objects;        // retained
+    std::vector<Physics3DObject*> _objects;               // retained
     std::vector<Physics3DComponent*> _physicsComponents;  // retained
     bool _needCollisionChecking = false;
     bool _collisionCheckingFlag = false;

@@ -33,7 +33,9 @@ protected:
             server.stall(30);
             res.set_content("late", "text/html");
         });
-        routes.Get("/drip", [this](const httplib::Request&, httplib::Response& res) { server.drip(res, "text/html"); });
+        routes.Get("/drip", [this](const httplib::Request&, httplib::Response& res) {
+            server.drip(res, "text/html");
+        });
         routes.Get("/picture", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content("PNG:" + req.get_header_value("Accept"), "image/png");
         });
@@ -52,21 +54,24 @@ TEST_F(HttpClientTest, ASynchronousRequestKeepsStatusTypeAndBody) {
     EXPECT_EQ(ok.response.mimeType(), "text/html");
     EXPECT_EQ(ok.body, "hello");
 
-    host::HttpResult failed = host::HttpClient::sendSynchronousRequest(host::UrlRequest(server.url("/error"), 10));
+    host::HttpResult failed =
+        host::HttpClient::sendSynchronousRequest(host::UrlRequest(server.url("/error"), 10));
     ASSERT_FALSE(failed.error);
     EXPECT_EQ(failed.response.statusCode, 500);
     EXPECT_EQ(failed.body, "{\"a\":1}");
 }
 
 TEST_F(HttpClientTest, ABodyBeyondTheLimitFails) {
-    host::HttpResult huge = host::HttpClient::sendSynchronousRequest(host::UrlRequest(server.url("/huge"), 10));
+    host::HttpResult huge =
+        host::HttpClient::sendSynchronousRequest(host::UrlRequest(server.url("/huge"), 10));
     ASSERT_TRUE(huge.error);
     EXPECT_EQ(huge.error->code, host::Error::DataLengthExceedsMaximum);
 }
 
 TEST_F(HttpClientTest, ASynchronousRequestNeverBlocksPastItsTimeOut) {
     const auto started = std::chrono::steady_clock::now();
-    host::HttpResult stalled = host::HttpClient::sendSynchronousRequest(host::UrlRequest(server.url("/stall"), 1));
+    host::HttpResult stalled =
+        host::HttpClient::sendSynchronousRequest(host::UrlRequest(server.url("/stall"), 1));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     ASSERT_TRUE(stalled.error);
     EXPECT_EQ(stalled.error->code, host::Error::TimedOut);
@@ -76,11 +81,12 @@ TEST_F(HttpClientTest, ASynchronousRequestNeverBlocksPastItsTimeOut) {
 
 TEST_F(HttpClientTest, AnAsynchronousRequestCompletesOnTheMainQueue) {
     bool done = false;
-    host::HttpClient::sendAsynchronousRequest(host::UrlRequest(server.url("/text")), [&](const host::HttpResult& r) {
-        EXPECT_FALSE(r.error);
-        EXPECT_EQ(r.body, "hello");
-        done = true;
-    });
+    host::HttpClient::sendAsynchronousRequest(host::UrlRequest(server.url("/text")),
+                                              [&](const host::HttpResult& r) {
+                                                  EXPECT_FALSE(r.error);
+                                                  EXPECT_EQ(r.body, "hello");
+                                                  done = true;
+                                              });
     ASSERT_TRUE(server.waitForRequests(1, 5));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_FALSE(done);  // only the main queue delivers it
@@ -102,26 +108,25 @@ TEST_F(HttpClientTest, TheImageDownloaderSendsItsHeadersCachesAndGoesQuietWhenDe
 
     // Cached: at once, without a request.
     bool cached = false;
-    downloader.downloadImageWithRequest(request, [&](auto image, const std::optional<host::Error>&) {
-        cached = image == received;
-    });
+    downloader.downloadImageWithRequest(
+        request, [&](auto image, const std::optional<host::Error>&) { cached = image == received; });
     EXPECT_TRUE(cached);
     EXPECT_EQ(server.requests().size(), 1u);
 
     int failures = 0;
-    downloader.downloadImageWithRequest(host::UrlRequest(server.url("/error")), [&](auto image, const auto& error) {
-        EXPECT_FALSE(image);
-        EXPECT_TRUE(error);
-        ++failures;
-    });
+    downloader.downloadImageWithRequest(host::UrlRequest(server.url("/error")),
+                                        [&](auto image, const auto& error) {
+                                            EXPECT_FALSE(image);
+                                            EXPECT_TRUE(error);
+                                            ++failures;
+                                        });
     EXPECT_TRUE(fern_test::runMainQueueUntil([&] { return failures == 1; }));
 
     bool called = false;
     {
         host::ImageDownloader shortLived;
-        shortLived.downloadImageWithRequest(host::UrlRequest(server.url("/stall")), [&](auto, const auto&) {
-            called = true;
-        });
+        shortLived.downloadImageWithRequest(host::UrlRequest(server.url("/stall")),
+                                            [&](auto, const auto&) { called = true; });
     }
     fern_test::runMainQueueFor(0.2);
     EXPECT_FALSE(called);
@@ -140,15 +145,18 @@ struct Ending {
 };
 
 struct SessionEnding : host::UrlSessionDelegate {
-    explicit SessionEnding(std::function<void(const std::optional<host::Error>&)> done) : done(std::move(done)) {}
-    void didCompleteWithError(host::UrlSession&, host::UrlSessionTask&, const std::optional<host::Error>& error) override {
+    explicit SessionEnding(std::function<void(const std::optional<host::Error>&)> done)
+        : done(std::move(done)) {}
+    void didCompleteWithError(host::UrlSession&, host::UrlSessionTask&,
+                              const std::optional<host::Error>& error) override {
         done(error);
     }
     std::function<void(const std::optional<host::Error>&)> done;
 };
 
 struct ConnectionEnding : host::UrlConnectionDelegate {
-    explicit ConnectionEnding(std::function<void(const std::optional<host::Error>&)> done) : done(std::move(done)) {}
+    explicit ConnectionEnding(std::function<void(const std::optional<host::Error>&)> done)
+        : done(std::move(done)) {}
     void connectionDidFailWithError(host::UrlConnection&, const host::Error& error) override { done(error); }
     void connectionDidFinishLoading(host::UrlConnection&) override { done(std::nullopt); }
     std::function<void(const std::optional<host::Error>&)> done;
@@ -171,18 +179,18 @@ TEST_F(HttpClientTest, EveryAsynchronousRequestEndsAtItsTimeOutThoughTheServerKe
         };
     };
 
-    host::HttpClient::sendAsynchronousRequest(request, [done = recorder(0)](const host::HttpResult& result) {
-        done(result.error);
-    });
+    host::HttpClient::sendAsynchronousRequest(
+        request, [done = recorder(0)](const host::HttpResult& result) { done(result.error); });
     host::ImageDownloader downloader;
-    downloader.downloadImageWithRequest(request, [done = recorder(1)](auto, const std::optional<host::Error>& error) {
-        done(error);
-    });
+    downloader.downloadImageWithRequest(
+        request, [done = recorder(1)](auto, const std::optional<host::Error>& error) { done(error); });
     auto dataSession = host::UrlSession::sessionWithDelegate(std::make_shared<SessionEnding>(recorder(2)));
     dataSession->dataTaskWithRequest(request)->resume();
-    auto downloadSession = host::UrlSession::sessionWithDelegate(std::make_shared<SessionEnding>(recorder(3)));
+    auto downloadSession =
+        host::UrlSession::sessionWithDelegate(std::make_shared<SessionEnding>(recorder(3)));
     downloadSession->downloadTaskWithRequest(request)->resume();
-    host::UrlConnection::connectionWithRequest(request, std::make_shared<ConnectionEnding>(recorder(4)), true);
+    host::UrlConnection::connectionWithRequest(request, std::make_shared<ConnectionEnding>(recorder(4)),
+                                               true);
 
     ASSERT_TRUE(fern_test::runMainQueueUntil(
         [&] {

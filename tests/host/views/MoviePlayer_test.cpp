@@ -54,8 +54,8 @@ TEST(MoviePlayer, ALocalFileLoadsAndFollowsTheStateMachine) {
     player.play();
     player.stop();
     player.stop();
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"state 1", "state 2", "state 1", "state 2", "finish 0", "state 1",
-                                                   "state 0", "finish 2"}));
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"state 1", "state 2", "state 1", "state 2", "finish 0",
+                                                   "state 1", "state 0", "finish 2"}));
 }
 
 TEST(MoviePlayer, UnreachableContentStopsWithAnError) {

@@ -25,7 +25,10 @@ TEST(TextUnits, CountAndReplaceInUtf16Units) {
     // A range past the end is clipped.
     EXPECT_EQ(host::replacingCharactersInRange("abc", {2, 9}, "Z"), "abZ");
     // Bad UTF-8 reads as replacement characters instead of being lost.
-    EXPECT_EQ(host::toUtf8(host::toUtf16("a\xFF" "b")), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(host::toUtf8(host::toUtf16("a\xFF"
+                                         "b")),
+              "a\xEF\xBF\xBD"
+              "b");
 }
 
 TEST(TextUnits, ComposedCharacterRangesKeepCharactersWhole) {
@@ -35,10 +38,12 @@ TEST(TextUnits, ComposedCharacterRangesKeepCharactersWhole) {
         host::Range expected;
     };
     const Case cases[] = {
-        {0, {0, 1}}, {1, {1, 2}}, {2, {1, 2}}, {3, {3, 2}}, {4, {3, 2}}, {5, {5, 1}}, {6, {6, 0}}, {99, {6, 0}},
+        {0, {0, 1}}, {1, {1, 2}}, {2, {1, 2}}, {3, {3, 2}},
+        {4, {3, 2}}, {5, {5, 1}}, {6, {6, 0}}, {99, {6, 0}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(host::rangeOfComposedCharacterSequenceAtIndex(text, c.index), c.expected) << "index " << c.index;
+        EXPECT_EQ(host::rangeOfComposedCharacterSequenceAtIndex(text, c.index), c.expected)
+            << "index " << c.index;
     }
 }
 
@@ -62,8 +67,8 @@ public:
     }
     bool textFieldShouldChangeCharactersInRange(host::TextField&, host::Range range,
                                                 const std::string& replacement) override {
-        calls.push_back("change " + std::to_string(range.location) + "+" + std::to_string(range.length) + " '" +
-                        replacement + "'");
+        calls.push_back("change " + std::to_string(range.location) + "+" + std::to_string(range.length) +
+                        " '" + replacement + "'");
         return allowChanges;
     }
 };
@@ -91,8 +96,9 @@ TEST(TextField, SdlTypingAsksTheDelegateAppliesAndSendsEditingChanged) {
     FieldDelegate delegate;
     field.setDelegate(&delegate);
     std::vector<std::string> changes;
-    field.addTarget(&changes, [&](host::TextField& sender) { changes.push_back(sender.text()); },
-                    host::kControlEventEditingChanged);
+    field.addTarget(
+        &changes, [&](host::TextField& sender) { changes.push_back(sender.text()); },
+        host::kControlEventEditingChanged);
 
     ASSERT_TRUE(field.becomeFirstResponder());
     deliver(textEvent("ab"));
@@ -105,8 +111,9 @@ TEST(TextField, SdlTypingAsksTheDelegateAppliesAndSendsEditingChanged) {
 
     EXPECT_EQ(field.text(), "ab");
     EXPECT_EQ(changes, (std::vector<std::string>{"ab", "ab" + kThumbsUp, "ab"}));
-    EXPECT_EQ(delegate.calls, (std::vector<std::string>{"begin", "change 0+0 'ab'", "change 2+0 '" + kThumbsUp + "'",
-                                                        "change 2+2 ''", "return", "change 2+0 'refused'", "end"}));
+    EXPECT_EQ(delegate.calls,
+              (std::vector<std::string>{"begin", "change 0+0 'ab'", "change 2+0 '" + kThumbsUp + "'",
+                                        "change 2+2 ''", "return", "change 2+0 'refused'", "end"}));
     field.removeTarget(&changes);
     field.commitComposition("x");
     EXPECT_EQ(changes.size(), 3u);
@@ -118,7 +125,8 @@ TEST(TextField, ACompositionIsAppliedWithoutAsking) {
     delegate.allowChanges = false;
     field.setDelegate(&delegate);
     int changes = 0;
-    field.addTarget(&changes, [&](host::TextField&) { ++changes; }, host::kControlEventEditingChanged);
+    field.addTarget(
+        &changes, [&](host::TextField&) { ++changes; }, host::kControlEventEditingChanged);
     field.commitComposition("\xE6\xBC\xA2\xE5\xAD\x97");
     EXPECT_EQ(field.text(), "\xE6\xBC\xA2\xE5\xAD\x97");
     EXPECT_EQ(changes, 1);
@@ -128,7 +136,8 @@ TEST(TextField, ACompositionIsAppliedWithoutAsking) {
 class ViewDelegate : public host::TextViewDelegate {
 public:
     std::vector<std::string> calls;
-    bool textViewShouldChangeTextInRange(host::TextView&, host::Range, const std::string& replacement) override {
+    bool textViewShouldChangeTextInRange(host::TextView&, host::Range,
+                                         const std::string& replacement) override {
         calls.push_back("change '" + replacement + "'");
         return true;
     }
@@ -141,7 +150,8 @@ TEST(TextView, ReturnInsertsALineBreakAndEachChangeIsPosted) {
     view.setDelegate(&delegate);
     int posted = 0;
     host::NotificationCenter::defaultCenter().addObserver(
-        &posted, host::TextView::kTextDidChangeNotification, [&](const host::Notification&) { ++posted; }, &view);
+        &posted, host::TextView::kTextDidChangeNotification, [&](const host::Notification&) { ++posted; },
+        &view);
 
     ASSERT_TRUE(view.becomeFirstResponder());
     deliver(textEvent("a"));

@@ -21,7 +21,9 @@ public:
         calls.push_back("start " + request.url + " " + std::to_string(static_cast<int>(type)));
         return request.url.find(refuse) == std::string::npos;
     }
-    void webViewDidFinishLoad(host::WebView& view) override { calls.push_back("finish " + view.request()->url); }
+    void webViewDidFinishLoad(host::WebView& view) override {
+        calls.push_back("finish " + view.request()->url);
+    }
     void webViewDidFailLoadWithError(host::WebView&, const host::Error& error) override {
         const auto failing = error.userInfo.find(host::WebView::kErrorFailingURLStringKey);
         calls.push_back("fail " + std::to_string(error.code) + " " +
@@ -42,7 +44,9 @@ protected:
         view.setDelegate(&delegate);
     }
 
-    bool waitForEnd() { return fern_test::runMainQueueUntil([this] { return delegate.ended(); }); }
+    bool waitForEnd() {
+        return fern_test::runMainQueueUntil([this] { return delegate.ended(); });
+    }
 
     fern_test::LocalHttpServer server;
     Delegate delegate;
@@ -77,7 +81,8 @@ TEST_F(WebViewTest, FailuresCarryTheFailingUrl) {
     };
     fern_test::TemporaryFolder folder;
     const Case cases[] = {
-        {"http://127.0.0.1:" + std::to_string(fern_test::refusedPort()) + "/x", host::Error::CannotConnectToHost},
+        {"http://127.0.0.1:" + std::to_string(fern_test::refusedPort()) + "/x",
+         host::Error::CannotConnectToHost},
         {"file://" + folder.file("missing.html"), host::Error::FileDoesNotExist},
         {"http://bad host/", host::Error::BadURL},
         {"gopher://127.0.0.1/", host::Error::UnsupportedURL},
@@ -127,8 +132,8 @@ TEST(Url, OnlyWellFormedTextMakesAUrl) {
     for (const char* good : {"http://a/b?c=1#d", "fern://call?x=1", "mailto:x@y", "relative/path", "a%20b"}) {
         EXPECT_TRUE(host::Url::URLWithString(good).has_value()) << good;
     }
-    for (const char* bad : {"", "http://a b/", "x%2", "x%zz", "a#b#c", "1abc:x", "tab\there", "<x>",
-                            "caf\xC3\xA9"}) {
+    for (const char* bad :
+         {"", "http://a b/", "x%2", "x%zz", "a#b#c", "1abc:x", "tab\there", "<x>", "caf\xC3\xA9"}) {
         EXPECT_FALSE(host::Url::URLWithString(bad).has_value()) << bad;
     }
     EXPECT_EQ(host::Url::URLWithString("Fern://x")->scheme(), "Fern");
