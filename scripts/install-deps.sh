@@ -7,6 +7,8 @@ packages=(
   # toolchain and test tools
   build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
+  # the format check
+  clang-format
   # fuzz targets: clang and its libFuzzer runtime
   clang libclang-rt-14-dev
   # engine libraries
