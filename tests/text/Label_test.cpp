@@ -479,6 +479,14 @@ TEST_F(LabelDrawTest, APurgedAtlasIsReplacedAtTheReset) {
     EXPECT_NE(letter->getTextureAtlas(), nullptr);
 }
 
+// The first frame's own memory, shader compiles included, grows several times under the thread
+// sanitizer's shadow; a rendered letter would still take a gigabyte.
+#if defined(__SANITIZE_THREAD__)
+constexpr long kLetterMemoryBoundKilobytes = 256 * 1024;
+#else
+constexpr long kLetterMemoryBoundKilobytes = 64 * 1024;
+#endif
+
 TEST_F(LabelDrawTest, ALetterLargerThanAnAtlasPageIsLeftOutWithoutALargeAllocation) {
     // 'A' would render 31,800 px square at 96 px: a gigabyte of bitmap from a few hundred bytes of font.
     auto peakResidentKilobytes = [] {
@@ -496,7 +504,7 @@ TEST_F(LabelDrawTest, ALetterLargerThanAnAtlasPageIsLeftOutWithoutALargeAllocati
         label->setPosition(20, 20);
         label->setAnchorPoint(Vec2::ZERO);
         Surface surface = frame({label});
-        EXPECT_LT(peakResidentKilobytes() - peakBefore, 64 * 1024) << trueType;
+        EXPECT_LT(peakResidentKilobytes() - peakBefore, kLetterMemoryBoundKilobytes) << trueType;
         ASSERT_EQ(label->getLettersInfo().size(), 2u);
         EXPECT_FALSE(label->getLettersInfo()[0].valid) << trueType;
         EXPECT_TRUE(label->getLettersInfo()[1].valid) << trueType;
