@@ -6,6 +6,7 @@
 #include "audio/ios/SimpleAudioEngine.h"
 #include "base/Director.h"
 #include "game/AppMacros.h"
+#include "game/BridgeFunctions.h"
 #include "game/LaunchLayer.h"
 #include "game/RQ_App.h"
 #include "game/RQ_Menu.h"
@@ -13,7 +14,6 @@
 #include "platform/GLView.h"
 #include "platform/ios/GLViewImpl.h"
 #include "scene/Scene.h"
-#include "shell/ios/BridgeFunctions.h"
 
 using namespace fern;
 

@@ -8,13 +8,13 @@
 #include "base/Log.h"
 #include "base/Types.h"
 #include "base/__Array.h"
+#include "game/BridgeFunctions.h"
 #include "game/RQ_Menu.h"
 #include "game/VisibleRect.h"
 #include "scene/Layer.h"
 #include "scene/Menu.h"
 #include "scene/MenuItem.h"
 #include "scene/Sprite.h"
-#include "shell/ios/BridgeFunctions.h"
 #include "text/Label.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerTouch.h"
+#include "game/BridgeFunctions.h"
 #include "game/CloudSpawner.h"
 #include "game/PlayRules.h"
 #include "game/RQ_App.h"
@@ -15,7 +16,6 @@
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
 #include "scene/SpriteFrameCache.h"
-#include "shell/ios/BridgeFunctions.h"
 
 using fern::Vec2;
 

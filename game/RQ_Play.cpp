@@ -10,12 +10,13 @@
 #include "base/EventDispatcher.h"
 #include "base/EventListenerTouch.h"
 #include "base/FNString.h"
+#include "base/Log.h"
 #include "base/Touch.h"
+#include "game/BridgeFunctions.h"
 #include "game/CloudSpawner.h"
 #include "game/PlayRules.h"
 #include "game/RQ_App.h"
 #include "game/RQ_Menu.h"
-#include "host/app/Log.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "scene/Animation.h"
@@ -24,7 +25,6 @@
 #include "scene/SpriteFrame.h"
 #include "scene/SpriteFrameCache.h"
 #include "scene/TransitionCrossFade.h"
-#include "shell/ios/BridgeFunctions.h"
 #include "text/LabelAtlas.h"
 #include "ui/Button.h"
 
@@ -358,12 +358,12 @@ fern::Sprite* RQ_Play::frameSprite(const std::string& frameName) {
     if (fern::SpriteFrame* frame = fern::SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName)) {
         return fern::Sprite::createWithSpriteFrame(frame);
     }
-    host::log("RQ_Play: no sprite frame %s", frameName.c_str());
+    fern::log("RQ_Play: no sprite frame %s", frameName.c_str());
     return fern::Sprite::create();
 }
 
 fern::Sprite* RQ_Play::fileSprite(const char* file) {
     if (fern::Sprite* sprite = fern::Sprite::create(file)) return sprite;
-    host::log("RQ_Play: no image %s", file);
+    fern::log("RQ_Play: no image %s", file);
     return fern::Sprite::create();
 }

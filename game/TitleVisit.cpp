@@ -3,8 +3,8 @@
 #include <string>
 
 #include "base/UserDefault.h"
+#include "game/BridgeFunctions.h"
 #include "game/RQ_App.h"
-#include "shell/ios/BridgeFunctions.h"
 
 void countTitleVisit() {
     RQ_App* app = RQ_App::getInstance();

@@ -1,9 +1,9 @@
 #include "promo/PushOther.h"
 
 #include "base/UserDefault.h"
+#include "game/BridgeFunctions.h"
 #include "host/services/Analytics.h"
 #include "promo/QVLinks.h"
-#include "shell/ios/BridgeFunctions.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Written by scripts/make-stats-font: the statistics glyph image (PNG, 999 x 54 RGBA,
 // 12 x 32 cells from '.' to '~').
-#include "engine/base/StatsFontImage.h"
+#include "base/StatsFontImage.h"
 
 namespace fern {
 

@@ -2,7 +2,7 @@
 
 #include "base/Configuration.h"
 #include "base/Director.h"
-#include "host/gl/GLContext.h"
+#include "renderer/GLExtensionFunctions.h"
 #include "renderer/RenderState.h"
 
 namespace fern {
@@ -23,6 +23,7 @@ GLuint s_boundTextures[kMaxTextureUnits] = {kUnset, kUnset, kUnset, kUnset, kUns
                                             kUnset, kUnset, kUnset, kUnset, kUnset, kUnset, kUnset, kUnset};
 uint32_t s_attributeFlags = 0;
 GLuint s_vao = 0;
+GLExtensionFunctions s_extensions;
 
 }  // namespace
 
@@ -112,10 +113,12 @@ void enableVertexAttribs(uint32_t flags) {
 
 void setProjectionMatrixDirty() {}
 
-const host::GLExtensions& extensions() {
-    static const host::GLExtensions none;
-    const host::GLContext* context = host::GLContext::currentContext();
-    return context ? context->extensions() : none;
+const GLExtensionFunctions& extensions() {
+    return s_extensions;
+}
+
+void setExtensions(const GLExtensionFunctions& functions) {
+    s_extensions = functions;
 }
 
 }  // namespace GL

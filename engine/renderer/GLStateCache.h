@@ -4,11 +4,9 @@
 
 #include <cstdint>
 
-namespace host {
-struct GLExtensions;
-}
-
 namespace fern {
+
+struct GLExtensionFunctions;
 
 // What the engine last told GL, so that redundant calls are skipped. Every change of program, blend
 // factors, bound textures, bound vertex array object or enabled attribute arrays goes through here.
@@ -48,7 +46,10 @@ void enableVertexAttribs(uint32_t flags);
 void setProjectionMatrixDirty();
 
 // The extension entry points of the current context; all null without one.
-const host::GLExtensions& extensions();
+const GLExtensionFunctions& extensions();
+// The platform hands over the entry points of each context it makes current, and an empty table when it
+// makes none current.
+void setExtensions(const GLExtensionFunctions& functions);
 
 }  // namespace GL
 }  // namespace fern

@@ -6,7 +6,7 @@
 
 #include "base/Configuration.h"
 #include "base/Director.h"
-#include "host/gl/GLExtensions.h"
+#include "renderer/GLExtensionFunctions.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"

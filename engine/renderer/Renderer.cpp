@@ -7,9 +7,9 @@
 #include "base/Configuration.h"
 #include "base/Director.h"
 #include "base/Log.h"
-#include "host/gl/GLExtensions.h"
 #include "renderer/BatchCommand.h"
 #include "renderer/CustomCommand.h"
+#include "renderer/GLExtensionFunctions.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/GroupCommand.h"
@@ -175,7 +175,7 @@ void Renderer::setupBuffer() {
 }
 
 void Renderer::setupVBOAndVAO() {
-    const host::GLExtensions& ext = GL::extensions();
+    const GLExtensionFunctions& ext = GL::extensions();
     struct Pair {
         BatchBuffers* buffers;
         const V3F_C4B_T2F* vertices;
@@ -459,7 +459,7 @@ void Renderer::drawBatch(const std::vector<Command*>& commands, const BatchBuffe
         GL::bindVAO(buffers.vao);
         glBindBuffer(GL_ARRAY_BUFFER, buffers.vbo[0]);
         glBufferData(GL_ARRAY_BUFFER, vertexBytes, nullptr, GL_DYNAMIC_DRAW);
-        const host::GLExtensions& ext = GL::extensions();
+        const GLExtensionFunctions& ext = GL::extensions();
         void* mapped = ext.mapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
         if (mapped) std::memcpy(mapped, vertices, vertexBytes);
         ext.unmapBufferOES(GL_ARRAY_BUFFER);

@@ -8,7 +8,7 @@
 #include "base/Director.h"
 #include "base/FNString.h"
 #include "base/Log.h"
-#include "host/gl/GLExtensions.h"
+#include "renderer/GLExtensionFunctions.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
@@ -214,7 +214,7 @@ void TextureAtlas::drawNumberOfQuads(int64_t numberOfQuads, int64_t start) {
             // Orphan the old storage, then write the new through a mapping.
             glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kQuadBytes * _capacity), nullptr,
                          GL_DYNAMIC_DRAW);
-            const host::GLExtensions& ext = GL::extensions();
+            const GLExtensionFunctions& ext = GL::extensions();
             if (ext.hasMapBuffer()) {
                 if (void* mapped = ext.mapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES))
                     std::memcpy(mapped, _quads, uploadBytes);

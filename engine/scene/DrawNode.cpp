@@ -9,7 +9,7 @@
 #include "base/Configuration.h"
 #include "base/Director.h"
 #include "base/Log.h"
-#include "host/gl/GLExtensions.h"
+#include "renderer/GLExtensionFunctions.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
@@ -58,7 +58,7 @@ DrawNode* DrawNode::create() {
 }
 
 DrawNode::~DrawNode() {
-    const host::GLExtensions& extensions = GL::extensions();
+    const GLExtensionFunctions& extensions = GL::extensions();
     for (Batch* batch : {&_triangles, &_points, &_lines}) {
         std::free(batch->buffer);
         batch->buffer = nullptr;

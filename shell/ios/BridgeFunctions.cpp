@@ -1,4 +1,4 @@
-#include "shell/ios/BridgeFunctions.h"
+#include "game/BridgeFunctions.h"
 
 #include <memory>
 #include <optional>

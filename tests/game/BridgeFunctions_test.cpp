@@ -7,6 +7,7 @@
 
 #include "base/FNString.h"
 #include "base/__Array.h"
+#include "game/BridgeFunctions.h"
 #include "game/RQ_App.h"
 #include "host/views/AlertView.h"
 #include "host/services/Analytics.h"
@@ -15,7 +16,6 @@
 #include "promo/QVInterface.h"
 #include "promo/QVSettings.h"
 #include "shell/ios/GameKitHelper.h"
-#include "shell/ios/BridgeFunctions.h"
 #include "support/ChildProcess.h"
 #include "support/TemporaryFolder.h"
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/Director.h"
+#include "game/BridgeFunctions.h"
 #include "host/services/Analytics.h"
 #include "host/app/Application.h"
 #include "host/app/Device.h"
@@ -25,7 +26,6 @@
 #include "promo/QVInterface.h"
 #include "promo/QVSettings.h"
 #include "shell/ios/AppController.h"
-#include "shell/ios/BridgeFunctions.h"
 #include "shell/ios/GameKitHelper.h"
 #include "support/LocalHttpServer.h"
 #include "support/TemporaryFolder.h"

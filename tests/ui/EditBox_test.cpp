@@ -18,9 +18,9 @@
 #include "support/MainQueue.h"
 #include "ui/EditBox.h"
 #include "ui/EditBoxImplCommon.h"
-#include "ui/FernUIMultilineTextField.h"
-#include "ui/FernUISingleLineTextField.h"
-#include "ui/UIEditBoxImplIOS_objc.h"
+#include "ui/ios/FernUIMultilineTextField.h"
+#include "ui/ios/FernUISingleLineTextField.h"
+#include "ui/ios/UIEditBoxImplIOS_objc.h"
 
 namespace {
 

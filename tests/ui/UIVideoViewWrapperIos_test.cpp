@@ -6,7 +6,7 @@
 #include "support/GLTestFixture.h"
 #include "support/MainQueue.h"
 #include "support/TemporaryFolder.h"
-#include "ui/UIVideoViewWrapperIos.h"
+#include "ui/ios/UIVideoViewWrapperIos.h"
 
 namespace {
 

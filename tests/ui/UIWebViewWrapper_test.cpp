@@ -9,7 +9,7 @@
 #include "support/LocalHttpServer.h"
 #include "support/MainQueue.h"
 #include "support/TemporaryFolder.h"
-#include "ui/UIWebViewWrapper.h"
+#include "ui/ios/UIWebViewWrapper.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include "base/Director.h"
 #include "host/app/DisplayLink.h"
-#include "host/gl/GLContext.h"
 #include "host/app/RunLoop.h"
 #include "platform/GLView.h"
+#include "platform/ios/CurrentGLContext.h"
 #include "platform/ios/FernEAGLView.h"
 
 namespace fern {
@@ -54,7 +54,7 @@ void FernDirectorCaller::doCaller(host::DisplayLink& sender) {
     Director* director = Director::getInstance();
     GLView* glView = director->getOpenGLView();
     if (auto* eaglView = glView ? static_cast<FernEAGLView*>(glView->getEAGLView()) : nullptr) {
-        host::GLContext::setCurrentContext(eaglView->context());
+        makeGLContextCurrent(eaglView->context());
     }
     director->mainLoop();
 }

@@ -6,9 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/app/Log.h"
 #include "host/gl/GLContext.h"
 #include "host/gl/GLLayer.h"
-#include "host/app/Log.h"
+#include "platform/ios/CurrentGLContext.h"
 
 namespace {
 
@@ -32,20 +33,20 @@ FernES2Renderer::~FernES2Renderer() {
     if (!context_) return;
     // The names belong to this context; it is made current for the deletion when it is not.
     host::GLContext* previous = host::GLContext::currentContext();
-    if (previous != context_.get()) host::GLContext::setCurrentContext(context_.get());
+    if (previous != context_.get()) fern::makeGLContextCurrent(context_.get());
     if (defaultFramebuffer_) glDeleteFramebuffers(1, &defaultFramebuffer_);
     defaultFramebuffer_ = 0;
     if (colorRenderbuffer_) glDeleteRenderbuffers(1, &colorRenderbuffer_);
     colorRenderbuffer_ = 0;
     if (depthBuffer_) glDeleteRenderbuffers(1, &depthBuffer_);
     depthBuffer_ = 0;
-    host::GLContext::setCurrentContext(previous == context_.get() ? nullptr : previous);
+    fern::makeGLContextCurrent(previous == context_.get() ? nullptr : previous);
 }
 
 bool FernES2Renderer::initWithDepthFormat(unsigned int depthFormat, unsigned int pixelFormat,
                                           bool multiSampling, unsigned int requestedSamples) {
     context_ = host::GLContext::create();
-    if (!context_ || !host::GLContext::setCurrentContext(context_.get())) {
+    if (!context_ || !fern::makeGLContextCurrent(context_.get())) {
         context_.reset();
         return false;
     }

@@ -5,12 +5,12 @@
 #include "base/Configuration.h"
 #include "base/Director.h"
 #include "base/Log.h"
+#include "renderer/GLExtensionFunctions.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/RenderState.h"
 #include "renderer/Renderer.h"
-#include "host/gl/GLExtensions.h"
 
 namespace fern {
 

@@ -1,12 +1,12 @@
-#include "ui/UIEditBoxImplIOS_objc.h"
+#include "ui/ios/UIEditBoxImplIOS_objc.h"
 
 #include "base/Director.h"
 #include "host/app/RunLoop.h"
 #include "platform/GLView.h"
 #include "platform/ios/FernEAGLView.h"
 #include "ui/EditBoxImplCommon.h"
-#include "ui/FernUIMultilineTextField.h"
-#include "ui/FernUISingleLineTextField.h"
+#include "ui/ios/FernUIMultilineTextField.h"
+#include "ui/ios/FernUISingleLineTextField.h"
 
 namespace {
 

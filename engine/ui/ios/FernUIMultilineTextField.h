@@ -5,7 +5,7 @@
 #include "host/views/Label.h"
 #include "host/app/NotificationCenter.h"
 #include "host/views/TextView.h"
-#include "ui/FernUITextInput.h"
+#include "ui/ios/FernUITextInput.h"
 
 // The edit box's multi-line control: a text view given the placeholder a text view lacks, as a grey
 // label that fades in while the text is empty and out once it is not.

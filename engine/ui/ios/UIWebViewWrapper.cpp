@@ -1,4 +1,4 @@
-#include "ui/UIWebViewWrapper.h"
+#include "ui/ios/UIWebViewWrapper.h"
 
 #include "base/Director.h"
 #include "host/data/Bundle.h"

@@ -1,6 +1,6 @@
-#include "ui/FernUIMultilineTextField.h"
+#include "ui/ios/FernUIMultilineTextField.h"
 
-#include "ui/UIEditBoxImplIOS_objc.h"
+#include "ui/ios/UIEditBoxImplIOS_objc.h"
 
 FernUIMultilineTextField::FernUIMultilineTextField(const host::Rect& frame) : host::TextView(frame) {
     host::NotificationCenter::defaultCenter().addObserver(

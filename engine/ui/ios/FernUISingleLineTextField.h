@@ -1,7 +1,7 @@
 #pragma once
 
 #include "host/views/TextField.h"
-#include "ui/FernUITextInput.h"
+#include "ui/ios/FernUITextInput.h"
 
 // The edit box's single-line control: a text field whose text keeps 5 design points from its edges.
 class FernUISingleLineTextField : public host::TextField, public FernUITextInput {

@@ -1,4 +1,4 @@
-#include "ui/FernUITextInput.h"
+#include "ui/ios/FernUITextInput.h"
 
 #include "base/Director.h"
 #include "platform/GLView.h"

@@ -1,4 +1,4 @@
-#include "ui/UIVideoViewWrapperIos.h"
+#include "ui/ios/UIVideoViewWrapperIos.h"
 
 #include <cassert>
 

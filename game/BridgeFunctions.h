@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
-// The seam between game code and the platform side: plain functions with engine-side types.
+// The seam between game code and the platform side: plain functions with engine-side types. The game
+// declares them here and the platform side defines them (shell/ios/BridgeFunctions.cpp), so game code
+// depends on no platform-side header and the game library links nothing of the platform side.
 
 // Sends one event to the analytics client.
 void logAnalyticsEvent(const char* eventId);

@@ -1,6 +1,6 @@
-#include "ui/FernUISingleLineTextField.h"
+#include "ui/ios/FernUISingleLineTextField.h"
 
-#include "ui/UIEditBoxImplIOS_objc.h"
+#include "ui/ios/UIEditBoxImplIOS_objc.h"
 
 host::Rect FernUISingleLineTextField::textRectForBounds(const host::Rect& bounds) const {
     return FernUITextInputInsetRect(bounds);

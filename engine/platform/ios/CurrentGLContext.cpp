@@ -1,0 +1,24 @@
+#include "platform/ios/CurrentGLContext.h"
+
+#include "host/gl/GLContext.h"
+#include "renderer/GLExtensionFunctions.h"
+#include "renderer/GLStateCache.h"
+
+namespace fern {
+
+bool makeGLContextCurrent(host::GLContext* context) {
+    const bool made = host::GLContext::setCurrentContext(context);
+    GLExtensionFunctions functions;
+    if (const host::GLContext* current = host::GLContext::currentContext()) {
+        const host::GLExtensions& found = current->extensions();
+        functions.genVertexArraysOES = found.genVertexArraysOES;
+        functions.bindVertexArrayOES = found.bindVertexArrayOES;
+        functions.deleteVertexArraysOES = found.deleteVertexArraysOES;
+        functions.mapBufferOES = found.mapBufferOES;
+        functions.unmapBufferOES = found.unmapBufferOES;
+    }
+    GL::setExtensions(functions);
+    return made;
+}
+
+}  // namespace fern

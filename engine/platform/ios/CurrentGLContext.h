@@ -1,0 +1,14 @@
+#pragma once
+
+namespace host {
+class GLContext;
+}
+
+namespace fern {
+
+// Makes `context` the current GL context (none for null) and hands the entry points of its extensions to
+// the renderer, which never asks the platform for them itself. False (logged) when the platform refuses;
+// the renderer then gets the entry points of whatever context is current.
+bool makeGLContextCurrent(host::GLContext* context);
+
+}  // namespace fern

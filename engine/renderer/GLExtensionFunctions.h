@@ -1,0 +1,25 @@
+#pragma once
+
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+
+namespace fern {
+
+// The GL extension entry points the renderer draws with, as the platform found them for the current
+// context. A function is set only when its whole extension is there; callers test before calling.
+struct GLExtensionFunctions {
+    // GL_OES_vertex_array_object
+    PFNGLGENVERTEXARRAYSOESPROC genVertexArraysOES = nullptr;
+    PFNGLBINDVERTEXARRAYOESPROC bindVertexArrayOES = nullptr;
+    PFNGLDELETEVERTEXARRAYSOESPROC deleteVertexArraysOES = nullptr;
+    // GL_OES_mapbuffer
+    PFNGLMAPBUFFEROESPROC mapBufferOES = nullptr;
+    PFNGLUNMAPBUFFEROESPROC unmapBufferOES = nullptr;
+
+    bool hasVertexArrayObject() const {
+        return genVertexArraysOES && bindVertexArrayOES && deleteVertexArraysOES;
+    }
+    bool hasMapBuffer() const { return mapBufferOES && unmapBufferOES; }
+};
+
+}  // namespace fern
