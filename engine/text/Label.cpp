@@ -553,17 +553,8 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t pare
             draw(renderer, _modelViewTransform, flags);
         }
     };
-    if (_children.empty()) {
-        drawSelf();
-    } else {
-        sortAllChildren();
-        size_t i = 0;
-        for (; i < _children.size() && _children.at(i)->getLocalZOrder() < 0; ++i) {
-            _children.at(i)->visit(renderer, _modelViewTransform, flags);
-        }
-        drawSelf();
-        for (; i < _children.size(); ++i) _children.at(i)->visit(renderer, _modelViewTransform, flags);
-    }
+    if (!_children.empty()) sortAllChildren();
+    visitChildren(_children, renderer, flags, drawSelf);
 
     _director->popMatrix(MatrixStackType::MODELVIEW);
 }
