@@ -40,37 +40,29 @@ Rect toPixels(const Rect& rect) {
 
 // ---- creation
 
-template <class Init>
-Sprite* Sprite::createInitialised(Init&& init) {
-    auto* sprite = new (std::nothrow) Sprite();
-    if (!sprite) return nullptr;
-    if (!init(sprite)) {
-        delete sprite;
-        return nullptr;
-    }
-    sprite->autorelease();
-    return sprite;
-}
-
 Sprite* Sprite::create() {
-    return createInitialised([](Sprite* sprite) { return sprite->init(); });
+    return createWith(new (std::nothrow) Sprite(), &Sprite::init);
 }
 
 Sprite* Sprite::create(const std::string& filename) {
-    return createInitialised([&](Sprite* sprite) { return sprite->initWithFile(filename); });
+    return createWith(new (std::nothrow) Sprite(),
+                      [&](Sprite* sprite) { return sprite->initWithFile(filename); });
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* texture) {
-    return createInitialised([&](Sprite* sprite) { return sprite->initWithTexture(texture); });
+    return createWith(new (std::nothrow) Sprite(),
+                      [&](Sprite* sprite) { return sprite->initWithTexture(texture); });
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
-    return createInitialised([&](Sprite* sprite) { return sprite->initWithTexture(texture, rect, rotated); });
+    return createWith(new (std::nothrow) Sprite(),
+                      [&](Sprite* sprite) { return sprite->initWithTexture(texture, rect, rotated); });
 }
 
 Sprite* Sprite::createWithSpriteFrame(SpriteFrame* spriteFrame) {
     if (!spriteFrame) return nullptr;
-    return createInitialised([&](Sprite* sprite) { return sprite->initWithSpriteFrame(spriteFrame); });
+    return createWith(new (std::nothrow) Sprite(),
+                      [&](Sprite* sprite) { return sprite->initWithSpriteFrame(spriteFrame); });
 }
 
 Sprite::Sprite() = default;

@@ -154,10 +154,6 @@ public:
 protected:
     Sprite();
 
-    // A new sprite run through `init`: autoreleased, or deleted and null when it fails.
-    template <class Init>
-    static Sprite* createInitialised(Init&& init);
-
     // After a setter that moves the sprite: the batch must rewrite its quad and those of its children.
     void markDirtyForBatch();
     // Runs `set` (the node's setter), then marks the sprite for its batch, whether the value changed or not.

@@ -34,22 +34,19 @@ constexpr int kBatchNodeCapacity = 29;
 // ---- creation
 
 Label* Label::create() {
-    auto* label = new (std::nothrow) Label();
-    if (label) label->autorelease();
-    return label;
+    return createWith(new (std::nothrow) Label());
 }
 
 Label* Label::createWithSystemFont(const std::string& text, const std::string& font, float fontSize,
                                    const Size& dimensions, TextHAlignment hAlignment,
                                    TextVAlignment vAlignment) {
-    auto* label = new (std::nothrow) Label(hAlignment, vAlignment);
-    if (!label) return nullptr;
-    label->setSystemFontName(font);
-    label->setSystemFontSize(fontSize);
-    label->setDimensions(dimensions.width, dimensions.height);
-    label->setString(text);
-    label->autorelease();
-    return label;
+    return createWith(new (std::nothrow) Label(hAlignment, vAlignment), [&](Label* label) {
+        label->setSystemFontName(font);
+        label->setSystemFontSize(fontSize);
+        label->setDimensions(dimensions.width, dimensions.height);
+        label->setString(text);
+        return true;
+    });
 }
 
 Label::Label(TextHAlignment hAlignment, TextVAlignment vAlignment) {

@@ -43,14 +43,7 @@ struct FocusSearchDepth {
 }  // namespace
 
 Layout* Layout::create() {
-    auto* layout = new (std::nothrow) Layout();
-    if (!layout) return nullptr;
-    if (!layout->init()) {
-        delete layout;
-        return nullptr;
-    }
-    layout->autorelease();
-    return layout;
+    return createWith(new (std::nothrow) Layout(), &Layout::init);
 }
 
 Ref* Layout::createInstance() {

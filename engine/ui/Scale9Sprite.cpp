@@ -58,14 +58,7 @@ Scale9Sprite::~Scale9Sprite() {
 }
 
 Scale9Sprite* Scale9Sprite::create() {
-    auto* sprite = new (std::nothrow) Scale9Sprite();
-    if (!sprite) return nullptr;
-    if (!sprite->init()) {
-        delete sprite;
-        return nullptr;
-    }
-    sprite->autorelease();
-    return sprite;
+    return createWith(new (std::nothrow) Scale9Sprite(), [](Scale9Sprite* sprite) { return sprite->init(); });
 }
 
 // ---- initialising

@@ -49,13 +49,8 @@ ScheduleSelector animatedScrollSelector() {
 }  // namespace
 
 ScrollView* ScrollView::create(const Size& viewSize, Node* container) {
-    auto* view = new (std::nothrow) ScrollView();
-    if (view && view->initWithViewSize(viewSize, container)) {
-        view->autorelease();
-        return view;
-    }
-    delete view;
-    return nullptr;
+    return createWith(new (std::nothrow) ScrollView(),
+                      [&](ScrollView* view) { return view->initWithViewSize(viewSize, container); });
 }
 
 ScrollView::ScrollView() {
