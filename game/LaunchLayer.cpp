@@ -28,13 +28,7 @@ constexpr int kMenuZOrder = 10;
 }  // namespace
 
 LaunchLayer* LaunchLayer::create() {
-    auto* layer = new (std::nothrow) LaunchLayer();
-    if (layer && layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return createWith(new (std::nothrow) LaunchLayer(), &LaunchLayer::init);
 }
 
 LaunchLayer::~LaunchLayer() = default;

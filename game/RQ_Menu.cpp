@@ -30,13 +30,7 @@ fern::Scene* RQ_Menu::createScene() {
 }
 
 RQ_Menu* RQ_Menu::create() {
-    auto* layer = new (std::nothrow) RQ_Menu();
-    if (layer && layer->initRes()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return createWith(new (std::nothrow) RQ_Menu(), [&](RQ_Menu* layer) { return layer->initRes(); });
 }
 
 bool RQ_Menu::initRes() {

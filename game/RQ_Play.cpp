@@ -75,13 +75,7 @@ void RQ_Play::fadeToScene(fern::Scene* scene) {
 }
 
 RQ_Play* RQ_Play::create() {
-    auto* layer = new (std::nothrow) RQ_Play();
-    if (layer && layer->initRes()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return createWith(new (std::nothrow) RQ_Play(), [&](RQ_Play* layer) { return layer->initRes(); });
 }
 
 bool RQ_Play::initRes() {

@@ -40,13 +40,8 @@ bool allSprites(__Array* array) {
 }  // namespace
 
 WNScrollLayer* WNScrollLayer::create(__Array* pages) {
-    auto* layer = new (std::nothrow) WNScrollLayer();
-    if (layer && layer->initWithArray(pages)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return createWith(new (std::nothrow) WNScrollLayer(),
+                      [&](WNScrollLayer* layer) { return layer->initWithArray(pages); });
 }
 
 WNScrollLayer::WNScrollLayer() = default;

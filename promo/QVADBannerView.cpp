@@ -6,15 +6,11 @@
 #include "host/app/Device.h"
 #include "host/app/Log.h"
 #include "host/views/Screen.h"
-#include "promo/NSStringQVAD.h"
-#include "promo/QVADCommon.h"
-#include "promo/QVADDeviceHelper.h"
 #include "promo/QVADEvent.h"
 #include "promo/QVADPictures.h"
 #include "promo/QVJson.h"
 #include "promo/QVLinks.h"
 #include "promo/QVListReply.h"
-#include "promo/QVRequestForm.h"
 
 namespace {
 
@@ -93,54 +89,21 @@ void QVADBannerView::loadRequest(std::shared_ptr<QVADRequest> request) {
     _request = std::move(request);
     // One load at a time: a refresh that comes while the last one is still under way (the server may be
     // slow, or trickle its reply until the time-out) is skipped, not piled on.
-    if (_loading) {
+    if (_listLoader.isLoading()) {
         host::log("banner: the last list request is still under way");
         return;
     }
-    if (QVADCommon::adBannerUrl()) {
-        requestAd();
-        return;
-    }
-    _loading = true;
-    std::weak_ptr<bool> alive = _alive;
-    QVADCommon::requestApiSuccess(
-        [this, alive](const auto&, const auto&, const auto&) {
-            if (auto token = alive.lock(); !token || !*token) return;
-            _loading = false;
-            requestAd();
-        },
-        [this, alive](const host::Error& error) {
-            if (auto token = alive.lock(); !token || !*token) return;
-            _loading = false;
-            if (_delegate) _delegate->adViewDidFailToReceiveAdWithError(*this, error);
-        });
+    _listLoader.withListAddress([this] { requestAd(); },
+                                [this](const host::Error& error) {
+                                    if (_delegate) _delegate->adViewDidFailToReceiveAdWithError(*this, error);
+                                });
 }
 
 void QVADBannerView::requestAd() {
-    if (_loading) return;
-    // An address the server did not name fails in the request form, on the failure path below.
-    const std::string address = QVADCommon::adBannerUrl().value_or(std::string());
-    nlohmann::json content = QVADDeviceHelper::deviceInfoDict();
-    content["position_code"] = kPositionCode;
-    content["ad_format"] = kAdFormat;
-    const std::string text = NSStringQVAD::JSONStringFromObject(content).value_or(std::string());
-    host::log("dict = %s", logText(content).c_str());
-    host::log("des = %s", QVJson::printable(text, 200).c_str());
-    const QVRequestForm::Parameters parameters{{"code", _adUnitID}, {"content", text}};
-    host::log("url = %s",
-              QVJson::printable(QVRequestForm::addressWithParameters(address, parameters), 200).c_str());
-    _loading = true;
-    std::weak_ptr<bool> alive = _alive;
-    QVRequestForm::GET(
-        address, parameters, kListTimeout,
-        [this, alive](const nlohmann::json& reply) {
-            if (auto token = alive.lock(); !token || !*token) return;
-            _loading = false;
-            receiveList(reply);
-        },
-        [this, alive](const host::Error& error) {
-            if (auto token = alive.lock(); !token || !*token) return;
-            _loading = false;
+    if (_listLoader.isLoading()) return;
+    _listLoader.requestList(
+        _adUnitID, kPositionCode, kAdFormat, [this](const nlohmann::json& reply) { receiveList(reply); },
+        [this](const host::Error& error) {
             host::log("banner error = %s", error.description().c_str());
             if (_delegate) _delegate->adViewDidFailToReceiveAdWithError(*this, error);
         });

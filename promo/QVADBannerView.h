@@ -15,6 +15,8 @@
 #include "host/views/ImageView.h"
 #include "host/app/Timer.h"
 #include "host/views/View.h"
+#include "promo/QVADCommon.h"
+#include "promo/QVADListLoader.h"
 #include "promo/QVADRequest.h"
 
 namespace host {
@@ -124,8 +126,7 @@ private:
     std::string _redictURL;
     std::shared_ptr<host::Image> _image;
     std::unique_ptr<host::ImageDownloader> _imageDownloader;
-    // An address or list request is under way.
-    bool _loading = false;
+    QVADListLoader _listLoader{&QVADCommon::adBannerUrl, kListTimeout, true};
     // The picture address being downloaded; empty when none is.
     std::string _pictureLoading;
     // Replies and downloads that come back after the view is gone find it expired.

@@ -2,14 +2,10 @@
 
 #include "host/app/Log.h"
 #include "host/views/Screen.h"
-#include "promo/NSStringQVAD.h"
-#include "promo/QVADCommon.h"
-#include "promo/QVADDeviceHelper.h"
 #include "promo/QVADEvent.h"
 #include "promo/QVADPictures.h"
 #include "promo/QVJson.h"
 #include "promo/QVListReply.h"
-#include "promo/QVRequestForm.h"
 
 void QVADInterstitial::initWithAdUnitID(const std::string& adUnitID, const std::string& typeName) {
     _adUnitID = adUnitID;
@@ -39,43 +35,13 @@ void QVADInterstitial::fail(const host::Error& error) {
 
 void QVADInterstitial::loadRequest(std::shared_ptr<QVADRequest> request) {
     _request = std::move(request);
-    if (QVADCommon::adInterstialUrl()) {
-        requestAd();
-        return;
-    }
-    std::weak_ptr<bool> alive = _alive;
-    QVADCommon::requestApiSuccess(
-        [this, alive](const auto&, const auto&, const auto&) {
-            if (auto token = alive.lock(); token && *token) requestAd();
-        },
-        [this, alive](const host::Error& error) {
-            if (auto token = alive.lock(); token && *token) fail(error);
-        });
+    _listLoader.withListAddress([this] { requestAd(); }, [this](const host::Error& error) { fail(error); });
 }
 
 void QVADInterstitial::requestAd() {
-    const std::optional<std::string> address = QVADCommon::adInterstialUrl();
-    if (!address) {
-        fail(host::Error::url(host::Error::BadURL, "no interstitial list address"));
-        return;
-    }
-    nlohmann::json content = QVADDeviceHelper::deviceInfoDict();
-    content["position_code"] = "";
-    content["ad_format"] = _typeName;
-    const QVRequestForm::Parameters parameters{
-        {"code", _adUnitID},
-        {"content", NSStringQVAD::JSONStringFromObject(content).value_or(std::string())}};
-    host::log("url = %s",
-              QVJson::printable(QVRequestForm::addressWithParameters(*address, parameters), 200).c_str());
-    std::weak_ptr<bool> alive = _alive;
-    QVRequestForm::GET(
-        *address, parameters, kListTimeout,
-        [this, alive](const nlohmann::json& reply) {
-            if (auto token = alive.lock(); token && *token) receiveList(reply);
-        },
-        [this, alive](const host::Error& error) {
-            if (auto token = alive.lock(); token && *token) fail(error);
-        });
+    _listLoader.requestList(
+        _adUnitID, "", _typeName, [this](const nlohmann::json& reply) { receiveList(reply); },
+        [this](const host::Error& error) { fail(error); });
 }
 
 void QVADInterstitial::receiveList(const nlohmann::json& reply) {

@@ -13,6 +13,8 @@
 #include "host/net/UrlRequest.h"
 #include "host/views/ViewController.h"
 #include "promo/QVADInterstitialController.h"
+#include "promo/QVADCommon.h"
+#include "promo/QVADListLoader.h"
 #include "promo/QVADRequest.h"
 
 class QVADInterstitial;
@@ -102,5 +104,6 @@ private:
     std::string _typeName;
     // Set from `present` until the showing ends, so a second call in the same turn is refused.
     bool _presenting = false;
+    QVADListLoader _listLoader{&QVADCommon::adInterstialUrl, kListTimeout};
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };

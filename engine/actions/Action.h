@@ -34,18 +34,6 @@ public:
 protected:
     Action();
 
-    // What every factory ends with: the new action autoreleased when its init succeeded, else deleted and
-    // null. Pass the result of `new (std::nothrow)` and whether it is non-null and initialised.
-    template <class T>
-    static T* autoreleaseIfInitialised(T* action, bool initialised) {
-        if (initialised) {
-            action->autorelease();
-            return action;
-        }
-        delete action;
-        return nullptr;
-    }
-
     Node* _startTarget = nullptr;
     Node* _target = nullptr;
     int _tag = -1;

@@ -25,13 +25,13 @@ void ActionInstant::step(float) {
 // ---- CallFunc
 
 CallFunc* CallFunc::create(const std::function<void()>& function) {
-    auto* call = new (std::nothrow) CallFunc();
-    return autoreleaseIfInitialised(call, call && call->initWithFunction(function));
+    return createWith(new (std::nothrow) CallFunc(),
+                      [&](CallFunc* call) { return call->initWithFunction(function); });
 }
 
 CallFunc* CallFunc::create(Ref* selectorTarget, SEL_CallFunc selector) {
-    auto* call = new (std::nothrow) CallFunc();
-    return autoreleaseIfInitialised(call, call && call->initWithTarget(selectorTarget, selector));
+    return createWith(new (std::nothrow) CallFunc(),
+                      [&](CallFunc* call) { return call->initWithTarget(selectorTarget, selector); });
 }
 
 bool CallFunc::initWithFunction(const std::function<void()>& function) {
@@ -80,13 +80,13 @@ void CallFunc::execute() {
 // ---- CallFuncN
 
 CallFuncN* CallFuncN::create(const std::function<void(Node*)>& function) {
-    auto* call = new (std::nothrow) CallFuncN();
-    return autoreleaseIfInitialised(call, call && call->initWithFunction(function));
+    return createWith(new (std::nothrow) CallFuncN(),
+                      [&](CallFuncN* call) { return call->initWithFunction(function); });
 }
 
 CallFuncN* CallFuncN::create(Ref* selectorTarget, SEL_CallFuncN selector) {
-    auto* call = new (std::nothrow) CallFuncN();
-    return autoreleaseIfInitialised(call, call && call->initWithTarget(selectorTarget, selector));
+    return createWith(new (std::nothrow) CallFuncN(),
+                      [&](CallFuncN* call) { return call->initWithTarget(selectorTarget, selector); });
 }
 
 bool CallFuncN::initWithFunction(const std::function<void(Node*)>& function) {
@@ -120,8 +120,8 @@ void CallFuncN::execute() {
 // ---- RemoveSelf
 
 RemoveSelf* RemoveSelf::create(bool isNeedCleanUp) {
-    auto* remove = new (std::nothrow) RemoveSelf();
-    return autoreleaseIfInitialised(remove, remove && remove->init(isNeedCleanUp));
+    return createWith(new (std::nothrow) RemoveSelf(),
+                      [&](RemoveSelf* remove) { return remove->init(isNeedCleanUp); });
 }
 
 bool RemoveSelf::init(bool isNeedCleanUp) {

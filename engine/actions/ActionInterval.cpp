@@ -64,8 +64,8 @@ void ActionInterval::step(float dt) {
 // ---- Sequence
 
 Sequence* Sequence::createWithTwoActions(FiniteTimeAction* actionOne, FiniteTimeAction* actionTwo) {
-    auto* sequence = new (std::nothrow) Sequence();
-    return autoreleaseIfInitialised(sequence, sequence && sequence->initWithTwoActions(actionOne, actionTwo));
+    return createWith(new (std::nothrow) Sequence(),
+                      [&](Sequence* sequence) { return sequence->initWithTwoActions(actionOne, actionTwo); });
 }
 
 Sequence* Sequence::createWithList(std::initializer_list<FiniteTimeAction*> actions) {
@@ -150,8 +150,8 @@ void Sequence::update(float t) {
 // ---- RepeatForever
 
 RepeatForever* RepeatForever::create(ActionInterval* action) {
-    auto* repeat = new (std::nothrow) RepeatForever();
-    return autoreleaseIfInitialised(repeat, repeat && repeat->initWithAction(action));
+    return createWith(new (std::nothrow) RepeatForever(),
+                      [&](RepeatForever* repeat) { return repeat->initWithAction(action); });
 }
 
 bool RepeatForever::initWithAction(ActionInterval* action) {
@@ -198,8 +198,8 @@ bool RepeatForever::isDone() const {
 // ---- DelayTime
 
 DelayTime* DelayTime::create(float duration) {
-    auto* delay = new (std::nothrow) DelayTime();
-    return autoreleaseIfInitialised(delay, delay && delay->initWithDuration(duration));
+    return createWith(new (std::nothrow) DelayTime(),
+                      [&](DelayTime* delay) { return delay->initWithDuration(duration); });
 }
 
 DelayTime* DelayTime::clone() const {
@@ -217,8 +217,8 @@ MoveBy* MoveBy::create(float duration, const Vec2& deltaPosition) {
 }
 
 MoveBy* MoveBy::create(float duration, const Vec3& deltaPosition) {
-    auto* move = new (std::nothrow) MoveBy();
-    return autoreleaseIfInitialised(move, move && move->initWithDuration(duration, deltaPosition));
+    return createWith(new (std::nothrow) MoveBy(),
+                      [&](MoveBy* move) { return move->initWithDuration(duration, deltaPosition); });
 }
 
 bool MoveBy::initWithDuration(float duration, const Vec3& deltaPosition) {
@@ -257,8 +257,8 @@ MoveTo* MoveTo::create(float duration, const Vec2& position) {
 }
 
 MoveTo* MoveTo::create(float duration, const Vec3& position) {
-    auto* move = new (std::nothrow) MoveTo();
-    return autoreleaseIfInitialised(move, move && move->initWithDuration(duration, position));
+    return createWith(new (std::nothrow) MoveTo(),
+                      [&](MoveTo* move) { return move->initWithDuration(duration, position); });
 }
 
 bool MoveTo::initWithDuration(float duration, const Vec3& position) {
@@ -291,9 +291,9 @@ ScaleTo* ScaleTo::create(float duration, float scaleX, float scaleY) {
 }
 
 ScaleTo* ScaleTo::create(float duration, float scaleX, float scaleY, float scaleZ) {
-    auto* scaleTo = new (std::nothrow) ScaleTo();
-    return autoreleaseIfInitialised(scaleTo,
-                                    scaleTo && scaleTo->initWithDuration(duration, scaleX, scaleY, scaleZ));
+    return createWith(new (std::nothrow) ScaleTo(), [&](ScaleTo* scaleTo) {
+        return scaleTo->initWithDuration(duration, scaleX, scaleY, scaleZ);
+    });
 }
 
 bool ScaleTo::initWithDuration(float duration, float scaleX, float scaleY, float scaleZ) {
@@ -332,8 +332,8 @@ void ScaleTo::update(float t) {
 // ---- FadeTo
 
 FadeTo* FadeTo::create(float duration, uint8_t opacity) {
-    auto* fade = new (std::nothrow) FadeTo();
-    return autoreleaseIfInitialised(fade, fade && fade->initWithDuration(duration, opacity));
+    return createWith(new (std::nothrow) FadeTo(),
+                      [&](FadeTo* fade) { return fade->initWithDuration(duration, opacity); });
 }
 
 bool FadeTo::initWithDuration(float duration, uint8_t opacity) {
@@ -365,8 +365,8 @@ void FadeTo::update(float t) {
 
 Animate* Animate::create(Animation* animation) {
     if (!animation) return nullptr;
-    auto* animate = new (std::nothrow) Animate();
-    return autoreleaseIfInitialised(animate, animate && animate->initWithAnimation(animation));
+    return createWith(new (std::nothrow) Animate(),
+                      [&](Animate* animate) { return animate->initWithAnimation(animation); });
 }
 
 Animate::~Animate() {
@@ -483,8 +483,7 @@ void Animate::update(float t) {
 // ---- ExtraAction
 
 ExtraAction* ExtraAction::create() {
-    auto* extra = new (std::nothrow) ExtraAction();
-    return autoreleaseIfInitialised(extra, extra != nullptr);
+    return createWith(new (std::nothrow) ExtraAction());
 }
 
 ExtraAction* ExtraAction::clone() const {

@@ -21,13 +21,7 @@ bool EventListenerKeyboard::init() {
 }
 
 EventListenerKeyboard* EventListenerKeyboard::create() {
-    auto* listener = new (std::nothrow) EventListenerKeyboard();
-    if (listener && listener->init()) {
-        listener->autorelease();
-        return listener;
-    }
-    delete listener;
-    return nullptr;
+    return createWith(new (std::nothrow) EventListenerKeyboard(), &EventListenerKeyboard::init);
 }
 
 bool EventListenerKeyboard::checkAvailable() {

@@ -16,13 +16,7 @@ bool EventListenerTouchOneByOne::init() {
 }
 
 EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
-    auto* listener = new (std::nothrow) EventListenerTouchOneByOne();
-    if (listener && listener->init()) {
-        listener->autorelease();
-        return listener;
-    }
-    delete listener;
-    return nullptr;
+    return createWith(new (std::nothrow) EventListenerTouchOneByOne(), &EventListenerTouchOneByOne::init);
 }
 
 bool EventListenerTouchOneByOne::checkAvailable() {
@@ -51,13 +45,7 @@ bool EventListenerTouchAllAtOnce::init() {
 }
 
 EventListenerTouchAllAtOnce* EventListenerTouchAllAtOnce::create() {
-    auto* listener = new (std::nothrow) EventListenerTouchAllAtOnce();
-    if (listener && listener->init()) {
-        listener->autorelease();
-        return listener;
-    }
-    delete listener;
-    return nullptr;
+    return createWith(new (std::nothrow) EventListenerTouchAllAtOnce(), &EventListenerTouchAllAtOnce::init);
 }
 
 bool EventListenerTouchAllAtOnce::checkAvailable() {

@@ -10,11 +10,7 @@ namespace fern {
 // A boxed int for the legacy containers.
 class __Integer : public Ref, public Clonable {
 public:
-    static __Integer* create(int value) {
-        auto* integer = new (std::nothrow) __Integer(value);
-        if (integer) integer->autorelease();
-        return integer;
-    }
+    static __Integer* create(int value) { return createWith(new (std::nothrow) __Integer(value)); }
 
     explicit __Integer(int value) : _value(value) {}
 

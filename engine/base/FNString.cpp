@@ -31,9 +31,7 @@ std::string stringFormat(const char* format, ...) {
 }
 
 __String* __String::create(const std::string& text) {
-    auto* string = new (std::nothrow) __String(text);
-    if (string) string->autorelease();
-    return string;
+    return createWith(new (std::nothrow) __String(text));
 }
 
 __String* __String::createWithFormat(const char* format, ...) {

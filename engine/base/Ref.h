@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 namespace fern {
 
@@ -37,6 +38,34 @@ void assignRetained(T*& field, T* value) {
     if (value) value->retain();
     if (field) field->release();
     field = value;
+}
+
+// The body every `create` factory shares. `object` comes from `new (std::nothrow)` (null when memory ran
+// out); `init` is a callable taking it, or a pointer to one of its operations taking nothing, and answers
+// whether the object is ready. A ready object is autoreleased and returned; otherwise it is deleted and
+// the result is null.
+template <class T, class Init>
+T* createWith(T* object, Init&& init) {
+    if (!object) return nullptr;
+    bool ready;
+    if constexpr (std::is_member_function_pointer_v<std::decay_t<Init>>) {
+        ready = (object->*init)();
+    } else {
+        ready = init(object);
+    }
+    if (!ready) {
+        delete static_cast<Ref*>(object);
+        return nullptr;
+    }
+    object->autorelease();
+    return object;
+}
+
+// The same for an object with nothing to initialise: autoreleased unless null.
+template <class T>
+T* createWith(T* object) {
+    if (object) object->autorelease();
+    return object;
 }
 
 // Objects that can make an equal copy of themselves; the copy is autoreleased.

@@ -10,11 +10,10 @@ __Array* __Array::create() {
 }
 
 __Array* __Array::createWithCapacity(int64_t capacity) {
-    auto* array = new (std::nothrow) __Array();
-    if (!array) return nullptr;
-    array->initWithCapacity(capacity);
-    array->autorelease();
-    return array;
+    return createWith(new (std::nothrow) __Array(), [&](__Array* array) {
+        array->initWithCapacity(capacity);
+        return true;
+    });
 }
 
 __Array* __Array::createWithObjects(std::initializer_list<Ref*> objects) {

@@ -19,12 +19,11 @@ std::unordered_set<FrameBuffer*>& frameBuffers() {
 }  // namespace
 
 RenderTargetBase* RenderTargetBase::create(Type type, GLuint name) {
-    auto* target = new (std::nothrow) RenderTargetBase();
-    if (!target) return nullptr;
-    target->_type = type;
-    target->_name = name;
-    target->autorelease();
-    return target;
+    return createWith(new (std::nothrow) RenderTargetBase(), [&](RenderTargetBase* target) {
+        target->_type = type;
+        target->_name = name;
+        return true;
+    });
 }
 
 FrameBuffer::FrameBuffer() {
@@ -33,26 +32,24 @@ FrameBuffer::FrameBuffer() {
 
 FrameBuffer* FrameBuffer::getOrCreateDefaultFBO(GLView* view) {
     if (s_defaultFBO || !view) return s_defaultFBO;
-    auto* fbo = new (std::nothrow) FrameBuffer();
-    if (!fbo) return nullptr;
-    GLint bound = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
-    fbo->_fbo = static_cast<GLuint>(bound);
-    fbo->_isDefault = true;
-    fbo->autorelease();
-    s_defaultFBO = fbo;
+    s_defaultFBO = createWith(new (std::nothrow) FrameBuffer(), [](FrameBuffer* fbo) {
+        GLint bound = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+        fbo->_fbo = static_cast<GLuint>(bound);
+        fbo->_isDefault = true;
+        return true;
+    });
     return s_defaultFBO;
 }
 
 FrameBuffer* FrameBuffer::create(uint8_t fid, unsigned int width, unsigned int height) {
-    auto* fbo = new (std::nothrow) FrameBuffer();
-    if (!fbo) return nullptr;
-    fbo->_fid = fid;
-    fbo->_width = width;
-    fbo->_height = height;
-    glGenFramebuffers(1, &fbo->_fbo);
-    fbo->autorelease();
-    return fbo;
+    return createWith(new (std::nothrow) FrameBuffer(), [&](FrameBuffer* fbo) {
+        fbo->_fid = fid;
+        fbo->_width = width;
+        fbo->_height = height;
+        glGenFramebuffers(1, &fbo->_fbo);
+        return true;
+    });
 }
 
 FrameBuffer::~FrameBuffer() {

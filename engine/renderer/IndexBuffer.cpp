@@ -6,21 +6,17 @@ namespace fern {
 
 IndexBuffer* IndexBuffer::create(IndexType type, int number, GLenum usage) {
     if (number <= 0) return nullptr;
-    auto* buffer = new (std::nothrow) IndexBuffer();
-    if (!buffer) return nullptr;
-    buffer->_type = type;
-    buffer->_indexNumber = number;
-    glGenBuffers(1, &buffer->_vbo);
-    if (!buffer->_vbo) {
-        delete buffer;
-        return nullptr;
-    }
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer->_vbo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(buffer->getIndexSize()) * number, nullptr,
-                 usage);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    buffer->autorelease();
-    return buffer;
+    return createWith(new (std::nothrow) IndexBuffer(), [&](IndexBuffer* buffer) {
+        buffer->_type = type;
+        buffer->_indexNumber = number;
+        glGenBuffers(1, &buffer->_vbo);
+        if (!buffer->_vbo) return false;
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer->_vbo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(buffer->getIndexSize()) * number,
+                     nullptr, usage);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        return true;
+    });
 }
 
 IndexBuffer::~IndexBuffer() {

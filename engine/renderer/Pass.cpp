@@ -11,11 +11,10 @@ namespace fern {
 // ---- Material
 
 Material* Material::create(Node* target) {
-    auto* material = new (std::nothrow) Material();
-    if (!material) return nullptr;
-    material->_target = target;
-    material->autorelease();
-    return material;
+    return createWith(new (std::nothrow) Material(), [&](Material* material) {
+        material->_target = target;
+        return true;
+    });
 }
 
 Material::~Material() {
@@ -30,22 +29,20 @@ void Material::setTechnique(Technique* technique) {
 
 Technique* Technique::create(Material* material) {
     if (!material) return nullptr;
-    auto* technique = new (std::nothrow) Technique();
-    if (!technique) return nullptr;
-    technique->setParent(material);
-    technique->autorelease();
-    return technique;
+    return createWith(new (std::nothrow) Technique(), [&](Technique* technique) {
+        technique->setParent(material);
+        return true;
+    });
 }
 
 // ---- Pass
 
 Pass* Pass::create(Technique* technique) {
     if (!technique) return nullptr;
-    auto* pass = new (std::nothrow) Pass();
-    if (!pass) return nullptr;
-    pass->setParent(technique);
-    pass->autorelease();
-    return pass;
+    return createWith(new (std::nothrow) Pass(), [&](Pass* pass) {
+        pass->setParent(technique);
+        return true;
+    });
 }
 
 Pass::~Pass() {

@@ -10,15 +10,14 @@ namespace fern {
 
 Primitive* Primitive::create(VertexData* vertexData, IndexBuffer* indices, GLenum type) {
     if (!vertexData) return nullptr;
-    auto* primitive = new (std::nothrow) Primitive();
-    if (!primitive) return nullptr;
-    vertexData->retain();
-    primitive->_vertices = vertexData;
-    if (indices) indices->retain();
-    primitive->_indices = indices;
-    primitive->_type = type;
-    primitive->autorelease();
-    return primitive;
+    return createWith(new (std::nothrow) Primitive(), [&](Primitive* primitive) {
+        vertexData->retain();
+        primitive->_vertices = vertexData;
+        if (indices) indices->retain();
+        primitive->_indices = indices;
+        primitive->_type = type;
+        return true;
+    });
 }
 
 Primitive::~Primitive() {

@@ -32,9 +32,7 @@ void enableOrDisable(GLenum capability, bool enabled) {
 // ---- StateBlock
 
 RenderState::StateBlock* RenderState::StateBlock::create() {
-    auto* block = new (std::nothrow) StateBlock();
-    if (block) block->autorelease();
-    return block;
+    return createWith(new (std::nothrow) StateBlock());
 }
 
 void RenderState::StateBlock::setBit(uint64_t bit, bool differsFromDefault) {

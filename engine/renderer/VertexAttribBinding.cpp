@@ -33,11 +33,10 @@ VertexAttribBinding* VertexAttribBinding::create(VertexBuffer* vertexBuffer, Ind
             return binding;
         }
     }
-    auto* binding = new (std::nothrow) VertexAttribBinding();
-    if (!binding) return nullptr;
-    binding->init(vertexBuffer, indexBuffer, streams, state);
-    binding->autorelease();
-    return binding;
+    return createWith(new (std::nothrow) VertexAttribBinding(), [&](VertexAttribBinding* binding) {
+        binding->init(vertexBuffer, indexBuffer, streams, state);
+        return true;
+    });
 }
 
 bool VertexAttribBinding::init(VertexBuffer* vertexBuffer, IndexBuffer* indexBuffer,

@@ -6,20 +6,16 @@ namespace fern {
 
 VertexBuffer* VertexBuffer::create(int sizePerVertex, int vertexNumber, GLenum usage) {
     if (sizePerVertex <= 0 || vertexNumber <= 0) return nullptr;
-    auto* buffer = new (std::nothrow) VertexBuffer();
-    if (!buffer) return nullptr;
-    buffer->_sizePerVertex = sizePerVertex;
-    buffer->_vertexNumber = vertexNumber;
-    glGenBuffers(1, &buffer->_vbo);
-    if (!buffer->_vbo) {
-        delete buffer;
-        return nullptr;
-    }
-    glBindBuffer(GL_ARRAY_BUFFER, buffer->_vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizePerVertex) * vertexNumber, nullptr, usage);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    buffer->autorelease();
-    return buffer;
+    return createWith(new (std::nothrow) VertexBuffer(), [&](VertexBuffer* buffer) {
+        buffer->_sizePerVertex = sizePerVertex;
+        buffer->_vertexNumber = vertexNumber;
+        glGenBuffers(1, &buffer->_vbo);
+        if (!buffer->_vbo) return false;
+        glBindBuffer(GL_ARRAY_BUFFER, buffer->_vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizePerVertex) * vertexNumber, nullptr, usage);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        return true;
+    });
 }
 
 VertexBuffer::~VertexBuffer() {

@@ -9,9 +9,7 @@
 namespace fern {
 
 VertexData* VertexData::create() {
-    auto* data = new (std::nothrow) VertexData();
-    if (data) data->autorelease();
-    return data;
+    return createWith(new (std::nothrow) VertexData());
 }
 
 VertexData::~VertexData() {

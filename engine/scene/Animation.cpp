@@ -9,11 +9,10 @@ namespace fern {
 // ---- AnimationFrame
 
 AnimationFrame* AnimationFrame::create(SpriteFrame* spriteFrame, float delayUnits, const ValueMap& userInfo) {
-    auto* frame = new (std::nothrow) AnimationFrame();
-    if (!frame) return nullptr;
-    frame->initWithSpriteFrame(spriteFrame, delayUnits, userInfo);
-    frame->autorelease();
-    return frame;
+    return createWith(new (std::nothrow) AnimationFrame(), [&](AnimationFrame* frame) {
+        frame->initWithSpriteFrame(spriteFrame, delayUnits, userInfo);
+        return true;
+    });
 }
 
 AnimationFrame::~AnimationFrame() {
@@ -42,20 +41,18 @@ AnimationFrame* AnimationFrame::clone() const {
 
 Animation* Animation::createWithSpriteFrames(const Vector<SpriteFrame*>& frames, float delay,
                                              unsigned int loops) {
-    auto* animation = new (std::nothrow) Animation();
-    if (!animation) return nullptr;
-    animation->initWithSpriteFrames(frames, delay, loops);
-    animation->autorelease();
-    return animation;
+    return createWith(new (std::nothrow) Animation(), [&](Animation* animation) {
+        animation->initWithSpriteFrames(frames, delay, loops);
+        return true;
+    });
 }
 
 Animation* Animation::create(const Vector<AnimationFrame*>& arrayOfAnimationFrameNames, float delayPerUnit,
                              unsigned int loops) {
-    auto* animation = new (std::nothrow) Animation();
-    if (!animation) return nullptr;
-    animation->initWithAnimationFrames(arrayOfAnimationFrameNames, delayPerUnit, loops);
-    animation->autorelease();
-    return animation;
+    return createWith(new (std::nothrow) Animation(), [&](Animation* animation) {
+        animation->initWithAnimationFrames(arrayOfAnimationFrameNames, delayPerUnit, loops);
+        return true;
+    });
 }
 
 bool Animation::initWithSpriteFrames(const Vector<SpriteFrame*>& frames, float delay, unsigned int loops) {
@@ -85,12 +82,11 @@ void Animation::setFrames(const Vector<AnimationFrame*>& frames) {
 }
 
 Animation* Animation::clone() const {
-    auto* animation = new (std::nothrow) Animation();
-    if (!animation) return nullptr;
-    animation->initWithAnimationFrames(_frames, _delayPerUnit, _loops);
-    animation->setRestoreOriginalFrame(_restoreOriginalFrame);
-    animation->autorelease();
-    return animation;
+    return createWith(new (std::nothrow) Animation(), [&](Animation* animation) {
+        animation->initWithAnimationFrames(_frames, _delayPerUnit, _loops);
+        animation->setRestoreOriginalFrame(_restoreOriginalFrame);
+        return true;
+    });
 }
 
 }  // namespace fern

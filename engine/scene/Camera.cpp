@@ -22,12 +22,11 @@ Camera::Camera() {
 }
 
 Camera* Camera::create() {
-    auto* camera = new (std::nothrow) Camera();
-    if (!camera) return nullptr;
-    camera->initDefault();
-    camera->autorelease();
-    camera->setDepth(0);
-    return camera;
+    return createWith(new (std::nothrow) Camera(), [](Camera* camera) {
+        camera->initDefault();
+        camera->setDepth(0);
+        return true;
+    });
 }
 
 Camera* Camera::getDefaultCamera() {

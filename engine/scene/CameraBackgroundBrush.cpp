@@ -19,12 +19,12 @@ CameraBackgroundBrush::~CameraBackgroundBrush() {
 }
 
 CameraBackgroundDepthBrush* CameraBackgroundDepthBrush::create(float depth) {
-    auto* brush = new (std::nothrow) CameraBackgroundDepthBrush();
-    if (!brush) return nullptr;
-    brush->_depth = depth;
-    brush->init();
-    brush->autorelease();
-    return brush;
+    return createWith(new (std::nothrow) CameraBackgroundDepthBrush(),
+                      [&](CameraBackgroundDepthBrush* brush) {
+                          brush->_depth = depth;
+                          brush->init();
+                          return true;
+                      });
 }
 
 bool CameraBackgroundDepthBrush::init() {

@@ -47,14 +47,7 @@ DrawNode::DrawNode() {
 }
 
 DrawNode* DrawNode::create() {
-    auto* node = new (std::nothrow) DrawNode();
-    if (!node) return nullptr;
-    if (!node->init()) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return createWith(new (std::nothrow) DrawNode(), &DrawNode::init);
 }
 
 DrawNode::~DrawNode() {

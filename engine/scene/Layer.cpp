@@ -19,23 +19,6 @@
 
 namespace fern {
 
-namespace {
-
-// Construct, run `init`, autorelease; null (and the object deleted) when either fails.
-template <class T, class Init>
-T* createWith(Init init) {
-    auto* object = new (std::nothrow) T();
-    if (!object) return nullptr;
-    if (!init(object)) {
-        delete object;
-        return nullptr;
-    }
-    object->autorelease();
-    return object;
-}
-
-}  // namespace
-
 // ---- Layer
 
 Layer::Layer() {
@@ -46,7 +29,7 @@ Layer::Layer() {
 Layer::~Layer() = default;
 
 Layer* Layer::create() {
-    return createWith<Layer>([](Layer* layer) { return layer->init(); });
+    return createWith(new (std::nothrow) Layer(), &Layer::init);
 }
 
 bool Layer::init() {
@@ -222,16 +205,17 @@ LayerColor::LayerColor() {
 }
 
 LayerColor* LayerColor::create() {
-    return createWith<LayerColor>([](LayerColor* layer) { return layer->init(); });
+    return createWith(new (std::nothrow) LayerColor(), &LayerColor::init);
 }
 
 LayerColor* LayerColor::create(const Color4B& color, float width, float height) {
-    return createWith<LayerColor>(
-        [&](LayerColor* layer) { return layer->initWithColor(color, width, height); });
+    return createWith(new (std::nothrow) LayerColor(),
+                      [&](LayerColor* layer) { return layer->initWithColor(color, width, height); });
 }
 
 LayerColor* LayerColor::create(const Color4B& color) {
-    return createWith<LayerColor>([&](LayerColor* layer) { return layer->initWithColor(color); });
+    return createWith(new (std::nothrow) LayerColor(),
+                      [&](LayerColor* layer) { return layer->initWithColor(color); });
 }
 
 bool LayerColor::init() {
@@ -307,7 +291,7 @@ void LayerColor::onDraw(const Mat4& transform, uint32_t) {
 // ---- LayerGradient
 
 LayerGradient* LayerGradient::create() {
-    return createWith<LayerGradient>([](LayerGradient* layer) { return layer->init(); });
+    return createWith(new (std::nothrow) LayerGradient(), &LayerGradient::init);
 }
 
 bool LayerGradient::init() {

@@ -31,14 +31,7 @@ Menu* Menu::createWithItems(MenuItem* firstItem, va_list args) {
 }
 
 Menu* Menu::createWithArray(const Vector<MenuItem*>& items) {
-    auto* menu = new (std::nothrow) Menu();
-    if (!menu) return nullptr;
-    if (!menu->initWithArray(items)) {
-        delete menu;
-        return nullptr;
-    }
-    menu->autorelease();
-    return menu;
+    return createWith(new (std::nothrow) Menu(), [&](Menu* menu) { return menu->initWithArray(items); });
 }
 
 bool Menu::init() {

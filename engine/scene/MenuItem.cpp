@@ -26,14 +26,8 @@ void MenuItem::activate() {
 // ---- MenuItemLabel
 
 MenuItemLabel* MenuItemLabel::create(Node* label, const MenuCallback& callback) {
-    auto* item = new (std::nothrow) MenuItemLabel();
-    if (!item) return nullptr;
-    if (!item->initWithLabel(label, callback)) {
-        delete item;
-        return nullptr;
-    }
-    item->autorelease();
-    return item;
+    return createWith(new (std::nothrow) MenuItemLabel(),
+                      [&](MenuItemLabel* item) { return item->initWithLabel(label, callback); });
 }
 
 bool MenuItemLabel::initWithLabel(Node* label, const MenuCallback& callback) {

@@ -848,20 +848,12 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     _director->pushMatrix(MatrixStackType::MODELVIEW);
     _director->loadMatrix(MatrixStackType::MODELVIEW, _modelViewTransform);
 
+    // Children behind the node first, then the node, then the rest.
     bool visibleByCamera = isVisitableByVisitingCamera();
-    if (!_children.empty()) {
-        sortAllChildren();
-        // Children behind the node first, then the node, then the rest. The length is read again each
-        // time round, so children added during the visit are visited too.
-        size_t i = 0;
-        for (; i < _children.size() && _children.at(i)->_localZOrder < 0; ++i) {
-            _children.at(i)->visit(renderer, _modelViewTransform, flags);
-        }
+    if (!_children.empty()) sortAllChildren();
+    visitChildren(_children, renderer, flags, [&] {
         if (visibleByCamera) draw(renderer, _modelViewTransform, flags);
-        for (; i < _children.size(); ++i) _children.at(i)->visit(renderer, _modelViewTransform, flags);
-    } else if (visibleByCamera) {
-        draw(renderer, _modelViewTransform, flags);
-    }
+    });
 
     _director->popMatrix(MatrixStackType::MODELVIEW);
 }

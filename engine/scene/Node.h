@@ -308,6 +308,13 @@ protected:
     // Turns the parent's flags and this node's changes into the flags for this node and its children,
     // recomputing the model-view transform when any transform above or here changed.
     uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
+    // The walk every visit shares: the `children` of negative local z-order, then `drawStep`, then the
+    // rest, each given this node's model-view transform. The length is read again each time round, so
+    // children added during the walk are visited too. Sorting, the matrix stack and culling stay with the
+    // caller; a class with a second list of children walks it from its draw step.
+    template <class DrawStep>
+    void visitChildren(const Vector<Node*>& children, Renderer* renderer, uint32_t flags,
+                       DrawStep&& drawStep);
     Mat4 transform(const Mat4& parentTransform) const;
     void addChildInternal(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
     // Parents a child already put in one of this node's lists: its order of arrival, entering a running
@@ -416,5 +423,16 @@ private:
 
 // Sibling drawing order: by local z-order, then by order of arrival.
 bool nodeComparisonLess(Node* a, Node* b);
+
+template <class DrawStep>
+void Node::visitChildren(const Vector<Node*>& children, Renderer* renderer, uint32_t flags,
+                         DrawStep&& drawStep) {
+    size_t i = 0;
+    for (; i < children.size() && children.at(i)->_localZOrder < 0; ++i) {
+        children.at(i)->visit(renderer, _modelViewTransform, flags);
+    }
+    drawStep();
+    for (; i < children.size(); ++i) children.at(i)->visit(renderer, _modelViewTransform, flags);
+}
 
 }  // namespace fern

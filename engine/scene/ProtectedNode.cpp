@@ -84,25 +84,20 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
     _director->pushMatrix(MatrixStackType::MODELVIEW);
     _director->loadMatrix(MatrixStackType::MODELVIEW, _modelViewTransform);
 
+    visitBothLists(renderer, flags);
+    _director->popMatrix(MatrixStackType::MODELVIEW);
+}
+
+void ProtectedNode::visitBothLists(Renderer* renderer, uint32_t flags) {
     sortAllChildren();
     sortAllProtectedChildren();
-
     // Ordinary children behind, protected children behind, the node, protected in front, ordinary in front:
     // a widget's own renderers sit between the children its user put behind and in front of it.
-    size_t i = 0;
-    for (; i < _children.size() && _children.at(i)->getLocalZOrder() < 0; ++i) {
-        _children.at(i)->visit(renderer, _modelViewTransform, flags);
-    }
-    size_t j = 0;
-    for (; j < _protectedChildren.size() && _protectedChildren.at(j)->getLocalZOrder() < 0; ++j) {
-        _protectedChildren.at(j)->visit(renderer, _modelViewTransform, flags);
-    }
-    if (isVisitableByVisitingCamera()) draw(renderer, _modelViewTransform, flags);
-    for (; j < _protectedChildren.size(); ++j)
-        _protectedChildren.at(j)->visit(renderer, _modelViewTransform, flags);
-    for (; i < _children.size(); ++i) _children.at(i)->visit(renderer, _modelViewTransform, flags);
-
-    _director->popMatrix(MatrixStackType::MODELVIEW);
+    visitChildren(_children, renderer, flags, [&] {
+        visitChildren(_protectedChildren, renderer, flags, [&] {
+            if (isVisitableByVisitingCamera()) draw(renderer, _modelViewTransform, flags);
+        });
+    });
 }
 
 bool ProtectedNode::scriptHandledKeepingFlag(int nodeEventCode) {

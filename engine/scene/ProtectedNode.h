@@ -43,6 +43,9 @@ protected:
     // True when a bound script engine took the lifecycle event over; unlike the node's own hook it leaves
     // the engine's called-from-script flag as it is.
     bool scriptHandledKeepingFlag(int nodeEventCode);
+    // Sorts both lists and visits them around the node's own drawing, with the model-view matrix the
+    // caller has loaded.
+    void visitBothLists(Renderer* renderer, uint32_t flags);
 
     Vector<Node*> _protectedChildren;
     bool _reorderProtectedChildDirty = false;

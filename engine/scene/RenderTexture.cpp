@@ -39,14 +39,9 @@ Texture2D* makeTexture(const void* buffer, int pw, int ph, Texture2D::PixelForma
 
 RenderTexture* RenderTexture::create(int width, int height, Texture2D::PixelFormat format,
                                      GLuint depthStencilFormat) {
-    auto* renderTexture = new (std::nothrow) RenderTexture();
-    if (!renderTexture) return nullptr;
-    if (!renderTexture->initWithWidthAndHeight(width, height, format, depthStencilFormat)) {
-        delete renderTexture;
-        return nullptr;
-    }
-    renderTexture->autorelease();
-    return renderTexture;
+    return createWith(new (std::nothrow) RenderTexture(), [&](RenderTexture* renderTexture) {
+        return renderTexture->initWithWidthAndHeight(width, height, format, depthStencilFormat);
+    });
 }
 
 // The commands' functions never change; they are set once here, not at every queuing.

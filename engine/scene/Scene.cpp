@@ -29,14 +29,7 @@ Scene::Scene() {
 }
 
 Scene* Scene::create() {
-    auto* scene = new (std::nothrow) Scene();
-    if (!scene) return nullptr;
-    if (!scene->init()) {
-        delete scene;
-        return nullptr;
-    }
-    scene->autorelease();
-    return scene;
+    return createWith(new (std::nothrow) Scene(), &Scene::init);
 }
 
 Scene::~Scene() {

@@ -40,37 +40,29 @@ Rect toPixels(const Rect& rect) {
 
 // ---- creation
 
-template <class Init>
-Sprite* Sprite::createInitialised(Init&& init) {
-    auto* sprite = new (std::nothrow) Sprite();
-    if (!sprite) return nullptr;
-    if (!init(sprite)) {
-        delete sprite;
-        return nullptr;
-    }
-    sprite->autorelease();
-    return sprite;
-}
-
 Sprite* Sprite::create() {
-    return createInitialised([](Sprite* sprite) { return sprite->init(); });
+    return createWith(new (std::nothrow) Sprite(), &Sprite::init);
 }
 
 Sprite* Sprite::create(const std::string& filename) {
-    return createInitialised([&](Sprite* sprite) { return sprite->initWithFile(filename); });
+    return createWith(new (std::nothrow) Sprite(),
+                      [&](Sprite* sprite) { return sprite->initWithFile(filename); });
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* texture) {
-    return createInitialised([&](Sprite* sprite) { return sprite->initWithTexture(texture); });
+    return createWith(new (std::nothrow) Sprite(),
+                      [&](Sprite* sprite) { return sprite->initWithTexture(texture); });
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
-    return createInitialised([&](Sprite* sprite) { return sprite->initWithTexture(texture, rect, rotated); });
+    return createWith(new (std::nothrow) Sprite(),
+                      [&](Sprite* sprite) { return sprite->initWithTexture(texture, rect, rotated); });
 }
 
 Sprite* Sprite::createWithSpriteFrame(SpriteFrame* spriteFrame) {
     if (!spriteFrame) return nullptr;
-    return createInitialised([&](Sprite* sprite) { return sprite->initWithSpriteFrame(spriteFrame); });
+    return createWith(new (std::nothrow) Sprite(),
+                      [&](Sprite* sprite) { return sprite->initWithSpriteFrame(spriteFrame); });
 }
 
 Sprite::Sprite() = default;
@@ -467,78 +459,6 @@ void Sprite::setReorderChildDirtyRecursively() {
         if (!sprite) break;
         sprite->setReorderChildDirtyRecursively();
     }
-}
-
-// ---- setters that move the sprite
-
-void Sprite::setPosition(const Vec2& position) {
-    Node::setPosition(position);
-    markDirtyForBatch();
-}
-
-void Sprite::setPosition(float x, float y) {
-    Node::setPosition(x, y);
-    markDirtyForBatch();
-}
-
-void Sprite::setPositionZ(float positionZ) {
-    Node::setPositionZ(positionZ);
-    markDirtyForBatch();
-}
-
-void Sprite::setScaleX(float scaleX) {
-    Node::setScaleX(scaleX);
-    markDirtyForBatch();
-}
-
-void Sprite::setScaleY(float scaleY) {
-    Node::setScaleY(scaleY);
-    markDirtyForBatch();
-}
-
-void Sprite::setScale(float scale) {
-    Node::setScale(scale);
-    markDirtyForBatch();
-}
-
-void Sprite::setScale(float scaleX, float scaleY) {
-    Node::setScale(scaleX, scaleY);
-    markDirtyForBatch();
-}
-
-void Sprite::setSkewX(float sx) {
-    Node::setSkewX(sx);
-    markDirtyForBatch();
-}
-
-void Sprite::setSkewY(float sy) {
-    Node::setSkewY(sy);
-    markDirtyForBatch();
-}
-
-void Sprite::setRotation(float rotation) {
-    Node::setRotation(rotation);
-    markDirtyForBatch();
-}
-
-void Sprite::setRotationSkewX(float rotationX) {
-    Node::setRotationSkewX(rotationX);
-    markDirtyForBatch();
-}
-
-void Sprite::setRotationSkewY(float rotationY) {
-    Node::setRotationSkewY(rotationY);
-    markDirtyForBatch();
-}
-
-void Sprite::setAnchorPoint(const Vec2& anchor) {
-    Node::setAnchorPoint(anchor);
-    markDirtyForBatch();
-}
-
-void Sprite::setVisible(bool visible) {
-    Node::setVisible(visible);
-    markDirtyForBatch();
 }
 
 void Sprite::setIgnoreAnchorPointForPosition(bool value) {

@@ -35,20 +35,49 @@ public:
     ~Sprite() override;
 
     std::string getDescription() const override;
-    void setScaleX(float scaleX) override;
-    void setScaleY(float scaleY) override;
-    void setScale(float scale) override;
-    void setScale(float scaleX, float scaleY) override;
-    void setPosition(const Vec2& position) override;
-    void setPosition(float x, float y) override;
-    void setPositionZ(float positionZ) override;
-    void setSkewX(float sx) override;
-    void setSkewY(float sy) override;
-    void setAnchorPoint(const Vec2& anchor) override;
-    void setVisible(bool visible) override;
-    void setRotation(float rotation) override;
-    void setRotationSkewX(float rotationX) override;
-    void setRotationSkewY(float rotationY) override;
+    // The setters that move or show the sprite: the node's own, then the mark for the batch.
+    void setScaleX(float scaleX) override {
+        markDirtyAfter([&] { Node::setScaleX(scaleX); });
+    }
+    void setScaleY(float scaleY) override {
+        markDirtyAfter([&] { Node::setScaleY(scaleY); });
+    }
+    void setScale(float scale) override {
+        markDirtyAfter([&] { Node::setScale(scale); });
+    }
+    void setScale(float scaleX, float scaleY) override {
+        markDirtyAfter([&] { Node::setScale(scaleX, scaleY); });
+    }
+    void setPosition(const Vec2& position) override {
+        markDirtyAfter([&] { Node::setPosition(position); });
+    }
+    void setPosition(float x, float y) override {
+        markDirtyAfter([&] { Node::setPosition(x, y); });
+    }
+    void setPositionZ(float positionZ) override {
+        markDirtyAfter([&] { Node::setPositionZ(positionZ); });
+    }
+    void setSkewX(float sx) override {
+        markDirtyAfter([&] { Node::setSkewX(sx); });
+    }
+    void setSkewY(float sy) override {
+        markDirtyAfter([&] { Node::setSkewY(sy); });
+    }
+    void setAnchorPoint(const Vec2& anchor) override {
+        markDirtyAfter([&] { Node::setAnchorPoint(anchor); });
+    }
+    void setVisible(bool visible) override {
+        markDirtyAfter([&] { Node::setVisible(visible); });
+    }
+    void setRotation(float rotation) override {
+        markDirtyAfter([&] { Node::setRotation(rotation); });
+    }
+    void setRotationSkewX(float rotationX) override {
+        markDirtyAfter([&] { Node::setRotationSkewX(rotationX); });
+    }
+    void setRotationSkewY(float rotationY) override {
+        markDirtyAfter([&] { Node::setRotationSkewY(rotationY); });
+    }
     void setIgnoreAnchorPointForPosition(bool value) override;
     using Node::addChild;
     void addChild(Node* child, int zOrder, int tag) override;
@@ -125,12 +154,14 @@ public:
 protected:
     Sprite();
 
-    // A new sprite run through `init`: autoreleased, or deleted and null when it fails.
-    template <class Init>
-    static Sprite* createInitialised(Init&& init);
-
     // After a setter that moves the sprite: the batch must rewrite its quad and those of its children.
     void markDirtyForBatch();
+    // Runs `set` (the node's setter), then marks the sprite for its batch, whether the value changed or not.
+    template <class Set>
+    void markDirtyAfter(Set&& set) {
+        set();
+        markDirtyForBatch();
+    }
     // The quad's positions from the offset position and the rect, as drawn by a self-drawing sprite.
     void setQuadPositions();
 

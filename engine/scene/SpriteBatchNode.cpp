@@ -15,11 +15,10 @@
 namespace fern {
 
 SpriteBatchNode* SpriteBatchNode::createWithTexture(Texture2D* tex, int64_t capacity) {
-    auto* batchNode = new (std::nothrow) SpriteBatchNode();
-    if (!batchNode) return nullptr;
-    batchNode->initWithTexture(tex, capacity);
-    batchNode->autorelease();
-    return batchNode;
+    return createWith(new (std::nothrow) SpriteBatchNode(), [&](SpriteBatchNode* batchNode) {
+        batchNode->initWithTexture(tex, capacity);
+        return true;
+    });
 }
 
 SpriteBatchNode::~SpriteBatchNode() {
@@ -29,9 +28,7 @@ SpriteBatchNode::~SpriteBatchNode() {
 }
 
 bool SpriteBatchNode::init() {
-    auto* texture = new (std::nothrow) Texture2D();
-    if (texture) texture->autorelease();
-    return initWithTexture(texture, 0);
+    return initWithTexture(createWith(new (std::nothrow) Texture2D()), 0);
 }
 
 bool SpriteBatchNode::initWithTexture(Texture2D* tex, int64_t capacity) {

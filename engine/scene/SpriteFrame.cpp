@@ -10,11 +10,6 @@ namespace fern {
 
 namespace {
 
-SpriteFrame* autoreleased(SpriteFrame* frame) {
-    if (frame) frame->autorelease();
-    return frame;
-}
-
 float contentScaleFactor() {
     return Director::getInstance()->getContentScaleFactor();
 }
@@ -22,16 +17,18 @@ float contentScaleFactor() {
 }  // namespace
 
 SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect) {
-    auto* frame = new (std::nothrow) SpriteFrame();
-    if (frame) frame->initWithTexture(texture, rect);
-    return autoreleased(frame);
+    return createWith(new (std::nothrow) SpriteFrame(), [&](SpriteFrame* frame) {
+        frame->initWithTexture(texture, rect);
+        return true;
+    });
 }
 
 SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rectInPixels, bool rotated,
                                             const Vec2& offsetInPixels, const Size& untrimmedSizeInPixels) {
-    auto* frame = new (std::nothrow) SpriteFrame();
-    if (frame) frame->initWithTexture(texture, rectInPixels, rotated, offsetInPixels, untrimmedSizeInPixels);
-    return autoreleased(frame);
+    return createWith(new (std::nothrow) SpriteFrame(), [&](SpriteFrame* frame) {
+        frame->initWithTexture(texture, rectInPixels, rotated, offsetInPixels, untrimmedSizeInPixels);
+        return true;
+    });
 }
 
 SpriteFrame::~SpriteFrame() {
@@ -70,12 +67,12 @@ bool SpriteFrame::initWithTextureFilename(const std::string& filename, const Rec
 }
 
 SpriteFrame* SpriteFrame::clone() const {
-    auto* copy = new (std::nothrow) SpriteFrame();
-    if (!copy) return nullptr;
-    copy->initWithTextureFilename(_textureFilename, _rectInPixels, _rotated, _offsetInPixels,
-                                  _originalSizeInPixels);
-    copy->setTexture(_texture);
-    return autoreleased(copy);
+    return createWith(new (std::nothrow) SpriteFrame(), [&](SpriteFrame* copy) {
+        copy->initWithTextureFilename(_textureFilename, _rectInPixels, _rotated, _offsetInPixels,
+                                      _originalSizeInPixels);
+        copy->setTexture(_texture);
+        return true;
+    });
 }
 
 Texture2D* SpriteFrame::getTexture() {

@@ -35,14 +35,9 @@ RenderTexture* snapshot(Scene* scene, const Size& size) {
 }  // namespace
 
 TransitionCrossFade* TransitionCrossFade::create(float t, Scene* scene) {
-    auto* transition = new (std::nothrow) TransitionCrossFade();
-    if (!transition) return nullptr;
-    if (!transition->initWithDuration(t, scene)) {
-        delete transition;
-        return nullptr;
-    }
-    transition->autorelease();
-    return transition;
+    return createWith(new (std::nothrow) TransitionCrossFade(), [&](TransitionCrossFade* transition) {
+        return transition->initWithDuration(t, scene);
+    });
 }
 
 void TransitionCrossFade::draw(Renderer*, const Mat4&, uint32_t) {}

@@ -86,13 +86,9 @@ BMFontConfiguration* BMFontConfiguration::create(const std::string& fntFile) {
 }
 
 BMFontConfiguration* BMFontConfiguration::createFromFile(const std::string& fntFile) {
-    auto* configuration = new BMFontConfiguration();
-    if (configuration->initWithFNTfile(fntFile)) {
-        configuration->autorelease();
-        return configuration;
-    }
-    configuration->release();
-    return nullptr;
+    return createWith(new (std::nothrow) BMFontConfiguration(), [&](BMFontConfiguration* configuration) {
+        return configuration->initWithFNTfile(fntFile);
+    });
 }
 
 BMFontConfiguration::BMFontConfiguration() = default;

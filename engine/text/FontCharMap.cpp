@@ -41,9 +41,7 @@ FontCharMap* FontCharMap::create(const std::string& charMapFile, int itemWidth, 
 }
 
 FontCharMap* FontCharMap::create(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap) {
-    auto* font = new FontCharMap(texture, itemWidth, itemHeight, startCharMap);
-    font->autorelease();
-    return font;
+    return createWith(new (std::nothrow) FontCharMap(texture, itemWidth, itemHeight, startCharMap));
 }
 
 FontCharMap::FontCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap)

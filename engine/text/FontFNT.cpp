@@ -17,9 +17,7 @@ FontFNT* FontFNT::create(const std::string& fntFilePath, const Vec2& imageOffset
     if (!configuration) return nullptr;
     Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(configuration->getAtlasName());
     if (!texture) return nullptr;
-    auto* font = new FontFNT(configuration, imageOffset);
-    font->autorelease();
-    return font;
+    return createWith(new (std::nothrow) FontFNT(configuration, imageOffset));
 }
 
 FontFNT::FontFNT(BMFontConfiguration* configuration, const Vec2& imageOffset)

@@ -34,22 +34,19 @@ constexpr int kBatchNodeCapacity = 29;
 // ---- creation
 
 Label* Label::create() {
-    auto* label = new (std::nothrow) Label();
-    if (label) label->autorelease();
-    return label;
+    return createWith(new (std::nothrow) Label());
 }
 
 Label* Label::createWithSystemFont(const std::string& text, const std::string& font, float fontSize,
                                    const Size& dimensions, TextHAlignment hAlignment,
                                    TextVAlignment vAlignment) {
-    auto* label = new (std::nothrow) Label(hAlignment, vAlignment);
-    if (!label) return nullptr;
-    label->setSystemFontName(font);
-    label->setSystemFontSize(fontSize);
-    label->setDimensions(dimensions.width, dimensions.height);
-    label->setString(text);
-    label->autorelease();
-    return label;
+    return createWith(new (std::nothrow) Label(hAlignment, vAlignment), [&](Label* label) {
+        label->setSystemFontName(font);
+        label->setSystemFontSize(fontSize);
+        label->setDimensions(dimensions.width, dimensions.height);
+        label->setString(text);
+        return true;
+    });
 }
 
 Label::Label(TextHAlignment hAlignment, TextVAlignment vAlignment) {
@@ -553,17 +550,8 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t pare
             draw(renderer, _modelViewTransform, flags);
         }
     };
-    if (_children.empty()) {
-        drawSelf();
-    } else {
-        sortAllChildren();
-        size_t i = 0;
-        for (; i < _children.size() && _children.at(i)->getLocalZOrder() < 0; ++i) {
-            _children.at(i)->visit(renderer, _modelViewTransform, flags);
-        }
-        drawSelf();
-        for (; i < _children.size(); ++i) _children.at(i)->visit(renderer, _modelViewTransform, flags);
-    }
+    if (!_children.empty()) sortAllChildren();
+    visitChildren(_children, renderer, flags, drawSelf);
 
     _director->popMatrix(MatrixStackType::MODELVIEW);
 }

@@ -143,6 +143,9 @@ protected:
     // Layout (word or character wrap, the shared finish, alignment offsets).
     bool multilineTextWrapByWord();
     bool multilineTextWrapByChar();
+    // The wrap both share, parameterised by the break rule.
+    template <class UnitLength>
+    bool multilineTextWrap(UnitLength&& unitLength);
     void recordLetterInfo(const Vec2& point, char16_t utf16Char, int letterIndex, int lineIndex);
     void recordPlaceholderInfo(int letterIndex, char16_t utf16Char);
     void computeAlignmentOffset();

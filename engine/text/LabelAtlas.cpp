@@ -12,21 +12,14 @@
 namespace fern {
 
 LabelAtlas* LabelAtlas::create() {
-    auto* label = new (std::nothrow) LabelAtlas();
-    if (label) label->autorelease();
-    return label;
+    return createWith(new (std::nothrow) LabelAtlas());
 }
 
 LabelAtlas* LabelAtlas::create(const std::string& string, const std::string& charMapFile, int itemWidth,
                                int itemHeight, int startCharMap) {
-    auto* label = new (std::nothrow) LabelAtlas();
-    if (!label) return nullptr;
-    if (!label->initWithString(string, charMapFile, itemWidth, itemHeight, startCharMap)) {
-        delete label;
-        return nullptr;
-    }
-    label->autorelease();
-    return label;
+    return createWith(new (std::nothrow) LabelAtlas(), [&](LabelAtlas* label) {
+        return label->initWithString(string, charMapFile, itemWidth, itemHeight, startCharMap);
+    });
 }
 
 LabelAtlas::~LabelAtlas() {

@@ -18,26 +18,15 @@ bool holdsQuad(TextureAtlas* atlas, int64_t index) {
 }  // namespace
 
 LabelLetter* LabelLetter::create() {
-    auto* letter = new (std::nothrow) LabelLetter();
-    if (!letter) return nullptr;
-    if (!letter->init()) {
-        delete letter;
-        return nullptr;
-    }
-    letter->autorelease();
-    return letter;
+    return createWith(new (std::nothrow) LabelLetter(), &LabelLetter::init);
 }
 
 LabelLetter* LabelLetter::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
-    auto* letter = new (std::nothrow) LabelLetter();
-    if (!letter) return nullptr;
-    if (!letter->initWithTexture(texture, rect, rotated)) {
-        delete letter;
-        return nullptr;
-    }
-    letter->setVisible(false);
-    letter->autorelease();
-    return letter;
+    return createWith(new (std::nothrow) LabelLetter(), [&](LabelLetter* letter) {
+        if (!letter->initWithTexture(texture, rect, rotated)) return false;
+        letter->setVisible(false);
+        return true;
+    });
 }
 
 void LabelLetter::updateTransform() {

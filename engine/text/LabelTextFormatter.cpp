@@ -39,13 +39,17 @@ int Label::getFirstWordLen(const std::u16string& utf16Text, int startIndex, int 
     return length;
 }
 
-bool Label::multilineTextWrapByWord() {
+// Lines break at line feeds and, within the maximum width, before a unit that does not fit on a line it
+// does not start; `unitLength(index, textLen)` is the break rule: how many letters from `index` move to the
+// next line together (a word, or one letter). A unit wider than the maximum stays on the line it starts.
+template <class UnitLength>
+bool Label::multilineTextWrap(UnitLength&& unitLength) {
     const int textLen = getStringLength();
     const float contentScaleFactor = Director::getInstance()->getContentScaleFactor();
     const float lineStep = _lineHeight + _lineSpacing * contentScaleFactor;
     int lineIndex = 0;
-    float nextWordX = 0;
-    float nextWordY = 0;
+    float nextUnitX = 0;
+    float nextUnitY = 0;
     float lineRightEdge = 0;
     float longestLine = 0;
     float highestY = 0;
@@ -57,20 +61,20 @@ bool Label::multilineTextWrapByWord() {
             _linesWidth.push_back(lineRightEdge);
             lineRightEdge = 0;
             ++lineIndex;
-            nextWordX = 0;
-            nextWordY -= lineStep;
+            nextUnitX = 0;
+            nextUnitY -= lineStep;
             recordPlaceholderInfo(index, character);
             ++index;
             continue;
         }
 
-        const int wordLen = getFirstWordLen(_utf16Text, index, textLen);
-        float wordHighestY = highestY;
-        float wordLowestY = lowestY;
-        float wordRight = lineRightEdge;
-        float letterPenX = nextWordX;
+        const int length = unitLength(index, textLen);
+        float unitHighestY = highestY;
+        float unitLowestY = lowestY;
+        float unitRight = lineRightEdge;
+        float letterPenX = nextUnitX;
         bool movedToNextLine = false;
-        for (int letterIndex = index; letterIndex < index + wordLen; ++letterIndex) {
+        for (int letterIndex = index; letterIndex < index + length; ++letterIndex) {
             const char16_t c = _utf16Text[letterIndex];
             if (c == u'\r') {
                 recordPlaceholderInfo(letterIndex, c);
@@ -82,85 +86,45 @@ bool Label::multilineTextWrapByWord() {
                 continue;
             }
             const float letterX = (letterPenX + definition.offsetX) / contentScaleFactor;
-            if (_maxLineWidth > 0 && nextWordX > 0 && letterX + definition.width > _maxLineWidth) {
+            if (_maxLineWidth > 0 && nextUnitX > 0 && letterX + definition.width > _maxLineWidth) {
+                // The whole unit is laid out again on the next line.
                 _linesWidth.push_back(lineRightEdge);
                 lineRightEdge = 0;
                 ++lineIndex;
-                nextWordX = 0;
-                nextWordY -= lineStep;
+                nextUnitX = 0;
+                nextUnitY -= lineStep;
                 movedToNextLine = true;
                 break;
             }
-            const float letterY = (nextWordY - definition.offsetY) / contentScaleFactor;
+            const float letterY = (nextUnitY - definition.offsetY) / contentScaleFactor;
             recordLetterInfo(Vec2(letterX, letterY), c, letterIndex, lineIndex);
             if (_horizontalKernings && letterIndex < textLen - 1)
                 letterPenX += _horizontalKernings[letterIndex + 1];
             letterPenX += definition.xAdvance + _additionalKerning;
-            wordRight = letterX + definition.width;
-            wordHighestY = std::max(wordHighestY, letterY);
-            wordLowestY = std::min(wordLowestY, letterY - definition.height);
+            unitRight = letterX + definition.width;
+            unitHighestY = std::max(unitHighestY, letterY);
+            unitLowestY = std::min(unitLowestY, letterY - definition.height);
         }
         if (movedToNextLine) continue;
 
-        nextWordX = letterPenX;
-        lineRightEdge = wordRight;
-        highestY = std::max(highestY, wordHighestY);
-        lowestY = std::min(lowestY, wordLowestY);
+        nextUnitX = letterPenX;
+        lineRightEdge = unitRight;
+        highestY = std::max(highestY, unitHighestY);
+        lowestY = std::min(lowestY, unitLowestY);
         longestLine = std::max(longestLine, lineRightEdge);
-        index += wordLen;
+        index += length;
     }
     finishLayout(lineIndex, lineRightEdge, longestLine, highestY, lowestY);
     return true;
 }
 
-bool Label::multilineTextWrapByChar() {
-    const int textLen = getStringLength();
-    const float contentScaleFactor = Director::getInstance()->getContentScaleFactor();
-    const float lineStep = _lineHeight + _lineSpacing * contentScaleFactor;
-    int lineIndex = 0;
-    float penX = 0;
-    float penY = 0;
-    float lineRightEdge = 0;
-    float longestLine = 0;
-    float highestY = 0;
-    float lowestY = 0;
+bool Label::multilineTextWrapByWord() {
+    return multilineTextWrap(
+        [this](int index, int textLen) { return getFirstWordLen(_utf16Text, index, textLen); });
+}
 
-    for (int index = 0; index < textLen; ++index) {
-        const char16_t character = _utf16Text[index];
-        if (character == u'\n') {
-            _linesWidth.push_back(lineRightEdge);
-            lineRightEdge = 0;
-            ++lineIndex;
-            penX = 0;
-            penY -= lineStep;
-            recordPlaceholderInfo(index, character);
-            continue;
-        }
-        const FontLetterDefinition definition = letterDefinition(character);
-        if (character == u'\r' || !definition.valid) {
-            recordPlaceholderInfo(index, character);
-            continue;
-        }
-        float letterX = (penX + definition.offsetX) / contentScaleFactor;
-        if (_maxLineWidth > 0 && penX > 0 && letterX + definition.width > _maxLineWidth) {
-            _linesWidth.push_back(lineRightEdge);
-            lineRightEdge = 0;
-            ++lineIndex;
-            penX = 0;
-            penY -= lineStep;
-            letterX = definition.offsetX / contentScaleFactor;
-        }
-        const float letterY = (penY - definition.offsetY) / contentScaleFactor;
-        recordLetterInfo(Vec2(letterX, letterY), character, index, lineIndex);
-        if (_horizontalKernings && index < textLen - 1) penX += _horizontalKernings[index + 1];
-        penX += definition.xAdvance + _additionalKerning;
-        lineRightEdge = letterX + definition.width;
-        highestY = std::max(highestY, letterY);
-        lowestY = std::min(lowestY, letterY - definition.height);
-        longestLine = std::max(longestLine, lineRightEdge);
-    }
-    finishLayout(lineIndex, lineRightEdge, longestLine, highestY, lowestY);
-    return true;
+bool Label::multilineTextWrapByChar() {
+    return multilineTextWrap([](int, int) { return 1; });
 }
 
 void Label::finishLayout(int lineIndex, float lineRightEdge, float longestLine, float highestY,

@@ -34,26 +34,14 @@ Button::Button() {
 Button::~Button() = default;
 
 Button* Button::create() {
-    auto* button = new (std::nothrow) Button();
-    if (!button) return nullptr;
-    if (!button->init()) {
-        delete button;
-        return nullptr;
-    }
-    button->autorelease();
-    return button;
+    return createWith(new (std::nothrow) Button(), [](Button* button) { return button->init(); });
 }
 
 Button* Button::create(const std::string& normalImage, const std::string& selectedImage,
                        const std::string& disableImage, TextureResType texType) {
-    auto* button = new (std::nothrow) Button();
-    if (!button) return nullptr;
-    if (!button->init(normalImage, selectedImage, disableImage, texType)) {
-        delete button;
-        return nullptr;
-    }
-    button->autorelease();
-    return button;
+    return createWith(new (std::nothrow) Button(), [&](Button* button) {
+        return button->init(normalImage, selectedImage, disableImage, texType);
+    });
 }
 
 Ref* Button::createInstance() {

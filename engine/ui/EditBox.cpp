@@ -6,14 +6,7 @@ namespace fern {
 namespace ui {
 
 EditBox* EditBox::create() {
-    auto* editBox = new (std::nothrow) EditBox();
-    if (!editBox) return nullptr;
-    if (!editBox->init()) {
-        delete editBox;
-        return nullptr;
-    }
-    editBox->autorelease();
-    return editBox;
+    return createWith(new (std::nothrow) EditBox(), &EditBox::init);
 }
 
 }  // namespace ui

@@ -43,14 +43,7 @@ struct FocusSearchDepth {
 }  // namespace
 
 Layout* Layout::create() {
-    auto* layout = new (std::nothrow) Layout();
-    if (!layout) return nullptr;
-    if (!layout->init()) {
-        delete layout;
-        return nullptr;
-    }
-    layout->autorelease();
-    return layout;
+    return createWith(new (std::nothrow) Layout(), &Layout::init);
 }
 
 Ref* Layout::createInstance() {
@@ -307,21 +300,7 @@ void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransfor
     _afterDrawStencilCmd.func = [this] { onAfterDrawStencil(); };
     renderer->addCommand(&_afterDrawStencilCmd);
 
-    sortAllChildren();
-    sortAllProtectedChildren();
-    size_t i = 0;
-    for (; i < _children.size() && _children.at(i)->getLocalZOrder() < 0; ++i) {
-        _children.at(i)->visit(renderer, _modelViewTransform, flags);
-    }
-    size_t j = 0;
-    for (; j < _protectedChildren.size() && _protectedChildren.at(j)->getLocalZOrder() < 0; ++j) {
-        _protectedChildren.at(j)->visit(renderer, _modelViewTransform, flags);
-    }
-    if (isVisitableByVisitingCamera()) draw(renderer, _modelViewTransform, flags);
-    for (; j < _protectedChildren.size(); ++j) {
-        _protectedChildren.at(j)->visit(renderer, _modelViewTransform, flags);
-    }
-    for (; i < _children.size(); ++i) _children.at(i)->visit(renderer, _modelViewTransform, flags);
+    visitBothLists(renderer, flags);
 
     _afterVisitCmdStencil.init(_globalZOrder);
     _afterVisitCmdStencil.func = [this] { onAfterVisitStencil(); };

@@ -12,14 +12,7 @@ namespace fern {
 namespace ui {
 
 LayoutComponent* LayoutComponent::create() {
-    auto* component = new (std::nothrow) LayoutComponent();
-    if (!component) return nullptr;
-    if (!component->init()) {
-        delete component;
-        return nullptr;
-    }
-    component->autorelease();
-    return component;
+    return createWith(new (std::nothrow) LayoutComponent(), &LayoutComponent::init);
 }
 
 LayoutComponent::LayoutComponent() {

@@ -13,13 +13,6 @@ namespace ui {
 
 namespace {
 
-// Autoreleased when it was made.
-template <class Manager>
-Manager* autoreleased(Manager* manager) {
-    if (manager) manager->autorelease();
-    return manager;
-}
-
 // The linear parameter the node is placed by, or null.
 LinearLayoutParameter* linearParameterOf(Node* node) {
     auto* carrier = dynamic_cast<LayoutParameterProtocol*>(node);
@@ -35,7 +28,7 @@ RelativeLayoutParameter* relativeParameterOf(Widget* widget) {
 // ---- linear
 
 LinearVerticalLayoutManager* LinearVerticalLayoutManager::create() {
-    return autoreleased(new (std::nothrow) LinearVerticalLayoutManager());
+    return createWith(new (std::nothrow) LinearVerticalLayoutManager());
 }
 
 void LinearVerticalLayoutManager::doLayout(LayoutProtocol* layout) {
@@ -68,7 +61,7 @@ void LinearVerticalLayoutManager::doLayout(LayoutProtocol* layout) {
 }
 
 LinearHorizontalLayoutManager* LinearHorizontalLayoutManager::create() {
-    return autoreleased(new (std::nothrow) LinearHorizontalLayoutManager());
+    return createWith(new (std::nothrow) LinearHorizontalLayoutManager());
 }
 
 void LinearHorizontalLayoutManager::doLayout(LayoutProtocol* layout) {
@@ -103,7 +96,7 @@ void LinearHorizontalLayoutManager::doLayout(LayoutProtocol* layout) {
 // ---- relative
 
 RelativeLayoutManager* RelativeLayoutManager::create() {
-    return autoreleased(new (std::nothrow) RelativeLayoutManager());
+    return createWith(new (std::nothrow) RelativeLayoutManager());
 }
 
 void RelativeLayoutManager::doLayout(LayoutProtocol* layout) {

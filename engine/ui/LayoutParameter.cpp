@@ -16,9 +16,7 @@ void LayoutParameter::copyProperties(LayoutParameter* model) {
 }
 
 LinearLayoutParameter* LinearLayoutParameter::create() {
-    auto* parameter = new (std::nothrow) LinearLayoutParameter();
-    if (parameter) parameter->autorelease();
-    return parameter;
+    return createWith(new (std::nothrow) LinearLayoutParameter());
 }
 
 LayoutParameter* LinearLayoutParameter::createCloneInstance() {
@@ -31,9 +29,7 @@ void LinearLayoutParameter::copyProperties(LayoutParameter* model) {
 }
 
 RelativeLayoutParameter* RelativeLayoutParameter::create() {
-    auto* parameter = new (std::nothrow) RelativeLayoutParameter();
-    if (parameter) parameter->autorelease();
-    return parameter;
+    return createWith(new (std::nothrow) RelativeLayoutParameter());
 }
 
 LayoutParameter* RelativeLayoutParameter::createCloneInstance() {

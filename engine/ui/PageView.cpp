@@ -27,14 +27,7 @@ PageView::~PageView() {
 }
 
 PageView* PageView::create() {
-    auto* view = new (std::nothrow) PageView();
-    if (!view) return nullptr;
-    if (!view->init()) {
-        delete view;
-        return nullptr;
-    }
-    view->autorelease();
-    return view;
+    return createWith(new (std::nothrow) PageView(), &PageView::init);
 }
 
 Ref* PageView::createInstance() {

@@ -58,14 +58,7 @@ Scale9Sprite::~Scale9Sprite() {
 }
 
 Scale9Sprite* Scale9Sprite::create() {
-    auto* sprite = new (std::nothrow) Scale9Sprite();
-    if (!sprite) return nullptr;
-    if (!sprite->init()) {
-        delete sprite;
-        return nullptr;
-    }
-    sprite->autorelease();
-    return sprite;
+    return createWith(new (std::nothrow) Scale9Sprite(), [](Scale9Sprite* sprite) { return sprite->init(); });
 }
 
 // ---- initialising
@@ -524,30 +517,22 @@ void Scale9Sprite::visit(Renderer* renderer, const Mat4& parentTransform, uint32
 
     sortAllChildren();
     sortAllProtectedChildren();
-
-    size_t i = 0;
-    for (; i < _children.size() && _children.at(i)->getLocalZOrder() < 0; ++i) {
-        _children.at(i)->visit(renderer, _modelViewTransform, flags);
-    }
-    size_t j = 0;
-    if (_scale9Enabled) {
-        for (; j < _protectedChildren.size() && _protectedChildren.at(j)->getLocalZOrder() < 0; ++j) {
-            _protectedChildren.at(j)->visit(renderer, _modelViewTransform, flags);
+    // The slices when nine-slicing, else the one whole image, sit between the ordinary children behind
+    // and in front, like a protected node's renderers.
+    auto drawSelf = [&] {
+        if (isVisitableByVisitingCamera()) draw(renderer, _modelViewTransform, flags);
+    };
+    visitChildren(_children, renderer, flags, [&] {
+        if (_scale9Enabled) {
+            visitChildren(_protectedChildren, renderer, flags, drawSelf);
+            return;
         }
-    } else if (_scale9Image && _scale9Image->getLocalZOrder() < 0) {
-        _scale9Image->visit(renderer, _modelViewTransform, flags);
-    }
-
-    if (isVisitableByVisitingCamera()) draw(renderer, _modelViewTransform, flags);
-
-    if (_scale9Enabled) {
-        for (; j < _protectedChildren.size(); ++j) {
-            _protectedChildren.at(j)->visit(renderer, _modelViewTransform, flags);
-        }
-    } else if (_scale9Image && _scale9Image->getLocalZOrder() >= 0) {
-        _scale9Image->visit(renderer, _modelViewTransform, flags);
-    }
-    for (; i < _children.size(); ++i) _children.at(i)->visit(renderer, _modelViewTransform, flags);
+        if (_scale9Image && _scale9Image->getLocalZOrder() < 0)
+            _scale9Image->visit(renderer, _modelViewTransform, flags);
+        drawSelf();
+        if (_scale9Image && _scale9Image->getLocalZOrder() >= 0)
+            _scale9Image->visit(renderer, _modelViewTransform, flags);
+    });
 
     _director->popMatrix(MatrixStackType::MODELVIEW);
 }

@@ -49,13 +49,8 @@ ScheduleSelector animatedScrollSelector() {
 }  // namespace
 
 ScrollView* ScrollView::create(const Size& viewSize, Node* container) {
-    auto* view = new (std::nothrow) ScrollView();
-    if (view && view->initWithViewSize(viewSize, container)) {
-        view->autorelease();
-        return view;
-    }
-    delete view;
-    return nullptr;
+    return createWith(new (std::nothrow) ScrollView(),
+                      [&](ScrollView* view) { return view->initWithViewSize(viewSize, container); });
 }
 
 ScrollView::ScrollView() {
@@ -305,18 +300,11 @@ void ScrollView::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t
     _beforeDrawCommand.init(_globalZOrder);
     renderer->addCommand(&_beforeDrawCommand);
 
+    // In the stored order: children behind the view, the view, the rest.
     const bool visibleByCamera = isVisitableByVisitingCamera();
-    if (!_children.empty()) {
-        // In the stored order: children behind the view, the view, the rest.
-        size_t i = 0;
-        for (; i < _children.size() && _children.at(i)->getLocalZOrder() < 0; ++i) {
-            _children.at(i)->visit(renderer, _modelViewTransform, flags);
-        }
+    visitChildren(_children, renderer, flags, [&] {
         if (visibleByCamera) draw(renderer, _modelViewTransform, flags);
-        for (; i < _children.size(); ++i) _children.at(i)->visit(renderer, _modelViewTransform, flags);
-    } else if (visibleByCamera) {
-        draw(renderer, _modelViewTransform, flags);
-    }
+    });
 
     _afterDrawCommand.init(_globalZOrder);
     renderer->addCommand(&_afterDrawCommand);

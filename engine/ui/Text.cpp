@@ -15,25 +15,12 @@ Text::Text() = default;
 Text::~Text() = default;
 
 Text* Text::create() {
-    auto* text = new (std::nothrow) Text();
-    if (!text) return nullptr;
-    if (!text->init()) {
-        delete text;
-        return nullptr;
-    }
-    text->autorelease();
-    return text;
+    return createWith(new (std::nothrow) Text(), [](Text* text) { return text->init(); });
 }
 
 Text* Text::create(const std::string& textContent, const std::string& fontName, float fontSize) {
-    auto* text = new (std::nothrow) Text();
-    if (!text) return nullptr;
-    if (!text->init(textContent, fontName, fontSize)) {
-        delete text;
-        return nullptr;
-    }
-    text->autorelease();
-    return text;
+    return createWith(new (std::nothrow) Text(),
+                      [&](Text* text) { return text->init(textContent, fontName, fontSize); });
 }
 
 Ref* Text::createInstance() {

@@ -25,14 +25,7 @@ Widget::~Widget() {
 }
 
 Widget* Widget::create() {
-    auto* widget = new (std::nothrow) Widget();
-    if (!widget) return nullptr;
-    if (!widget->init()) {
-        delete widget;
-        return nullptr;
-    }
-    widget->autorelease();
-    return widget;
+    return createWith(new (std::nothrow) Widget(), &Widget::init);
 }
 
 void Widget::cleanupWidget() {

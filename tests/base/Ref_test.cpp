@@ -82,6 +82,52 @@ TEST_F(RefTest, ObjectAutoreleasedByDestructorDuringClearSurvivesUntilNextClear)
     EXPECT_EQ(g_destroyed, 2);
 }
 
+// The factory body: a ready object is autoreleased, a refused one deleted, and without an object init is
+// not called.
+TEST_F(RefTest, CreateWithAutoreleasesReadyObjectsAndDeletesRefusedOnes) {
+    static int inits;
+    struct Probe : Tracked {
+        explicit Probe(bool answer) : _answer(answer) {}
+        bool init() {
+            ++inits;
+            return _answer;
+        }
+        bool _answer;
+    };
+    struct Case {
+        const char* name;
+        std::function<Probe*()> create;
+        bool made;
+        int inits;
+        int deleted;
+    };
+    const Case cases[] = {
+        {"ready", [] { return createWith(new Probe(true), [](Probe* probe) { return probe->init(); }); },
+         true, 1, 0},
+        {"refused", [] { return createWith(new Probe(false), [](Probe* probe) { return probe->init(); }); },
+         false, 1, 1},
+        {"an operation, ready", [] { return createWith(new Probe(true), &Probe::init); }, true, 1, 0},
+        {"an operation, refused", [] { return createWith(new Probe(false), &Probe::init); }, false, 1, 1},
+        {"no object", [] { return createWith<Probe>(nullptr, &Probe::init); }, false, 0, 0},
+        {"nothing to initialise", [] { return createWith(new Probe(false)); }, true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearPool();
+        g_destroyed = 0;
+        inits = 0;
+        Probe* object = c.create();
+        EXPECT_EQ(object != nullptr, c.made);
+        EXPECT_EQ(inits, c.inits);
+        EXPECT_EQ(g_destroyed, c.deleted);
+        EXPECT_EQ(PoolManager::getInstance()->getCurrentPool()->getPendingCount(), c.made ? 1u : 0u);
+        if (object) {
+            EXPECT_EQ(object->getReferenceCount(), 1u);
+        }
+    }
+    clearPool();
+}
+
 TEST_F(RefTest, ObjectIdsAreUniqueAndIncreasing) {
     Tracked a;
     Tracked b;

@@ -222,24 +222,6 @@ TEST_F(InHouseAds, TheBannerUsesAPositivePeriodAsSentAndTheDefaultForAnyOther) {
     EXPECT_TRUE(delegate.errors.empty());
 }
 
-// The address reply names no banner list: the list request fails like any other, and is told.
-TEST_F(InHouseAds, ABannerWithoutAListAddressHearsOfTheFailure) {
-    script("/ao2/u3d_adapi.php",
-           {200, "text/html", nlohmann::json{{"ctrl_left_pop_list_url", "http://x"}}.dump()});
-    bool fetched = false;
-    QVADCommon::requestApiSuccess([&](const auto&, const auto&, const auto&) { fetched = true; }, nullptr);
-    ASSERT_TRUE(fern_test::runMainQueueUntil([&] { return fetched; }));
-    ASSERT_FALSE(QVADCommon::adBannerUrl());
-    QVADBannerView view(QVADAdSize{{320, 50}, 0});
-    BannerRecorder delegate;
-    view.setDelegate(&delegate);
-    view.loadRequest(QVADRequest::request());
-    ASSERT_TRUE(fern_test::runMainQueueUntil([&] { return !delegate.errors.empty(); }, 5));
-    EXPECT_EQ(delegate.errors[0].code, host::Error::BadURL);
-    EXPECT_EQ(targetsOf("/ao2/u3d_adapi.php").size(), 3u);  // the fixture's, this test's, the banner's
-    EXPECT_EQ(delegate.received, 0);
-}
-
 // Drains the main queue and fires due timers until `done` or `seconds` pass.
 bool runLoopUntil(const std::function<bool()>& done, double seconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -299,6 +281,78 @@ struct InterstitialRecorder : QVADInterstitialDelegate {
     void interstitialWillLeaveApplication(QVADInterstitial&) override { log.push_back("leave"); }
     std::vector<std::string> log;
 };
+
+// The address reply names neither list: each list request fails like any other, and is told.
+TEST_F(InHouseAds, AdsWithoutAListAddressHearOfTheFailure) {
+    script("/ao2/u3d_adapi.php",
+           {200, "text/html", nlohmann::json{{"ctrl_fixed_pop_list_url", "http://x"}}.dump()});
+    bool fetched = false;
+    QVADCommon::requestApiSuccess([&](const auto&, const auto&, const auto&) { fetched = true; }, nullptr);
+    ASSERT_TRUE(fern_test::runMainQueueUntil([&] { return fetched; }));
+    ASSERT_FALSE(QVADCommon::adBannerUrl());
+    ASSERT_FALSE(QVADCommon::adInterstialUrl());
+
+    QVADBannerView view(QVADAdSize{{320, 50}, 0});
+    BannerRecorder delegate;
+    view.setDelegate(&delegate);
+    view.loadRequest(QVADRequest::request());
+    ASSERT_TRUE(fern_test::runMainQueueUntil([&] { return !delegate.errors.empty(); }, 5));
+    EXPECT_EQ(delegate.errors[0].code, host::Error::BadURL);
+    EXPECT_EQ(targetsOf("/ao2/u3d_adapi.php").size(), 3u);  // the fixture's, this test's, the banner's
+    EXPECT_EQ(delegate.received, 0);
+
+    InterstitialRecorder interstitialDelegate;
+    QVADInterstitial ad("unit-i", "插页广告");
+    ad.setDelegate(&interstitialDelegate);
+    ad.loadRequest(QVADRequest::request());
+    ASSERT_TRUE(fern_test::runMainQueueUntil([&] { return !interstitialDelegate.log.empty(); }, 5));
+    EXPECT_EQ(interstitialDelegate.log, (std::vector<std::string>{"fail -1000"}));
+    EXPECT_EQ(targetsOf("/ao2/u3d_adapi.php").size(), 4u);
+    EXPECT_FALSE(ad.isReady());
+}
+
+// Replies that come back after the ad is gone, to its address request or to its list request, reach
+// nothing and start nothing.
+TEST_F(InHouseAds, RepliesAfterTheAdIsGoneAreDropped) {
+    script("/banner_list",
+           {200, "text/html", bannerList(server.url("/img/banner.png"), "http://example.com/a", "45")});
+    script("/pop_list", {200, "text/html", popList(server.url("/img/pop.png"))});
+    for (bool addressKnown : {true, false}) {
+        SCOPED_TRACE(addressKnown ? "list request" : "address request");
+        if (!addressKnown) {
+            // Forget the addresses; the next address reply names them again.
+            Reply named;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                named = replies.at("/ao2/u3d_adapi.php");
+            }
+            script("/ao2/u3d_adapi.php", {200, "text/html", "{}"});
+            bool fetched = false;
+            QVADCommon::requestApiSuccess([&](const auto&, const auto&, const auto&) { fetched = true; },
+                                          nullptr);
+            ASSERT_TRUE(fern_test::runMainQueueUntil([&] { return fetched; }));
+            ASSERT_FALSE(QVADCommon::adBannerUrl());
+            script("/ao2/u3d_adapi.php", named);
+        }
+        const size_t sent = server.requests().size();
+        BannerRecorder bannerDelegate;
+        InterstitialRecorder interstitialDelegate;
+        {
+            QVADBannerView view(QVADAdSize{{320, 50}, 0});
+            view.setDelegate(&bannerDelegate);
+            view.loadRequest(QVADRequest::request());
+            QVADInterstitial ad("unit-i", "插页广告");
+            ad.setDelegate(&interstitialDelegate);
+            ad.loadRequest(QVADRequest::request());
+        }
+        ASSERT_TRUE(server.waitForRequests(sent + 2, 5));
+        fern_test::runMainQueueFor(0.3);
+        EXPECT_EQ(server.requests().size(), sent + 2);
+        EXPECT_EQ(bannerDelegate.received, 0);
+        EXPECT_TRUE(bannerDelegate.errors.empty());
+        EXPECT_TRUE(interstitialDelegate.log.empty());
+    }
+}
 
 TEST_F(InHouseAds, TheInterstitialIsShownOnceAtThePictureFrameAndClosesWithItsEvents) {
     script("/pop_list", {200, "text/html", popList(server.url("/img/pop.png"))});

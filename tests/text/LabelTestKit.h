@@ -70,6 +70,8 @@ public:
     bool shadowEnabled() const { return _shadowEnabled; }
     fern::Sprite* textSprite() const { return _textSprite; }
     fern::Sprite* shadowSprite() const { return _shadowNode; }
+    // Nothing in the engine turns this on; the character wrap is laid out with a width only then.
+    void breakInsideWords() { _lineBreakWithoutSpaces = true; }
 };
 
 // The offscreen surface with the test's folder as the resource root.

@@ -305,10 +305,11 @@ TEST_F(LabelDrawTest, AnEmptyLabelHasNoSizeAndStillVisitsItsChildren) {
 class LabelLayoutTest : public LabelDrawTest {
 protected:
     ProbeLabel* charMapLabel(const std::string& text, Size box = Size::ZERO,
-                             TextHAlignment h = TextHAlignment::LEFT) {
+                             TextHAlignment h = TextHAlignment::LEFT, bool breakInsideWords = false) {
         writeCharMap();
         ProbeLabel* label = ProbeLabel::create();
         EXPECT_TRUE(label->setCharMap("chars.png", 10, 10, ' '));
+        if (breakInsideWords) label->breakInsideWords();
         label->setDimensions(box.width, box.height);
         label->setAlignment(h, TextVAlignment::TOP);
         label->setString(text);
@@ -341,6 +342,32 @@ TEST_F(LabelLayoutTest, LinesBreakAtFeedsWordsAndWidths) {
     EXPECT_EQ(label->getLettersInfo()[3].lineIndex, 1);
     EXPECT_EQ(label->getLettersInfo()[3].positionX, 0);
     EXPECT_EQ(label->getLettersInfo()[2].lineIndex, 0);
+}
+
+// Breaking inside words, every letter that does not fit starts the next line, a space as well.
+TEST_F(LabelLayoutTest, TheCharacterWrapMovesSingleLetters) {
+    struct Case {
+        const char* text;
+        std::vector<float> lines;
+        // Line and x of each letter with a glyph, in order.
+        std::vector<std::pair<int, float>> letters;
+    };
+    const Case cases[] = {
+        {"abcde", {20, 20, 10}, {{0, 0}, {0, 10}, {1, 0}, {1, 10}, {2, 0}}},
+        {"ab cd", {20, 20, 10}, {{0, 0}, {0, 10}, {1, 0}, {1, 10}, {2, 0}}},
+        {"a\rbc", {20, 10}, {{0, 0}, {0, 10}, {1, 0}}},
+        {"ab\ncde", {20, 20, 10}, {{0, 0}, {0, 10}, {1, 0}, {1, 10}, {2, 0}}},
+    };
+    for (const Case& c : cases) {
+        ProbeLabel* label = charMapLabel(c.text, Size(25, 0), TextHAlignment::LEFT, true);
+        EXPECT_EQ(label->linesWidth(), c.lines) << c.text;
+        std::vector<std::pair<int, float>> placed;
+        for (int i = 0; i < label->getStringLength(); ++i) {
+            const auto& info = label->getLettersInfo()[i];
+            if (info.valid) placed.emplace_back(info.lineIndex, info.positionX);
+        }
+        EXPECT_EQ(placed, c.letters) << c.text;
+    }
 }
 
 TEST_F(LabelLayoutTest, CentreAlignmentSplitsTheSpareWidth) {

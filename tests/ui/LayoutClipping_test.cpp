@@ -8,6 +8,7 @@
 
 #include "renderer/ImageFixtures.h"
 #include "support/RenderTestKit.h"
+#include "support/SceneTestKit.h"
 #include "support/TemporaryFolder.h"
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
@@ -170,6 +171,44 @@ TEST_F(LayoutClippingTest, ChildrenAreCutAtTheLayoutsEdges) {
         }
         EXPECT_EQ(LayoutPeek::stencilLayer(), -1);
         expectSameState(before, ClipState::read());
+    }
+}
+
+// Clipping or not, the layout visits its ordinary children behind it, its own renderers behind it, itself,
+// its own renderers in front and its ordinary children in front.
+TEST_F(LayoutClippingTest, EveryModeVisitsBothListsAroundTheLayout) {
+    struct RecordingLayout : Layout {
+        void draw(fern::Renderer*, const fern::Mat4& transform, uint32_t flags) override {
+            log->push_back({"self", flags, transform});
+        }
+        using Layout::draw;
+        std::vector<fern_test::DrawRecord>* log = nullptr;
+    };
+    const char* modes[] = {"none", "stencil", "scissor"};
+    for (const char* mode : modes) {
+        SCOPED_TRACE(mode);
+        std::vector<fern_test::DrawRecord> log;
+        auto* layout = new RecordingLayout;
+        ASSERT_TRUE(layout->init());
+        layout->autorelease();
+        layout->log = &log;
+        layout->setContentSize(Size(100, 100));
+        if (std::string(mode) != "none") {
+            layout->setClippingType(std::string(mode) == "stencil" ? Clipping::STENCIL : Clipping::SCISSOR);
+            layout->setClippingEnabled(true);
+        }
+        const auto recording = [&](const char* name) {
+            auto* node = new fern_test::RecordingNode(&log, name);
+            node->autorelease();
+            return node;
+        };
+        layout->addChild(recording("ordinary 1"), 1);
+        layout->addProtectedChild(recording("protected 0"), 0);
+        layout->addChild(recording("ordinary -1"), -1);
+        layout->addProtectedChild(recording("protected -1"), -1);
+        show(layout);
+        EXPECT_EQ(fern_test::drawnNames(log), (std::vector<std::string>{"ordinary -1", "protected -1", "self",
+                                                                        "protected 0", "ordinary 1"}));
     }
 }
 

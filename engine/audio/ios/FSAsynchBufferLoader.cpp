@@ -9,9 +9,7 @@
 namespace fern {
 
 FSBufferLoadRequest* FSBufferLoadRequest::create(const std::string& filePath, int soundId) {
-    auto* request = new (std::nothrow) FSBufferLoadRequest(filePath, soundId);
-    if (request) request->autorelease();
-    return request;
+    return createWith(new (std::nothrow) FSBufferLoadRequest(filePath, soundId));
 }
 
 bool FSAsynchBufferLoader::init(const Vector<FSBufferLoadRequest*>& loadRequests,

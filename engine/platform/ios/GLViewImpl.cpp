@@ -20,20 +20,19 @@ GLViewImpl::GLViewImpl() = default;
 GLViewImpl::~GLViewImpl() = default;
 
 GLViewImpl* GLViewImpl::createWithEAGLView(FernEAGLView* eaglview) {
-    auto* view = new (std::nothrow) GLViewImpl();
-    if (!view) return nullptr;
-    view->_eaglview = eaglview;
-    view->setFrameSize(static_cast<float>(eaglview->getWidth()), static_cast<float>(eaglview->getHeight()));
-    view->autorelease();
-    return view;
+    return createWith(new (std::nothrow) GLViewImpl(), [&](GLViewImpl* view) {
+        view->_eaglview = eaglview;
+        view->setFrameSize(static_cast<float>(eaglview->getWidth()),
+                           static_cast<float>(eaglview->getHeight()));
+        return true;
+    });
 }
 
 GLViewImpl* GLViewImpl::create(const std::string& viewName) {
-    auto* view = new (std::nothrow) GLViewImpl();
-    if (!view) return nullptr;
-    view->initWithFullScreen();
-    view->autorelease();
-    return view;
+    return createWith(new (std::nothrow) GLViewImpl(), [](GLViewImpl* view) {
+        view->initWithFullScreen();
+        return true;
+    });
 }
 
 void GLViewImpl::convertAttrs() {

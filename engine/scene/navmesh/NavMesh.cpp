@@ -54,24 +54,24 @@ NavMesh::NavMesh() = default;
 
 NavMesh* NavMesh::create(dtNavMesh* navMesh, dtTileCache* tileCache) {
     if (!navMesh) return nullptr;
-    auto* mesh = new (std::nothrow) NavMesh();
-    if (!mesh) {
+    auto* made = new (std::nothrow) NavMesh();
+    if (!made) {
         dtFreeNavMesh(navMesh);
         dtFreeTileCache(tileCache);
         return nullptr;
     }
-    mesh->_navMesh = navMesh;
-    mesh->_tileCache = tileCache;
-    mesh->_navMeshQuery = dtAllocNavMeshQuery();
-    mesh->_crowd = dtAllocCrowd();
-    if (!mesh->_navMeshQuery || dtStatusFailed(mesh->_navMeshQuery->init(navMesh, MAX_SEARCH_NODES)) ||
-        !mesh->_crowd || !mesh->_crowd->init(MAX_AGENTS, MAX_AGENT_RADIUS, navMesh)) {
-        log("NavMesh: cannot make the path query or the crowd");
-        delete mesh;
-        return nullptr;
-    }
-    mesh->autorelease();
-    return mesh;
+    return createWith(made, [&](NavMesh* mesh) {
+        mesh->_navMesh = navMesh;
+        mesh->_tileCache = tileCache;
+        mesh->_navMeshQuery = dtAllocNavMeshQuery();
+        mesh->_crowd = dtAllocCrowd();
+        if (!mesh->_navMeshQuery || dtStatusFailed(mesh->_navMeshQuery->init(navMesh, MAX_SEARCH_NODES)) ||
+            !mesh->_crowd || !mesh->_crowd->init(MAX_AGENTS, MAX_AGENT_RADIUS, navMesh)) {
+            log("NavMesh: cannot make the path query or the crowd");
+            return false;
+        }
+        return true;
+    });
 }
 
 NavMesh::~NavMesh() {

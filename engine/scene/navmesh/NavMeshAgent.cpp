@@ -51,12 +51,11 @@ dtCrowdAgentParams crowdParams(const NavMeshAgentParam& param) {
 }  // namespace
 
 NavMeshAgent* NavMeshAgent::create(const NavMeshAgentParam& param) {
-    auto* agent = new (std::nothrow) NavMeshAgent();
-    if (!agent) return nullptr;
-    agent->_param = param;
-    agent->setName(getNavMeshAgentComponentName());
-    agent->autorelease();
-    return agent;
+    return createWith(new (std::nothrow) NavMeshAgent(), [&](NavMeshAgent* agent) {
+        agent->_param = param;
+        agent->setName(getNavMeshAgentComponentName());
+        return true;
+    });
 }
 
 bool NavMeshAgent::addTo(dtCrowd* crowd, dtNavMeshQuery* query) {

@@ -21,13 +21,12 @@ Vec3 worldPosition(const Node* node) {
 }  // namespace
 
 NavMeshObstacle* NavMeshObstacle::create(float radius, float height) {
-    auto* obstacle = new (std::nothrow) NavMeshObstacle();
-    if (!obstacle) return nullptr;
-    obstacle->_radius = radius;
-    obstacle->_height = height;
-    obstacle->setName(getNavMeshObstacleComponentName());
-    obstacle->autorelease();
-    return obstacle;
+    return createWith(new (std::nothrow) NavMeshObstacle(), [&](NavMeshObstacle* obstacle) {
+        obstacle->_radius = radius;
+        obstacle->_height = height;
+        obstacle->setName(getNavMeshObstacleComponentName());
+        return true;
+    });
 }
 
 bool NavMeshObstacle::addTo(dtTileCache* tileCache) {

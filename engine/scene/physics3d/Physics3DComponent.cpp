@@ -35,13 +35,12 @@ bool isSynced(const Physics3DObject* object) {
 
 Physics3DComponent* Physics3DComponent::create(Physics3DObject* object, const Vec3& translateInPhysics,
                                                const Quaternion& rotInPhysics) {
-    auto* component = new (std::nothrow) Physics3DComponent();
-    if (!component) return nullptr;
-    component->setName(getPhysics3DComponentName());
-    assignRetained(component->_physics3DObj, object);
-    component->setTransformInPhysics(translateInPhysics, rotInPhysics);
-    component->autorelease();
-    return component;
+    return createWith(new (std::nothrow) Physics3DComponent(), [&](Physics3DComponent* component) {
+        component->setName(getPhysics3DComponentName());
+        assignRetained(component->_physics3DObj, object);
+        component->setTransformInPhysics(translateInPhysics, rotInPhysics);
+        return true;
+    });
 }
 
 Physics3DComponent::~Physics3DComponent() {

@@ -19,18 +19,19 @@ void Physics3DObject::setCollisionCallback(const CollisionCallbackFunc& callback
 
 Physics3DRigidBody* Physics3DRigidBody::create(btCollisionShape* shape, float mass, const Mat4& transform) {
     if (!shape) return nullptr;
-    auto* body = new (std::nothrow) Physics3DRigidBody();
-    if (!body) {
+    auto* made = new (std::nothrow) Physics3DRigidBody();
+    if (!made) {
         delete shape;
         return nullptr;
     }
-    body->_shape = shape;
-    btVector3 inertia(0, 0, 0);
-    if (mass != 0) shape->calculateLocalInertia(mass, inertia);
-    body->_motionState = new btDefaultMotionState(convertMat4ToBulletTransform(transform));
-    body->_btRigidBody = new btRigidBody(mass, body->_motionState, shape, inertia);
-    body->autorelease();
-    return body;
+    return createWith(made, [&](Physics3DRigidBody* body) {
+        body->_shape = shape;
+        btVector3 inertia(0, 0, 0);
+        if (mass != 0) shape->calculateLocalInertia(mass, inertia);
+        body->_motionState = new btDefaultMotionState(convertMat4ToBulletTransform(transform));
+        body->_btRigidBody = new btRigidBody(mass, body->_motionState, shape, inertia);
+        return true;
+    });
 }
 
 Physics3DRigidBody::~Physics3DRigidBody() {
@@ -47,19 +48,20 @@ Mat4 Physics3DRigidBody::getWorldTransform() const {
 
 Physics3DCollider* Physics3DCollider::create(btCollisionShape* shape, const Mat4& transform) {
     if (!shape) return nullptr;
-    auto* collider = new (std::nothrow) Physics3DCollider();
-    if (!collider) {
+    auto* made = new (std::nothrow) Physics3DCollider();
+    if (!made) {
         delete shape;
         return nullptr;
     }
-    collider->_shape = shape;
-    collider->_btGhostObject = new btPairCachingGhostObject();
-    collider->_btGhostObject->setCollisionShape(shape);
-    collider->_btGhostObject->setWorldTransform(convertMat4ToBulletTransform(transform));
-    collider->_btGhostObject->setCollisionFlags(collider->_btGhostObject->getCollisionFlags() |
-                                                btCollisionObject::CF_NO_CONTACT_RESPONSE);
-    collider->autorelease();
-    return collider;
+    return createWith(made, [&](Physics3DCollider* collider) {
+        collider->_shape = shape;
+        collider->_btGhostObject = new btPairCachingGhostObject();
+        collider->_btGhostObject->setCollisionShape(shape);
+        collider->_btGhostObject->setWorldTransform(convertMat4ToBulletTransform(transform));
+        collider->_btGhostObject->setCollisionFlags(collider->_btGhostObject->getCollisionFlags() |
+                                                    btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        return true;
+    });
 }
 
 Physics3DCollider::~Physics3DCollider() {

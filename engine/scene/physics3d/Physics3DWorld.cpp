@@ -21,14 +21,8 @@ constexpr btScalar kFixedTimeStep = 1.0f / 60.0f;
 }  // namespace
 
 Physics3DWorld* Physics3DWorld::create(const Vec3& gravity) {
-    auto* world = new (std::nothrow) Physics3DWorld();
-    if (!world) return nullptr;
-    if (!world->init(gravity)) {
-        delete world;
-        return nullptr;
-    }
-    world->autorelease();
-    return world;
+    return createWith(new (std::nothrow) Physics3DWorld(),
+                      [&](Physics3DWorld* world) { return world->init(gravity); });
 }
 
 bool Physics3DWorld::init(const Vec3& gravity) {
