@@ -32,6 +32,7 @@
 #include "renderer/TextureCache.h"
 #include "scene/AnimationCache.h"
 #include "scene/DrawNode.h"
+#include "scene/Scene.h"
 #include "scene/SpriteFrameCache.h"
 #include "scene/TransitionScene.h"
 #include "text/FontFNT.h"
