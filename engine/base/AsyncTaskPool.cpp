@@ -1,5 +1,7 @@
 #include "base/AsyncTaskPool.h"
 
+#include "base/ResetRegistry.h"
+
 namespace fern {
 
 namespace {
@@ -15,6 +17,11 @@ void AsyncTaskPool::destroyInstance() {
     delete s_instance;
     s_instance = nullptr;
 }
+
+namespace {
+// Run by the director's reset, at its place in the order.
+const ResetStepRegistration s_resetStep(ResetStep::ASYNC_TASK_POOL, &AsyncTaskPool::destroyInstance);
+}  // namespace
 
 void AsyncTaskPool::enqueue(TaskType type, std::function<void()> task, Callback callback,
                             void* callbackParam) {

@@ -25,6 +25,7 @@
 #include "platform/GLView.h"
 #include "renderer/TextureCache.h"
 #include "scene/Node.h"
+#include "scene/Scene.h"
 
 namespace fern {
 

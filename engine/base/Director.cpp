@@ -5,37 +5,30 @@
 #include <string>
 
 #include "actions/ActionManager.h"
-#include "base/AsyncTaskPool.h"
 #include "base/AutoreleasePool.h"
 #include "base/Configuration.h"
 #include "base/Console.h"
 #include "base/EventCustom.h"
 #include "base/EventDispatcher.h"
 #include "base/PoolManager.h"
+#include "base/ResetRegistry.h"
 #include "base/Scheduler.h"
 #include "base/ScriptSupport.h"
 #include "base/StatsFontImage.h"
-#include "base/UserDefault.h"
 #include "math/Vec4.h"
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
 #include "platform/WallClock.h"
 #include "platform/ios/Application.h"
 #include "renderer/FrameBuffer.h"
-#include "renderer/GLProgramCache.h"
-#include "renderer/GLProgramStateCache.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/RenderState.h"
 #include "renderer/Image.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
-#include "scene/AnimationCache.h"
-#include "scene/DrawNode.h"
-#include "scene/SpriteFrameCache.h"
+#include "scene/Scene.h"
 #include "scene/TransitionScene.h"
-#include "text/FontFNT.h"
-#include "text/FontFreeType.h"
 #include "text/LabelAtlas.h"
 
 namespace fern {
@@ -123,8 +116,8 @@ bool Director::init() {
 
 Director::~Director() {
     // Frames and animations hold textures; they go before the texture cache.
-    AnimationCache::destroyInstance();
-    SpriteFrameCache::destroyInstance();
+    ResetRegistry::run(ResetStep::ANIMATION_CACHE);
+    ResetRegistry::run(ResetStep::SPRITE_FRAME_CACHE);
     // Its collection of finished loads runs on the scheduler.
     destroyTextureCache();
     if (_runningScene) _runningScene->release();
@@ -442,21 +435,8 @@ void Director::reset() {
     _notificationNode = nullptr;
     releaseStatsLabels();
 
-    FontFNT::purgeCachedData();
-    FontFreeType::shutdownFreeType();
-    DrawPrimitives::free();
-
-    // Frames and animations hold textures and programs; they go before the programs and the textures.
-    AnimationCache::destroyInstance();
-    SpriteFrameCache::destroyInstance();
-    GLProgramCache::destroyInstance();
-    GLProgramStateCache::destroyInstance();
-    FileUtils::destroyInstance();
-    AsyncTaskPool::destroyInstance();
-    UserDefault::destroyInstance();
-
-    GL::invalidateStateCache();
-    RenderState::finalize();
+    // The process-wide caches, in their fixed order; then the textures they may have held.
+    ResetRegistry::runAll();
     destroyTextureCache();
 }
 

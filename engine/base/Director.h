@@ -9,7 +9,6 @@
 #include "math/Geometry.h"
 #include "math/Mat4.h"
 #include "math/Vec2.h"
-#include "scene/Scene.h"
 
 namespace fern {
 
@@ -19,7 +18,9 @@ class EventCustom;
 class EventDispatcher;
 class GLView;
 class LabelAtlas;
+class Node;
 class Renderer;
+class Scene;
 class Scheduler;
 class TextureCache;
 

@@ -12,8 +12,6 @@ namespace fern {
 // An ordered array of Ref-derived objects. Each slot holds one reference owned by the container.
 template <class T>
 class Vector {
-    static_assert(std::is_convertible<T, Ref*>::value, "Vector holds pointers to Ref-derived objects");
-
 public:
     using iterator = typename std::vector<T>::iterator;
     using const_iterator = typename std::vector<T>::const_iterator;
@@ -22,7 +20,12 @@ public:
     explicit Vector(size_t capacity) { _data.reserve(capacity); }
     Vector(const Vector& other) : _data(other._data) { retainAll(); }
     Vector(Vector&& other) noexcept : _data(std::move(other._data)) {}
-    ~Vector() { clear(); }
+    // Checked here rather than in the class, so that a class can hold a Vector of a type it only
+    // declares.
+    ~Vector() {
+        static_assert(std::is_convertible<T, Ref*>::value, "Vector holds pointers to Ref-derived objects");
+        clear();
+    }
 
     Vector& operator=(const Vector& other) {
         if (this != &other) {

@@ -15,6 +15,7 @@
 #include <zlib.h>
 
 #include "base/Log.h"
+#include "base/ResetRegistry.h"
 #include "platform/ios/FileUtilsApple.h"
 
 namespace fern {
@@ -85,6 +86,11 @@ void FileUtils::destroyInstance() {
     delete s_sharedFileUtils;
     s_sharedFileUtils = nullptr;
 }
+
+namespace {
+// Run by the director's reset, at its place in the order.
+const ResetStepRegistration s_resetStep(ResetStep::FILE_UTILS, &FileUtils::destroyInstance);
+}  // namespace
 
 FileUtils::FileUtils() = default;
 FileUtils::~FileUtils() = default;

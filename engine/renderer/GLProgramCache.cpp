@@ -7,6 +7,7 @@
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerCustom.h"
+#include "base/ResetRegistry.h"
 #include "renderer/GLProgram.h"
 #include "renderer/shaders/CameraClear.h"
 #include "renderer/shaders/LabelDistanceFieldGlow.h"
@@ -109,6 +110,11 @@ void GLProgramCache::destroyInstance() {
     if (s_sharedGLProgramCache) s_sharedGLProgramCache->release();
     s_sharedGLProgramCache = nullptr;
 }
+
+namespace {
+// Run by the director's reset, at its place in the order.
+const ResetStepRegistration s_resetStep(ResetStep::GL_PROGRAM_CACHE, &GLProgramCache::destroyInstance);
+}  // namespace
 
 GLProgramCache::~GLProgramCache() {
     // The listener calls back into this cache: it must not outlive it.

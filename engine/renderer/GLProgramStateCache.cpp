@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "base/ResetRegistry.h"
 #include "renderer/GLProgramState.h"
 
 namespace fern {
@@ -19,6 +20,12 @@ void GLProgramStateCache::destroyInstance() {
     delete s_sharedGLProgramStateCache;
     s_sharedGLProgramStateCache = nullptr;
 }
+
+namespace {
+// Run by the director's reset, at its place in the order.
+const ResetStepRegistration s_resetStep(ResetStep::GL_PROGRAM_STATE_CACHE,
+                                        &GLProgramStateCache::destroyInstance);
+}  // namespace
 
 GLProgramState* GLProgramStateCache::getGLProgramState(GLProgram* program) {
     if (GLProgramState* state = _glProgramStates.at(program)) return state;

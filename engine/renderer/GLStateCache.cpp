@@ -2,6 +2,7 @@
 
 #include "base/Configuration.h"
 #include "base/Director.h"
+#include "base/ResetRegistry.h"
 #include "renderer/GLExtensionFunctions.h"
 #include "renderer/RenderState.h"
 
@@ -36,6 +37,11 @@ void invalidateStateCache() {
     s_blendDst = kUnset;
     s_vao = 0;
 }
+
+namespace {
+// Run by the director's reset, at its place in the order.
+const ResetStepRegistration s_resetStep(ResetStep::GL_STATE_CACHE, &invalidateStateCache);
+}  // namespace
 
 void useProgram(GLuint program) {
     if (program == s_currentProgram) return;

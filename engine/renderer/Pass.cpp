@@ -4,11 +4,24 @@
 
 #include "renderer/GLProgramState.h"
 #include "renderer/VertexAttribBinding.h"
-#include "scene/Node.h"
 
 namespace fern {
 
 // ---- Material
+
+namespace {
+
+Material::TargetProgramStateReader s_targetProgramStateReader = nullptr;
+
+}  // namespace
+
+void Material::setTargetProgramStateReader(TargetProgramStateReader reader) {
+    s_targetProgramStateReader = reader;
+}
+
+GLProgramState* Material::getTargetProgramState(const Node* target) {
+    return target && s_targetProgramStateReader ? s_targetProgramStateReader(target) : nullptr;
+}
 
 Material* Material::create(Node* target) {
     return createWith(new (std::nothrow) Material(), [&](Material* material) {
@@ -64,7 +77,7 @@ Node* Pass::getTarget() const {
 
 void Pass::bind(const Mat4& modelView, bool bindAttributes) {
     if (bindAttributes && _vertexAttribBinding) _vertexAttribBinding->bind();
-    GLProgramState* state = _glProgramState ? _glProgramState : getTarget()->getGLProgramState();
+    GLProgramState* state = _glProgramState ? _glProgramState : Material::getTargetProgramState(getTarget());
     state->applyGLProgram(modelView);
     state->applyUniforms();
     RenderState::bind(this);

@@ -22,6 +22,12 @@ public:
 
     Node* getTarget() const { return _target; }
     Technique* getTechnique() const { return _currentTechnique; }
+
+    // How a pass reads its target node's program state. The renderer knows nodes by name only; the scene
+    // graph installs the reader when the program starts.
+    using TargetProgramStateReader = GLProgramState* (*)(const Node* target);
+    static void setTargetProgramStateReader(TargetProgramStateReader reader);
+    static GLProgramState* getTargetProgramState(const Node* target);
     // Retained; may be null.
     void setTechnique(Technique* technique);
 

@@ -1,14 +1,15 @@
 #include "renderer/RenderCommand.h"
 
-#include "scene/Camera.h"
-#include "scene/Node.h"
+#include "base/Director.h"
+#include "renderer/Renderer.h"
 
 namespace fern {
 
 void RenderCommand::init(float globalZOrder, const Mat4& modelViewTransform, uint32_t flags) {
     _globalOrder = globalZOrder;
-    if (flags & Node::RENDER_AS_3D) {
-        if (Camera::_visitingCamera) _depth = Camera::_visitingCamera->getDepthInView(modelViewTransform);
+    if (flags & FLAG_RENDER_AS_3D) {
+        const CameraView& camera = Director::getInstance()->getRenderer()->getCameraView();
+        if (camera.visiting) _depth = CameraView::depthInView(camera.view, modelViewTransform);
         set3D(true);
     } else {
         set3D(false);

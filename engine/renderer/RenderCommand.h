@@ -21,6 +21,9 @@ public:
         TRIANGLES_COMMAND = 7,
     };
 
+    // The bit of the visit flags that asks for 3D drawing; nodes pass it down their visits.
+    static constexpr uint32_t FLAG_RENDER_AS_3D = 8;
+
     virtual ~RenderCommand() = default;
 
     // Stores the global order; with the render-as-3D flag the command joins the 3D groups at the visiting

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "base/ResetRegistry.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Texture2D.h"
 
@@ -190,6 +191,11 @@ void RenderState::finalize() {
     if (StateBlock::_defaultState) StateBlock::_defaultState->release();
     StateBlock::_defaultState = nullptr;
 }
+
+namespace {
+// Run by the director's reset, at its place in the order.
+const ResetStepRegistration s_resetStep(ResetStep::RENDER_STATE, &RenderState::finalize);
+}  // namespace
 
 RenderState::~RenderState() {
     if (_texture) _texture->release();

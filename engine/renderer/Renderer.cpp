@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "base/Configuration.h"
-#include "base/Director.h"
 #include "base/Log.h"
 #include "renderer/BatchCommand.h"
 #include "renderer/CustomCommand.h"
@@ -18,8 +17,6 @@
 #include "renderer/QuadCommand.h"
 #include "renderer/RenderState.h"
 #include "renderer/TrianglesCommand.h"
-#include "scene/Camera.h"
-#include "scene/Scene.h"
 
 namespace fern {
 
@@ -537,16 +534,14 @@ void Renderer::flush() {
 }
 
 bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
-    Director* director = Director::getInstance();
-    Scene* scene = director->getRunningScene();
-    if (!scene || scene->getDefaultCamera() != Camera::_visitingCamera) return true;
+    if (!_cameraView.culls) return true;
 
-    Rect visibleRect(director->getVisibleOrigin(), director->getVisibleSize());
+    Rect visibleRect = _cameraView.visibleRect;
     const float hSizeX = size.width / 2;
     const float hSizeY = size.height / 2;
     Vec3 center;
     transform.transformVector(hSizeX, hSizeY, 0, 1, &center);
-    const Vec2 v2p = Camera::_visitingCamera->project(center);
+    const Vec2 v2p = CameraView::project(_cameraView.viewProjection, _cameraView.windowSize, center);
 
     const float* m = transform.m;
     const float wshw =

@@ -8,6 +8,7 @@
 #include "base/Types.h"
 #include "math/Geometry.h"
 #include "math/Mat4.h"
+#include "renderer/CameraView.h"
 
 namespace fern {
 
@@ -94,7 +95,12 @@ public:
     bool isDepthTest() const { return _isDepthTestFor2D; }
 
     GroupCommandManager* getGroupCommandManager() const { return _groupCommandManager; }
-    // Whether a node of `size` under `transform` can be seen; only the default camera culls.
+    // The camera whose pass is running, set by the scene graph as the pass starts; cleared between passes.
+    void setCameraView(const CameraView& view) { _cameraView = view; }
+    void clearCameraView() { _cameraView = CameraView(); }
+    const CameraView& getCameraView() const { return _cameraView; }
+    // Whether a node of `size` under `transform` can be seen by the camera whose pass is running; only
+    // the running scene's default camera culls.
     bool checkVisibility(const Mat4& transform, const Size& size);
     bool isRendering() const { return _isRendering; }
 
@@ -150,6 +156,7 @@ protected:
     int64_t _drawnVertices = 0;
     bool _isRendering = false;
     bool _isDepthTestFor2D = false;
+    CameraView _cameraView;
 
     GroupCommandManager* _groupCommandManager;
 };

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "base/ResetRegistry.h"
+
 namespace fern {
 
 AnimationCache* AnimationCache::s_sharedAnimationCache = nullptr;
@@ -15,5 +17,10 @@ void AnimationCache::destroyInstance() {
     if (s_sharedAnimationCache) s_sharedAnimationCache->release();
     s_sharedAnimationCache = nullptr;
 }
+
+namespace {
+// Run by the director's reset, at its place in the order.
+const ResetStepRegistration s_resetStep(ResetStep::ANIMATION_CACHE, &AnimationCache::destroyInstance);
+}  // namespace
 
 }  // namespace fern

@@ -7,13 +7,15 @@
 #include "base/Director.h"
 #include "math/Quaternion.h"
 #include "math/Vec4.h"
+#include "renderer/CameraView.h"
 #include "renderer/FrameBuffer.h"
+#include "renderer/Renderer.h"
 #include "scene/CameraBackgroundBrush.h"
 #include "scene/Scene.h"
 
 namespace fern {
 
-Camera* Camera::_visitingCamera = nullptr;
+Camera::VisitingCamera Camera::_visitingCamera;
 experimental::Viewport Camera::_defaultViewport;
 
 Camera::Camera() {
@@ -27,6 +29,28 @@ Camera* Camera::create() {
         camera->setDepth(0);
         return true;
     });
+}
+
+Camera::VisitingCamera& Camera::VisitingCamera::operator=(Camera* camera) {
+    // Nothing was handed over while no camera visited.
+    if (!camera && !_camera) return *this;
+    _camera = camera;
+    Director* director = Director::getInstance();
+    Renderer* renderer = director->getRenderer();
+    if (!renderer) return *this;
+    if (!camera) {
+        renderer->clearCameraView();
+        return *this;
+    }
+    CameraView view;
+    view.visiting = true;
+    view.culls = camera == getDefaultCamera();
+    view.view = camera->getViewMatrix();
+    view.viewProjection = camera->getViewProjectionMatrix();
+    view.visibleRect = Rect(director->getVisibleOrigin(), director->getVisibleSize());
+    view.windowSize = director->getWinSize();
+    renderer->setCameraView(view);
+    return *this;
 }
 
 Camera* Camera::getDefaultCamera() {
@@ -113,10 +137,7 @@ const Mat4& Camera::getViewProjectionMatrix() const {
 }
 
 Vec2 Camera::project(const Vec3& src) const {
-    const Size& size = Director::getInstance()->getWinSize();
-    Vec4 clip;
-    getViewProjectionMatrix().transformVector(Vec4(src.x, src.y, src.z, 1), &clip);
-    return Vec2((clip.x / clip.w + 1) * 0.5f * size.width, (clip.y / clip.w + 1) * 0.5f * size.height);
+    return CameraView::project(getViewProjectionMatrix(), Director::getInstance()->getWinSize(), src);
 }
 
 Vec3 Camera::unproject(const Vec3& src) const {
@@ -137,9 +158,7 @@ void Camera::unproject(const Size& viewport, const Vec3* src, Vec3* dst) const {
 }
 
 float Camera::getDepthInView(const Mat4& transform) const {
-    const Mat4 view = getNodeToWorldTransform().getInversed();
-    return -(view.m[2] * transform.m[12] + view.m[6] * transform.m[13] + view.m[10] * transform.m[14] +
-             view.m[14]);
+    return CameraView::depthInView(getNodeToWorldTransform().getInversed(), transform);
 }
 
 void Camera::setDepth(int8_t depth) {

@@ -93,9 +93,26 @@ public:
     void setBackgroundBrush(CameraBackgroundBrush* brush);
     CameraBackgroundBrush* getBackgroundBrush() const { return _clearBrush; }
 
+    // Holds the visiting camera. Setting it starts that camera's pass for the renderer too: the renderer
+    // is handed the camera's matrices and, for the running scene's default camera, the rectangle it culls
+    // against, once for the whole pass. Null ends the pass.
+    class VisitingCamera {
+    public:
+        constexpr VisitingCamera() = default;
+        VisitingCamera(const VisitingCamera&) = delete;
+        VisitingCamera& operator=(const VisitingCamera&) = delete;
+
+        VisitingCamera& operator=(Camera* camera);
+        operator Camera*() const { return _camera; }
+        Camera* operator->() const { return _camera; }
+
+    private:
+        Camera* _camera = nullptr;
+    };
+
     // The camera whose pass is running, or through which the event dispatcher offers touches; null
     // otherwise.
-    static Camera* _visitingCamera;
+    static VisitingCamera _visitingCamera;
     // Pixels of the default frame buffer, written by the GL view whenever its viewport changes.
     static experimental::Viewport _defaultViewport;
 

@@ -9,6 +9,7 @@
 #include "base/Configuration.h"
 #include "base/Director.h"
 #include "base/Log.h"
+#include "base/ResetRegistry.h"
 #include "renderer/GLExtensionFunctions.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
@@ -271,6 +272,11 @@ void free() {
     s_shader = nullptr;
     s_initialized = false;
 }
+
+namespace {
+// Run by the director's reset, at its place in the order.
+const ResetStepRegistration s_resetStep(ResetStep::DRAW_PRIMITIVES, &DrawPrimitives::free);
+}  // namespace
 
 }  // namespace DrawPrimitives
 

@@ -23,6 +23,8 @@
 #include "base/ScriptSupport.h"
 #include "base/Touch.h"
 #include "renderer/GLProgramState.h"
+#include "renderer/Pass.h"
+#include "renderer/RenderCommand.h"
 #include "scene/Camera.h"
 #include "scene/Scene.h"
 
@@ -43,6 +45,15 @@ bool canAdopt(const Node* child) {
     log("Node::addChild: the child is null or already has a parent; not added");
     return false;
 }
+
+static_assert(Node::RENDER_AS_3D == RenderCommand::FLAG_RENDER_AS_3D, "visits pass the command's 3D bit");
+
+// A mesh pass without a program state of its own draws with its target node's.
+struct TargetProgramStateReaderInstaller {
+    TargetProgramStateReaderInstaller() {
+        Material::setTargetProgramStateReader([](const Node* target) { return target->getGLProgramState(); });
+    }
+} s_installTargetProgramStateReader;
 }  // namespace
 
 int Node::s_globalOrderOfArrival = 1;

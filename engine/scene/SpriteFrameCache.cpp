@@ -9,6 +9,7 @@
 #include "base/BraceForms.h"
 #include "base/Director.h"
 #include "base/Log.h"
+#include "base/ResetRegistry.h"
 #include "platform/FileUtils.h"
 #include "renderer/Image.h"
 #include "renderer/NinePatchImageParser.h"
@@ -82,6 +83,11 @@ void SpriteFrameCache::destroyInstance() {
     if (s_sharedSpriteFrameCache) s_sharedSpriteFrameCache->release();
     s_sharedSpriteFrameCache = nullptr;
 }
+
+namespace {
+// Run by the director's reset, at its place in the order.
+const ResetStepRegistration s_resetStep(ResetStep::SPRITE_FRAME_CACHE, &SpriteFrameCache::destroyInstance);
+}  // namespace
 
 SpriteFrameCache::~SpriteFrameCache() {
     _spriteFrames.clear();

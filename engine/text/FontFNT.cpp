@@ -1,6 +1,7 @@
 #include "text/FontFNT.h"
 
 #include "base/Director.h"
+#include "base/ResetRegistry.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "text/FontAtlas.h"
@@ -11,6 +12,11 @@ void FontFNT::purgeCachedData() {
     delete BMFontConfiguration::s_configurations;
     BMFontConfiguration::s_configurations = nullptr;
 }
+
+namespace {
+// Run by the director's reset, at its place in the order.
+const ResetStepRegistration s_resetStep(ResetStep::FONT_FNT_CACHE, &FontFNT::purgeCachedData);
+}  // namespace
 
 FontFNT* FontFNT::create(const std::string& fntFilePath, const Vec2& imageOffset) {
     BMFontConfiguration* configuration = BMFontConfiguration::create(fntFilePath);

@@ -8,6 +8,7 @@
 
 #include "base/Director.h"
 #include "base/Log.h"
+#include "base/ResetRegistry.h"
 #include "base/StringUtils.h"
 #include "platform/FileUtils.h"
 #include "text/DistanceField.h"
@@ -149,6 +150,11 @@ void FontFreeType::shutdownFreeType() {
     s_library = nullptr;
     s_libraryOpen = false;
 }
+
+namespace {
+// Run by the director's reset, at its place in the order.
+const ResetStepRegistration s_resetStep(ResetStep::FREETYPE, &FontFreeType::shutdownFreeType);
+}  // namespace
 
 void FontFreeType::closeFace() {
     if (_stroker) FT_Stroker_Done(_stroker);

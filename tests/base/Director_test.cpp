@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "actions/Action.h"
@@ -15,6 +16,7 @@
 #include "base/EventCustom.h"
 #include "base/EventDispatcher.h"
 #include "base/PoolManager.h"
+#include "base/ResetRegistry.h"
 #include "base/Scheduler.h"
 #include "host/app/Clock.h"
 #include "host/app/ManualClock.h"
@@ -539,6 +541,59 @@ TEST_F(DirectorTest, ResetWithNoSceneAndNoViewSucceeds) {
     director->reset();
     EXPECT_EQ(director->getRunningScene(), nullptr);
     EXPECT_EQ(director->getTextureCache(), nullptr);
+    director->end();
+    director->mainLoop();
+}
+
+// Wraps every registered reset step so that it logs its place before it runs.
+class ResetStepLog {
+public:
+    static constexpr int kCount = static_cast<int>(fern::ResetStep::COUNT);
+
+    ResetStepLog() { wrap(std::make_integer_sequence<int, kCount>()); }
+    ~ResetStepLog() {
+        for (int i = 0; i < kCount; ++i) fern::ResetRegistry::set(static_cast<fern::ResetStep>(i), s_real[i]);
+    }
+
+    static inline std::vector<int> s_ran;
+    static inline bool s_textureCacheAtLastStep = false;
+
+private:
+    template <int... I>
+    void wrap(std::integer_sequence<int, I...>) {
+        ((s_real[I] = fern::ResetRegistry::set(static_cast<fern::ResetStep>(I), &logged<I>)), ...);
+        s_ran.clear();
+    }
+
+    template <int I>
+    static void logged() {
+        s_ran.push_back(I);
+        if (I == kCount - 1) s_textureCacheAtLastStep = Director::getInstance()->getTextureCache() != nullptr;
+        if (s_real[I]) s_real[I]();
+    }
+
+    static inline fern::ResetRegistry::Function s_real[kCount] = {};
+};
+
+TEST_F(DirectorTest, ResetEmptiesEveryProcessWideCacheInItsFixedOrderBeforeTheTextures) {
+    for (int i = 0; i < ResetStepLog::kCount; ++i) {
+        EXPECT_NE(fern::ResetRegistry::get(static_cast<fern::ResetStep>(i)), nullptr)
+            << "step " << i << " is registered by its cache";
+    }
+    FilledDirector filled(director, log, clock);
+    {
+        ResetStepLog steps;
+        director->reset();
+    }
+
+    std::vector<int> inOrder(ResetStepLog::kCount);
+    for (int i = 0; i < ResetStepLog::kCount; ++i) inOrder[i] = i;
+    EXPECT_EQ(ResetStepLog::s_ran, inOrder);
+    EXPECT_TRUE(ResetStepLog::s_textureCacheAtLastStep) << "the texture cache goes after the caches";
+    EXPECT_EQ(director->getTextureCache(), nullptr);
+    EXPECT_EQ(fern::SpriteFrameCache::getInstance()->getSpriteFrameByName("frame"), nullptr)
+        << "the wrapped steps still ran";
+    EXPECT_FALSE(FilledDirector::searchesHd());
     director->end();
     director->mainLoop();
 }

@@ -381,6 +381,28 @@ TEST_F(RendererTest, OnlyTheDefaultCameraCullsAndItKeepsHalfANodeOfMargin) {
     fern::Camera::_visitingCamera = nullptr;
 }
 
+TEST_F(RendererTest, A3DCommandTakesItsDepthFromTheVisitingCamera) {
+    fern::Camera* camera = fern::Camera::create();
+    camera->setPosition3D(fern::Vec3(0, 0, 100));
+    Mat4 modelView;
+    modelView.translate(10, 20, -50);
+    CustomCommand command;
+
+    fern::Camera::_visitingCamera = camera;
+    command.init(0, modelView, fern::RenderCommand::FLAG_RENDER_AS_3D);
+    EXPECT_TRUE(command.is3D());
+    EXPECT_FLOAT_EQ(command.getDepth(), 150);
+    EXPECT_EQ(command.getDepth(), camera->getDepthInView(modelView));
+
+    fern::Camera::_visitingCamera = nullptr;
+    command.init(0, Mat4(), fern::RenderCommand::FLAG_RENDER_AS_3D);
+    EXPECT_TRUE(command.is3D());
+    EXPECT_FLOAT_EQ(command.getDepth(), 150) << "without a camera the depth stays";
+    command.init(0, modelView, 0);
+    EXPECT_FALSE(command.is3D());
+    EXPECT_EQ(command.getDepth(), 0);
+}
+
 // Meshes and primitives draw from GL buffers through their own program state, in both vertex paths.
 template <class Fixture>
 class MeshCommandTest : public RendererTestBase<Fixture> {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "support/RectEquality.h"
 #include "support/RenderTestKit.h"
 #include "support/SceneTestKit.h"
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
 #include "platform/ios/GLViewImpl.h"
+#include "renderer/CameraView.h"
 #include "renderer/Renderer.h"
 #include "scene/Camera.h"
 #include "scene/CameraBackgroundBrush.h"
@@ -147,6 +149,48 @@ TEST_F(SceneTest, ASecondCameraDrawsOnlyTheNodesOfItsFlag) {
     EXPECT_EQ(readPixel(25, 125), (Pixel{0, 0, 0, 255}));
     EXPECT_EQ(readPixel(125, 25), (Pixel{0, 0, 0, 255})) << "the second camera skips the default-flag node";
     EXPECT_EQ(readPixel(25, 25), (Pixel{255, 0, 0, 255}));
+}
+
+// Copies what the renderer knows of the visiting camera whenever it is asked to draw.
+class CameraViewProbe : public fern::Node {
+public:
+    void draw(fern::Renderer* renderer, const fern::Mat4&, uint32_t) override {
+        seen.push_back(renderer->getCameraView());
+    }
+    using fern::Node::draw;
+
+    std::vector<fern::CameraView> seen;
+};
+
+TEST_F(SceneTest, EachCameraPassHandsTheRendererItsViewAndOnlyTheDefaultCameraCulls) {
+    Scene* scene = Scene::create();
+    Camera* second = Camera::create();
+    second->setCameraFlag(CameraFlag::USER1);
+    second->setPosition(fern::Vec2(-100, 0));
+    second->setDepth(1);
+    scene->addChild(second);
+    auto probe = fern_test::makeOwned<CameraViewProbe>();
+    probe->setCameraMask(static_cast<uint16_t>(CameraFlag::DEFAULT) |
+                         static_cast<uint16_t>(CameraFlag::USER1));
+    scene->addChild(probe.get());
+    Director* director = Director::getInstance();
+    director->runWithScene(scene);
+    director->mainLoop();
+
+    ASSERT_EQ(probe->seen.size(), 2u);
+    const Camera* cameras[] = {scene->getDefaultCamera(), second};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const fern::CameraView& view = probe->seen[i];
+        EXPECT_TRUE(view.visiting);
+        EXPECT_EQ(view.culls, i == 0) << "only the running scene's default camera culls";
+        EXPECT_TRUE(fern_test::matricesNear(view.view, cameras[i]->getViewMatrix(), 0));
+        EXPECT_TRUE(fern_test::matricesNear(view.viewProjection, cameras[i]->getViewProjectionMatrix(), 0));
+        EXPECT_EQ(view.visibleRect, fern::Rect(director->getVisibleOrigin(), director->getVisibleSize()));
+        EXPECT_EQ(view.windowSize, director->getWinSize());
+    }
+    EXPECT_FALSE(director->getRenderer()->getCameraView().visiting) << "the view goes with the pass";
+    EXPECT_FALSE(director->getRenderer()->getCameraView().culls);
 }
 
 TEST_F(SceneTest, BackgroundBrushesDecideWhatDepthAPassStartsWith) {

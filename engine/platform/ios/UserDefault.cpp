@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "base/Base64.h"
+#include "base/ResetRegistry.h"
 #include "host/data/AtomicFile.h"
 #include "host/app/Log.h"
 #include "host/data/Paths.h"
@@ -292,6 +293,11 @@ void UserDefault::destroyInstance() {
     s_userDefault = nullptr;
     LegacyFile::shared().forget();
 }
+
+namespace {
+// Run by the director's reset, at its place in the order.
+const ResetStepRegistration s_resetStep(ResetStep::USER_DEFAULT, &UserDefault::destroyInstance);
+}  // namespace
 
 void UserDefault::initXmlFilePath() {
     if (s_filePath.empty()) s_filePath = host::Paths::caches() + "/UserDefault.xml";
