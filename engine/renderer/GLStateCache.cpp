@@ -3,7 +3,7 @@
 #include "base/Configuration.h"
 #include "base/Director.h"
 #include "base/ResetRegistry.h"
-#include "renderer/GLExtensionFunctions.h"
+#include "platform/GLExtensionFunctions.h"
 #include "renderer/RenderState.h"
 
 namespace fern {
@@ -24,7 +24,6 @@ GLuint s_boundTextures[kMaxTextureUnits] = {kUnset, kUnset, kUnset, kUnset, kUns
                                             kUnset, kUnset, kUnset, kUnset, kUnset, kUnset, kUnset, kUnset};
 uint32_t s_attributeFlags = 0;
 GLuint s_vao = 0;
-GLExtensionFunctions s_extensions;
 
 }  // namespace
 
@@ -118,14 +117,6 @@ void enableVertexAttribs(uint32_t flags) {
 }
 
 void setProjectionMatrixDirty() {}
-
-const GLExtensionFunctions& extensions() {
-    return s_extensions;
-}
-
-void setExtensions(const GLExtensionFunctions& functions) {
-    s_extensions = functions;
-}
 
 }  // namespace GL
 }  // namespace fern

@@ -6,8 +6,6 @@
 
 namespace fern {
 
-struct GLExtensionFunctions;
-
 // What the engine last told GL, so that redundant calls are skipped. Every change of program, blend
 // factors, bound textures, bound vertex array object or enabled attribute arrays goes through here.
 namespace GL {
@@ -44,12 +42,6 @@ void bindVAO(GLuint vaoId);
 void enableVertexAttribs(uint32_t flags);
 
 void setProjectionMatrixDirty();
-
-// The extension entry points of the current context; all null without one.
-const GLExtensionFunctions& extensions();
-// The platform hands over the entry points of each context it makes current, and an empty table when it
-// makes none current.
-void setExtensions(const GLExtensionFunctions& functions);
 
 }  // namespace GL
 }  // namespace fern

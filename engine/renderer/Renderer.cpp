@@ -8,7 +8,7 @@
 #include "base/Log.h"
 #include "renderer/BatchCommand.h"
 #include "renderer/CustomCommand.h"
-#include "renderer/GLExtensionFunctions.h"
+#include "platform/GLExtensionFunctions.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/GroupCommand.h"

@@ -8,7 +8,7 @@
 #include "base/Director.h"
 #include "base/FNString.h"
 #include "base/Log.h"
-#include "renderer/GLExtensionFunctions.h"
+#include "platform/GLExtensionFunctions.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "base/Configuration.h"
-#include "renderer/GLExtensionFunctions.h"
+#include "platform/GLExtensionFunctions.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/IndexBuffer.h"

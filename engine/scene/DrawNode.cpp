@@ -10,7 +10,7 @@
 #include "base/Director.h"
 #include "base/Log.h"
 #include "base/ResetRegistry.h"
-#include "renderer/GLExtensionFunctions.h"
+#include "platform/GLExtensionFunctions.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"

@@ -4,7 +4,7 @@
 
 #include "host/gl/GLContext.h"
 #include "platform/ios/FernEAGLView.h"
-#include "renderer/GLExtensionFunctions.h"
+#include "platform/GLExtensionFunctions.h"
 #include "renderer/GLStateCache.h"
 
 namespace {

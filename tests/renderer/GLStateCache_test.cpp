@@ -6,7 +6,7 @@
 #include "support/RenderTestKit.h"
 #include "base/Configuration.h"
 #include "base/Director.h"
-#include "renderer/GLExtensionFunctions.h"
+#include "platform/GLExtensionFunctions.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/RenderState.h"
 

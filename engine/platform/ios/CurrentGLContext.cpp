@@ -1,8 +1,7 @@
 #include "platform/ios/CurrentGLContext.h"
 
 #include "host/gl/GLContext.h"
-#include "renderer/GLExtensionFunctions.h"
-#include "renderer/GLStateCache.h"
+#include "platform/GLExtensionFunctions.h"
 
 namespace fern {
 
