@@ -103,7 +103,8 @@ FT_Face TextRasterizer::openMatch(const std::string& pattern, bool bold) {
 }
 
 FT_Face TextRasterizer::face(const Font& font) {
-    const std::string family = font.name.empty() || font.name == Font::kSystemFontName ? kSystemFamily : font.name;
+    const std::string family =
+        font.name.empty() || font.name == Font::kSystemFontName ? kSystemFamily : font.name;
     const auto key = std::make_pair(family, font.bold);
     auto found = _faces.find(key);
     if (found != _faces.end()) return found->second;

@@ -112,8 +112,8 @@ View::Presentation View::presentation(double nowSeconds) const {
         const AffineTransform& m = a.transform;
         const AffineTransform& n = b.transform;
         if (m.a != n.a || m.b != n.b || m.c != n.c || m.d != n.d || m.tx != n.tx || m.ty != n.ty) {
-            shown.transform = {between(m.a, n.a, t),   between(m.b, n.b, t),   between(m.c, n.c, t),
-                               between(m.d, n.d, t),   between(m.tx, n.tx, t), between(m.ty, n.ty, t)};
+            shown.transform = {between(m.a, n.a, t), between(m.b, n.b, t),   between(m.c, n.c, t),
+                               between(m.d, n.d, t), between(m.tx, n.tx, t), between(m.ty, n.ty, t)};
         }
         if (a.alpha != b.alpha) shown.alpha = between(a.alpha, b.alpha, t);
     }

@@ -87,7 +87,8 @@ bool decodePNG(const Image& image, std::vector<std::uint8_t>& pixels, int& width
     height = static_cast<int>(png.height);
     for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
         const unsigned alpha = pixels[i + 3];
-        for (std::size_t k = 0; k < 3; ++k) pixels[i + k] = static_cast<std::uint8_t>((pixels[i + k] * alpha + 127) / 255);
+        for (std::size_t k = 0; k < 3; ++k)
+            pixels[i + k] = static_cast<std::uint8_t>((pixels[i + k] * alpha + 127) / 255);
     }
     return true;
 }
@@ -181,7 +182,8 @@ struct ViewCompositor::SavedState {
         set(GL_CULL_FACE, cull);
         glBlendFuncSeparate(static_cast<GLenum>(blendSrcRGB), static_cast<GLenum>(blendDstRGB),
                             static_cast<GLenum>(blendSrcAlpha), static_cast<GLenum>(blendDstAlpha));
-        glBlendEquationSeparate(static_cast<GLenum>(blendEquationRGB), static_cast<GLenum>(blendEquationAlpha));
+        glBlendEquationSeparate(static_cast<GLenum>(blendEquationRGB),
+                                static_cast<GLenum>(blendEquationAlpha));
         glColorMask(colorMask[0], colorMask[1], colorMask[2], colorMask[3]);
         glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignment);
     }
@@ -225,8 +227,8 @@ void ViewCompositor::visit(const View& view, const Affine& parentToRoot, double 
         local.tx = cx + t.tx - (t.a * size.width / 2 + t.c * size.height / 2);
         local.ty = cy + t.ty - (t.b * size.width / 2 + t.d * size.height / 2);
         const Affine& p = parentToRoot;
-        toRoot = {p.a * local.a + p.c * local.b,           p.b * local.a + p.d * local.b,
-                  p.a * local.c + p.c * local.d,           p.b * local.c + p.d * local.d,
+        toRoot = {p.a * local.a + p.c * local.b,          p.b * local.a + p.d * local.b,
+                  p.a * local.c + p.c * local.d,          p.b * local.c + p.d * local.d,
                   p.a * local.tx + p.c * local.ty + p.tx, p.b * local.tx + p.d * local.ty + p.ty};
     }
 
@@ -282,22 +284,24 @@ void ViewCompositor::addContent(const View& view, const Affine& toRoot, double a
             default:
                 break;
         }
-        std::string shown = field->text();
-        if (shown.empty() && !field->placeholder().empty()) {
+        if (field->text().empty() && !field->placeholder().empty()) {
             // The caret stands where typing will begin.
             addText(view, field->placeholder(),
-                    {style.font, kPlaceholderColor, style.alignment, style.vertical, false}, rect, toRoot, alpha,
-                    editing ? CaretPlace::Start : CaretPlace::None);
+                    {style.font, kPlaceholderColor, style.alignment, style.vertical, false}, rect, toRoot,
+                    alpha, editing ? CaretPlace::Start : CaretPlace::None);
             return;
         }
-        if (field->isSecureTextEntry()) {
-            // One dot per letter.
-            std::size_t letters = 0;
-            for (const char byte : shown) letters += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
-            shown.clear();
-            for (std::size_t i = 0; i < letters; ++i) shown += "\xE2\x80\xA2";
+        const CaretPlace caret = editing ? CaretPlace::End : CaretPlace::None;
+        if (!field->isSecureTextEntry()) {
+            addText(view, field->text(), style, rect, toRoot, alpha, caret);
+            return;
         }
-        addText(view, shown, style, rect, toRoot, alpha, editing ? CaretPlace::End : CaretPlace::None);
+        // One dot per letter.
+        std::string dots;
+        for (const char byte : field->text()) {
+            if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80) dots += "\xE2\x80\xA2";
+        }
+        addText(view, dots, style, rect, toRoot, alpha, caret);
     } else if (const auto* textView = dynamic_cast<const TextView*>(&view)) {
         const Rect rect{{kTextViewInsetX, kTextViewInsetY},
                         {bounds.size.width - 2 * kTextViewInsetX, bounds.size.height - 2 * kTextViewInsetY}};
@@ -350,7 +354,8 @@ void ViewCompositor::addImage(const std::shared_ptr<Image>& image, const Affine&
 }
 
 ViewCompositor::TextTexture* ViewCompositor::textTexture(const View& view, const std::string& text,
-                                                         const TextRasterizer::Style& style, const Rect& rect) {
+                                                         const TextRasterizer::Style& style,
+                                                         const Rect& rect) {
     const int width = static_cast<int>(std::lround(rect.size.width * _pixelsPerPoint));
     const int height = static_cast<int>(std::lround(rect.size.height * _pixelsPerPoint));
     if (width <= 0 || height <= 0) return nullptr;
@@ -358,15 +363,16 @@ ViewCompositor::TextTexture* ViewCompositor::textTexture(const View& view, const
     entry.used = true;
     const TextRasterizer::Style& had = entry.style;
     const bool same = entry.texture.width == width && entry.texture.height == height && entry.text == text &&
-                      had.font == style.font && had.color == style.color && had.alignment == style.alignment &&
-                      had.vertical == style.vertical && had.wraps == style.wraps;
+                      had.font == style.font && had.color == style.color &&
+                      had.alignment == style.alignment && had.vertical == style.vertical &&
+                      had.wraps == style.wraps;
     if (!same) {
         entry.text = text;
         entry.style = style;
         entry.texture.width = width;
         entry.texture.height = height;
-        entry.caret = TextRasterizer::shared().draw(text, style, width, height, _pixelsPerPoint,
-                                                    entry.texture.pixels);
+        entry.caret =
+            TextRasterizer::shared().draw(text, style, width, height, _pixelsPerPoint, entry.texture.pixels);
         entry.texture.needsUpload = true;
     }
     return &entry;
@@ -476,8 +482,8 @@ void ViewCompositor::drawQuads() {
         _vertexData.insert(_vertexData.end(), quad.vertices, quad.vertices + 16);
     }
     glBindBuffer(GL_ARRAY_BUFFER, _buffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vertexData.size() * sizeof(float)), _vertexData.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vertexData.size() * sizeof(float)),
+                 _vertexData.data(), GL_STREAM_DRAW);
     glEnableVertexAttribArray(kPositionAttribute);
     glEnableVertexAttribArray(kTexCoordAttribute);
     glVertexAttribPointer(kPositionAttribute, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
