@@ -5,6 +5,7 @@
 #include <GLES2/gl2.h>
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -91,11 +92,20 @@ protected:
     // (x, y); checked at a few places of the picture (scale 2: one pixel of the picture per pixel).
     bool pictureAt(double x, double y) {
         const int frameHeight = static_cast<int>(host::Screen::main().bounds().size.height * 2);
+        const Pixel engine =
+            framePixel(static_cast<int>(host::Screen::main().bounds().size.width), frameHeight / 2);
         for (const auto& [px, py] :
              {std::pair{60, 50}, std::pair{200, 30}, std::pair{420, 70}, std::pair{590, 50}}) {
             const Pixel got =
                 framePixel(static_cast<int>(x * 2) + px, frameHeight - 1 - (static_cast<int>(y * 2) + py));
-            if (!nearRGB(got, &banner[(static_cast<size_t>(py) * bannerWidth + px) * 4])) return false;
+            // The picture over the engine's frame, which the middle of the screen shows.
+            const std::uint8_t* p = &banner[(static_cast<size_t>(py) * bannerWidth + px) * 4];
+            const double a = p[3] / 255.0;
+            const std::uint8_t over[3] = {
+                static_cast<std::uint8_t>(std::lround(p[0] * a + engine.r * (1 - a))),
+                static_cast<std::uint8_t>(std::lround(p[1] * a + engine.g * (1 - a))),
+                static_cast<std::uint8_t>(std::lround(p[2] * a + engine.b * (1 - a)))};
+            if (!nearRGB(got, over)) return false;
         }
         return true;
     }
@@ -121,8 +131,11 @@ TEST_P(HouseBannerOnScreen, ShowsItsPictureAtTheTopCentreHalfASecondAfterLaunch)
     EXPECT_TRUE(pictureAt(left, 0));
     EXPECT_FALSE(pictureAt(left, screen.height - 50));
     // Beside it, the engine's frame.
-    if (left >= 10) {
-        EXPECT_FALSE(pictureAt(left - 5, 0));
+    if (left >= 1) {
+        const int frameHeight = static_cast<int>(screen.height * 2);
+        const Pixel engine = framePixel(static_cast<int>(screen.width), frameHeight / 2);
+        EXPECT_EQ(framePixel(static_cast<int>(left * 2) - 2, frameHeight - 50), engine);
+        EXPECT_EQ(framePixel(static_cast<int>((left + 320) * 2) + 1, frameHeight - 50), engine);
     }
 }
 

@@ -384,14 +384,14 @@ TEST_F(ViewCompositorText, ATextFieldShowsItsPlaceholderThenTheTypedLineAndTheCa
     host::TextField field({{20, 100}, {280, 40}});
     field.setBackgroundColor({1, 1, 1, 1});
     field.setPlaceholder("Name");
+    field.setTextColor(host::Color{1, 0, 0, 1});
     eaglView().addSubview(field);
     const host::Rect box{{20, 100}, {280, 40}};
-    const Pixel black{0, 0, 0, 255};
     const Pixel grey{179, 179, 179, 255};
     const Pixel caretBlue{0, 122, 255, 255};
 
     frame();
-    EXPECT_EQ(count(box, black, 20), 0);
+    EXPECT_EQ(count(box, kRed, 20), 0);
     EXPECT_GT(count(box, grey, 20), 20);
 
     ASSERT_TRUE(field.becomeFirstResponder());
@@ -401,17 +401,17 @@ TEST_F(ViewCompositorText, ATextFieldShowsItsPlaceholderThenTheTypedLineAndTheCa
     for (const char* letter : {"H", "e", "l", "l", "o"}) field.insertText(letter);
     frame();
     EXPECT_EQ(count(box, grey, 20), 0);
-    // The typed line: dark letters on the left, the caret after them, nothing at the far right.
-    const int letters = count({{20, 100}, {100, 40}}, black, 60);
+    // The typed line: red letters on the left, the caret after them, nothing at the far right.
+    const int letters = count({{20, 100}, {100, 40}}, kRed, 60);
     EXPECT_GT(letters, 50);
     EXPECT_EQ(count({{24, 100}, {4, 40}}, caretBlue, 20), 0);
     EXPECT_GT(count({{40, 100}, {60, 40}}, caretBlue, 20), 20);
-    EXPECT_EQ(count({{200, 100}, {100, 40}}, black, 60), 0);
+    EXPECT_EQ(count({{200, 100}, {100, 40}}, kRed, 60), 0);
 
     // Secure entry shows dots, not the letters; the text stays.
     field.setSecureTextEntry(true);
     frame();
-    const int dots = count({{20, 100}, {100, 40}}, black, 60);
+    const int dots = count({{20, 100}, {100, 40}}, kRed, 60);
     EXPECT_GT(dots, 20);
     EXPECT_NE(dots, letters);
     EXPECT_EQ(field.text(), "Hello");
@@ -419,7 +419,7 @@ TEST_F(ViewCompositorText, ATextFieldShowsItsPlaceholderThenTheTypedLineAndTheCa
     field.resignFirstResponder();
     field.setHidden(true);
     frame();
-    EXPECT_EQ(count(box, black, 60), 0);
+    EXPECT_EQ(count(box, kRed, 60), 0);
     EXPECT_EQ(at(30, 120), kBlue);
 }
 
