@@ -15,6 +15,7 @@
 #include "base/EventDispatcher.h"
 #include "base/EventListenerTouch.h"
 #include "game/BridgeFunctions.h"
+#include "host/app/Application.h"
 #include "host/app/Device.h"
 #include "host/app/ManualClock.h"
 #include "host/app/RunLoop.h"
@@ -27,6 +28,7 @@
 #include "platform/ios/FernEAGLView.h"
 #include "platform/ios/GLViewImpl.h"
 #include "promo/PromoFixture.h"
+#include "promo/QVADBannerView.h"
 #include "promo/QVADCommon.h"
 #include "promo/QVADInterstitial.h"
 #include "promo/QVAdManager.h"
@@ -256,6 +258,42 @@ TEST_F(GameUnderOverlays, TheInterstitialCoversTheScreenAndItsCloseButtonClosesI
     // With the interstitial gone, the same place is the game's.
     tap(35, 35);
     EXPECT_EQ(gameTouches, 1);
+}
+
+TEST_F(GameUnderOverlays, TheInHouseBannerShowsItsFetchedPictureOverItsBackgroundAndATapOpensItsLink) {
+    folder.write("QuorvaneAdsSDK.bundle/QVAD_bg.png", fern_test::solidPng(640, 100, kMagenta));
+    script(
+        "/ao2/u3d_adapi.php",
+        {200, "text/html", nlohmann::json{{"ctrl_left_banner_list_url", server.url("/banner_list")}}.dump()});
+    script("/banner_list",
+           {200, "text/html",
+            R"({"status":0,"timer":30,"data":{"list":[{"banner_id":7,"list_id":"L","update_increase":1,)"
+            R"("event_id":"e","ctrl_recommend_banner_640x100":")" +
+                server.url("/img/banner.png") + R"(","ctrl_recommend_url":"http://example.com/a"}]}})"});
+    // The picture's left half is clear: the background shows through there.
+    script("/img/banner.png", {200, "image/png", fern_test::pngPicture(640, 100, [](unsigned x, unsigned) {
+                                   return x < 320 ? Pixel{} : kGreen;
+                               })});
+    host::Application::shared().setURLOpenAnswer([](const std::string&) { return true; });
+
+    QVADBannerView banner(QVADAdSize{{0, 0}, 1});
+    banner.setAdUnitID("unit-b");
+    eaglView->addSubview(banner);
+    banner.loadRequest(QVADRequest::request());
+    ASSERT_TRUE(fern_test::runMainQueueUntil([&] {
+        return banner.button() && banner.button()->backgroundImageForState(host::ControlState::Normal);
+    }));
+    frame();
+    EXPECT_EQ(at(40, 25), kMagenta);
+    EXPECT_EQ(at(280, 25), kGreen);
+    EXPECT_EQ(at(160, 60), kBlue);
+
+    tap(280, 25);
+    EXPECT_EQ(gameTouches, 0);
+    EXPECT_EQ(host::Application::shared().openedURLs().back(), "http://example.com/a");
+    tap(160, 300);
+    EXPECT_EQ(gameTouches, 1);
+    host::Application::shared().setURLOpenAnswer(nullptr);
 }
 
 }  // namespace
