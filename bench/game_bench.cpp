@@ -4,6 +4,8 @@
 // is left is the engine, the game and the driver's front end. Each figure is also given as a share of one
 // frame at 60 fps (16.67 ms):
 //   BM_PlayFrame           the whole director step (update, visit, renderer flush, swap);
+//   BM_PlayFrameWithBanner the same with the house banner shown over the frame at the top centre (its
+//                          picture drawn over the engine's frame before the swap);
 //   BM_PlayUpdateAndVisit  the scheduler's update and the scene's visit, with the queued commands dropped
 //                          instead of drawn: the part that never reaches GL.
 
@@ -21,6 +23,8 @@
 #include "host/data/Bundle.h"
 #include "host/app/ManualClock.h"
 #include "platform/FileUtils.h"
+#include "platform/ios/FernEAGLView.h"
+#include "promo/QVDummyBanner.h"
 #include "renderer/Renderer.h"
 #include "scene/Camera.h"
 #include "scene/Scene.h"
@@ -95,6 +99,24 @@ void BM_PlayFrame(benchmark::State& state) {
         static_cast<double>(fern::Director::getInstance()->getRenderer()->getDrawnBatches());
 }
 BENCHMARK(BM_PlayFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_PlayFrameWithBanner(benchmark::State& state) {
+    RunningPlay play;
+    auto* surface = static_cast<FernEAGLView*>(fern_bench::offscreenGLView()->getEAGLView());
+    QVDummyBanner banner({{0, 0}, {320, 50}});
+    banner.setCenter({surface->bounds().size.width / 2, 25});
+    surface->addSubview(banner);
+    // The picture's first upload belongs to the banner's first frame, not to every frame.
+    play.step();
+    double threadTime = 0;
+    for (auto _ : state) {
+        const double start = threadSeconds();
+        play.step();
+        threadTime += threadSeconds() - start;
+    }
+    reportShare(state, threadTime);
+}
+BENCHMARK(BM_PlayFrameWithBanner)->Unit(benchmark::kMicrosecond);
 
 void BM_PlayUpdateAndVisit(benchmark::State& state) {
     RunningPlay play;

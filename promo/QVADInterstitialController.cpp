@@ -43,6 +43,7 @@ void QVADInterstitialController::viewDidLoad(const host::Rect& frame) {
     const double W = frame.size.width;
     const double H = frame.size.height;
     _backgroundColor = {0, 0, 0, 0.75};
+    root.setBackgroundColor(_backgroundColor);
 
     double r = 1.0;
     if (_contentImage && _contentImage->size().height > 0) {

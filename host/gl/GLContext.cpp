@@ -2,11 +2,14 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "host/gl/GLLayer.h"
 #include "host/app/Log.h"
 #include "host/views/Screen.h"
+#include "host/views/ViewCompositor.h"
 
 namespace host {
 
@@ -17,6 +20,7 @@ constexpr GLenum kReadFramebuffer = 0x8CA8;
 constexpr GLenum kDrawFramebuffer = 0x8CA9;
 
 GLContext* current = nullptr;
+std::vector<GLContext*> contexts;
 
 bool makeCurrent(void* sdlContext) {
     return SDL_GL_MakeCurrent(Screen::main().sdlWindow(), static_cast<SDL_GLContext>(sdlContext)) == 0;
@@ -53,11 +57,19 @@ std::unique_ptr<GLContext> GLContext::create() {
     context->_extensions = GLExtensions::load(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)),
                                               reinterpret_cast<const char*>(glGetString(GL_VERSION)), lookup);
     makeCurrent(current ? current->_sdlContext : nullptr);
+    contexts.push_back(context.get());
     return context;
 }
 
+GLContext::GLContext(void* sdlContext) : _sdlContext(sdlContext) {}
+
 GLContext::~GLContext() {
-    if (_presentFramebuffer && makeCurrent(_sdlContext)) glDeleteFramebuffers(1, &_presentFramebuffer);
+    contexts.erase(std::remove(contexts.begin(), contexts.end(), this), contexts.end());
+    if ((_presentFramebuffer || _compositor) && makeCurrent(_sdlContext)) {
+        if (_presentFramebuffer) glDeleteFramebuffers(1, &_presentFramebuffer);
+        if (_compositor) _compositor->releaseGL();
+    }
+    _compositor.reset();
     if (current == this) current = nullptr;
     makeCurrent(current ? current->_sdlContext : nullptr);
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(_sdlContext));
@@ -107,13 +119,26 @@ bool GLContext::renderbufferStorageFromDrawable(GLenum target, const GLLayer& la
         log("host: GL refused %dx%d storage for the layer", width, height);
         return false;
     }
+    _layer = &layer;
+    _layerWidth = width;
+    _layerHeight = height;
     return true;
+}
+
+void GLContext::forgetLayer(const GLLayer& layer) {
+    for (GLContext* context : contexts) {
+        if (context->_layer == &layer) context->_layer = nullptr;
+    }
 }
 
 bool GLContext::presentRenderbuffer(GLenum target) {
     if (target != GL_RENDERBUFFER || current != this) {
         log("host: presenting needs GL_RENDERBUFFER and this context current");
         return false;
+    }
+    if (_layer) {
+        if (!_compositor) _compositor = std::make_unique<ViewCompositor>(_extensions);
+        _compositor->drawOver(_layer->view(), _layerWidth, _layerHeight);
     }
     if (!Screen::main().hasDisplay()) return true;
     const GLint renderbuffer = integer(GL_RENDERBUFFER_BINDING);

@@ -19,6 +19,13 @@ public:
     };
 
     explicit GLLayer(const View& view) : _view(view) {}
+    // Contexts that gave this layer storage let go of it.
+    ~GLLayer();
+    GLLayer(const GLLayer&) = delete;
+    GLLayer& operator=(const GLLayer&) = delete;
+
+    // The view the layer backs.
+    const View& view() const { return _view; }
 
     bool isOpaque() const { return _opaque; }
     void setOpaque(bool opaque) { _opaque = opaque; }

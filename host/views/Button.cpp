@@ -4,6 +4,7 @@ namespace host {
 
 Button::Button(Type type, const Rect& frame) : View(frame), _type(type) {
     _titleLabel.setBackgroundColor(Color::clear());
+    _titleLabel.setTextColor(Color::white());
     _titleLabel.setTextAlignment(TextAlignment::Center);
     addSubview(_titleLabel);
 }

@@ -36,6 +36,8 @@ public:
     void setTouchUpInsideAction(std::function<void()> action) { _touchUpInside = std::move(action); }
     void sendTouchUpInside();
     void touchesEnded(const TouchSet& touches) override;
+    // The title label covers the button; the title is centred in it.
+    void layoutSubviews() override { _titleLabel.setFrame(bounds()); }
     Label& titleLabel() { return _titleLabel; }
     const Label& titleLabel() const { return _titleLabel; }
 

@@ -7,10 +7,10 @@
 
 namespace host {
 
-// A view that shows one image over its frame.
+// A view that shows one image stretched over its bounds. It takes no touches unless enabled.
 class ImageView : public View {
 public:
-    explicit ImageView(const Rect& frame = {}) : View(frame) {}
+    explicit ImageView(const Rect& frame = {}) : View(frame) { setUserInteractionEnabled(false); }
     const std::shared_ptr<Image>& image() const { return _image; }
     void setImage(std::shared_ptr<Image> image) { _image = std::move(image); }
 

@@ -12,10 +12,14 @@ namespace host {
 enum class TextAlignment { Left = 0, Center = 1, Right = 2, Justified = 3, Natural = 4 };
 enum class LineBreakMode { WordWrapping = 0, CharWrapping = 1, Clipping = 2, TailTruncation = 4 };
 
-// A view that shows one text in one font and colour.
+// A view that shows one text in one font and colour, centred vertically in its bounds. It takes no
+// touches unless enabled.
 class Label : public View {
 public:
-    explicit Label(const Rect& frame = {}) : View(frame) { setBackgroundColor({1, 1, 1, 1}); }
+    explicit Label(const Rect& frame = {}) : View(frame) {
+        setBackgroundColor({1, 1, 1, 1});
+        setUserInteractionEnabled(false);
+    }
 
     const std::string& text() const { return _text; }
     void setText(std::string text) { _text = std::move(text); }
@@ -30,9 +34,8 @@ public:
     void setNumberOfLines(int lines) { _numberOfLines = lines; }
     LineBreakMode lineBreakMode() const { return _lineBreakMode; }
     void setLineBreakMode(LineBreakMode mode) { _lineBreakMode = mode; }
-    // Fits the frame to the text: one line grows to the text's width; several lines keep the width and
-    // take the height of the wrapped lines. This stand-in draws no labels, so it measures every
-    // character at half the font's size and every line at 1.2 times it.
+    // Fits the frame to the text as it is drawn: one line grows to the text's width; several lines keep
+    // the width and take the height of the wrapped lines.
     void sizeToFit();
 
 private:

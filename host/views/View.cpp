@@ -5,6 +5,7 @@
 
 #include "host/gl/GLLayer.h"
 #include "host/input/TextInput.h"
+#include "host/app/Clock.h"
 #include "host/app/Timer.h"
 #include "host/views/Window.h"
 
@@ -61,7 +62,10 @@ void View::setCenter(Point center) {
 void View::animateKeyframes(View& view, double duration, double delay,
                             const std::function<void()>& animations,
                             std::function<void(bool finished)> completion) {
+    const Presentation from = view.modelValues();
     if (animations) animations();
+    double now = 0;
+    Clock::nowSeconds(now);
     View* target = &view;
     auto timer =
         Timer::scheduled(std::max(duration, 0.0) + std::max(delay, 0.0), false, [target](Timer& fired) {
@@ -74,7 +78,46 @@ void View::animateKeyframes(View& view, double duration, double delay,
             pending.erase(found);
             if (done) done(true);
         });
-    view._animations.push_back({std::move(timer), std::move(completion)});
+    view._animations.push_back({std::move(timer), std::move(completion), now + std::max(delay, 0.0),
+                                std::max(duration, 0.0), from, view.modelValues()});
+}
+
+namespace {
+
+double between(double from, double to, double t) {
+    return from + (to - from) * t;
+}
+
+}  // namespace
+
+View::Presentation View::presentation(double nowSeconds) const {
+    Presentation shown = modelValues();
+    // In the order they began: a later animation of a value takes it over from an earlier one.
+    for (const PendingAnimation& animation : _animations) {
+        double t = 1.0;
+        if (nowSeconds < animation.startSeconds) {
+            t = 0.0;
+        } else if (animation.duration > 0 && nowSeconds < animation.startSeconds + animation.duration) {
+            t = (nowSeconds - animation.startSeconds) / animation.duration;
+        }
+        const Presentation& a = animation.from;
+        const Presentation& b = animation.to;
+        if (a.frame.origin.x != b.frame.origin.x || a.frame.origin.y != b.frame.origin.y ||
+            a.frame.size != b.frame.size) {
+            shown.frame = {{between(a.frame.origin.x, b.frame.origin.x, t),
+                            between(a.frame.origin.y, b.frame.origin.y, t)},
+                           {between(a.frame.size.width, b.frame.size.width, t),
+                            between(a.frame.size.height, b.frame.size.height, t)}};
+        }
+        const AffineTransform& m = a.transform;
+        const AffineTransform& n = b.transform;
+        if (m.a != n.a || m.b != n.b || m.c != n.c || m.d != n.d || m.tx != n.tx || m.ty != n.ty) {
+            shown.transform = {between(m.a, n.a, t), between(m.b, n.b, t),   between(m.c, n.c, t),
+                               between(m.d, n.d, t), between(m.tx, n.tx, t), between(m.ty, n.ty, t)};
+        }
+        if (a.alpha != b.alpha) shown.alpha = between(a.alpha, b.alpha, t);
+    }
+    return shown;
 }
 
 void View::removeAllAnimations() {
@@ -143,20 +186,31 @@ void View::layoutIfNeeded() {
 }
 
 View* View::hitTest(Point point) {
-    if (!_userInteractionEnabled || !bounds().contains(point)) return nullptr;
+    if (_hidden || _alpha < kMinimumTouchableAlpha || !_userInteractionEnabled || !bounds().contains(point))
+        return nullptr;
     for (auto it = _subviews.rbegin(); it != _subviews.rend(); ++it) {
-        const Point origin = (*it)->_frame.origin;
-        if (View* hit = (*it)->hitTest({point.x - origin.x, point.y - origin.y})) return hit;
+        if (View* hit = (*it)->hitTest((*it)->convertFromSuperview(point))) return hit;
     }
     return this;
 }
 
+Point View::convertFromSuperview(Point point) const {
+    if (_transform.isIdentity()) return {point.x - _frame.origin.x, point.y - _frame.origin.y};
+    // Undo the transform about the centre, then measure from the bounds' corner.
+    const AffineTransform& t = _transform;
+    const Point middle = center();
+    const double x = point.x - middle.x - t.tx;
+    const double y = point.y - middle.y - t.ty;
+    const double determinant = t.a * t.d - t.b * t.c;
+    if (std::abs(determinant) < 1e-12) return {-1, -1};
+    return {(t.d * x - t.c * y) / determinant + _frame.size.width / 2,
+            (t.a * y - t.b * x) / determinant + _frame.size.height / 2};
+}
+
 Point View::convertFromWindow(Point point) const {
-    for (const View* view = this; view && !view->_asWindow; view = view->_superview) {
-        point.x -= view->_frame.origin.x;
-        point.y -= view->_frame.origin.y;
-    }
-    return point;
+    // From the window down: each view undoes its own placement in its superview.
+    if (_asWindow) return point;
+    return convertFromSuperview(_superview ? _superview->convertFromWindow(point) : point);
 }
 
 }  // namespace host

@@ -30,6 +30,8 @@ using TouchSet = std::vector<Touch>;
 class View {
 public:
     enum class Backing { Plain, GL };
+    // Below this alpha a view takes no touches, as on the platform.
+    static constexpr double kMinimumTouchableAlpha = 0.01;
 
     explicit View(const Rect& frame = {}, Backing backing = Backing::Plain);
     virtual ~View();
@@ -66,13 +68,22 @@ public:
     void setUserInteractionEnabled(bool enabled) { _userInteractionEnabled = enabled; }
 
     // The platform's keyframe animation: `animations` sets the end values at once (what is drawn moves
-    // there over `duration` seconds after `delay`), and `completion` runs on the main run loop when that
-    // time has passed, with true; with false when the view's animations are removed first. A view that
-    // is destroyed drops its pending completions without calling them.
+    // there over `duration` seconds after `delay`, see `presentation`), and `completion` runs on the main
+    // run loop when that time has passed, with true; with false when the view's animations are removed
+    // first. A view that is destroyed drops its pending completions without calling them.
     static void animateKeyframes(View& view, double duration, double delay,
                                  const std::function<void()>& animations,
                                  std::function<void(bool finished)> completion);
     void removeAllAnimations();
+
+    // What is drawn of the view at `nowSeconds` (the host clock): the frame (without the transform), the
+    // transform and the alpha, on their way from the values before a running animation to its end values.
+    struct Presentation {
+        Rect frame;
+        AffineTransform transform;
+        double alpha = 1.0;
+    };
+    Presentation presentation(double nowSeconds) const;
 
     // Pixels per point of the view's drawing (1 unless set).
     double contentScaleFactor() const { return _contentScaleFactor; }
@@ -100,8 +111,12 @@ public:
     // The GL layer of a GL-backed view; null for a plain one.
     GLLayer* glLayer() const { return _glLayer.get(); }
 
-    // The front-most view under `point` (in this view's coordinates), or null outside the bounds.
+    // The front-most view under `point` (in this view's coordinates) that takes touches, or null: hidden
+    // views, views of alpha near 0 and views with user interaction off pass touches through, with their
+    // subviews.
     View* hitTest(Point point);
+    // A point in the superview's coordinates, in this view's own (through the transform).
+    Point convertFromSuperview(Point point) const;
     // A point in the coordinates of this view's window, in this view's own coordinates.
     Point convertFromWindow(Point point) const;
 
@@ -134,7 +149,13 @@ private:
     struct PendingAnimation {
         std::shared_ptr<Timer> timer;
         std::function<void(bool)> completion;
+        // When the movement starts and how long it takes (seconds), and the values it goes between.
+        double startSeconds;
+        double duration;
+        Presentation from;
+        Presentation to;
     };
+    Presentation modelValues() const { return {_frame, _transform, _alpha}; }
 
     // Without the transform: the bounds' size at the place the centre sets.
     Rect _frame;

@@ -4,6 +4,7 @@
 #include "host/app/Log.h"
 #include "host/app/RunLoop.h"
 #include "host/views/View.h"
+#include "host/views/Window.h"
 
 namespace host {
 
@@ -31,6 +32,13 @@ void ViewController::presentViewController(ViewController& controller, bool anim
     }
     _presented = &controller;
     controller._presenting = this;
+    // The presented view lies over the presenter's window, front-most, until it is dismissed.
+    View* shown = controller.view();
+    Window* window = _view ? _view->window() : nullptr;
+    if (shown && window && !shown->superview()) {
+        window->addSubview(*shown);
+        controller._viewShownOverWindow = true;
+    }
     finishTransition(std::move(completion));
 }
 
@@ -46,6 +54,8 @@ void ViewController::dismissViewController(bool animated, Completion completion)
         ViewController* below = top->_presenting;
         below->_presented = nullptr;
         top->_presenting = nullptr;
+        if (top->_viewShownOverWindow && top->_view) top->_view->removeFromSuperview();
+        top->_viewShownOverWindow = false;
         top = below;
     }
     finishTransition(std::move(completion));

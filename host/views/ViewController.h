@@ -37,7 +37,8 @@ public:
     bool wantsFullScreenLayout() const { return _wantsFullScreenLayout; }
     void setWantsFullScreenLayout(bool wants) { _wantsFullScreenLayout = wants; }
 
-    // Shows `controller` over this one (not owned: the presenter keeps it alive until it is dismissed).
+    // Shows `controller` over this one (not owned: the presenter keeps it alive until it is dismissed): its
+    // view, when it has one, joins this controller's window as the front-most view until the dismissal.
     // A controller that is already presenting refuses, with a log line.
     void presentViewController(ViewController& controller, bool animated, Completion completion = nullptr);
     // Takes down the controller this one presents or, when it presents none, the one presenting it.
@@ -61,6 +62,7 @@ private:
     bool _wantsFullScreenLayout = false;
     ViewController* _presented = nullptr;
     ViewController* _presenting = nullptr;
+    bool _viewShownOverWindow = false;
 };
 
 }  // namespace host

@@ -38,7 +38,8 @@ public:
     enum class TouchPhase { Began, Moved, Ended };
     // Queues a platform finger event at that design point for the next pass of the run loop.
     static void touch(TouchPhase phase, const fern::Vec2& designPoint);
-    // Writes the engine view's current frame as an RGBA PNG; false (logged) when it cannot.
+    // Writes the engine view's current frame as an RGBA PNG, with the platform's views (the banner, an
+    // interstitial) as they were drawn over it when the frame was presented; false (logged) when it cannot.
     static bool writeFramePNG(const std::string& path);
 
 private:

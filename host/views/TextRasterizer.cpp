@@ -1,0 +1,256 @@
+#include "host/views/TextRasterizer.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cmath>
+
+#include "host/app/Log.h"
+
+namespace host {
+
+namespace {
+
+// The family fontconfig gives for the platform's system font.
+constexpr const char* kSystemFamily = "sans-serif";
+constexpr const char* kFallbackPattern = "sans-serif:lang=zh-cn";
+
+// The code points of `text` up to its first ill-formed sequence.
+std::u32string decodeUtf8(const std::string& text) {
+    std::u32string out;
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+        char32_t c = *p;
+        int extra = 0;
+        char32_t minimum = 0;
+        if (c < 0x80) {
+        } else if ((c & 0xE0) == 0xC0) {
+            c &= 0x1F, extra = 1, minimum = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            c &= 0x0F, extra = 2, minimum = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            c &= 0x07, extra = 3, minimum = 0x10000;
+        } else {
+            break;
+        }
+        if (end - p <= extra) break;
+        int i = 1;
+        for (; i <= extra && (p[i] & 0xC0) == 0x80; ++i) c = (c << 6) | (p[i] & 0x3F);
+        if (i <= extra || c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) break;
+        out += c;
+        p += extra + 1;
+    }
+    return out;
+}
+
+bool isBreakable(char32_t c) {
+    return c == ' ' || c == '\t' || c == 0x3000;
+}
+
+// Ideographs break anywhere.
+bool isIdeograph(char32_t c) {
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFF00 && c <= 0xFFEF);
+}
+
+}  // namespace
+
+TextRasterizer& TextRasterizer::shared() {
+    static TextRasterizer rasterizer;
+    return rasterizer;
+}
+
+TextRasterizer::TextRasterizer() {
+    if (FT_Init_FreeType(&_library) != 0) {
+        _library = nullptr;
+        log("host: cannot start FreeType; views draw no text");
+    }
+    _fontconfigReady = FcInit() == FcTrue;
+    if (!_fontconfigReady) log("host: cannot start fontconfig; views draw no text");
+}
+
+TextRasterizer::~TextRasterizer() {
+    for (auto& entry : _faces) {
+        if (entry.second) FT_Done_Face(entry.second);
+    }
+    if (_fallback) FT_Done_Face(_fallback);
+    if (_library) FT_Done_FreeType(_library);
+}
+
+FT_Face TextRasterizer::openMatch(const std::string& pattern, bool bold) {
+    if (!_library || !_fontconfigReady) return nullptr;
+    FcPattern* wanted = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));
+    if (!wanted) return nullptr;
+    FcPatternAddInteger(wanted, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddBool(wanted, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, wanted, FcMatchPattern);
+    FcDefaultSubstitute(wanted);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, wanted, &result);
+    FcPatternDestroy(wanted);
+    FT_Face face = nullptr;
+    FcChar8* file = nullptr;
+    int index = 0;
+    if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+        FcPatternGetInteger(match, FC_INDEX, 0, &index);
+        if (FT_New_Face(_library, reinterpret_cast<const char*>(file), index, &face) != 0) face = nullptr;
+    }
+    if (match) FcPatternDestroy(match);
+    return face;
+}
+
+FT_Face TextRasterizer::face(const Font& font) {
+    const std::string family =
+        font.name.empty() || font.name == Font::kSystemFontName ? kSystemFamily : font.name;
+    const auto key = std::make_pair(family, font.bold);
+    auto found = _faces.find(key);
+    if (found != _faces.end()) return found->second;
+    FT_Face opened = openMatch(family, font.bold);
+    if (!opened) log("host: no font for \"%s\"; its text is not drawn", family.c_str());
+    _faces.emplace(key, opened);
+    return opened;
+}
+
+FT_Face TextRasterizer::fallbackFace() {
+    if (!_fallbackLooked) {
+        _fallbackLooked = true;
+        _fallback = openMatch(kFallbackPattern, false);
+    }
+    return _fallback;
+}
+
+bool TextRasterizer::layout(const std::string& text, const Font& font, int pixelSize, double maxWidth,
+                            bool wraps, std::vector<Line>& lines, Metrics& metrics) {
+    lines.assign(1, Line());
+    FT_Face primary = face(font);
+    if (!primary || pixelSize <= 0) return false;
+    FT_Set_Pixel_Sizes(primary, 0, static_cast<FT_UInt>(pixelSize));
+    metrics.ascender = primary->size->metrics.ascender / 64.0;
+    metrics.lineHeight = primary->size->metrics.height / 64.0;
+    FT_Face fallback = nullptr;
+    bool fallbackSized = false;
+
+    // Where the current line may break: the glyph count after the last space seen.
+    std::size_t breakAt = 0;
+    for (const char32_t c : decodeUtf8(text)) {
+        if (c == '\n') {
+            lines.emplace_back();
+            breakAt = 0;
+            continue;
+        }
+        FT_Face chosen = primary;
+        FT_UInt index = FT_Get_Char_Index(primary, c);
+        if (index == 0) {
+            if (!fallback) fallback = fallbackFace();
+            const FT_UInt other = fallback ? FT_Get_Char_Index(fallback, c) : 0;
+            if (other != 0) {
+                if (!fallbackSized) FT_Set_Pixel_Sizes(fallback, 0, static_cast<FT_UInt>(pixelSize));
+                fallbackSized = true;
+                chosen = fallback;
+                index = other;
+            }
+        }
+        if (FT_Load_Glyph(chosen, index, FT_LOAD_DEFAULT) != 0) continue;
+        const double advance = chosen->glyph->advance.x / 64.0;
+        Line* line = &lines.back();
+        if (wraps && maxWidth > 0 && line->width + advance > maxWidth && !line->glyphs.empty() &&
+            !isBreakable(c)) {
+            // Carry the word begun on this line over, unless it fills the line alone.
+            std::size_t keep = breakAt > 0 && !isIdeograph(c) ? breakAt : line->glyphs.size();
+            Line next;
+            const double shift = keep < line->glyphs.size() ? line->glyphs[keep].x : line->width;
+            for (std::size_t i = keep; i < line->glyphs.size(); ++i) {
+                Glyph moved = line->glyphs[i];
+                moved.x -= shift;
+                next.glyphs.push_back(moved);
+            }
+            next.width = line->width - shift;
+            line->glyphs.resize(keep);
+            line->width = shift;
+            lines.push_back(std::move(next));
+            line = &lines.back();
+            breakAt = 0;
+        }
+        line->glyphs.push_back({chosen, index, line->width});
+        line->width += advance;
+        if (isBreakable(c) || isIdeograph(c)) breakAt = line->glyphs.size();
+    }
+    return true;
+}
+
+Size TextRasterizer::measure(const std::string& text, const Font& font, double maxWidth, bool wraps) {
+    if (text.empty()) return {0, 0};
+    // Laid out at four pixels a point for precision, then brought back to points.
+    constexpr double kPrecision = 4;
+    const int pixelSize = static_cast<int>(std::lround(font.pointSize * kPrecision));
+    std::vector<Line> lines;
+    Metrics metrics;
+    if (!layout(text, font, pixelSize, maxWidth * kPrecision, wraps, lines, metrics)) return {0, 0};
+    double widest = 0;
+    for (const Line& line : lines) widest = std::max(widest, line.width);
+    return {std::ceil(widest / kPrecision), std::ceil(lines.size() * metrics.lineHeight / kPrecision)};
+}
+
+TextRasterizer::Caret TextRasterizer::draw(const std::string& text, const Style& style, int width, int height,
+                                           double scale, std::vector<std::uint8_t>& pixels) {
+    pixels.assign(static_cast<std::size_t>(std::max(width, 0)) * std::max(height, 0) * 4, 0);
+    const int pixelSize = static_cast<int>(std::lround(style.font.pointSize * scale));
+    std::vector<Line> lines;
+    Metrics metrics;
+    if (!layout(text, style.font, pixelSize, width, style.wraps, lines, metrics)) return {};
+
+    const double total = lines.size() * metrics.lineHeight;
+    double top = 0;
+    if (style.vertical == VerticalPlacement::Center) top = std::floor((height - total) / 2);
+    if (style.vertical == VerticalPlacement::Bottom) top = height - total;
+    auto lineStart = [&](const Line& line) {
+        if (style.alignment == TextAlignment::Center) return std::floor((width - line.width) / 2);
+        if (style.alignment == TextAlignment::Right) return width - line.width;
+        return 0.0;
+    };
+
+    const double alpha = std::clamp(style.color.alpha, 0.0, 1.0);
+    const double red = std::clamp(style.color.red, 0.0, 1.0) * alpha * 255;
+    const double green = std::clamp(style.color.green, 0.0, 1.0) * alpha * 255;
+    const double blue = std::clamp(style.color.blue, 0.0, 1.0) * alpha * 255;
+    const double opacity = alpha * 255;
+    for (std::size_t row = 0; row < lines.size(); ++row) {
+        const Line& line = lines[row];
+        const double x0 = lineStart(line);
+        const int baseline = static_cast<int>(std::lround(top + row * metrics.lineHeight + metrics.ascender));
+        for (const Glyph& glyph : line.glyphs) {
+            FT_Set_Pixel_Sizes(glyph.face, 0, static_cast<FT_UInt>(pixelSize));
+            if (FT_Load_Glyph(glyph.face, glyph.index, FT_LOAD_RENDER) != 0) continue;
+            const FT_GlyphSlot slot = glyph.face->glyph;
+            const FT_Bitmap& bitmap = slot->bitmap;
+            if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) continue;
+            const int left = static_cast<int>(std::lround(x0 + glyph.x)) + slot->bitmap_left;
+            const int upper = baseline - slot->bitmap_top;
+            for (unsigned y = 0; y < bitmap.rows; ++y) {
+                const int py = upper + static_cast<int>(y);
+                if (py < 0 || py >= height) continue;
+                for (unsigned x = 0; x < bitmap.width; ++x) {
+                    const int px = left + static_cast<int>(x);
+                    if (px < 0 || px >= width) continue;
+                    const double coverage = bitmap.buffer[y * bitmap.pitch + x] / 255.0;
+                    if (coverage <= 0) continue;
+                    std::uint8_t* out = &pixels[(static_cast<std::size_t>(py) * width + px) * 4];
+                    // Source over what overlapping glyphs left.
+                    const double keep = 1 - coverage * alpha;
+                    out[0] = static_cast<std::uint8_t>(std::lround(red * coverage + out[0] * keep));
+                    out[1] = static_cast<std::uint8_t>(std::lround(green * coverage + out[1] * keep));
+                    out[2] = static_cast<std::uint8_t>(std::lround(blue * coverage + out[2] * keep));
+                    out[3] = static_cast<std::uint8_t>(std::lround(opacity * coverage + out[3] * keep));
+                }
+            }
+        }
+    }
+    const Line& last = lines.back();
+    return {lineStart(last) + last.width, top + (lines.size() - 1) * metrics.lineHeight, metrics.lineHeight,
+            lineStart(lines.front()), top};
+}
+
+}  // namespace host

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/views/Color.h"
+#include "host/views/Font.h"
+#include "host/views/Geometry.h"
+#include "host/views/Label.h"
+
+typedef struct FT_LibraryRec_* FT_Library;
+typedef struct FT_FaceRec_* FT_Face;
+
+namespace host {
+
+// The system-font text of the views: fonts found by name through fontconfig (the system font is the
+// machine's sans-serif face), glyphs from FreeType, letters the font lacks from a CJK-capable fallback.
+// Lays text out in lines (wrapped at words, or at letters within a long word, when asked) and draws it
+// into premultiplied RGBA pixels. Main thread only.
+class TextRasterizer {
+public:
+    enum class VerticalPlacement { Top, Center, Bottom };
+
+    struct Style {
+        Font font;
+        Color color;
+        TextAlignment alignment = TextAlignment::Natural;
+        VerticalPlacement vertical = VerticalPlacement::Center;
+        // Whether lines wrap at the box's width; a line that does not wrap is cut at the box's edge.
+        bool wraps = false;
+    };
+
+    // Where a caret after the text's last letter goes, in pixels from the box's top left corner, and
+    // where one before its first letter goes (`start`, on the first line).
+    struct Caret {
+        double x = 0;
+        double top = 0;
+        double height = 0;
+        double start = 0;
+        double startTop = 0;
+    };
+
+    static TextRasterizer& shared();
+    ~TextRasterizer();
+    TextRasterizer(const TextRasterizer&) = delete;
+    TextRasterizer& operator=(const TextRasterizer&) = delete;
+
+    // The size in points of `text` laid out in `font`, within `maxWidth` points when it wraps (0 or less:
+    // no bound). Zero for empty text or when no font can be found.
+    Size measure(const std::string& text, const Font& font, double maxWidth, bool wraps);
+
+    // Draws `text` into a box of `width` x `height` pixels at `scale` pixels per point: `pixels` becomes
+    // width * height * 4 premultiplied RGBA bytes, top row first, clear where there is no text. Answers
+    // where a caret after the text goes (also for empty text). Text that is not UTF-8 is drawn up to the
+    // first bad byte.
+    Caret draw(const std::string& text, const Style& style, int width, int height, double scale,
+               std::vector<std::uint8_t>& pixels);
+
+private:
+    TextRasterizer();
+
+    struct Glyph {
+        FT_Face face;
+        unsigned index;
+        double x;  // pixels from the line's start
+    };
+    struct Line {
+        std::vector<Glyph> glyphs;
+        double width = 0;
+    };
+    struct Metrics {
+        double ascender = 0;
+        double lineHeight = 0;
+    };
+
+    // The face of `font` (null, logged once, when none can be had).
+    FT_Face face(const Font& font);
+    FT_Face fallbackFace();
+    FT_Face openMatch(const std::string& pattern, bool bold);
+    // Lays out `text` at `pixelSize`; false when no font can be had.
+    bool layout(const std::string& text, const Font& font, int pixelSize, double maxWidth, bool wraps,
+                std::vector<Line>& lines, Metrics& metrics);
+
+    FT_Library _library = nullptr;
+    bool _fontconfigReady = false;
+    std::map<std::pair<std::string, bool>, FT_Face> _faces;
+    FT_Face _fallback = nullptr;
+    bool _fallbackLooked = false;
+};
+
+}  // namespace host

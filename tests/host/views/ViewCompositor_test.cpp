@@ -1,0 +1,450 @@
+#include <gtest/gtest.h>
+
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "host/app/ManualClock.h"
+#include "host/gl/GLContext.h"
+#include "host/gl/GLExtensions.h"
+#include "host/views/Button.h"
+#include "host/views/Image.h"
+#include "host/views/ImageView.h"
+#include "host/views/Label.h"
+#include "host/views/TextField.h"
+#include "host/views/TextView.h"
+#include "host/views/ViewCompositor.h"
+#include "platform/ios/FernEAGLView.h"
+#include "platform/ios/GLViewImpl.h"
+#include "support/GLRecorder.h"
+#include "support/GLTestFixture.h"
+#include "support/PngPictures.h"
+
+namespace {
+
+constexpr Pixel kBlue{0, 0, 255, 255};
+constexpr Pixel kRed{255, 0, 0, 255};
+constexpr Pixel kGreen{0, 255, 0, 255};
+constexpr Pixel kYellow{255, 255, 0, 255};
+
+// 40 x 20 pixels: the top half green on the left and yellow on the right, the bottom half red.
+std::shared_ptr<host::Image> quarters() {
+    return host::Image::imageWithData(fern_test::pngPicture(40, 20, [](unsigned x, unsigned y) {
+        if (y >= 10) return kRed;
+        return x < 20 ? kGreen : kYellow;
+    }));
+}
+
+// A program of the test's own, standing for one of the engine's.
+GLuint linkedProgram() {
+    const char* sources[] = {"void main() { gl_Position = vec4(0.0); }",
+                             "void main() { gl_FragColor = vec4(1.0); }"};
+    const GLuint program = glCreateProgram();
+    const GLenum types[] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER};
+    for (int i = 0; i < 2; ++i) {
+        const GLuint shader = glCreateShader(types[i]);
+        glShaderSource(shader, 1, &sources[i], nullptr);
+        glCompileShader(shader);
+        glAttachShader(program, shader);
+        glDeleteShader(shader);
+    }
+    glLinkProgram(program);
+    return program;
+}
+
+bool near(const Pixel& a, const Pixel& b, int tolerance = 2) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance && std::abs(a.a - b.a) <= tolerance;
+}
+
+// The engine's frame is plain blue; the views lie over the 320 x 568 point surface at scale 2.
+class ViewCompositorTest : public GLTestFixture {
+protected:
+    void TearDown() override {
+        host::Clock::install(nullptr);
+        GLTestFixture::TearDown();
+    }
+
+    void frame() {
+        drawFrame([] {
+            glDisable(GL_SCISSOR_TEST);
+            glClearColor(0, 0, 1, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+        });
+    }
+    // The pixel under the point (x, y) of the surface view, counted from its top left corner.
+    Pixel at(double x, double y) const {
+        return readPixel(static_cast<int>(x * 2), 1135 - static_cast<int>(y * 2));
+    }
+    std::vector<Pixel> wholeFrame() const {
+        std::vector<Pixel> pixels(640 * 1136);
+        glReadPixels(0, 0, 640, 1136, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    }
+    const host::ViewCompositor& compositor() const { return *eaglView().context()->compositor(); }
+};
+
+TEST_F(ViewCompositorTest, BackgroundsAndPicturesLieOverTheFrameAndLeaveTheRestAsTheEngineDrewIt) {
+    frame();
+    const std::vector<Pixel> engineOnly = wholeFrame();
+
+    host::View red({{10, 20}, {100, 50}});
+    red.setBackgroundColor({1, 0, 0, 1});
+    host::ImageView picture({{100, 200}, {80, 40}});
+    picture.setImage(quarters());
+    host::View half({{200, 400}, {60, 60}});
+    half.setBackgroundColor({1, 1, 1, 0.5});
+    for (host::View* view : {&red, static_cast<host::View*>(&picture), &half}) eaglView().addSubview(*view);
+    frame();
+
+    EXPECT_EQ(at(15, 25), kRed);
+    EXPECT_EQ(at(109, 69), kRed);
+    EXPECT_EQ(at(111, 25), kBlue);
+    // The picture stretched over its view, right way up.
+    EXPECT_TRUE(near(at(110, 205), kGreen)) << at(110, 205);
+    EXPECT_TRUE(near(at(170, 205), kYellow)) << at(170, 205);
+    EXPECT_TRUE(near(at(140, 235), kRed)) << at(140, 235);
+    EXPECT_TRUE(near(at(230, 430), {128, 128, 255, 255})) << at(230, 430);
+
+    // Outside the three views every pixel is the engine's.
+    const std::vector<Pixel> composited = wholeFrame();
+    const host::Rect covered[] = {red.frame(), picture.frame(), half.frame()};
+    int differing = 0;
+    for (int y = 0; y < 1136; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            const host::Point point{(x + 0.5) / 2, (1135 - y + 0.5) / 2};
+            bool inside = false;
+            for (const host::Rect& rect : covered) inside = inside || rect.contains(point);
+            if (!inside && !(composited[y * 640 + x] == engineOnly[y * 640 + x])) ++differing;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+}
+
+TEST_F(ViewCompositorTest, HiddenAndSeeThroughViewsDrawNothingAndNeitherDoTheirSubviews) {
+    host::View parent({{50, 50}, {100, 100}});
+    parent.setBackgroundColor({1, 0, 0, 1});
+    host::View child({{10, 10}, {20, 20}});
+    child.setBackgroundColor({0, 1, 0, 1});
+    parent.addSubview(child);
+    eaglView().addSubview(parent);
+
+    parent.setHidden(true);
+    frame();
+    EXPECT_EQ(at(55, 55), kBlue);
+    EXPECT_EQ(at(65, 65), kBlue);
+    EXPECT_EQ(compositor().drawnQuads(), 0u);
+
+    parent.setHidden(false);
+    parent.setAlpha(0);
+    frame();
+    EXPECT_EQ(at(65, 65), kBlue);
+
+    parent.setAlpha(1);
+    child.setHidden(true);
+    frame();
+    EXPECT_EQ(at(55, 55), kRed);
+    EXPECT_EQ(at(65, 65), kRed);
+    child.setHidden(false);
+    frame();
+    EXPECT_EQ(at(65, 65), kGreen);
+}
+
+TEST_F(ViewCompositorTest, WithNothingInFrontOfTheGLViewPresentingMakesNoGLCall) {
+    host::View hidden({{0, 0}, {100, 100}});
+    hidden.setBackgroundColor({1, 0, 0, 1});
+    hidden.setHidden(true);
+    eaglView().addSubview(hidden);
+    // Behind the GL view: a sibling before it in its window.
+    host::View window({{0, 0}, {320, 568}});
+    host::View behind({{0, 0}, {320, 568}});
+    behind.setBackgroundColor({1, 0, 0, 1});
+    window.addSubview(behind);
+    window.addSubview(eaglView());
+    frame();
+    fern_test::GLRecorder recorder;
+    glView().swapBuffers();
+    EXPECT_TRUE(recorder.calls().empty()) << recorder.calls().front().name;
+    EXPECT_EQ(at(50, 50), kBlue);
+    eaglView().removeFromSuperview();
+}
+
+TEST_F(ViewCompositorTest, ViewsAboveTheGLViewInItsWindowAreDrawnThroughTheirTransforms) {
+    host::View window({{0, 0}, {320, 568}});
+    window.addSubview(eaglView());
+    host::View above({{100, 100}, {40, 20}});
+    above.setBackgroundColor({1, 0, 0, 1});
+    above.setTransform(host::AffineTransform::scale(2, 2));
+    window.addSubview(above);
+    frame();
+    // Doubled about its centre (120, 110): from (80, 90) to (160, 130).
+    EXPECT_EQ(at(82, 92), kRed);
+    EXPECT_EQ(at(158, 128), kRed);
+    EXPECT_EQ(at(78, 110), kBlue);
+    EXPECT_EQ(at(120, 132), kBlue);
+
+    // The GL view moved up (as for the keyboard): what lies above it in the window stays where it is on
+    // the screen, so it moves down on the GL view's frame.
+    eaglView().setCenter({160, 284 - 50});
+    frame();
+    EXPECT_EQ(at(82, 142), kRed);
+    EXPECT_EQ(at(82, 92 - 4), kBlue);
+    eaglView().setCenter({160, 284});
+    eaglView().removeFromSuperview();
+}
+
+TEST_F(ViewCompositorTest, RunningAnimationsMoveWhatIsDrawnBetweenTheirValues) {
+    host::ManualClock clock;
+    host::Clock::install(&clock);
+    host::View pulse({{140, 270}, {40, 20}});
+    pulse.setBackgroundColor({1, 0, 0, 1});
+    eaglView().addSubview(pulse);
+    host::View::animateKeyframes(
+        pulse, 1.0, 0, [&pulse] { pulse.setTransform(host::AffineTransform::scale(2, 2)); }, nullptr);
+
+    // The half-width of the red box along the centre row (y = 280), for each moment.
+    const struct {
+        double seconds;
+        double halfWidth;
+    } moments[] = {{0, 20}, {0.5, 30}, {1.0, 40}, {2.0, 40}};
+    double elapsed = 0;
+    for (const auto& moment : moments) {
+        clock.advance(moment.seconds - elapsed);
+        elapsed = moment.seconds;
+        frame();
+        EXPECT_EQ(at(160 + moment.halfWidth - 1, 280), kRed) << moment.seconds;
+        EXPECT_EQ(at(160 + moment.halfWidth + 1, 280), kBlue) << moment.seconds;
+    }
+
+    // A fade: halfway through, half the colour.
+    host::View::animateKeyframes(
+        pulse, 1.0, 0, [&pulse] { pulse.setAlpha(0); }, nullptr);
+    clock.advance(0.5);
+    frame();
+    EXPECT_TRUE(near(at(160, 280), {128, 0, 128, 255})) << at(160, 280);
+}
+
+TEST_F(ViewCompositorTest, APictureIsUploadedOnceAndAgainOnlyWhenItChanges) {
+    host::Button button(host::Button::Type::Custom, {{0, 0}, {320, 50}});
+    auto first = quarters();
+    button.setBackgroundImage(first, host::ControlState::Normal);
+    eaglView().addSubview(button);
+    frame();
+    const int afterFirst = compositor().textureUploads();
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_EQ(compositor().textureUploads(), afterFirst);
+
+    button.setBackgroundImage(host::Image::imageWithData(fern_test::solidPng(8, 8, kGreen)),
+                              host::ControlState::Normal);
+    frame();
+    frame();
+    EXPECT_EQ(compositor().textureUploads(), afterFirst + 1);
+    EXPECT_EQ(at(160, 25), kGreen);
+    // The first picture is still held here, so going back to it uploads nothing.
+    button.setBackgroundImage(first, host::ControlState::Normal);
+    frame();
+    EXPECT_EQ(compositor().textureUploads(), afterFirst + 1);
+}
+
+TEST_F(ViewCompositorTest, TheEnginesGLStateIsAsItWasAfterTheOverlayIsDrawn) {
+    host::View overlay({{0, 0}, {50, 50}});
+    overlay.setBackgroundColor({1, 0, 0, 1});
+    eaglView().addSubview(overlay);
+    host::ImageView picture({{60, 0}, {40, 20}});
+    picture.setImage(quarters());
+    eaglView().addSubview(picture);
+
+    GLuint textures[2];
+    glGenTextures(2, textures);
+    GLuint buffer = 0;
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, 64, nullptr, GL_STATIC_DRAW);
+    const GLuint program = linkedProgram();
+    const host::GLExtensions& gl = eaglView().context()->extensions();
+    GLuint vertexArray = 0;
+    if (gl.hasVertexArrayObject()) {
+        gl.genVertexArraysOES(1, &vertexArray);
+        gl.bindVertexArrayOES(vertexArray);
+    }
+
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    // A state the engine could leave behind.
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, textures[0]);
+    glActiveTexture(GL_TEXTURE3);
+    glBindTexture(GL_TEXTURE_2D, textures[1]);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_UNSIGNED_BYTE, GL_TRUE, 12, reinterpret_cast<const void*>(8));
+    glDisableVertexAttribArray(1);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_DST_ALPHA);
+    glBlendEquationSeparate(GL_FUNC_SUBTRACT, GL_FUNC_ADD);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(1, 1, 2, 2);
+    glEnable(GL_DEPTH_TEST);
+    glViewport(1, 2, 3, 4);
+    glColorMask(GL_TRUE, GL_FALSE, GL_TRUE, GL_FALSE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 8);
+    glUseProgram(program);
+    ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    glView().swapBuffers();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    auto integer = [](GLenum name) {
+        GLint value = 0;
+        glGetIntegerv(name, &value);
+        return value;
+    };
+    auto attribute = [](GLuint index, GLenum name) {
+        GLint value = 0;
+        glGetVertexAttribiv(index, name, &value);
+        return value;
+    };
+    EXPECT_EQ(integer(GL_CURRENT_PROGRAM), static_cast<GLint>(program));
+    EXPECT_EQ(integer(GL_ACTIVE_TEXTURE), GL_TEXTURE3);
+    EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), static_cast<GLint>(textures[1]));
+    glActiveTexture(GL_TEXTURE0);
+    EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), static_cast<GLint>(textures[0]));
+    EXPECT_EQ(integer(GL_ARRAY_BUFFER_BINDING), static_cast<GLint>(buffer));
+    if (vertexArray) {
+        EXPECT_EQ(integer(0x85B5), static_cast<GLint>(vertexArray));
+    }
+    EXPECT_EQ(attribute(0, GL_VERTEX_ATTRIB_ARRAY_ENABLED), 1);
+    EXPECT_EQ(attribute(0, GL_VERTEX_ATTRIB_ARRAY_SIZE), 3);
+    EXPECT_EQ(attribute(0, GL_VERTEX_ATTRIB_ARRAY_TYPE), GL_UNSIGNED_BYTE);
+    EXPECT_EQ(attribute(0, GL_VERTEX_ATTRIB_ARRAY_STRIDE), 12);
+    EXPECT_EQ(attribute(0, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING), static_cast<GLint>(buffer));
+    void* pointer = nullptr;
+    glGetVertexAttribPointerv(0, GL_VERTEX_ATTRIB_ARRAY_POINTER, &pointer);
+    EXPECT_EQ(pointer, reinterpret_cast<void*>(8));
+    EXPECT_EQ(attribute(1, GL_VERTEX_ATTRIB_ARRAY_ENABLED), 0);
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_EQ(integer(GL_BLEND_SRC_RGB), GL_SRC_ALPHA);
+    EXPECT_EQ(integer(GL_BLEND_DST_RGB), GL_ONE);
+    EXPECT_EQ(integer(GL_BLEND_SRC_ALPHA), GL_ZERO);
+    EXPECT_EQ(integer(GL_BLEND_DST_ALPHA), GL_DST_ALPHA);
+    EXPECT_EQ(integer(GL_BLEND_EQUATION_RGB), GL_FUNC_SUBTRACT);
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[0], 1);
+    EXPECT_EQ(viewport[3], 4);
+    GLboolean mask[4] = {};
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    EXPECT_FALSE(mask[1]);
+    EXPECT_FALSE(mask[3]);
+    EXPECT_EQ(integer(GL_UNPACK_ALIGNMENT), 8);
+
+    // And the overlay was drawn all the same.
+    glDisable(GL_SCISSOR_TEST);
+    EXPECT_EQ(at(25, 25).r, 255);
+
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glBlendEquation(GL_FUNC_ADD);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glDisableVertexAttribArray(0);
+    if (vertexArray) {
+        gl.bindVertexArrayOES(0);
+        gl.deleteVertexArraysOES(1, &vertexArray);
+    }
+    glUseProgram(0);
+    glDeleteProgram(program);
+    glDeleteBuffers(1, &buffer);
+    glDeleteTextures(2, textures);
+    glViewport(0, 0, 640, 1136);
+}
+
+// How many pixels of the box (in points) are close to `color`.
+class ViewCompositorText : public ViewCompositorTest {
+protected:
+    int count(const host::Rect& box, const Pixel& color, int tolerance = 60) {
+        const int left = static_cast<int>(box.origin.x * 2);
+        const int width = static_cast<int>(box.size.width * 2);
+        const int height = static_cast<int>(box.size.height * 2);
+        const int bottom = 1136 - static_cast<int>(box.origin.y * 2) - height;
+        std::vector<Pixel> pixels(static_cast<size_t>(width) * height);
+        glReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        int found = 0;
+        for (const Pixel& pixel : pixels) found += near(pixel, color, tolerance);
+        return found;
+    }
+};
+
+TEST_F(ViewCompositorText, ATextFieldShowsItsPlaceholderThenTheTypedLineAndTheCaretWhileEditing) {
+    host::TextField field({{20, 100}, {280, 40}});
+    field.setBackgroundColor({1, 1, 1, 1});
+    field.setPlaceholder("Name");
+    field.setTextColor(host::Color{1, 0, 0, 1});
+    eaglView().addSubview(field);
+    const host::Rect box{{20, 100}, {280, 40}};
+    const Pixel grey{179, 179, 179, 255};
+    const Pixel caretBlue{0, 122, 255, 255};
+
+    frame();
+    EXPECT_EQ(count(box, kRed, 20), 0);
+    EXPECT_GT(count(box, grey, 20), 20);
+
+    ASSERT_TRUE(field.becomeFirstResponder());
+    frame();
+    EXPECT_GT(count({{20, 100}, {4, 40}}, caretBlue, 20), 20);
+
+    for (const char* letter : {"H", "e", "l", "l", "o"}) field.insertText(letter);
+    frame();
+    EXPECT_EQ(count(box, grey, 20), 0);
+    // The typed line: red letters on the left, the caret after them, nothing at the far right.
+    const int letters = count({{20, 100}, {100, 40}}, kRed, 60);
+    EXPECT_GT(letters, 50);
+    EXPECT_EQ(count({{24, 100}, {4, 40}}, caretBlue, 20), 0);
+    EXPECT_GT(count({{40, 100}, {60, 40}}, caretBlue, 20), 20);
+    EXPECT_EQ(count({{200, 100}, {100, 40}}, kRed, 60), 0);
+
+    // Secure entry shows dots, not the letters; the text stays.
+    field.setSecureTextEntry(true);
+    frame();
+    const int dots = count({{20, 100}, {100, 40}}, kRed, 60);
+    EXPECT_GT(dots, 20);
+    EXPECT_NE(dots, letters);
+    EXPECT_EQ(field.text(), "Hello");
+
+    field.resignFirstResponder();
+    field.setHidden(true);
+    frame();
+    EXPECT_EQ(count(box, kRed, 60), 0);
+    EXPECT_EQ(at(30, 120), kBlue);
+}
+
+TEST_F(ViewCompositorText, LabelsAndTextViewsDrawTheirTextInTheirColour) {
+    host::Label label({{10, 10}, {300, 40}});
+    label.setText("Tarnhop");
+    label.setTextColor({1, 0, 0, 1});
+    label.setBackgroundColor(host::Color::clear());
+    label.setTextAlignment(host::TextAlignment::Center);
+    host::TextView textView({{10, 100}, {300, 200}});
+    textView.setBackgroundColor({1, 1, 1, 1});
+    textView.setText("first line\nsecond line");
+    eaglView().addSubview(label);
+    eaglView().addSubview(textView);
+    frame();
+
+    // Centred red letters: some in the middle, none near the edges.
+    EXPECT_GT(count({{110, 10}, {100, 40}}, kRed, 60), 30);
+    EXPECT_EQ(count({{10, 10}, {60, 40}}, kRed, 60), 0);
+    EXPECT_EQ(count({{250, 10}, {60, 40}}, kRed, 60), 0);
+    // Two lines from the top left, the rest of the view left white.
+    const Pixel black{0, 0, 0, 255};
+    EXPECT_GT(count({{10, 100}, {150, 30}}, black, 60), 30);
+    EXPECT_GT(count({{10, 125}, {150, 30}}, black, 60), 30);
+    EXPECT_EQ(count({{10, 200}, {300, 100}}, black, 60), 0);
+}
+
+}  // namespace

@@ -1,0 +1,299 @@
+// The promotion layer's views as a player sees them: drawn over the game's frame, and taking the touches
+// that land on them.
+#include <gtest/gtest.h>
+
+#include <GLES2/gl2.h>
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/Director.h"
+#include "base/EventDispatcher.h"
+#include "base/EventListenerTouch.h"
+#include "game/BridgeFunctions.h"
+#include "host/app/Application.h"
+#include "host/app/Device.h"
+#include "host/app/ManualClock.h"
+#include "host/app/RunLoop.h"
+#include "host/data/Bundle.h"
+#include "host/views/Screen.h"
+#include "host/views/ViewController.h"
+#include "host/views/Window.h"
+#include "platform/GLView.h"
+#include "platform/ios/Application.h"
+#include "platform/ios/FernEAGLView.h"
+#include "platform/ios/GLViewImpl.h"
+#include "promo/PromoFixture.h"
+#include "promo/QVADBannerView.h"
+#include "promo/QVADCommon.h"
+#include "promo/QVADInterstitial.h"
+#include "promo/QVAdManager.h"
+#include "shell/ios/AppController.h"
+#include "support/GLTestFixture.h"
+#include "support/MainQueue.h"
+#include "support/PngPictures.h"
+#include "support/TemporaryFolder.h"
+
+namespace {
+
+bool nearRGB(const Pixel& a, const std::uint8_t* b, int tolerance = 3) {
+    return std::abs(a.r - b[0]) <= tolerance && std::abs(a.g - b[1]) <= tolerance &&
+           std::abs(a.b - b[2]) <= tolerance;
+}
+
+Pixel framePixel(int x, int y) {
+    Pixel pixel{};
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &pixel);
+    return pixel;
+}
+
+// The game's engine application, reduced to what matters here: at launch it asks for the banner, as
+// the title scene does.
+class BannerAskingApplication : public fern::Application {
+public:
+    bool applicationDidFinishLaunching() override {
+        showBannerAd();
+        return true;
+    }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+    void initGLContextAttrs() override { fern::GLView::setGLContextAttrs({8, 8, 8, 8, 24, 8}); }
+};
+
+// The whole shell launched on one device, with no maker's server: the configuration is an unreviewed
+// one, so the banner asked for is the house banner.
+class HouseBannerOnScreen : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(host::Device::select(GetParam()));
+        ::setenv("FERN_DATA_DIR", data.path().c_str(), 1);
+        host::Bundle::main().setResourcePath(FERN_GAME_RES_DIR);
+        host::Clock::install(&clock);
+        ASSERT_TRUE(host::Screen::main().startVideo());
+        ASSERT_TRUE(controller.applicationDidFinishLaunchingWithOptions());
+        banner = fern_test::decodePng(std::string(FERN_GAME_RES_DIR) + "/banner1@2x.png", bannerWidth,
+                                      bannerHeight);
+        ASSERT_EQ(bannerWidth, 640u);
+    }
+    void TearDown() override {
+        fern::Director::getInstance()->setOpenGLView(nullptr);
+        host::Clock::install(nullptr);
+    }
+
+    // One pass of the run loop `seconds` after the last: timers, then the engine's frame.
+    void pass(double seconds) {
+        clock.advance(seconds);
+        host::RunLoop::main().step();
+    }
+
+    // Whether the banner's picture is on the frame with its top left corner at the screen point
+    // (x, y); checked at a few places of the picture (scale 2: one pixel of the picture per pixel).
+    bool pictureAt(double x, double y) {
+        const int frameHeight = static_cast<int>(host::Screen::main().bounds().size.height * 2);
+        const Pixel engine =
+            framePixel(static_cast<int>(host::Screen::main().bounds().size.width), frameHeight / 2);
+        for (const auto& [px, py] :
+             {std::pair{60, 50}, std::pair{200, 30}, std::pair{420, 70}, std::pair{590, 50}}) {
+            const Pixel got =
+                framePixel(static_cast<int>(x * 2) + px, frameHeight - 1 - (static_cast<int>(y * 2) + py));
+            // The picture over the engine's frame, which the middle of the screen shows.
+            const std::uint8_t* p = &banner[(static_cast<size_t>(py) * bannerWidth + px) * 4];
+            const double a = p[3] / 255.0;
+            const std::uint8_t over[3] = {
+                static_cast<std::uint8_t>(std::lround(p[0] * a + engine.r * (1 - a))),
+                static_cast<std::uint8_t>(std::lround(p[1] * a + engine.g * (1 - a))),
+                static_cast<std::uint8_t>(std::lround(p[2] * a + engine.b * (1 - a)))};
+            if (!nearRGB(got, over)) return false;
+        }
+        return true;
+    }
+
+    fern_test::TemporaryFolder data;
+    host::ManualClock clock;
+    BannerAskingApplication application;
+    AppController controller;
+    std::vector<std::uint8_t> banner;
+    unsigned bannerWidth = 0;
+    unsigned bannerHeight = 0;
+};
+
+TEST_P(HouseBannerOnScreen, ShowsItsPictureAtTheTopCentreHalfASecondAfterLaunch) {
+    const host::Size screen = host::Screen::main().bounds().size;
+    const double left = (screen.width - 320) / 2;
+    pass(0);
+    // Where the house banner's facade puts it first: the bottom.
+    EXPECT_TRUE(pictureAt(left, screen.height - 50));
+    EXPECT_FALSE(pictureAt(left, 0));
+
+    pass(0.5);
+    EXPECT_TRUE(pictureAt(left, 0));
+    EXPECT_FALSE(pictureAt(left, screen.height - 50));
+    // Beside it, the engine's frame.
+    if (left >= 1) {
+        const int frameHeight = static_cast<int>(screen.height * 2);
+        const Pixel engine = framePixel(static_cast<int>(screen.width), frameHeight / 2);
+        EXPECT_EQ(framePixel(static_cast<int>(left * 2) - 2, frameHeight - 50), engine);
+        EXPECT_EQ(framePixel(static_cast<int>((left + 320) * 2) + 1, frameHeight - 50), engine);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, HouseBannerOnScreen, ::testing::Values("iphone5", "ipad"));
+
+// The engine's GL view filling the key window of a 320 x 568 phone at scale 2, as the root view
+// controller's view; the engine's frame is plain blue.
+class GameUnderOverlays : public PromoFixture {
+protected:
+    void SetUp() override {
+        PromoFixture::SetUp();
+        fern::GLView::setGLContextAttrs({8, 8, 8, 8, 24, 8});
+        fern::GLViewImpl::convertAttrs();
+        auto surface = FernEAGLView::viewWithFrame({{0, 0}, {320, 568}}, fern::GLViewImpl::_pixelFormat,
+                                                   fern::GLViewImpl::_depthFormat, false, false, 0);
+        ASSERT_NE(surface, nullptr);
+        surface->setContentScaleFactor(2);
+        eaglView = surface.get();
+        glView = fern::GLViewImpl::createWithEAGLView(eaglView);
+        glView->retain();
+        fern::Director::getInstance()->setOpenGLView(glView);
+        root.setView(std::move(surface));
+        window.setRootViewController(&root);
+        window.makeKeyAndVisible();
+        eaglView->layoutIfNeeded();
+
+        listener = fern::EventListenerTouchOneByOne::create();
+        listener->onTouchBegan = [this](fern::Touch*, fern::Event*) {
+            ++gameTouches;
+            return true;
+        };
+        fern::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+    void TearDown() override {
+        fern::Director::getInstance()->getEventDispatcher()->removeEventListener(listener);
+        fern::Director::getInstance()->setOpenGLView(nullptr);
+        glView->release();
+        PromoFixture::TearDown();
+    }
+
+    void frame() {
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glView->swapBuffers();
+    }
+    // The pixel under a screen point.
+    static Pixel at(double x, double y) {
+        return framePixel(static_cast<int>(x * 2), 1135 - static_cast<int>(y * 2));
+    }
+
+    // A finger tap at the screen point (x, y), delivered as the platform delivers it.
+    void tap(double x, double y) {
+        for (Uint32 type : {SDL_FINGERDOWN, SDL_FINGERUP}) {
+            SDL_Event event{};
+            event.type = type;
+            event.tfinger.touchId = 5;
+            event.tfinger.fingerId = 1;
+            event.tfinger.x = static_cast<float>(x / 320);
+            event.tfinger.y = static_cast<float>(y / 568);
+            ASSERT_EQ(SDL_PushEvent(&event), 1);
+        }
+        host::RunLoop::main().processEvents();
+    }
+
+    host::Window window{{{0, 0}, {320, 568}}};
+    host::ViewController root;
+    FernEAGLView* eaglView = nullptr;
+    fern::GLViewImpl* glView = nullptr;
+    fern::EventListenerTouchOneByOne* listener = nullptr;
+    int gameTouches = 0;
+};
+
+constexpr Pixel kBlue{0, 0, 255, 255};
+constexpr Pixel kGreen{0, 255, 0, 255};
+constexpr Pixel kMagenta{255, 0, 255, 255};
+
+TEST_F(GameUnderOverlays, TheInterstitialCoversTheScreenAndItsCloseButtonClosesItWithoutTheGameHearing) {
+    folder.write("QuorvaneAdsSDK.bundle/QVAD_close.png", fern_test::solidPng(80, 80, kMagenta));
+    script("/ao2/u3d_adapi.php",
+           {200, "text/html", nlohmann::json{{"ctrl_left_pop_list_url", server.url("/pop_list")}}.dump()});
+    script(
+        "/pop_list",
+        {200, "text/html",
+         R"({"status":0,"data":{"list":[{"pop_id":"p1","list_id":"L","update_increase":"1","event_id":"e",)"
+         R"("ctrl_recommend_pop_640x1136":")" +
+             server.url("/img/pop.png") + R"(","ctrl_recommend_url":"http://example.com/app"}]}})"});
+    script("/img/pop.png", {200, "image/png", fern_test::solidPng(640, 1136, kGreen)});
+
+    QVADInterstitial ad("unit-i", "插页广告");
+    ad.loadRequest(QVADRequest::request());
+    ASSERT_TRUE(fern_test::runMainQueueUntil([&] { return ad.isReady(); }));
+    frame();
+    EXPECT_EQ(at(160, 284), kBlue);
+
+    ad.presentFromRootViewController(&root);
+    ASSERT_TRUE(fern_test::runMainQueueUntil([&] { return ad.hasBeenUsed(); }));
+    frame();
+    for (const auto& [x, y] : {std::pair{1.0, 1.0}, std::pair{160.0, 284.0}, std::pair{319.0, 567.0},
+                               std::pair{319.0, 1.0}, std::pair{1.0, 567.0}, std::pair{60.0, 60.0}}) {
+        EXPECT_EQ(at(x, y), kGreen) << x << "," << y;
+    }
+    // The close button: 40 x 40 points at (15, 15).
+    EXPECT_EQ(at(16, 16), kMagenta);
+    EXPECT_EQ(at(54, 54), kMagenta);
+    EXPECT_EQ(at(14, 35), kGreen);
+    EXPECT_EQ(at(56, 35), kGreen);
+
+    tap(35, 35);
+    EXPECT_EQ(gameTouches, 0);
+    EXPECT_EQ(root.presentedViewController(), nullptr);
+    fern_test::runMainQueueFor(0.05);
+    frame();
+    EXPECT_EQ(at(160, 284), kBlue);
+    EXPECT_EQ(at(35, 35), kBlue);
+
+    // With the interstitial gone, the same place is the game's.
+    tap(35, 35);
+    EXPECT_EQ(gameTouches, 1);
+}
+
+TEST_F(GameUnderOverlays, TheInHouseBannerShowsItsFetchedPictureOverItsBackgroundAndATapOpensItsLink) {
+    folder.write("QuorvaneAdsSDK.bundle/QVAD_bg.png", fern_test::solidPng(640, 100, kMagenta));
+    script(
+        "/ao2/u3d_adapi.php",
+        {200, "text/html", nlohmann::json{{"ctrl_left_banner_list_url", server.url("/banner_list")}}.dump()});
+    script("/banner_list",
+           {200, "text/html",
+            R"({"status":0,"timer":30,"data":{"list":[{"banner_id":7,"list_id":"L","update_increase":1,)"
+            R"("event_id":"e","ctrl_recommend_banner_640x100":")" +
+                server.url("/img/banner.png") + R"(","ctrl_recommend_url":"http://example.com/a"}]}})"});
+    // The picture's left half is clear: the background shows through there.
+    script("/img/banner.png", {200, "image/png", fern_test::pngPicture(640, 100, [](unsigned x, unsigned) {
+                                   return x < 320 ? Pixel{} : kGreen;
+                               })});
+    host::Application::shared().setURLOpenAnswer([](const std::string&) { return true; });
+
+    QVADBannerView banner(QVADAdSize{{0, 0}, 1});
+    banner.setAdUnitID("unit-b");
+    eaglView->addSubview(banner);
+    banner.loadRequest(QVADRequest::request());
+    ASSERT_TRUE(fern_test::runMainQueueUntil([&] {
+        return banner.button() && banner.button()->backgroundImageForState(host::ControlState::Normal);
+    }));
+    frame();
+    EXPECT_EQ(at(40, 25), kMagenta);
+    EXPECT_EQ(at(280, 25), kGreen);
+    EXPECT_EQ(at(160, 60), kBlue);
+
+    tap(280, 25);
+    EXPECT_EQ(gameTouches, 0);
+    EXPECT_EQ(host::Application::shared().openedURLs().back(), "http://example.com/a");
+    tap(160, 300);
+    EXPECT_EQ(gameTouches, 1);
+    host::Application::shared().setURLOpenAnswer(nullptr);
+}
+
+}  // namespace
