@@ -270,8 +270,8 @@ std::unique_ptr<int[]> FontFreeType::getHorizontalKerningForTextUTF16(const std:
 int FontFreeType::kerningForUnits(char16_t first, char16_t second) const {
     const uint32_t units = static_cast<uint32_t>(first) << 16 | second;
     if (units == kUnusedPair) return getHorizontalKerningForChars(first, second);
-    // Both halves in the slot number, so a run of one letter against many lands in different slots.
-    KerningPair& slot = _kerningPairs[(units ^ (units >> 7) ^ (units >> 16)) % kKerningPairSlots];
+    // Multiplicative hashing: the top bits mix both units, so neighbouring pairs land in different slots.
+    KerningPair& slot = _kerningPairs[(units * 2654435761u) >> (32 - kKerningSlotBits)];
     if (slot.units != units) {
         slot.units = units;
         slot.kerning = getHorizontalKerningForChars(first, second);

@@ -135,7 +135,8 @@ private:
         int kerning = 0;
     };
     static constexpr uint32_t kUnusedPair = 0xFFFFFFFFu;
-    static constexpr size_t kKerningPairSlots = 512;
+    static constexpr int kKerningSlotBits = 9;
+    static constexpr size_t kKerningPairSlots = size_t{1} << kKerningSlotBits;
     int kerningForUnits(char16_t first, char16_t second) const;
     mutable std::array<KerningPair, kKerningPairSlots> _kerningPairs;
     // Glyph pixels the font had to make itself, kept until the next glyph.
