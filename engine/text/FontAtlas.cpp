@@ -69,6 +69,11 @@ bool FontAtlas::getLetterDefinitionForChar(char16_t letterCharUTF16,
     return letterDefinition.valid;
 }
 
+const FontLetterDefinition* FontAtlas::findLetterDefinition(char16_t letterCharUTF16) const {
+    auto it = _letterDefinitions.find(letterCharUTF16);
+    return it == _letterDefinitions.end() ? nullptr : &it->second;
+}
+
 void FontAtlas::addTexture(Texture2D* texture, int slot) {
     texture->retain();
     auto it = _pageTextures.find(slot);

@@ -50,6 +50,9 @@ public:
     void addLetterDefinition(char16_t letterCharUTF16, const FontLetterDefinition& letterDefinition);
     // False with letterDefinition untouched when the code has none; otherwise the definition's validity.
     bool getLetterDefinitionForChar(char16_t letterCharUTF16, FontLetterDefinition& letterDefinition) const;
+    // The stored definition, valid or not, without a copy; null when the atlas has none for the unit. It
+    // stays in place while definitions are added.
+    const FontLetterDefinition* findLetterDefinition(char16_t letterCharUTF16) const;
 
     // Renders and packs the letters of the text that have no definition yet. False when the atlas has no
     // outline font or nothing was new.

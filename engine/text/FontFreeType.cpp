@@ -164,6 +164,7 @@ void FontFreeType::closeFace() {
 }
 
 bool FontFreeType::createFontObject(const std::string& fontName, float fontSize) {
+    _kerningPairs.fill(KerningPair());
     _fontName = fontName;
     auto it = fontDataCache.find(fontName);
     if (it != fontDataCache.end()) {
@@ -261,10 +262,21 @@ std::unique_ptr<int[]> FontFreeType::getHorizontalKerningForTextUTF16(const std:
     if (text.empty()) return nullptr;
     std::unique_ptr<int[]> kerning(new int[text.size()]());
     if (FT_HAS_KERNING(_face)) {
-        for (size_t i = 1; i < text.size(); ++i)
-            kerning[i] = getHorizontalKerningForChars(text[i - 1], text[i]);
+        for (size_t i = 1; i < text.size(); ++i) kerning[i] = kerningForUnits(text[i - 1], text[i]);
     }
     return kerning;
+}
+
+int FontFreeType::kerningForUnits(char16_t first, char16_t second) const {
+    const uint32_t units = static_cast<uint32_t>(first) << 16 | second;
+    if (units == kUnusedPair) return getHorizontalKerningForChars(first, second);
+    // Multiplicative hashing: the top bits mix both units, so neighbouring pairs land in different slots.
+    KerningPair& slot = _kerningPairs[(units * 2654435761u) >> (32 - kKerningSlotBits)];
+    if (slot.units != units) {
+        slot.units = units;
+        slot.kerning = getHorizontalKerningForChars(first, second);
+    }
+    return slot.kerning;
 }
 
 bool FontFreeType::fitsPage(uint64_t theChar, double width, double rows) const {

@@ -6,6 +6,7 @@
 #include FT_STROKER_H
 
 #include <cstdint>
+#include <array>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -126,6 +127,18 @@ private:
     int _lineHeight = 0;
     GlyphCollection _usedGlyphs = GlyphCollection::LATIN1;
     std::string _customGlyphs;
+    // The kerning of recently laid-out pairs of UTF-16 units, so a text laid out again each frame asks
+    // FreeType only about pairs it has not seen; direct-mapped by the pair, bounded in size.
+    struct KerningPair {
+        // The two units, first in the high half; kUnusedPair while the slot is empty.
+        uint32_t units = kUnusedPair;
+        int kerning = 0;
+    };
+    static constexpr uint32_t kUnusedPair = 0xFFFFFFFFu;
+    static constexpr int kKerningSlotBits = 9;
+    static constexpr size_t kKerningPairSlots = size_t{1} << kKerningSlotBits;
+    int kerningForUnits(char16_t first, char16_t second) const;
+    mutable std::array<KerningPair, kKerningPairSlots> _kerningPairs;
     // Glyph pixels the font had to make itself, kept until the next glyph.
     std::vector<unsigned char> _glyphPixels;
     std::vector<unsigned char> _blendPixels;

@@ -78,14 +78,14 @@ Label::Label(TextHAlignment hAlignment, TextVAlignment vAlignment) {
                                                                 getLetter(letter.first);
                                                         });
     _eventDispatcher->addEventListenerWithFixedPriority(_resetTextureListener, 2);
+    // Set once: holding only the label, the function needs no allocation of its own.
+    _customCommand.func = [this] { onDraw(_drawTransform, _drawTransformUpdated); };
 }
 
 Label::~Label() {
     _horizontalKernings.reset();
     if (_fontAtlas) {
         Node::removeAllChildrenWithCleanup(true);
-        if (_reusedLetter) _reusedLetter->release();
-        _reusedLetter = nullptr;
         clearBatchNodes();
         FontAtlasCache::releaseFontAtlas(_fontAtlas);
     }
@@ -93,7 +93,6 @@ Label::~Label() {
     _eventDispatcher->removeEventListener(_resetTextureListener);
     if (_textSprite) _textSprite->release();
     if (_shadowNode) _shadowNode->release();
-    if (_reusedLetter) _reusedLetter->release();
 }
 
 void Label::reset() {
@@ -102,8 +101,6 @@ void Label::reset() {
     if (_shadowNode) _shadowNode->release();
     _shadowNode = nullptr;
     Node::removeAllChildrenWithCleanup(true);
-    if (_reusedLetter) _reusedLetter->release();
-    _reusedLetter = nullptr;
     _letters.clear();
     clearBatchNodes();
     _lettersInfo.clear();
@@ -257,12 +254,6 @@ void Label::setFontAtlas(FontAtlas* atlas, bool distanceFieldEnabled, bool useA8
         _fontAtlas = nullptr;
     }
     _fontAtlas = atlas;
-    if (!_reusedLetter) {
-        _reusedLetter = Sprite::create();
-        _reusedLetter->setOpacityModifyRGB(_isOpacityModifyRGB);
-        _reusedLetter->retain();
-        _reusedLetter->setAnchorPoint(Vec2(0, 1));
-    }
     if (_fontAtlas) {
         _lineHeight = _fontAtlas->getLineHeight();
         _contentDirty = true;
@@ -281,9 +272,9 @@ void Label::setString(const std::string& text) {
     if (text == _utf8Text) return;
     _utf8Text = text;
     _contentDirty = true;
-    std::u16string utf16;
-    if (utf8ToUtf16(_utf8Text, utf16)) {
-        _utf16Text = utf16;
+    // Converted into a kept buffer, so a text that changes every frame allocates nothing once it has grown.
+    if (utf8ToUtf16(_utf8Text, _convertedText)) {
+        _utf16Text.swap(_convertedText);
     } else {
         log("Label: the text is not valid UTF-8; the previous text stays laid out");
     }
@@ -332,8 +323,7 @@ void Label::updateContent() {
     _shadowNode = nullptr;
 
     if (_fontAtlas) {
-        std::u16string utf16;
-        if (utf8ToUtf16(_utf8Text, utf16)) _utf16Text = utf16;
+        // setString converted the text already; only what it kept is laid out.
         computeHorizontalKernings(_utf16Text);
         alignText();
     } else {
@@ -368,7 +358,6 @@ bool Label::alignText() {
         _batchNodes.pushBack(batchNode);
     }
     if (_batchNodes.empty()) return true;
-    _reusedLetter->setBatchNode(_batchNodes.at(0));
 
     _lengthOfString = 0;
     _textDesiredHeight = 0;
@@ -385,21 +374,35 @@ bool Label::alignText() {
     return true;
 }
 
-FontLetterDefinition Label::letterDefinition(char16_t code) const {
-    FontLetterDefinition definition;
-    if (_fontAtlas) _fontAtlas->getLetterDefinitionForChar(code, definition);
-    return definition;
+const FontLetterDefinition& Label::letterDefinition(char16_t code) const {
+    static const FontLetterDefinition kNone;
+    const FontLetterDefinition* definition = _fontAtlas ? _fontAtlas->findLetterDefinition(code) : nullptr;
+    return definition ? *definition : kNone;
 }
 
+Color4B Label::quadColor() const {
+    Color4B color(_displayedColor.r, _displayedColor.g, _displayedColor.b, _displayedOpacity);
+    if (_isOpacityModifyRGB) {
+        color.r = static_cast<uint8_t>(color.r * _displayedOpacity / 255.0f);
+        color.g = static_cast<uint8_t>(color.g * _displayedOpacity / 255.0f);
+        color.b = static_cast<uint8_t>(color.b * _displayedOpacity / 255.0f);
+    }
+    return color;
+}
+
+// Each letter's quad is written straight into its page's atlas: the glyph rectangle with its top-left
+// corner at the letter's place, texture coordinates from the rectangle in page pixels.
 void Label::updateQuads() {
     for (SpriteBatchNode* batchNode : _batchNodes) batchNode->getTextureAtlas()->removeAllQuads();
+    const float scale = Director::getInstance()->getContentScaleFactor();
+    const Color4B color = quadColor();
 
     for (int index = 0; index < _lengthOfString; ++index) {
         LetterInfo& info = _lettersInfo[index];
         // A letter that gets no quad this time keeps no index from an earlier layout.
         info.atlasIndex = -1;
         if (!info.valid) continue;
-        const FontLetterDefinition definition = letterDefinition(info.utf16Char);
+        const FontLetterDefinition& definition = letterDefinition(info.utf16Char);
         Rect rect(definition.u, definition.v, definition.width, definition.height);
         float py = info.positionY + _letterOffsetY;
         if (_labelHeight > 0) {
@@ -416,23 +419,41 @@ void Label::updateQuads() {
         if (rect.size.height <= 0 || rect.size.width <= 0) continue;
         if (definition.pageIndex < 0 || definition.pageIndex >= static_cast<int>(_batchNodes.size()))
             continue;
-        _reusedLetter->setTextureRect(rect, false, rect.size);
-        _reusedLetter->setPosition(info.positionX + _linesOffsetX[info.lineIndex], py);
-        SpriteBatchNode* batchNode = _batchNodes.at(definition.pageIndex);
-        const int64_t atlasIndex = batchNode->getTextureAtlas()->getTotalQuads();
+        TextureAtlas* atlas = _batchNodes.at(definition.pageIndex)->getTextureAtlas();
+        // A full atlas grows by a third, as its batch node grows it.
+        if (atlas->getTotalQuads() == atlas->getCapacity() &&
+            !atlas->resizeCapacity((atlas->getCapacity() * 4 + 4) / 3)) {
+            log("Label: the letters' atlas cannot grow past %lld quads",
+                static_cast<long long>(atlas->getCapacity()));
+            continue;
+        }
+        const Texture2D* texture = atlas->getTexture();
+        if (!texture) continue;
+        const float left = info.positionX + _linesOffsetX[info.lineIndex];
+        const float right = left + rect.size.width;
+        const float bottom = py - rect.size.height;
+        const float top = py;
+        const float pixelsWide = static_cast<float>(texture->getPixelsWide());
+        const float pixelsHigh = static_cast<float>(texture->getPixelsHigh());
+        const float u0 = rect.origin.x * scale / pixelsWide;
+        const float u1 = (rect.origin.x * scale + rect.size.width * scale) / pixelsWide;
+        const float v0 = rect.origin.y * scale / pixelsHigh;
+        const float v1 = (rect.origin.y * scale + rect.size.height * scale) / pixelsHigh;
+
+        V3F_C4B_T2F_Quad quad;
+        quad.bl = {Vec3(left, bottom, 0), color, Tex2F(u0, v1)};
+        quad.br = {Vec3(right, bottom, 0), color, Tex2F(u1, v1)};
+        quad.tl = {Vec3(left, top, 0), color, Tex2F(u0, v0)};
+        quad.tr = {Vec3(right, top, 0), color, Tex2F(u1, v0)};
+        const int64_t atlasIndex = atlas->getTotalQuads();
         info.atlasIndex = static_cast<int>(atlasIndex);
-        batchNode->insertQuadFromSprite(_reusedLetter, atlasIndex);
+        atlas->insertQuad(&quad, atlasIndex);
     }
 }
 
 void Label::updateColor() {
     if (_batchNodes.empty()) return;
-    Color4B color(_displayedColor.r, _displayedColor.g, _displayedColor.b, _displayedOpacity);
-    if (_isOpacityModifyRGB) {
-        color.r = static_cast<uint8_t>(color.r * _displayedOpacity / 255.0f);
-        color.g = static_cast<uint8_t>(color.g * _displayedOpacity / 255.0f);
-        color.b = static_cast<uint8_t>(color.b * _displayedOpacity / 255.0f);
-    }
+    const Color4B color = quadColor();
     for (SpriteBatchNode* batchNode : _batchNodes) {
         TextureAtlas* atlas = batchNode->getTextureAtlas();
         V3F_C4B_T2F_Quad* quads = atlas->getQuads();
@@ -569,8 +590,8 @@ void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (_shadowEnabled || _currentLabelType == LabelType::TTF ||
         _currentLabelType == LabelType::STRING_TEXTURE) {
         _customCommand.init(_globalZOrder, transform, flags);
-        const bool transformUpdated = (flags & TRANSFORM_DIRTY) != 0;
-        _customCommand.func = [this, transform, transformUpdated] { onDraw(transform, transformUpdated); };
+        _drawTransform = transform;
+        _drawTransformUpdated = (flags & TRANSFORM_DIRTY) != 0;
         renderer->addCommand(&_customCommand);
     } else {
         updateLetterTransforms();

@@ -152,7 +152,7 @@ protected:
     int getFirstWordLen(const std::u16string& utf16Text, int startIndex, int textLen) const;
     void finishLayout(int lineIndex, float lineRightEdge, float longestLine, float highestY, float lowestY);
     // The atlas's definition, or an all-zero invalid one.
-    FontLetterDefinition letterDefinition(char16_t code) const;
+    const FontLetterDefinition& letterDefinition(char16_t code) const;
 
     void updateQuads();
     void computeHorizontalKernings(const std::u16string& stringToRender);
@@ -161,6 +161,8 @@ protected:
     void clearBatchNodes();
 
     void onDraw(const Mat4& transform, bool transformUpdated);
+    // The colour every quad takes from the label's displayed colour and opacity.
+    Color4B quadColor() const;
     void onDrawShadow(GLProgram* glProgram);
     void drawAllQuads();
     void updateLetterTransforms();
@@ -173,6 +175,8 @@ protected:
     bool _contentDirty = false;
     std::u16string _utf16Text;
     std::string _utf8Text;
+    // Where setString converts the text before taking it; kept for its capacity.
+    std::u16string _convertedText;
     int _numberOfLines = 0;
 
     std::string _bmFontPath;
@@ -190,7 +194,6 @@ protected:
     FontAtlas* _fontAtlas = nullptr;
     Vector<SpriteBatchNode*> _batchNodes;
     std::vector<LetterInfo> _lettersInfo;
-    Sprite* _reusedLetter = nullptr;
     int _lengthOfString = 0;
 
     float _lineHeight = 0;
@@ -218,6 +221,9 @@ protected:
 
     QuadCommand _quadCommand;
     CustomCommand _customCommand;
+    // The copy of the transform that the custom command's drawing uses, and whether it changed.
+    Mat4 _drawTransform;
+    bool _drawTransformUpdated = false;
 
     Mat4 _shadowTransform;
     GLint _uniformEffectColor = -1;

@@ -88,7 +88,7 @@ LabelLetter* Label::getLetter(int letterIndex) {
     auto found = _letters.find(letterIndex);
     if (found != _letters.end()) return found->second;
 
-    const FontLetterDefinition definition = letterDefinition(info.utf16Char);
+    const FontLetterDefinition& definition = letterDefinition(info.utf16Char);
     LabelLetter* letter = nullptr;
     if (definition.width <= 0 || definition.height <= 0) {
         letter = LabelLetter::create();
@@ -119,7 +119,7 @@ void Label::updateLetterSprites() {
             continue;
         }
         const LetterInfo& info = _lettersInfo[index];
-        const FontLetterDefinition definition = letterDefinition(info.utf16Char);
+        const FontLetterDefinition& definition = letterDefinition(info.utf16Char);
         letter->setTexture(_fontAtlas->getTexture(definition.pageIndex));
         TextureAtlas* atlas =
             definition.pageIndex >= 0 && definition.pageIndex < static_cast<int>(_batchNodes.size())

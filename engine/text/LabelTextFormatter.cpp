@@ -80,7 +80,7 @@ bool Label::multilineTextWrap(UnitLength&& unitLength) {
                 recordPlaceholderInfo(letterIndex, c);
                 continue;
             }
-            const FontLetterDefinition definition = letterDefinition(c);
+            const FontLetterDefinition& definition = letterDefinition(c);
             if (!definition.valid) {
                 recordPlaceholderInfo(letterIndex, c);
                 continue;

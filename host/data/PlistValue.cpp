@@ -183,4 +183,40 @@ std::string PlistValue::stringValue() const {
     }
 }
 
+bool PlistValue::isIdenticalTo(const PlistValue& other) const {
+    if (type() != other.type()) return false;
+    switch (type()) {
+        case Type::Float: {
+            const float mine = std::get<float>(_value);
+            const float theirs = std::get<float>(other._value);
+            return std::memcmp(&mine, &theirs, sizeof mine) == 0;
+        }
+        case Type::Double: {
+            const double mine = std::get<double>(_value);
+            const double theirs = std::get<double>(other._value);
+            return std::memcmp(&mine, &theirs, sizeof mine) == 0;
+        }
+        case Type::Array: {
+            const Array& mine = array();
+            const Array& theirs = other.array();
+            if (mine.size() != theirs.size()) return false;
+            for (size_t i = 0; i < mine.size(); ++i) {
+                if (!mine[i].isIdenticalTo(theirs[i])) return false;
+            }
+            return true;
+        }
+        case Type::Dictionary: {
+            const Dictionary& mine = dictionary();
+            const Dictionary& theirs = other.dictionary();
+            if (mine.size() != theirs.size()) return false;
+            for (auto a = mine.begin(), b = theirs.begin(); a != mine.end(); ++a, ++b) {
+                if (a->first != b->first || !a->second.isIdenticalTo(b->second)) return false;
+            }
+            return true;
+        }
+        default:
+            return *this == other;
+    }
+}
+
 }  // namespace host

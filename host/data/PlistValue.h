@@ -58,6 +58,9 @@ public:
     Dictionary& dictionary() { return std::get<Dictionary>(_value); }
 
     bool operator==(const PlistValue& other) const { return _value == other._value; }
+    // Same kind and the same bits: unlike ==, 0.0 and -0.0 differ and a NaN matches itself, so a value
+    // that is identical would be written out as the same text.
+    bool isIdenticalTo(const PlistValue& other) const;
     bool operator!=(const PlistValue& other) const { return !(*this == other); }
 
 private:

@@ -46,8 +46,13 @@ std::optional<PlistValue> UserDefaults::objectForKey(const std::string& key) con
 }
 
 void UserDefaults::setObject(const std::string& key, PlistValue value) {
-    _values[key] = std::move(value);
-    _changed = true;
+    auto [stored, inserted] = _values.try_emplace(key, std::move(value));
+    if (inserted) {
+        _changed = true;
+    } else if (!stored->second.isIdenticalTo(value)) {
+        stored->second = std::move(value);
+        _changed = true;
+    }
 }
 
 void UserDefaults::removeObject(const std::string& key) {

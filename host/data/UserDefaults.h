@@ -24,6 +24,7 @@ public:
     const std::string& filePath() const { return _filePath; }
 
     std::optional<PlistValue> objectForKey(const std::string& key) const;
+    // Storing the value a key already holds (the same kind and bits) is no change: nothing to write.
     void setObject(const std::string& key, PlistValue value);
     void removeObject(const std::string& key);
     void registerDefaults(const PlistValue::Dictionary& defaults);

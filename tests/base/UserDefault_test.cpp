@@ -262,6 +262,39 @@ TEST_F(UserDefaultTest, FlushesInsideABatchReachTheDiskTogetherWhenTheOutermostB
     EXPECT_EQ(events.writes(), 0);
 }
 
+// A flush after setters that store what the keys already hold, after reads, or after deleting a key that
+// holds nothing writes no file; the first real change is written by the next flush.
+TEST_F(UserDefaultTest, AFlushWithNothingChangedWritesNothing) {
+    const std::string file = host::UserDefaults::standard().filePath();
+    settings->setIntegerForKey("quiet.count", 5);
+    settings->setStringForKey("quiet.name", "fern");
+    settings->setBoolForKey("quiet.flag", true);
+    settings->setDoubleForKey("quiet.ratio", 0.25);
+    settings->flush();
+
+    fern_test::FileEvents events(file.substr(0, file.rfind('/')), file.substr(file.rfind('/') + 1));
+    settings->setIntegerForKey("quiet.count", 5);
+    settings->setStringForKey("quiet.name", "fern");
+    settings->setBoolForKey("quiet.flag", true);
+    settings->setDoubleForKey("quiet.ratio", 0.25);
+    settings->flush();
+    EXPECT_EQ(settings->getIntegerForKey("quiet.count"), 5);
+    settings->flush();
+    settings->deleteValueForKey("quiet.never-set");
+    {
+        UserDefault::FlushBatch batch;
+        settings->setIntegerForKey("quiet.count", 5);
+        settings->flush();
+    }
+    EXPECT_EQ(events.writes(), 0);
+
+    settings->setIntegerForKey("quiet.count", 6);
+    settings->flush();
+    settings->flush();
+    EXPECT_EQ(events.writes(), 1);
+    EXPECT_EQ(host::UserDefaults(file).integerForKey("quiet.count"), 6);
+}
+
 // A legacy file that cannot be rewritten or removed stays as it was across launches; the values it gave
 // once must not come back over newer ones.
 TEST_F(UserDefaultTest, AKeyMovesOutOfALegacyFileThatStaysOnlyOnce) {

@@ -130,6 +130,27 @@ TEST_F(FontFreeTypeTest, KerningArraysCarryThePairAdjustments) {
     EXPECT_EQ(sans->getHorizontalKerningForChars('A', 0xE000), 0);
 }
 
+// The font remembers the kerning of pairs it was asked about; texts with more pairs than it remembers, asked
+// for again, still get FreeType's answer for every pair.
+TEST_F(FontFreeTypeTest, KerningAskedAgainMatchesThePairsOverManyPairs) {
+    FontPtr sans = create(kDejaVuSans, 24);
+    ASSERT_TRUE(sans);
+    std::u16string text = u"AVATAWAY LT To";
+    for (char16_t unit = u'!'; unit < 0x2B0; ++unit) text += unit;
+    text += u"AV\uFFFF\uFFFFAV";
+    int kerned = 0;
+    for (int round = 0; round < 3; ++round) {
+        const std::vector<int> k = kerning(*sans, text);
+        ASSERT_EQ(k.size(), text.size());
+        for (size_t i = 1; i < text.size(); ++i) {
+            ASSERT_EQ(k[i], sans->getHorizontalKerningForChars(text[i - 1], text[i]))
+                << "round " << round << " at " << i;
+            kerned += k[i] != 0;
+        }
+    }
+    EXPECT_GT(kerned, 0);
+}
+
 TEST_F(FontFreeTypeTest, GlyphBitmapsAreFreeTypesOwnWithTheModulePresent) {
     FontPtr font = create(kDejaVuSans, 24);
     ASSERT_TRUE(font);

@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "base/PoolManager.h"
 #include "renderer/Renderer.h"
 #include "renderer/TextureAtlas.h"
+#include "scene/Scene.h"
 #include "scene/SpriteBatchNode.h"
 #include "support/BMFontWriter.h"
 #include "support/FTFFontWriter.h"
@@ -271,6 +273,51 @@ TEST_F(LabelDrawTest, AFailedFontSourceResetsTheLabel) {
     EXPECT_EQ(label->getDimensions(), Size::ZERO);
     EXPECT_FALSE(label->setTTFConfig(TTFConfig("missing.ttf", 12)));
     EXPECT_FALSE(label->setCharMap("missing.png", 10, 10, 32));
+}
+
+// A label whose text changes frame after frame, growing past its atlas's first room and shrinking again,
+// draws each text exactly as a new label with that text: the same quads and the same pixels.
+TEST_F(LabelDrawTest, AChangingTextDrawsLikeANewLabelWithIt) {
+    const char* const texts[] = {
+        "Score 0001",
+        "Score 0002 pts !",
+        "AVATAR",
+        "",
+        "A line of text that is longer than the twenty-nine letters of the first room",
+        "two\nlines",
+        "Score 0009"};
+    Label* changing = ttfLabel("", 20);
+    changing->setPosition(160, 360);
+    Scene* scene = sprite_test::showFrame({changing});
+    Label* fresh = nullptr;
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        changing->setString(text);
+        if (fresh) scene->removeChild(fresh);
+        fresh = ttfLabel(text, 20);
+        fresh->setPosition(160, 120);
+        scene->addChild(fresh);
+        Surface surface = redraw();
+        int differing = 0;
+        for (int y = 0; y < 240; ++y) {
+            for (int x = 0; x < 320; ++x)
+                differing += std::memcmp(surface.at(x, y), surface.at(x, y + 240), 4) != 0;
+        }
+        EXPECT_EQ(differing, 0);
+        // An empty text is not laid out: what its atlas kept is not drawn.
+        if (!*text) continue;
+
+        ASSERT_EQ(changing->getBatchNodes().size(), fresh->getBatchNodes().size());
+        for (size_t page = 0; page < fresh->getBatchNodes().size(); ++page) {
+            TextureAtlas* mine = changing->getBatchNodes().at(page)->getTextureAtlas();
+            TextureAtlas* theirs = fresh->getBatchNodes().at(page)->getTextureAtlas();
+            ASSERT_EQ(mine->getTotalQuads(), theirs->getTotalQuads());
+            EXPECT_EQ(std::memcmp(mine->getQuads(), theirs->getQuads(),
+                                  sizeof(V3F_C4B_T2F_Quad) * static_cast<size_t>(mine->getTotalQuads())),
+                      0);
+        }
+        EXPECT_EQ(changing->getContentSize(), fresh->getContentSize());
+    }
 }
 
 TEST_F(LabelDrawTest, InvalidUtf8KeepsThePreviousLetters) {

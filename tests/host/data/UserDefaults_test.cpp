@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,7 @@
 
 #include "host/data/UserDefaults.h"
 #include "support/ChildProcess.h"
+#include "support/FileEvents.h"
 #include "support/TemporaryFolder.h"
 
 using host::PlistValue;
@@ -84,6 +86,58 @@ TEST(UserDefaults, ValuesSurviveANewProcessOnlyOnceSynchronized) {
     UserDefaults reloaded(path);
     EXPECT_EQ(reloaded.integerForKey("best"), 42);
     EXPECT_EQ(reloaded.dictionaryForKey("config"), (PlistValue::Dictionary{{"host", PlistValue("a.b")}}));
+}
+
+// Storing what a key already holds is no change and writes nothing; a value that would be written as
+// other text (another kind, the other zero, a changed element deep in a dictionary) is a change.
+TEST(UserDefaults, OnlyValuesThatDifferMakeASynchronizeWrite) {
+    fern_test::TemporaryFolder folder;
+    const std::string path = folder.file("prefs.plist");
+    const PlistValue nested(PlistValue::Dictionary{
+        {"list", PlistValue(PlistValue::Array{PlistValue(1), PlistValue(0.0), PlistValue("x")})}});
+    struct Case {
+        const char* name;
+        PlistValue stored;
+        PlistValue setAgain;
+        bool writes;
+    };
+    const Case cases[] = {
+        {"same integer", PlistValue(7), PlistValue(7LL), false},
+        {"same text", PlistValue("abc"), PlistValue(std::string("abc")), false},
+        {"same bytes", PlistValue(PlistValue::Bytes{1, 2}), PlistValue(PlistValue::Bytes{1, 2}), false},
+        {"same NaN", PlistValue(std::nan("")), PlistValue(std::nan("")), false},
+        {"same nested", nested, nested, false},
+        {"other integer", PlistValue(7), PlistValue(8), true},
+        {"integer as boolean", PlistValue(1), PlistValue(true), true},
+        {"float as double", PlistValue(0.5f), PlistValue(0.5), true},
+        {"the other zero", PlistValue(0.0), PlistValue(-0.0), true},
+        {"nested element", nested,
+         PlistValue(PlistValue::Dictionary{
+             {"list", PlistValue(PlistValue::Array{PlistValue(1), PlistValue(-0.0), PlistValue("x")})}}),
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UserDefaults defaults(path);
+        defaults.setObject("key", c.stored);
+        ASSERT_TRUE(defaults.synchronize());
+        fern_test::FileEvents events(folder.path(), "prefs.plist");
+        defaults.setObject("key", c.setAgain);
+        ASSERT_TRUE(defaults.synchronize());
+        EXPECT_EQ(events.writes(), c.writes ? 1 : 0);
+        // A NaN reads back as some NaN; every other value reads back with its bits.
+        if (c.stored == c.stored) {
+            EXPECT_TRUE(
+                UserDefaults(path).objectForKey("key")->isIdenticalTo(c.writes ? c.setAgain : c.stored));
+        }
+    }
+
+    // Removing a key that holds nothing is no change either.
+    UserDefaults defaults(path);
+    fern_test::FileEvents events(folder.path(), "prefs.plist");
+    defaults.removeObject("missing");
+    ASSERT_TRUE(defaults.synchronize());
+    EXPECT_EQ(events.writes(), 0);
 }
 
 TEST(UserDefaults, ACorruptFileIsLoggedAndTheStoreStartsEmpty) {

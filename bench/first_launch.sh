@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Times the game's launch, from the exec of the process to the end of its first frame, headless, on a
+# fresh data folder (a first launch) and on a used one (a warm launch), RUNS times each in turn, and
+# prints both medians in milliseconds and the first-launch / warm ratio.
+#   bench/first_launch.sh [BUILD_DIR] [RUNS]     (build/ and 5 runs unless given)
+# The first frame is seen through a perf uprobe on the GL view's buffer swap, so this needs perf and the
+# right to add probes (root). Build the game first: cmake --build build --target tarnhop
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$here/build}" && pwd)
+runs=${2:-5}
+game=$build/fern_game
+[[ -x $game ]] || { echo "first_launch: no game at $game (build the tarnhop target)" >&2; exit 1; }
+command -v perf >/dev/null || { echo "first_launch: needs perf" >&2; exit 1; }
+
+work=$(mktemp -d)
+group=fern_first_launch_$$
+cleanup() {
+  perf probe -q -d "$group:*" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+perf probe -q -x "$game" --add "$group:swap=_ZN4fern10GLViewImpl11swapBuffersEv" ||
+  { echo "first_launch: cannot add a probe to $game" >&2; exit 1; }
+
+export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null FERN_RESOURCE_DIR=$here/res
+unset FERN_PROMO_CONFIG_SERVER FERN_PROMO_EVENT_SERVER FERN_PROMO_INSTALL_SERVER
+
+# Milliseconds from the exec of the game to the end of its first frame, with the data folder given.
+launch() {
+  local data=$1
+  FERN_DATA_DIR=$data perf record -q -o "$work/perf.data" -e sched:sched_process_exec -e "$group:swap" -- \
+    "$game" --frames 1 >/dev/null 2>&1 || true
+  perf script -i "$work/perf.data" -F event,time 2>/dev/null | awk '
+    /sched_process_exec/ && !start { start = $1 + 0 }
+    /swap/ && !frame { frame = $1 + 0 }
+    END { if (!start || !frame) exit 1; printf "%.3f\n", (frame - start) * 1000 }' ||
+    { echo "first_launch: the game showed no frame" >&2; exit 1; }
+}
+
+median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+
+# The used folder: a whole run of the game (its first launch and some frames) has saved in it.
+used=$work/used
+mkdir -p "$used"
+FERN_DATA_DIR=$used "$game" --frames 120 >/dev/null 2>&1
+launch "$used" >/dev/null
+
+fresh_times=()
+warm_times=()
+for ((run = 0; run < runs; ++run)); do
+  fresh=$work/fresh$run
+  mkdir -p "$fresh"
+  fresh_times+=("$(launch "$fresh")")
+  warm_times+=("$(launch "$used")")
+done
+fresh_median=$(printf '%s\n' "${fresh_times[@]}" | median)
+warm_median=$(printf '%s\n' "${warm_times[@]}" | median)
+echo "first launch (ms): ${fresh_times[*]}"
+echo "warm launch (ms):  ${warm_times[*]}"
+printf 'first launch %.1f ms, warm %.1f ms, first/warm %.2f\n' "$fresh_median" "$warm_median" \
+  "$(echo "$fresh_median / $warm_median" | bc -l)"
