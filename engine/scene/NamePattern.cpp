@@ -425,8 +425,9 @@ private:
 // on the caller's stack.
 class Then {
 public:
+    // Implicit, so that each continuation can be written as a lambda at the call.
     template <typename F>
-    Then(const F& f)  // NOLINT: built implicitly from each continuation lambda
+    Then(const F& f)
         : _target(&f),
           _call([](const void* target, size_t at) { return (*static_cast<const F*>(target))(at); }) {}
     bool operator()(size_t at) const { return _call(_target, at); }
