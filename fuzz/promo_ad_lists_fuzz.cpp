@@ -2,6 +2,8 @@
 // every entry becomes a banner and an interstitial model and an event record without ending the
 // process, and the refresh period a reply sets stays positive.
 
+#include <nlohmann/json.hpp>
+
 #include <cstddef>
 #include <cstdint>
 #include <limits>

@@ -2,6 +2,8 @@
 // as the request form takes them from the network: reading, storing and scheduling what they hold never
 // ends the process, and whatever is accepted can be kept in the user defaults and read back.
 
+#include <nlohmann/json.hpp>
+
 #include <cstddef>
 #include <cmath>
 #include <cstdint>

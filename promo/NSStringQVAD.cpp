@@ -1,5 +1,7 @@
 #include "promo/NSStringQVAD.h"
 
+#include <nlohmann/json.hpp>
+
 #include <openssl/evp.h>
 
 #include <cstdio>

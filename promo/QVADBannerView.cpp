@@ -1,5 +1,7 @@
 #include "promo/QVADBannerView.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <limits>
 

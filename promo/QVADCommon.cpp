@@ -1,5 +1,7 @@
 #include "promo/QVADCommon.h"
 
+#include <nlohmann/json.hpp>
+
 #include "promo/NSStringQVAD.h"
 #include "promo/QVADDeviceHelper.h"
 #include "promo/QVRequestForm.h"

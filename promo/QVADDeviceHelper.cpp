@@ -1,5 +1,7 @@
 #include "promo/QVADDeviceHelper.h"
 
+#include <nlohmann/json.hpp>
+
 #include "host/data/Bundle.h"
 #include "host/app/Device.h"
 #include "host/services/DeviceIdentity.h"

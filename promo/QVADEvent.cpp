@@ -1,5 +1,7 @@
 #include "promo/QVADEvent.h"
 
+#include <nlohmann/json.hpp>
+
 #include "host/services/LocalNotifications.h"
 #include "host/app/Log.h"
 #include "promo/NSStringQVAD.h"

@@ -1,5 +1,7 @@
 #include "promo/QVADInterstitial.h"
 
+#include <nlohmann/json.hpp>
+
 #include "host/app/Log.h"
 #include "host/views/Screen.h"
 #include "promo/QVADEvent.h"

@@ -1,5 +1,7 @@
 #include "promo/QVInterface.h"
 
+#include <nlohmann/json.hpp>
+
 #include <set>
 
 #include "host/data/Bundle.h"

@@ -3,8 +3,6 @@
 #include <cstdint>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 // The configuration keys, in the order LoadData loads them: integer keys (INT) and string keys (STR),
 // each with the capitalised form its setter is named with.
 #define QV_CONFIGURATION_KEYS(INT, STR)                                               \

@@ -1,5 +1,7 @@
 #include "promo/QVJson.h"
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 bool nestsTooDeep(const std::string& text) {

@@ -1,5 +1,7 @@
 #include "promo/QVListReply.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cctype>
 #include <cmath>
 #include <cstdlib>

@@ -1,5 +1,7 @@
 #include "promo/QVLocalNotificationCenter.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cstdio>
 
 #include "host/data/Bundle.h"

@@ -1,5 +1,7 @@
 #include "promo/QVRequestForm.h"
 
+#include <nlohmann/json.hpp>
+
 #include "host/app/RunLoop.h"
 #include "promo/QVJson.h"
 #include "shell/ios/PercentEscape.h"

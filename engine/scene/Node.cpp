@@ -3,15 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-// GCC 12 with the sanitizers reports an uninitialised read inside the library's regex automaton.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <regex>
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 
 #include "actions/ActionManager.h"
 #include "base/Component.h"
@@ -26,6 +17,7 @@
 #include "renderer/Pass.h"
 #include "renderer/RenderCommand.h"
 #include "scene/Camera.h"
+#include "scene/NamePattern.h"
 #include "scene/Scene.h"
 
 namespace fern {
@@ -612,19 +604,18 @@ bool Node::doEnumerate(const std::string& name, const std::function<bool(Node*)>
     if (_children.empty()) return false;
     const size_t slash = name.find('/');
     const bool hasRest = slash != std::string::npos;
-    std::regex segment;
-    try {
-        segment.assign(hasRest ? name.substr(0, slash) : name, std::regex::ECMAScript);
-    } catch (const std::regex_error& error) {
+    NamePattern segment;
+    std::string error;
+    if (!segment.compile(hasRest ? name.substr(0, slash) : name, error)) {
         log("Node::enumerateChildren: the pattern \"%s\" is not a valid expression (%s); nothing searched",
-            name.c_str(), error.what());
+            name.c_str(), error.c_str());
         return false;
     }
     const std::string rest = hasRest ? name.substr(slash + 1) : std::string();
     // The count is read again each time round: a callback may add or remove children.
     for (size_t i = 0; i < _children.size(); ++i) {
         Node* child = _children.at(i);
-        if (!std::regex_match(child->_name, segment)) continue;
+        if (!segment.matches(child->_name)) continue;
         if (hasRest ? child->doEnumerate(rest, callback) : callback(child)) return true;
     }
     return false;

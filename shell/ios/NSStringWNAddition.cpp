@@ -1,5 +1,7 @@
 #include "shell/ios/NSStringWNAddition.h"
 
+#include <nlohmann/json.hpp>
+
 #include <sys/time.h>
 
 #include <cctype>

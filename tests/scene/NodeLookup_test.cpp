@@ -77,6 +77,16 @@ TEST_F(NodeLookup, PatternsFindTheirNodesInSearchOrder) {
         {"//enemy[0-9]/..", {"enemy2", "enemy5", "enemy7", "enemy3"}},
         // Too short to be a recursive search: a plain pattern with an empty first segment.
         {"//", {}},
+        // Each segment is a whole expression: alternation, groups, counts, classes and anchors.
+        {"hero|enemy4", {"hero", "enemy4"}},
+        {"(enemy|hero)[14]?", {"enemy1", "hero", "enemy4"}},
+        {"[[:alpha:]]+", {"hero"}},
+        {"\\w+\\d", {"enemy1", "enemy4"}},
+        {"e.{4}[^1]", {"enemy4"}},
+        {"^h.*?o$", {"hero"}},
+        {".{0}", {""}},
+        {"(h)ero/enemy[^5]", {"enemy7"}},
+        {"//(enemy)[2-6]", {"enemy4", "enemy2", "enemy3", "enemy5", "enemy6"}},
     };
     for (const Case& c : cases) EXPECT_EQ(found(c.pattern), c.expected) << c.pattern;
 }
@@ -93,6 +103,7 @@ TEST_F(NodeLookup, CallbackReturningTrueEndsTheSearch) {
 TEST_F(NodeLookup, InvalidExpressionFindsNothingInsteadOfEndingTheProcess) {
     EXPECT_EQ(found("enemy[0-9"), Names{});
     EXPECT_EQ(found("//hero/(enemy"), Names{});
+    EXPECT_EQ(found("hero/*"), Names{});
 }
 
 // Counts the times a drawing class would refresh its vertices.
