@@ -1,7 +1,7 @@
 // The moving-sprites benchmark: N sprites of one texture, children of a scene, moved every frame by one
 // scheduled update and drawn by the director and renderer on a 640 x 1136 offscreen surface. The picture
 // and the motion are those of the peer programs, so the times compare. Prints milliseconds per frame over
-// the frames after 20 warm-up frames.
+// the frames after 20 warm-up frames, and the main thread's CPU time per sprite and frame over them.
 //
 // usage: bunnymark N [FRAMES] [WxH]      (FRAMES 200, size 26x37 unless given)
 
@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -100,6 +101,13 @@ private:
     int _height = 0;
 };
 
+// CPU time of the calling (main) thread: the GL driver's worker threads are not in it.
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -132,7 +140,9 @@ int main(int argc, char** argv) {
 
     director->runWithScene(BunnyScene::create(texture, count, width, height));
     double total = 0;
+    double cpuStart = 0;
     for (int frame = 0; frame < frames + 20; ++frame) {
+        if (frame == 20) cpuStart = threadCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         director->mainLoop();
         glFinish();
@@ -140,6 +150,7 @@ int main(int argc, char** argv) {
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         if (frame >= 20) total += ms;
     }
-    printf("fern n=%d ms/frame=%.3f\n", count, total / frames);
+    const double cpuPerSprite = (threadCpuSeconds() - cpuStart) * 1e6 / frames / count;
+    printf("fern n=%d ms/frame=%.3f cpu-us/sprite=%.4f\n", count, total / frames, cpuPerSprite);
     return 0;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the engine's bunnymark beside the peer programs in one session and prints milliseconds per frame
-# with the ratios to the raw GL ES floor and to SDL2's renderer. Each program runs RUNS times (3 unless
-# given) in turn with the others and its best time counts, which keeps a busy machine's noise down.
+# with the ratios to the raw GL ES floor, to SDL2's renderer and to SFML's sprites. Each program runs RUNS
+# times (3 unless given, at least 3), interleaved with the others, and the median counts. Then the main
+# thread's CPU time per moving sprite and frame (2x2, 100k) of the engine and of the raw GL program.
 #   bench/bunnymark.sh [BUILD_DIR] [FRAMES] [RUNS]     (build/, 200 frames and 3 runs unless given)
 # The peers live in $FERN_PEERS (default ../shared/peers next to the checkout); build the engine's program
 # first with: cmake --build build --target bunnymark
@@ -12,21 +13,82 @@ frames=${2:-200}
 runs=${3:-3}
 peers=${FERN_PEERS:-$here/../shared/peers}
 [[ -x $peers/run.sh ]] || { echo "bunnymark: no peers at $peers (set FERN_PEERS)" >&2; exit 1; }
+[[ -x $build/bench/bunnymark ]] || { echo "bunnymark: no $build/bench/bunnymark (build it first)" >&2; exit 1; }
+((runs >= 3)) || { echo "bunnymark: RUNS must be 3 or more for a median" >&2; exit 1; }
 export SDL_VIDEODRIVER=offscreen
+export PEERS_BUILD=${PEERS_BUILD:-/tmp/fern-peers}
+
+# The SFML peer needs SFML and a virtual X server; they are this benchmark's own needs, not the build's.
+haveSfml() { pkg-config --exists sfml-graphics && command -v xvfb-run >/dev/null; }
+if ! haveSfml && [[ $(id -u) == 0 ]] && command -v apt-get >/dev/null; then
+  echo "bunnymark: installing libsfml-dev and xvfb for the SFML peer" >&2
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get install -y -qq libsfml-dev xvfb xauth >/dev/null 2>&1 ||
+    { apt-get update -qq && apt-get install -y -qq libsfml-dev xvfb xauth >/dev/null; } || true
+fi
+haveSfml || echo "bunnymark: no SFML peer (needs libsfml-dev and xvfb-run); its column stays empty" >&2
+
+# A preloaded library that reports the main thread's CPU seconds when the program exits, for the peers,
+# which do not measure it themselves.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cat >"$work/threadcpu.c" <<'EOF'
+#include <stdio.h>
+#include <stdlib.h>
+#include <time.h>
+__attribute__((destructor)) static void report(void) {
+  const char* path = getenv("THREAD_CPU_OUT");
+  struct timespec t;
+  FILE* f;
+  if (!path || clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) != 0 || !(f = fopen(path, "w"))) return;
+  fprintf(f, "%.6f\n", (double)t.tv_sec + (double)t.tv_nsec * 1e-9);
+  fclose(f);
+}
+EOF
+cc -shared -fPIC -O2 "$work/threadcpu.c" -o "$work/threadcpu.so"
+
+# Main-thread CPU seconds of one peer run: BINARY N FRAMES
+peerCpu() {
+  THREAD_CPU_OUT=$work/cpu LD_PRELOAD=$work/threadcpu.so "$1" "$2" "$3" >/dev/null
+  cat "$work/cpu"
+}
 
 ms() { sed -n 's/.*ms\/frame=\([0-9.]*\).*/\1/p' | head -1; }
-least() { if [[ -z $1 ]] || (($(echo "$2 < $1" | bc -l))); then echo "$2"; else echo "$1"; fi; }
-printf '%-6s %-6s %10s %10s %10s %10s %10s\n' N size floor sdl2 fern fern/floor fern/sdl2
+median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print ""; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+ratio() { if [[ -n $1 && -n $2 ]]; then echo "$1 / $2" | bc -l | xargs printf '%.2f'; else echo -; fi; }
+
+printf '%-6s %-6s %9s %9s %9s %9s %9s %10s %10s %10s\n' N size rawgl sdl2 sfml sfml-va fern fern/rawgl fern/sdl2 fern/sfml
+cpuFern=; cpuFloor=
 for size in 26x37 2x2; do
   for n in 10000 100000; do
-    floor=; sdl=; fern=
+    floor=; sdl=; sfml=; sfmlva=; fern=
     for ((run = 0; run < runs; ++run)); do
       out=$("$peers/run.sh" "$n" "$frames" "$size")
-      floor=$(least "$floor" "$(grep raw-gles2 <<<"$out" | ms)")
-      sdl=$(least "$sdl" "$(grep sdl2-renderer <<<"$out" | ms)")
-      fern=$(least "$fern" "$("$build/bench/bunnymark" "$n" "$frames" "$size" | ms)")
+      floor+="$(grep raw-gles2 <<<"$out" | ms)"$'\n'
+      sdl+="$(grep sdl2-renderer <<<"$out" | ms)"$'\n'
+      sfml+="$(grep sfml-sprites <<<"$out" | ms || true)"$'\n'
+      sfmlva+="$(grep sfml-vertexarray <<<"$out" | ms || true)"$'\n'
+      mine=$("$build/bench/bunnymark" "$n" "$frames" "$size")
+      fern+="$(ms <<<"$mine")"$'\n'
+      if [[ $size == 2x2 && $n == 100000 ]]; then
+        cpuFern+="$(sed -n 's/.*cpu-us\/sprite=\([0-9.]*\).*/\1/p' <<<"$mine")"$'\n'
+        # The timed frames alone: a run of FRAMES frames less a run of none (both warm up and set up alike).
+        gles=$PEERS_BUILD/gles-$size
+        whole=$(peerCpu "$gles" "$n" "$frames")
+        setup=$(peerCpu "$gles" "$n" 0)
+        cpuFloor+="$(echo "($whole - $setup) * 1000000 / $frames / $n" | bc -l)"$'\n'
+      fi
     done
-    printf '%-6s %-6s %10s %10s %10s %10.2f %10.2f\n' "$n" "$size" "$floor" "$sdl" "$fern" \
-      "$(echo "$fern / $floor" | bc -l)" "$(echo "$fern / $sdl" | bc -l)"
+    floor=$(grep . <<<"$floor" | median)
+    sdl=$(grep . <<<"$sdl" | median)
+    sfml=$(grep . <<<"$sfml" | median || true)
+    sfmlva=$(grep . <<<"$sfmlva" | median || true)
+    fern=$(grep . <<<"$fern" | median)
+    printf '%-6s %-6s %9s %9s %9s %9s %9s %10s %10s %10s\n' "$n" "$size" "$floor" "$sdl" "${sfml:--}" \
+      "${sfmlva:--}" "$fern" "$(ratio "$fern" "$floor")" "$(ratio "$fern" "$sdl")" "$(ratio "$fern" "$sfml")"
   done
 done
+cpuFern=$(grep . <<<"$cpuFern" | median)
+cpuFloor=$(grep . <<<"$cpuFloor" | median)
+printf 'main-thread CPU per moving sprite (2x2, 100k, us): fern %.4f  rawgl %.4f  fern/rawgl %s\n' \
+  "$cpuFern" "$cpuFloor" "$(ratio "$cpuFern" "$cpuFloor")"

@@ -569,32 +569,8 @@ Vec2 Director::convertToGL(const Vec2& point) const {
     return Vec2(world.x / world.w, world.y / world.w);
 }
 
-std::vector<Mat4>* Director::stackFor(MatrixStackType type) {
-    switch (type) {
-        case MatrixStackType::MODELVIEW:
-            return &_modelViewMatrixStack;
-        case MatrixStackType::PROJECTION:
-            return &_projectionMatrixStack;
-        case MatrixStackType::TEXTURE:
-            return &_textureMatrixStack;
-    }
-    return nullptr;
-}
-
-void Director::pushMatrix(MatrixStackType type) {
-    if (std::vector<Mat4>* stack = stackFor(type)) stack->push_back(stack->back());
-}
-
-void Director::popMatrix(MatrixStackType type) {
-    if (std::vector<Mat4>* stack = stackFor(type)) stack->pop_back();
-}
-
 void Director::loadIdentityMatrix(MatrixStackType type) {
     if (std::vector<Mat4>* stack = stackFor(type)) stack->back() = Mat4::IDENTITY;
-}
-
-void Director::loadMatrix(MatrixStackType type, const Mat4& matrix) {
-    if (std::vector<Mat4>* stack = stackFor(type)) stack->back() = matrix;
 }
 
 void Director::multiplyMatrix(MatrixStackType type, const Mat4& matrix) {

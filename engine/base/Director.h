@@ -142,10 +142,17 @@ public:
     Vec2 convertToGL(const Vec2& point) const;
 
     // Matrix stacks. An unknown type reads the model-view stack and changes nothing.
-    void pushMatrix(MatrixStackType type);
-    void popMatrix(MatrixStackType type);
+    // Push, pop and load run twice for every visited node, so they are inline.
+    void pushMatrix(MatrixStackType type) {
+        if (std::vector<Mat4>* stack = stackFor(type)) stack->push_back(stack->back());
+    }
+    void popMatrix(MatrixStackType type) {
+        if (std::vector<Mat4>* stack = stackFor(type)) stack->pop_back();
+    }
     void loadIdentityMatrix(MatrixStackType type);
-    void loadMatrix(MatrixStackType type, const Mat4& matrix);
+    void loadMatrix(MatrixStackType type, const Mat4& matrix) {
+        if (std::vector<Mat4>* stack = stackFor(type)) stack->back() = matrix;
+    }
     void multiplyMatrix(MatrixStackType type, const Mat4& matrix);
     const Mat4& getMatrix(MatrixStackType type) const;
     // Each stack holds one identity matrix afterwards.
@@ -221,7 +228,17 @@ protected:
     Console* _console = nullptr;
 
 private:
-    std::vector<Mat4>* stackFor(MatrixStackType type);
+    std::vector<Mat4>* stackFor(MatrixStackType type) {
+        switch (type) {
+            case MatrixStackType::MODELVIEW:
+                return &_modelViewMatrixStack;
+            case MatrixStackType::PROJECTION:
+                return &_projectionMatrixStack;
+            case MatrixStackType::TEXTURE:
+                return &_textureMatrixStack;
+        }
+        return nullptr;
+    }
 
     // Phases of the frame that the scene graph and the statistics display take part in.
     void clearFrame();

@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "base/Configuration.h"
 #include "base/Log.h"
@@ -37,17 +42,45 @@ void setEnabled(GLenum capability, bool enabled) {
     }
 }
 
+// The index pattern of one quad drawn as two triangles, as sprites and the quad buffer use it.
+constexpr GLushort kQuadPattern[6] = {0, 1, 2, 3, 2, 1};
+
 // Copies `count` vertices, moving each position by `mv` as a point.
 void copyTransformed(const V3F_C4B_T2F* source, int64_t count, const Mat4& mv, V3F_C4B_T2F* target) {
-    const float* m = mv.m;
+    const float m0 = mv.m[0], m1 = mv.m[1], m2 = mv.m[2], m4 = mv.m[4], m5 = mv.m[5], m6 = mv.m[6];
+    const float m8 = mv.m[8], m9 = mv.m[9], m10 = mv.m[10], m12 = mv.m[12], m13 = mv.m[13], m14 = mv.m[14];
     for (int64_t i = 0; i < count; ++i) {
-        const Vec3& p = source[i].vertices;
-        target[i].vertices =
-            Vec3(m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
-                 m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]);
-        target[i].colors = source[i].colors;
-        target[i].texCoords = source[i].texCoords;
+        const V3F_C4B_T2F& s = source[i];
+        const float x = s.vertices.x, y = s.vertices.y, z = s.vertices.z;
+        V3F_C4B_T2F& t = target[i];
+        t.vertices.x = m0 * x + m4 * y + m8 * z + m12;
+        t.vertices.y = m1 * x + m5 * y + m9 * z + m13;
+        t.vertices.z = m2 * x + m6 * y + m10 * z + m14;
+        t.colors = s.colors;
+        t.texCoords = s.texCoords;
     }
+}
+
+// Writes the batched commands' vertices, each moved into eye space by its model-view, one after another.
+void writeVertices(const std::vector<TrianglesCommand*>& commands, V3F_C4B_T2F* target) {
+    for (const TrianglesCommand* command : commands) {
+        copyTransformed(command->getVertices(), command->getVertexCount(), command->getModelView(), target);
+        target += command->getVertexCount();
+    }
+}
+
+void writeVertices(const std::vector<QuadCommand*>& commands, V3F_C4B_T2F* target) {
+    for (const QuadCommand* command : commands) {
+        const int64_t count = command->getQuadCount() * 4;
+        copyTransformed(reinterpret_cast<const V3F_C4B_T2F*>(command->getQuads()), count,
+                        command->getModelView(), target);
+        target += count;
+    }
+}
+
+bool isSingleQuad(const TrianglesCommand* command) {
+    return command->getVertexCount() == 4 && command->getIndexCount() == 6 &&
+           std::memcmp(command->getIndices(), kQuadPattern, sizeof(kQuadPattern)) == 0;
 }
 
 int64_t indexCountOf(const QuadCommand* command) {
@@ -149,15 +182,17 @@ void Renderer::pointAttributesAtBatchLayout() {
 }
 
 void Renderer::initGLView() {
+#ifdef __GLIBC__
+    // Orphaning a batch buffer makes a software GL driver free its storage and allocate it again, several
+    // times a frame. Serving blocks of that size from the heap and keeping freed memory there spares the
+    // fresh pages that mapping and trimming would otherwise fault in each time.
+    constexpr int kHeapBlockLimit = 32 << 20;
+    mallopt(M_MMAP_THRESHOLD, kHeapBlockLimit);
+    mallopt(M_TRIM_THRESHOLD, 4 * kHeapBlockLimit);
+#endif
     for (int q = 0; q < kMaxQuads; ++q) {
-        GLushort* six = &_quadIndices[q * 6];
         const auto first = static_cast<GLushort>(q * 4);
-        six[0] = first;
-        six[1] = first + 1;
-        six[2] = first + 2;
-        six[3] = first + 3;
-        six[4] = first + 2;
-        six[5] = first + 1;
+        for (int i = 0; i < 6; ++i) _quadIndices[q * 6 + i] = static_cast<GLushort>(first + kQuadPattern[i]);
     }
     setupBuffer();
     _glViewAssigned = true;
@@ -249,6 +284,7 @@ void Renderer::clean() {
     _batchQuadCommands.clear();
     _filledVertex = 0;
     _filledIndex = 0;
+    _indicesFollowQuadPattern = true;
     _numberQuads = 0;
     _lastMaterialID = 0;
     _lastBatchedMeshCommand = nullptr;
@@ -427,28 +463,34 @@ void Renderer::endLastBatchedMesh() {
     _lastBatchedMeshCommand = nullptr;
 }
 
+// Positions are moved into eye space when the batch is drawn, straight into the buffer that is uploaded;
+// filling only counts. A run of single quads keeps the shared quad index pattern until another shape
+// arrives, and only then are the triangle indices written out.
 void Renderer::fillVerticesAndIndices(const TrianglesCommand* command) {
-    copyTransformed(command->getVertices(), command->getVertexCount(), command->getModelView(),
-                    _verts.data() + _filledVertex);
-    const unsigned short* indices = command->getIndices();
-    const auto offset = static_cast<GLushort>(_filledVertex);
-    GLushort* target = _indices.data() + _filledIndex;
-    for (int64_t i = 0; i < command->getIndexCount(); ++i)
-        target[i] = static_cast<GLushort>(indices[i] + offset);
+    if (_indicesFollowQuadPattern && !isSingleQuad(command)) {
+        std::memcpy(_indices.data(), _quadIndices.data(), sizeof(GLushort) * _filledIndex);
+        _indicesFollowQuadPattern = false;
+    }
+    if (!_indicesFollowQuadPattern) {
+        const unsigned short* indices = command->getIndices();
+        const auto offset = static_cast<GLushort>(_filledVertex);
+        GLushort* target = _indices.data() + _filledIndex;
+        for (int64_t i = 0; i < command->getIndexCount(); ++i)
+            target[i] = static_cast<GLushort>(indices[i] + offset);
+    }
     _filledVertex += command->getVertexCount();
     _filledIndex += command->getIndexCount();
 }
 
 void Renderer::fillQuads(const QuadCommand* command) {
-    copyTransformed(reinterpret_cast<const V3F_C4B_T2F*>(command->getQuads()), command->getQuadCount() * 4,
-                    command->getModelView(), _quadVerts.data() + _numberQuads * 4);
     _numberQuads += command->getQuadCount();
 }
 
 template <class Command>
 void Renderer::drawBatch(const std::vector<Command*>& commands, const BatchBuffers& buffers,
                          int64_t vertexCount, const GLushort* indices, int64_t indexCount) {
-    const V3F_C4B_T2F* vertices = indices ? _verts.data() : _quadVerts.data();
+    V3F_C4B_T2F* vertices =
+        std::is_same<Command, TrianglesCommand>::value ? _verts.data() : _quadVerts.data();
     const bool withVAO = Configuration::getInstance()->supportsShareableVAO();
     const auto vertexBytes = static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F) * vertexCount);
     if (withVAO) {
@@ -457,11 +499,16 @@ void Renderer::drawBatch(const std::vector<Command*>& commands, const BatchBuffe
         glBindBuffer(GL_ARRAY_BUFFER, buffers.vbo[0]);
         glBufferData(GL_ARRAY_BUFFER, vertexBytes, nullptr, GL_DYNAMIC_DRAW);
         const GLExtensionFunctions& ext = GL::extensions();
-        void* mapped = ext.mapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
-        if (mapped) std::memcpy(mapped, vertices, vertexBytes);
-        ext.unmapBufferOES(GL_ARRAY_BUFFER);
+        if (void* mapped = ext.mapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES)) {
+            writeVertices(commands, static_cast<V3F_C4B_T2F*>(mapped));
+            ext.unmapBufferOES(GL_ARRAY_BUFFER);
+        } else {
+            writeVertices(commands, vertices);
+            glBufferSubData(GL_ARRAY_BUFFER, 0, vertexBytes, vertices);
+        }
         glBindBuffer(GL_ARRAY_BUFFER, 0);
     } else {
+        writeVertices(commands, vertices);
         glBindBuffer(GL_ARRAY_BUFFER, buffers.vbo[0]);
         glBufferData(GL_ARRAY_BUFFER, vertexBytes, vertices, GL_DYNAMIC_DRAW);
         GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
@@ -504,10 +551,12 @@ void Renderer::drawBatch(const std::vector<Command*>& commands, const BatchBuffe
 
 void Renderer::drawBatchedTriangles() {
     if (_filledVertex <= 0 || _filledIndex <= 0 || _batchedCommands.empty()) return;
-    drawBatch(_batchedCommands, _triangleBuffers, _filledVertex, _indices.data(), _filledIndex);
+    drawBatch(_batchedCommands, _triangleBuffers, _filledVertex,
+              _indicesFollowQuadPattern ? _quadIndices.data() : _indices.data(), _filledIndex);
     _batchedCommands.clear();
     _filledVertex = 0;
     _filledIndex = 0;
+    _indicesFollowQuadPattern = true;
 }
 
 void Renderer::drawBatchedQuads() {
@@ -536,23 +585,32 @@ void Renderer::flush() {
 bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
     if (!_cameraView.culls) return true;
 
-    Rect visibleRect = _cameraView.visibleRect;
+    // Runs for every sprite every frame its transform changes: the centre's transform and projection and
+    // the rectangle test are written out here, with the same arithmetic as the matrix and rectangle calls.
     const float hSizeX = size.width / 2;
     const float hSizeY = size.height / 2;
-    Vec3 center;
-    transform.transformVector(hSizeX, hSizeY, 0, 1, &center);
-    const Vec2 v2p = CameraView::project(_cameraView.viewProjection, _cameraView.windowSize, center);
-
     const float* m = transform.m;
+    const float cx = hSizeX * m[0] + hSizeY * m[4] + 0.0f * m[8] + 1.0f * m[12];
+    const float cy = hSizeX * m[1] + hSizeY * m[5] + 0.0f * m[9] + 1.0f * m[13];
+    const float cz = hSizeX * m[2] + hSizeY * m[6] + 0.0f * m[10] + 1.0f * m[14];
+    const float* p = _cameraView.viewProjection.m;
+    const float clipX = cx * p[0] + cy * p[4] + cz * p[8] + 1.0f * p[12];
+    const float clipY = cx * p[1] + cy * p[5] + cz * p[9] + 1.0f * p[13];
+    const float clipW = cx * p[3] + cy * p[7] + cz * p[11] + 1.0f * p[15];
+    const Size& window = _cameraView.windowSize;
+    const float windowX = (clipX / clipW + 1) * 0.5f * window.width;
+    const float windowY = (clipY / clipW + 1) * 0.5f * window.height;
+
     const float wshw =
         std::max(std::fabs(hSizeX * m[0] + hSizeY * m[4]), std::fabs(hSizeX * m[0] - hSizeY * m[4]));
     const float wshh =
         std::max(std::fabs(hSizeX * m[1] + hSizeY * m[5]), std::fabs(hSizeX * m[1] - hSizeY * m[5]));
-    visibleRect.origin.x -= wshw;
-    visibleRect.origin.y -= wshh;
-    visibleRect.size.width += wshw * 2;
-    visibleRect.size.height += wshh * 2;
-    return visibleRect.containsPoint(v2p);
+    const Rect& visible = _cameraView.visibleRect;
+    const float minX = visible.origin.x - wshw;
+    const float minY = visible.origin.y - wshh;
+    const float maxX = minX + (visible.size.width + wshw * 2);
+    const float maxY = minY + (visible.size.height + wshh * 2);
+    return windowX >= minX && windowX <= maxX && windowY >= minY && windowY <= maxY;
 }
 
 }  // namespace fern

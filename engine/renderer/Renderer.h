@@ -50,8 +50,8 @@ private:
 };
 
 // Collects the frame's render commands while the scene is visited, then sorts and draws them. Quads and
-// triangles are moved into eye space on the CPU into two big buffers and drawn with one call per run of
-// equal material ids; every other command flushes those buffers first.
+// triangles are moved into eye space on the CPU, straight into the vertex buffers as they are uploaded, and
+// drawn with one call per run of equal material ids; every other command flushes those buffers first.
 class Renderer {
 public:
     static constexpr int VBO_SIZE = 65536;
@@ -145,6 +145,8 @@ protected:
     BatchBuffers _triangleBuffers;
     int64_t _filledVertex = 0;
     int64_t _filledIndex = 0;
+    // Every batched triangles command so far is one quad, so the quad indices stand for the triangle ones.
+    bool _indicesFollowQuadPattern = true;
 
     std::vector<V3F_C4B_T2F> _quadVerts;
     std::vector<GLushort> _quadIndices;

@@ -685,8 +685,6 @@ const Mat4& Node::getNodeToParentTransform() const {
         y -= anchorY;
     }
 
-    Mat4 translation;
-    Mat4::createTranslation(x + anchorX, y + anchorY, _positionZ, &translation);
     Mat4::createRotation(_rotationQuat, &_transform);
 
     if (_rotationZ_X != _rotationZ_Y) {
@@ -705,10 +703,14 @@ const Mat4& Node::getNodeToParentTransform() const {
         m[9] = s2 * m8 + c1 * m9;
     }
 
-    _transform = translation * _transform;
+    // The translation times the rotation: the rotation's last column and row are those of the identity,
+    // so the product is the rotation with the translation in its last column.
+    float* m = _transform.m;
+    m[12] = x + anchorX;
+    m[13] = y + anchorY;
+    m[14] = _positionZ;
     _transform.translate(-anchorX, -anchorY, 0);
 
-    float* m = _transform.m;
     if (_scaleX != 1) {
         m[0] *= _scaleX;
         m[1] *= _scaleX;
@@ -882,7 +884,24 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
 }
 
 Mat4 Node::transform(const Mat4& parentTransform) const {
-    return parentTransform * getNodeToParentTransform();
+    const Mat4& local = getNodeToParentTransform();
+    const float* l = local.m;
+    // A local transform that keeps z apart from x and y, as plain 2D moves, turns and scales do: the terms
+    // the general product would multiply by its zeros are left out, which leaves every sum as it was.
+    if (l[2] != 0 || l[3] != 0 || l[6] != 0 || l[7] != 0 || l[8] != 0 || l[9] != 0 || l[11] != 0 ||
+        l[15] != 1) {
+        return parentTransform * local;
+    }
+    const float* p = parentTransform.m;
+    Mat4 result;
+    float* r = result.m;
+    for (int i = 0; i < 4; ++i) {
+        r[i] = p[i] * l[0] + p[4 + i] * l[1];
+        r[4 + i] = p[i] * l[4] + p[4 + i] * l[5];
+        r[8 + i] = p[8 + i] * l[10];
+        r[12 + i] = p[i] * l[12] + p[4 + i] * l[13] + p[8 + i] * l[14] + p[12 + i];
+    }
+    return result;
 }
 
 bool Node::isVisitableByVisitingCamera() const {

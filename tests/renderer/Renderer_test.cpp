@@ -91,6 +91,43 @@ protected:
         EXPECT_EQ(this->readPixel(60, 60), (Pixel{255, 0, 0, 255}));
     }
 
+    // Single-quad triangle commands share the quad index pattern until a command of another shape joins the
+    // batch. Whatever the order, one draw covers all three shapes, each where its vertices and model-view put
+    // it: a red quad, a blue triangle and a green quad moved 100 points right.
+    void mixedShapesShareOneDraw() {
+        V3F_C4B_T2F_Quad red = makeVertexQuad(10, 10, 40, 40, Color4B::RED);
+        V3F_C4B_T2F_Quad green = makeVertexQuad(10, 10, 40, 40, Color4B::GREEN);
+        V3F_C4B_T2F triangle[3] = {{fern::Vec3(60, 60, 0), Color4B::BLUE, fern::Tex2F()},
+                                   {fern::Vec3(90, 60, 0), Color4B::BLUE, fern::Tex2F()},
+                                   {fern::Vec3(60, 90, 0), Color4B::BLUE, fern::Tex2F()}};
+        unsigned short quadIndices[6] = {0, 1, 2, 3, 2, 1};
+        unsigned short triangleIndices[3] = {0, 1, 2};
+        Mat4 moved;
+        Mat4::createTranslation(100, 0, 0, &moved);
+        TrianglesCommand shapes[3];
+        shapes[0].init(0, white, batchedState(), BlendFunc::BLEND_OFF,
+                       {reinterpret_cast<V3F_C4B_T2F*>(&red), quadIndices, 4, 6}, Mat4(), 0);
+        shapes[1].init(0, white, batchedState(), BlendFunc::BLEND_OFF, {triangle, triangleIndices, 3, 3},
+                       Mat4(), 0);
+        shapes[2].init(0, white, batchedState(), BlendFunc::BLEND_OFF,
+                       {reinterpret_cast<V3F_C4B_T2F*>(&green), quadIndices, 4, 6}, moved, 0);
+        const int orders[][3] = {{0, 1, 2}, {1, 0, 2}, {0, 2, 1}, {2, 0, 1}};
+        for (const auto& order : orders) {
+            SCOPED_TRACE(testing::Message() << "order " << order[0] << order[1] << order[2]);
+            this->clearSurface();
+            for (int i : order) renderer->addCommand(&shapes[i]);
+            GLRecorder gl;
+            renderer->render();
+            EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+            EXPECT_EQ(gl.trace({"glDrawElements"}),
+                      (std::vector<std::string>{"glDrawElements(4, 15, 5123, 0)"}));
+            EXPECT_EQ(this->readPixel(25, 25), (Pixel{255, 0, 0, 255}));
+            EXPECT_EQ(this->readPixel(65, 65), (Pixel{0, 0, 255, 255}));
+            EXPECT_EQ(this->readPixel(85, 85), (Pixel{0, 0, 0, 255}));
+            EXPECT_EQ(this->readPixel(125, 25), (Pixel{0, 255, 0, 255}));
+        }
+    }
+
     Renderer* renderer = nullptr;
     GLuint white = 0;
     GLuint other = 0;
@@ -519,3 +556,11 @@ TEST_F(RendererWithoutVAOTest, TrianglesDrawWithoutVertexArrayObjects) {
 }
 
 }  // namespace
+
+TEST_F(RendererTest, SingleQuadsAndOtherShapesShareOneDraw) {
+    mixedShapesShareOneDraw();
+}
+
+TEST_F(RendererWithoutVAOTest, SingleQuadsAndOtherShapesShareOneDraw) {
+    mixedShapesShareOneDraw();
+}

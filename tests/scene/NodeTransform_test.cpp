@@ -259,3 +259,182 @@ TEST(NodeTransform, SettersSkipByTheirOwnComparisons) {
 }
 
 }  // namespace
+
+namespace {
+
+// The local transform assembled the long way, with whole-matrix products: translation × rotation, the
+// anchor taken back, the scales, the skew and the additional matrix.
+Mat4 localTransformByProducts(const Node& n, const Mat4* additional) {
+    const Vec2& anchor = n.getAnchorPointInPoints();
+    float x = n.getPosition().x;
+    float y = n.getPosition().y;
+    if (n.isIgnoreAnchorPointForPosition()) {
+        x += anchor.x;
+        y += anchor.y;
+    }
+    const bool skewed = n.getSkewX() != 0 || n.getSkewY() != 0;
+    const float ax = anchor.x * n.getScaleX();
+    const float ay = anchor.y * n.getScaleY();
+    if (!skewed && (anchor.x != 0 || anchor.y != 0)) {
+        x -= ax;
+        y -= ay;
+    }
+    Mat4 translation;
+    Mat4::createTranslation(x + ax, y + ay, n.getPositionZ(), &translation);
+    Mat4 t;
+    Mat4::createRotation(n.getRotationQuat(), &t);
+    if (n.getRotationSkewX() != n.getRotationSkewY()) {
+        const float rx = n.getRotationSkewX() * 0.017453292f, ry = n.getRotationSkewY() * 0.017453292f;
+        const float c1 = std::cos(rx), s1 = std::sin(-rx), c2 = std::cos(ry), s2 = std::sin(-ry);
+        float* m = t.m;
+        const float m0 = m[0], m1 = m[1], m4 = m[4], m5 = m[5], m8 = m[8], m9 = m[9];
+        m[0] = c2 * m0 - s1 * m1;
+        m[4] = c2 * m4 - s1 * m5;
+        m[8] = c2 * m8 - s1 * m9;
+        m[1] = s2 * m0 + c1 * m1;
+        m[5] = s2 * m4 + c1 * m5;
+        m[9] = s2 * m8 + c1 * m9;
+    }
+    t = translation * t;
+    Mat4 back;
+    Mat4::createTranslation(-ax, -ay, 0, &back);
+    t = t * back;
+    const float scales[3] = {n.getScaleX(), n.getScaleY(), n.getScaleZ()};
+    for (int axis = 0; axis < 3; ++axis) {
+        for (int r = 0; r < 3; ++r) t.m[axis * 4 + r] *= scales[axis];
+    }
+    if (skewed) {
+        Mat4 skew;
+        skew.m[1] = std::tan(n.getSkewY() * 0.017453292f);
+        skew.m[4] = std::tan(n.getSkewX() * 0.017453292f);
+        t = t * skew;
+        if (anchor.x != 0 || anchor.y != 0) {
+            t.m[12] += -t.m[0] * anchor.x - t.m[4] * anchor.y;
+            t.m[13] += -t.m[1] * anchor.x - t.m[5] * anchor.y;
+        }
+    }
+    if (additional) t = t * *additional;
+    return t;
+}
+
+// Element by element with ==: the same numbers, a zero's sign aside.
+::testing::AssertionResult sameMatrix(const Mat4& actual, const Mat4& expected) {
+    for (int i = 0; i < 16; ++i) {
+        if (!(actual.m[i] == expected.m[i])) {
+            return ::testing::AssertionFailure()
+                   << "m[" << i << "] is " << actual.m[i] << ", expected " << expected.m[i];
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+class TransformProbe : public Node {
+public:
+    using Node::transform;
+};
+
+}  // namespace
+
+TEST(NodeTransform, LocalAndModelViewTransformsEqualTheGeneralProducts) {
+    Mat4 shifted;
+    Mat4::createTranslation(3.25f, -7.5f, 0, &shifted);
+    const Mat4 additional = matrixFromColumns({1, 0.5f, 0, 0, -0.25f, 1, 0, 0, 0, 0, 1, 0, 5, 6, 0, 1});
+    struct Case {
+        const char* name;
+        std::function<void(Node*)> setUp;
+        const Mat4* additional;
+    };
+    const Case cases[] = {
+        {"fractional position", [](Node* n) { n->setPosition(123.37f, -45.61f); }, nullptr},
+        {"anchor at the origin corner, sprite-like",
+         [](Node* n) {
+             n->setContentSize(Size(26, 37));
+             n->setAnchorPoint(Vec2(0, 0));
+             n->setPosition(613.9f, 1098.45f);
+         },
+         nullptr},
+        {"centred anchor with odd size",
+         [](Node* n) {
+             n->setContentSize(Size(27.3f, 11.1f));
+             n->setAnchorPoint(Vec2(0.5f, 0.5f));
+             n->setPosition(0.1f, 0.2f);
+         },
+         nullptr},
+        {"ignore anchor",
+         [](Node* n) {
+             n->setContentSize(Size(40, 30));
+             n->setAnchorPoint(Vec2(0.25f, 0.75f));
+             n->setIgnoreAnchorPointForPosition(true);
+             n->setPosition(-3.7f, 9.9f);
+         },
+         nullptr},
+        {"scale and mirror about the anchor",
+         [](Node* n) {
+             n->setContentSize(Size(33, 17));
+             n->setAnchorPoint(Vec2(0.3f, 0.6f));
+             n->setScale(-1.7f, 0.35f);
+             n->setPosition(11.5f, 2.25f);
+         },
+         nullptr},
+        {"rotation about the anchor",
+         [](Node* n) {
+             n->setContentSize(Size(50, 20));
+             n->setAnchorPoint(Vec2(0.5f, 0.5f));
+             n->setRotation(33.3f);
+             n->setPosition(200.5f, 100.25f);
+         },
+         nullptr},
+        {"rotation, scale z and position z",
+         [](Node* n) {
+             n->setRotation(-127);
+             n->setScaleZ(2.5f);
+             n->setPositionZ(-4.75f);
+             n->setPosition(1, 2);
+         },
+         nullptr},
+        {"rotational skew",
+         [](Node* n) {
+             n->setContentSize(Size(10, 10));
+             n->setAnchorPoint(Vec2(0.5f, 0.5f));
+             n->setRotationSkewX(20);
+             n->setRotationSkewY(-35);
+         },
+         nullptr},
+        {"skew with anchor and scale",
+         [](Node* n) {
+             n->setContentSize(Size(64, 48));
+             n->setAnchorPoint(Vec2(0.5f, 0.25f));
+             n->setScale(1.5f, 0.75f);
+             n->setSkewX(12.5f);
+             n->setSkewY(-7);
+         },
+         nullptr},
+        {"turned about x and y: z mixes with x and y",
+         [](Node* n) {
+             n->setRotation3D(Vec3(25, -40, 10));
+             n->setPosition(5.5f, 6.5f);
+         },
+         nullptr},
+        {"additional matrix", [](Node* n) { n->setPosition(7.25f, 8.5f); }, &additional},
+    };
+    Mat4 turnedParent;
+    Mat4::createRotation(Quaternion(Vec3(0, 1, 0), 0.3f), &turnedParent);
+    turnedParent.m[12] = 40;
+    const Mat4 parents[] = {
+        Mat4::IDENTITY,
+        shifted,
+        // A view of a camera standing back along z, as the default camera's.
+        matrixFromColumns({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -320, -568, -1011.6f, 1}),
+        matrixFromColumns({0.8f, -0.6f, 0, 0, 0.6f, 0.8f, 0, 0, 0, 0, 1, 0, 17.5f, -3.25f, 2, 1}),
+        turnedParent,
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto node = makeOwned<TransformProbe>();
+        c.setUp(node.get());
+        if (c.additional) node->setAdditionalTransform(c.additional);
+        const Mat4 local = localTransformByProducts(*node, c.additional);
+        EXPECT_TRUE(sameMatrix(node->getNodeToParentTransform(), local));
+        for (const Mat4& parent : parents) EXPECT_TRUE(sameMatrix(node->transform(parent), parent * local));
+    }
+}
