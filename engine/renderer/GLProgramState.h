@@ -63,13 +63,15 @@ protected:
     GLProgram* _glprogram = nullptr;
     Type _type = Type::VALUE;
 
+    // The largest member comes first, so that `= {}` zeroes the whole union (a sampler never set reads unit
+    // 0 and texture 0).
     union U {
+        float matrixValue[16];
         int intValue;
         float floatValue;
         float v2Value[2];
         float v3Value[3];
         float v4Value[4];
-        float matrixValue[16];
         struct {
             GLuint textureId;
             GLuint textureUnit;

@@ -68,8 +68,8 @@ TextRasterizer::TextRasterizer() {
         _library = nullptr;
         log("host: cannot start FreeType; views draw no text");
     }
-    _fontconfigReady = FcInit() == FcTrue;
-    if (!_fontconfigReady) log("host: cannot start fontconfig; views draw no text");
+    _config = FcInitLoadConfigAndFonts();
+    if (!_config) log("host: cannot start fontconfig; views draw no text");
 }
 
 TextRasterizer::~TextRasterizer() {
@@ -78,18 +78,19 @@ TextRasterizer::~TextRasterizer() {
     }
     if (_fallback) FT_Done_Face(_fallback);
     if (_library) FT_Done_FreeType(_library);
+    if (_config) FcConfigDestroy(_config);
 }
 
 FT_Face TextRasterizer::openMatch(const std::string& pattern, bool bold) {
-    if (!_library || !_fontconfigReady) return nullptr;
+    if (!_library || !_config) return nullptr;
     FcPattern* wanted = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));
     if (!wanted) return nullptr;
     FcPatternAddInteger(wanted, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddBool(wanted, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, wanted, FcMatchPattern);
+    FcConfigSubstitute(_config, wanted, FcMatchPattern);
     FcDefaultSubstitute(wanted);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, wanted, &result);
+    FcPattern* match = FcFontMatch(_config, wanted, &result);
     FcPatternDestroy(wanted);
     FT_Face face = nullptr;
     FcChar8* file = nullptr;

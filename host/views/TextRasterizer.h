@@ -14,6 +14,8 @@
 typedef struct FT_LibraryRec_* FT_Library;
 typedef struct FT_FaceRec_* FT_Face;
 
+struct _FcConfig;  // fontconfig's configuration
+
 namespace host {
 
 // The system-font text of the views: fonts found by name through fontconfig (the system font is the
@@ -85,7 +87,8 @@ private:
                 std::vector<Line>& lines, Metrics& metrics);
 
     FT_Library _library = nullptr;
-    bool _fontconfigReady = false;
+    // A configuration of our own, given back when the rasterizer goes, so nothing of fontconfig outlives it.
+    ::_FcConfig* _config = nullptr;
     std::map<std::pair<std::string, bool>, FT_Face> _faces;
     FT_Face _fallback = nullptr;
     bool _fallbackLooked = false;
