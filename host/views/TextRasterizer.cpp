@@ -1,6 +1,7 @@
 #include "host/views/TextRasterizer.h"
 
 #include <fontconfig/fontconfig.h>
+#include <unicode/utf8.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -20,28 +21,13 @@ constexpr const char* kFallbackPattern = "sans-serif:lang=zh-cn";
 // The code points of `text` up to its first ill-formed sequence.
 std::u32string decodeUtf8(const std::string& text) {
     std::u32string out;
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* end = p + text.size();
-    while (p < end) {
-        char32_t c = *p;
-        int extra = 0;
-        char32_t minimum = 0;
-        if (c < 0x80) {
-        } else if ((c & 0xE0) == 0xC0) {
-            c &= 0x1F, extra = 1, minimum = 0x80;
-        } else if ((c & 0xF0) == 0xE0) {
-            c &= 0x0F, extra = 2, minimum = 0x800;
-        } else if ((c & 0xF8) == 0xF0) {
-            c &= 0x07, extra = 3, minimum = 0x10000;
-        } else {
-            break;
-        }
-        if (end - p <= extra) break;
-        int i = 1;
-        for (; i <= extra && (p[i] & 0xC0) == 0x80; ++i) c = (c << 6) | (p[i] & 0x3F);
-        if (i <= extra || c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) break;
-        out += c;
-        p += extra + 1;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    for (int32_t i = 0; i < length;) {
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0) break;
+        out += static_cast<char32_t>(c);
     }
     return out;
 }
