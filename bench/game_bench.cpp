@@ -86,8 +86,8 @@ void reportShare(benchmark::State& state, double threadTime) {
     state.counters["share_of_60fps"] = perFrame / kFrameSeconds;
 }
 
-void BM_PlayFrame(benchmark::State& state) {
-    RunningPlay play;
+// Steps the play scene once per iteration and reports the main thread's CPU time of those steps.
+void timeFrames(benchmark::State& state, RunningPlay& play) {
     double threadTime = 0;
     for (auto _ : state) {
         const double start = threadSeconds();
@@ -95,6 +95,11 @@ void BM_PlayFrame(benchmark::State& state) {
         threadTime += threadSeconds() - start;
     }
     reportShare(state, threadTime);
+}
+
+void BM_PlayFrame(benchmark::State& state) {
+    RunningPlay play;
+    timeFrames(state, play);
     state.counters["draw_calls"] =
         static_cast<double>(fern::Director::getInstance()->getRenderer()->getDrawnBatches());
 }
@@ -108,13 +113,7 @@ void BM_PlayFrameWithBanner(benchmark::State& state) {
     surface->addSubview(banner);
     // The picture's first upload belongs to the banner's first frame, not to every frame.
     play.step();
-    double threadTime = 0;
-    for (auto _ : state) {
-        const double start = threadSeconds();
-        play.step();
-        threadTime += threadSeconds() - start;
-    }
-    reportShare(state, threadTime);
+    timeFrames(state, play);
 }
 BENCHMARK(BM_PlayFrameWithBanner)->Unit(benchmark::kMicrosecond);
 
