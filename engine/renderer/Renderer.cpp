@@ -61,20 +61,50 @@ void copyTransformed(const V3F_C4B_T2F* source, int64_t count, const Mat4& mv, V
     }
 }
 
-// Writes the batched commands' vertices, each moved into eye space by its model-view, one after another.
-void writeVertices(const std::vector<TrianglesCommand*>& commands, V3F_C4B_T2F* target) {
-    for (const TrianglesCommand* command : commands) {
-        copyTransformed(command->getVertices(), command->getVertexCount(), command->getModelView(), target);
-        target += command->getVertexCount();
-    }
+// Commands live inside their nodes, scattered over memory, and a frame walks thousands of them: each walk
+// asks for the memory of the commands a few places ahead while it works on the current one.
+constexpr size_t kPrefetchDistance = 8;
+
+template <class T>
+void prefetchBytes(const T* object, size_t bytes) {
+    const char* start = reinterpret_cast<const char*>(object);
+    for (size_t offset = 0; offset < bytes; offset += 64) __builtin_prefetch(start + offset);
 }
 
-void writeVertices(const std::vector<QuadCommand*>& commands, V3F_C4B_T2F* target) {
-    for (const QuadCommand* command : commands) {
-        const int64_t count = command->getQuadCount() * 4;
-        copyTransformed(reinterpret_cast<const V3F_C4B_T2F*>(command->getQuads()), count,
-                        command->getModelView(), target);
-        target += count;
+const V3F_C4B_T2F* verticesOf(const TrianglesCommand* command) {
+    return command->getVertices();
+}
+
+const V3F_C4B_T2F* verticesOf(const QuadCommand* command) {
+    return reinterpret_cast<const V3F_C4B_T2F*>(command->getQuads());
+}
+
+int64_t vertexCountOf(const TrianglesCommand* command) {
+    return command->getVertexCount();
+}
+
+int64_t vertexCountOf(const QuadCommand* command) {
+    return command->getQuadCount() * 4;
+}
+
+// Writes the batched commands' vertices, each moved into eye space by its model-view, one after another.
+// The command twice the distance ahead is fetched, and the vertices of the one the distance ahead, whose
+// pointer is by then at hand.
+template <class Command>
+void writeVertices(const std::vector<Command*>& commands, V3F_C4B_T2F* target) {
+    const size_t count = commands.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + 2 * kPrefetchDistance < count)
+            prefetchBytes(commands[i + 2 * kPrefetchDistance], sizeof(Command));
+        if (i + kPrefetchDistance < count) {
+            const Command* ahead = commands[i + kPrefetchDistance];
+            prefetchBytes(verticesOf(ahead),
+                          std::min<int64_t>(vertexCountOf(ahead), 4) * sizeof(V3F_C4B_T2F));
+        }
+        const Command* command = commands[i];
+        const int64_t vertexCount = vertexCountOf(command);
+        copyTransformed(verticesOf(command), vertexCount, command->getModelView(), target);
+        target += vertexCount;
     }
 }
 
@@ -326,7 +356,12 @@ void Renderer::setup2D() {
 void Renderer::visitRenderQueue(RenderQueue& queue) {
     queue.saveRenderState();
     auto processAll = [this](const std::vector<RenderCommand*>& commands) {
-        for (RenderCommand* command : commands) processRenderCommand(command);
+        const size_t count = commands.size();
+        for (size_t i = 0; i < count; ++i) {
+            // The type, counts and material sit in the command's first two lines.
+            if (i + kPrefetchDistance < count) prefetchBytes(commands[i + kPrefetchDistance], 128);
+            processRenderCommand(commands[i]);
+        }
         flush();
     };
 

@@ -424,15 +424,29 @@ private:
 // Sibling drawing order: by local z-order, then by order of arrival.
 bool nodeComparisonLess(Node* a, Node* b);
 
+// A visit reads most of a node (and a sprite's drawing fields after it), and siblings lie apart in memory:
+// while one child is visited, the memory of the one four places on is asked for, so that many children do
+// not each wait for theirs in turn.
+inline void prefetchForVisit(const Node* node) {
+    constexpr size_t kVisitedBytes = 1280;
+    const char* start = reinterpret_cast<const char*>(node);
+    for (size_t offset = 0; offset < kVisitedBytes; offset += 64) __builtin_prefetch(start + offset);
+}
+
 template <class DrawStep>
 void Node::visitChildren(const Vector<Node*>& children, Renderer* renderer, uint32_t flags,
                          DrawStep&& drawStep) {
+    constexpr size_t kAhead = 4;
     size_t i = 0;
     for (; i < children.size() && children.at(i)->_localZOrder < 0; ++i) {
+        if (i + kAhead < children.size()) prefetchForVisit(children.at(i + kAhead));
         children.at(i)->visit(renderer, _modelViewTransform, flags);
     }
     drawStep();
-    for (; i < children.size(); ++i) children.at(i)->visit(renderer, _modelViewTransform, flags);
+    for (; i < children.size(); ++i) {
+        if (i + kAhead < children.size()) prefetchForVisit(children.at(i + kAhead));
+        children.at(i)->visit(renderer, _modelViewTransform, flags);
+    }
 }
 
 }  // namespace fern
