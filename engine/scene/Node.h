@@ -337,53 +337,56 @@ protected:
         _transformUpdated = true;
     }
 
+    // Read or written by every move and every visit, so kept together at the front: a frame that walks
+    // thousands of nodes then touches few cache lines of each.
+    Vec2 _position;
+    float _positionZ = 0;
+    mutable bool _transformDirty = true;
+    mutable bool _inverseDirty = true;
+    bool _transformUpdated = true;
+    bool _contentSizeDirty = true;
+    bool _visible = true;
+    bool _usingNormalizedPosition = false;
+    bool _normalizedPositionDirty = false;
+    bool _useAdditionalTransform = false;
+    bool _ignoreAnchorPointForPosition = false;
+    bool _reorderChildDirty = false;
+    uint16_t _cameraMask = 1;
+    int _localZOrder = 0;
+    float _globalZOrder = 0;
+
+    float _scaleX = 1;
+    float _scaleY = 1;
+    float _scaleZ = 1;
     float _rotationX = 0;
     float _rotationY = 0;
     // The z rotation as applied to the x and the y axis; they differ for a rotational skew.
     float _rotationZ_X = 0;
     float _rotationZ_Y = 0;
-    Quaternion _rotationQuat;
-
-    float _scaleX = 1;
-    float _scaleY = 1;
-    float _scaleZ = 1;
-
-    Vec2 _position;
-    float _positionZ = 0;
-    Vec2 _normalizedPosition;
-    bool _usingNormalizedPosition = false;
-    bool _normalizedPositionDirty = false;
-
     float _skewX = 0;
     float _skewY = 0;
-
     Vec2 _anchorPointInPoints;
-    Vec2 _anchorPoint;
     Size _contentSize;
-    bool _contentSizeDirty = true;
-
-    Mat4 _modelViewTransform;
-    mutable Mat4 _transform;
-    mutable bool _transformDirty = true;
-    mutable Mat4 _inverse;
-    mutable bool _inverseDirty = true;
-    Mat4 _additionalTransform;
-    bool _useAdditionalTransform = false;
-    bool _transformUpdated = true;
-
-    int _localZOrder = 0;
-    float _globalZOrder = 0;
+    GLProgramState* _glProgramState = nullptr;
 
     Vector<Node*> _children;
     Node* _parent = nullptr;  // not retained
     Director* _director;
+    Quaternion _rotationQuat;
+
+    Mat4 _modelViewTransform;
+    mutable Mat4 _transform;
+
+    Vec2 _normalizedPosition;
+    Vec2 _anchorPoint;
+    mutable Mat4 _inverse;
+    Mat4 _additionalTransform;
 
     int _tag = -1;
     std::string _name;
     size_t _hashOfName = 0;
     void* _userData = nullptr;  // not owned
     Ref* _userObject = nullptr;
-    GLProgramState* _glProgramState = nullptr;
 
     int _orderOfArrival = 0;
 
@@ -392,9 +395,6 @@ protected:
     EventDispatcher* _eventDispatcher;  // retained
 
     bool _running = false;
-    bool _visible = true;
-    bool _ignoreAnchorPointForPosition = false;
-    bool _reorderChildDirty = false;
     bool _transitionFinished = false;
 
     // Only a script engine sets the handler; it then hears of every update.
@@ -408,8 +408,6 @@ protected:
     Color3B _realColor = Color3B::WHITE;
     bool _cascadeColorEnabled = false;
     bool _cascadeOpacityEnabled = false;
-
-    uint16_t _cameraMask = 1;
 
     std::function<void()> _onEnterCallback;
     std::function<void()> _onExitCallback;

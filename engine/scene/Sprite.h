@@ -165,27 +165,29 @@ protected:
     // The quad's positions from the offset position and the rect, as drawn by a self-drawing sprite.
     void setQuadPositions();
 
+    // Read by every move and every draw: first, after the node's own.
+    bool _recursiveDirty = false;
+    bool _dirty = false;
+    bool _insideBounds = true;
+    bool _shouldBeHidden = false;
+    Texture2D* _texture = nullptr;
+    BlendFunc _blendFunc = BlendFunc::BLEND_PREMULTIPLIED;
+    PolygonInfo _polyInfo;
+    TrianglesCommand _trianglesCommand;
+    V3F_C4B_T2F_Quad _quad = {};
+
     TextureAtlas* _textureAtlas = nullptr;  // the batch node's; not retained
     int64_t _atlasIndex = -1;
     SpriteBatchNode* _batchNode = nullptr;  // not retained
-    bool _dirty = false;
-    bool _recursiveDirty = false;
-    bool _shouldBeHidden = false;
     Mat4 _transformToBatch;
-    BlendFunc _blendFunc = BlendFunc::BLEND_PREMULTIPLIED;
-    Texture2D* _texture = nullptr;
     SpriteFrame* _spriteFrame = nullptr;
-    TrianglesCommand _trianglesCommand;
     Rect _rect;
     bool _rectRotated = false;
     Vec2 _offsetPosition;
     Vec2 _unflippedOffsetPositionFromCenter;
-    V3F_C4B_T2F_Quad _quad = {};
-    PolygonInfo _polyInfo;
     bool _opacityModifyRGB = false;
     bool _flippedX = false;
     bool _flippedY = false;
-    bool _insideBounds = true;
     // The flips the texture coordinates were last computed with.
     bool _texCoordsFlippedX = false;
     bool _texCoordsFlippedY = false;
