@@ -422,8 +422,12 @@ void Renderer::processRenderCommand(RenderCommand* command) {
                 drawBatchedTriangles();
                 _lastMaterialID = 0;
             }
-            if (quads->isSkipBatching() || _numberQuads + quads->getQuadCount() > kMaxQuads)
+            if (quads->isSkipBatching()) {
                 drawBatchedQuads();
+            } else if (_numberQuads + quads->getQuadCount() > kMaxQuads) {
+                drawBatchedQuads();
+                submitFullBatch();
+            }
             _batchQuadCommands.push_back(quads);
             fillQuads(quads);
             if (quads->isSkipBatching()) drawBatchedQuads();
@@ -444,9 +448,12 @@ void Renderer::processRenderCommand(RenderCommand* command) {
                 drawBatchedQuads();
                 _lastMaterialID = 0;
             }
-            if (triangles->isSkipBatching() || _filledVertex + triangles->getVertexCount() > VBO_SIZE ||
-                _filledIndex + triangles->getIndexCount() > INDEX_VBO_SIZE) {
+            if (triangles->isSkipBatching()) {
                 drawBatchedTriangles();
+            } else if (_filledVertex + triangles->getVertexCount() > VBO_SIZE ||
+                       _filledIndex + triangles->getIndexCount() > INDEX_VBO_SIZE) {
+                drawBatchedTriangles();
+                submitFullBatch();
             }
             _batchedCommands.push_back(triangles);
             fillVerticesAndIndices(triangles);
@@ -490,6 +497,13 @@ void Renderer::processRenderCommand(RenderCommand* command) {
         default:
             break;
     }
+}
+
+// A batch that ended because its buffer is full leaves more of the frame to come: handing its draws to the
+// GL now lets a driver that draws in threads of its own (as the software one does) fill pixels while the
+// next batch is filled, instead of starting on the whole frame at its end.
+void Renderer::submitFullBatch() {
+    glFlush();
 }
 
 void Renderer::endLastBatchedMesh() {

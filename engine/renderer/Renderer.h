@@ -127,6 +127,7 @@ protected:
                    const GLushort* indices, int64_t indexCount);
     void flush();
     void flush2D();
+    void submitFullBatch();
     // Sets blending and the 2D depth switches for the 2D groups.
     void setup2D();
     void endLastBatchedMesh();

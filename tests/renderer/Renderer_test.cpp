@@ -276,6 +276,7 @@ void main() {
     GLRecorder gl;
     renderer->render();
     EXPECT_EQ(gl.count("glDrawElements", {GL_TRIANGLES, 6}), 2);
+    EXPECT_EQ(gl.count("glFlush"), 0);
     EXPECT_EQ(readPixel(35, 35), (Pixel{255, 0, 0, 255}));
     EXPECT_EQ(readPixel(125, 35), (Pixel{0, 255, 0, 255}));
 }
@@ -284,12 +285,18 @@ TEST_F(RendererTest, MoreQuadsThanABatchHoldsSplitIntoTwoDraws) {
     constexpr int kCount = 16385;
     std::vector<V3F_C4B_T2F_Quad> quads(kCount, makeVertexQuad(0, 0, 1, 1, Color4B::RED));
     for (auto& quad : quads) queueQuad(&quad, white);
+    quads.back() = makeVertexQuad(100, 100, 200, 200, Color4B::GREEN);
     renderer->clearDrawStats();
     GLRecorder gl;
     renderer->render();
     EXPECT_EQ(gl.count("glDrawElements", {GL_TRIANGLES, 16384 * 6}), 1);
     EXPECT_EQ(gl.count("glDrawElements", {GL_TRIANGLES, 6}), 1);
     EXPECT_EQ(renderer->getDrawnBatches(), 2);
+    // The full batch is handed over before the rest is filled; a frame within one batch is not.
+    EXPECT_EQ(gl.trace({"glDrawElements", "glFlush"}),
+              (std::vector<std::string>{"glDrawElements(4, 98304, 5123, 0)", "glFlush()",
+                                        "glDrawElements(4, 6, 5123, 0)"}));
+    EXPECT_EQ(readPixel(150, 150), (Pixel{0, 255, 0, 255}));
 }
 
 TEST_F(RendererTest, ACommandLargerThanTheBatchBuffersIsRefusedAndTheRestDraws) {
