@@ -13,10 +13,6 @@ bool Rect::equals(const Rect& other) const {
     return origin.equals(other.origin) && size.equals(other.size);
 }
 
-bool Rect::containsPoint(const Vec2& point) const {
-    return point.x >= getMinX() && point.x <= getMaxX() && point.y >= getMinY() && point.y <= getMaxY();
-}
-
 bool Rect::intersectsRect(const Rect& other) const {
     return !(getMaxX() < other.getMinX() || other.getMaxX() < getMinX() || getMaxY() < other.getMinY() ||
              other.getMaxY() < getMinY());

@@ -52,7 +52,9 @@ struct Rect {
 
     bool equals(const Rect& other) const;
     // Edges belong to the rectangle.
-    bool containsPoint(const Vec2& point) const;
+    bool containsPoint(const Vec2& point) const {
+        return point.x >= getMinX() && point.x <= getMaxX() && point.y >= getMinY() && point.y <= getMaxY();
+    }
     // Rectangles that merely touch intersect.
     bool intersectsRect(const Rect& other) const;
 

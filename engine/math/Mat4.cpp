@@ -262,22 +262,6 @@ void Mat4::transpose() {
     MathUtil::transposeMatrix(m, m);
 }
 
-void Mat4::transformVector(float x, float y, float z, float w, Vec3* dst) const {
-    MathUtil::transformVec4(m, x, y, z, w, &dst->x);
-}
-
-void Mat4::transformVector(const Vec3& vector, Vec3* dst) const {
-    transformVector(vector.x, vector.y, vector.z, 0.0f, dst);
-}
-
-void Mat4::transformVector(Vec4* vector) const {
-    MathUtil::transformVec4(m, &vector->x, &vector->x);
-}
-
-void Mat4::transformVector(const Vec4& vector, Vec4* dst) const {
-    MathUtil::transformVec4(m, &vector.x, &dst->x);
-}
-
 bool Mat4::operator==(const Mat4& mat) const {
     for (int i = 0; i < 16; ++i) {
         if (m[i] != mat.m[i]) return false;

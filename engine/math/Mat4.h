@@ -1,5 +1,6 @@
 #pragma once
 
+#include "math/MathUtil.h"
 #include "math/Vec3.h"
 #include "math/Vec4.h"
 
@@ -40,11 +41,17 @@ public:
     void translate(float x, float y, float z);
     void transpose();
 
-    void transformVector(float x, float y, float z, float w, Vec3* dst) const;
+    void transformVector(float x, float y, float z, float w, Vec3* dst) const {
+        MathUtil::transformVec4(m, x, y, z, w, &dst->x);
+    }
     // A direction: w = 0.
-    void transformVector(const Vec3& vector, Vec3* dst) const;
-    void transformVector(Vec4* vector) const;
-    void transformVector(const Vec4& vector, Vec4* dst) const;
+    void transformVector(const Vec3& vector, Vec3* dst) const {
+        transformVector(vector.x, vector.y, vector.z, 0.0f, dst);
+    }
+    void transformVector(Vec4* vector) const { MathUtil::transformVec4(m, &vector->x, &vector->x); }
+    void transformVector(const Vec4& vector, Vec4* dst) const {
+        MathUtil::transformVec4(m, &vector.x, &dst->x);
+    }
 
     Mat4 operator*(const Mat4& mat) const {
         Mat4 result;

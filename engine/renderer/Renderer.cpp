@@ -634,32 +634,24 @@ void Renderer::flush() {
 bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
     if (!_cameraView.culls) return true;
 
-    // Runs for every sprite every frame its transform changes: the centre's transform and projection and
-    // the rectangle test are written out here, with the same arithmetic as the matrix and rectangle calls.
+    // Runs for every sprite every frame its transform changes; the matrix and rectangle calls are inline.
+    Rect visibleRect = _cameraView.visibleRect;
     const float hSizeX = size.width / 2;
     const float hSizeY = size.height / 2;
-    const float* m = transform.m;
-    const float cx = hSizeX * m[0] + hSizeY * m[4] + 0.0f * m[8] + 1.0f * m[12];
-    const float cy = hSizeX * m[1] + hSizeY * m[5] + 0.0f * m[9] + 1.0f * m[13];
-    const float cz = hSizeX * m[2] + hSizeY * m[6] + 0.0f * m[10] + 1.0f * m[14];
-    const float* p = _cameraView.viewProjection.m;
-    const float clipX = cx * p[0] + cy * p[4] + cz * p[8] + 1.0f * p[12];
-    const float clipY = cx * p[1] + cy * p[5] + cz * p[9] + 1.0f * p[13];
-    const float clipW = cx * p[3] + cy * p[7] + cz * p[11] + 1.0f * p[15];
-    const Size& window = _cameraView.windowSize;
-    const float windowX = (clipX / clipW + 1) * 0.5f * window.width;
-    const float windowY = (clipY / clipW + 1) * 0.5f * window.height;
+    Vec3 center;
+    transform.transformVector(hSizeX, hSizeY, 0, 1, &center);
+    const Vec2 v2p = CameraView::project(_cameraView.viewProjection, _cameraView.windowSize, center);
 
+    const float* m = transform.m;
     const float wshw =
         std::max(std::fabs(hSizeX * m[0] + hSizeY * m[4]), std::fabs(hSizeX * m[0] - hSizeY * m[4]));
     const float wshh =
         std::max(std::fabs(hSizeX * m[1] + hSizeY * m[5]), std::fabs(hSizeX * m[1] - hSizeY * m[5]));
-    const Rect& visible = _cameraView.visibleRect;
-    const float minX = visible.origin.x - wshw;
-    const float minY = visible.origin.y - wshh;
-    const float maxX = minX + (visible.size.width + wshw * 2);
-    const float maxY = minY + (visible.size.height + wshh * 2);
-    return windowX >= minX && windowX <= maxX && windowY >= minY && windowY <= maxY;
+    visibleRect.origin.x -= wshw;
+    visibleRect.origin.y -= wshh;
+    visibleRect.size.width += wshw * 2;
+    visibleRect.size.height += wshh * 2;
+    return visibleRect.containsPoint(v2p);
 }
 
 }  // namespace fern
