@@ -253,11 +253,6 @@ void Mat4::multiply(const Mat4& m1, const Mat4& m2, Mat4* dst) {
     MathUtil::multiplyMatrix(m1.m, m2.m, dst->m);
 }
 
-void Mat4::translate(float x, float y, float z) {
-    // The last column of this × translation; the others are unchanged.
-    for (int r = 0; r < 4; ++r) m[12 + r] = m[r] * x + m[4 + r] * y + m[8 + r] * z + m[12 + r];
-}
-
 void Mat4::transpose() {
     MathUtil::transposeMatrix(m, m);
 }

@@ -37,8 +37,10 @@ public:
     // this = this × mat
     void multiply(const Mat4& mat);
     static void multiply(const Mat4& m1, const Mat4& m2, Mat4* dst);
-    // this = this × translation(x, y, z)
-    void translate(float x, float y, float z);
+    // this = this × translation(x, y, z): the last column changes, the others stay.
+    void translate(float x, float y, float z) {
+        for (int r = 0; r < 4; ++r) m[12 + r] = m[r] * x + m[4 + r] * y + m[8 + r] * z + m[12 + r];
+    }
     void transpose();
 
     void transformVector(float x, float y, float z, float w, Vec3* dst) const {

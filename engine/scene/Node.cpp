@@ -685,7 +685,11 @@ const Mat4& Node::getNodeToParentTransform() const {
         y -= anchorY;
     }
 
-    Mat4::createRotation(_rotationQuat, &_transform);
+    // An unturned node (the common case) starts from the identity, which is what the rotation gives.
+    if (_rotationQuat.x == 0 && _rotationQuat.y == 0 && _rotationQuat.z == 0 && _rotationQuat.w == 1)
+        _transform = Mat4::IDENTITY;
+    else
+        Mat4::createRotation(_rotationQuat, &_transform);
 
     if (_rotationZ_X != _rotationZ_Y) {
         // Rotational skew: the x and y axes turn by different angles.
