@@ -21,7 +21,9 @@ class TextureAtlas;
 // A rectangle of a texture, or a polygon mesh cut from one. A self-drawing sprite queues one triangles
 // command per frame, which the renderer merges with its neighbours; a sprite inside a batch node instead
 // keeps its quad up to date in the batch node's atlas and is drawn with all the others at once.
-class Sprite : public Node, public TextureProtocol {
+// A sprite starts on a cache line, so that the fields each frame reads (the node's, then the sprite's
+// drawing fields, command and quad) span the fewest lines: a frame of many sprites waits on memory.
+class alignas(64) Sprite : public Node, public TextureProtocol {
 public:
     // Key of the 2x2 white texture that stands in for a missing one.
     static const char* const WHITE_TEXTURE_KEY;
