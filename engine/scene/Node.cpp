@@ -686,7 +686,7 @@ const Mat4& Node::getNodeToParentTransform() const {
     }
 
     // An unturned node (the common case) starts from the identity, which is what the rotation gives.
-    if (_rotationQuat.x == 0 && _rotationQuat.y == 0 && _rotationQuat.z == 0 && _rotationQuat.w == 1)
+    if (_rotationQuat == Quaternion())
         _transform = Mat4::IDENTITY;
     else
         Mat4::createRotation(_rotationQuat, &_transform);
