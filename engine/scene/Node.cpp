@@ -133,14 +133,6 @@ void Node::setScale(float scaleX, float scaleY) {
     markTransformDirty();
 }
 
-void Node::setPosition(float x, float y) {
-    if (_position.x == x && _position.y == y) return;
-    _position.x = x;
-    _position.y = y;
-    markTransformDirty();
-    _usingNormalizedPosition = false;
-}
-
 void Node::setPositionNormalized(const Vec2& position) {
     if (_normalizedPosition.equals(position)) return;
     _normalizedPosition = position;

@@ -78,7 +78,14 @@ public:
     virtual void setPositionNormalized(const Vec2& position);
     virtual const Vec2& getPosition() const { return _position; }
     virtual const Vec2& getPositionNormalized() const { return _normalizedPosition; }
-    virtual void setPosition(float x, float y);
+    // Inline: moving is the most frequent call on a node, made for each of many nodes a frame.
+    virtual void setPosition(float x, float y) {
+        if (_position.x == x && _position.y == y) return;
+        _position.x = x;
+        _position.y = y;
+        markTransformDirty();
+        _usingNormalizedPosition = false;
+    }
     virtual void getPosition(float* x, float* y) const;
     virtual void setPositionX(float x) { setPosition(x, _position.y); }
     virtual float getPositionX() const { return _position.x; }
@@ -353,7 +360,9 @@ protected:
     bool _reorderChildDirty = false;
     uint16_t _cameraMask = 1;
     int _localZOrder = 0;
-    float _globalZOrder = 0;
+    // A sprite's mark that its batch must rewrite its quad and its children's. A sprite reads it on every
+    // move, so it sits here beside the position instead of among the sprite's own fields, a cache line on.
+    bool _recursiveDirty = false;
 
     float _scaleX = 1;
     float _scaleY = 1;
@@ -367,6 +376,7 @@ protected:
     float _skewY = 0;
     Vec2 _anchorPointInPoints;
     Size _contentSize;
+    float _globalZOrder = 0;
     GLProgramState* _glProgramState = nullptr;
 
     Vector<Node*> _children;

@@ -28,8 +28,9 @@ public:
     // In pixels: a sheet mesh covers (0, 0, untrimmed size).
     Rect rect;
     std::string filename;
-    Triangles triangles;
     bool isVertsOwner = true;
+    // Last: a sprite's draw reads only these, and they then share a cache line with its drawing fields.
+    Triangles triangles;
 
 private:
     void copyFrom(const PolygonInfo& other);

@@ -436,13 +436,6 @@ void Sprite::updateTransform() {
     Node::updateTransform();
 }
 
-void Sprite::markDirtyForBatch() {
-    if (_recursiveDirty) return;
-    _recursiveDirty = true;
-    setDirty(true);
-    if (!_children.empty()) setDirtyRecursively(true);
-}
-
 void Sprite::setDirtyRecursively(bool value) {
     _recursiveDirty = value;
     setDirty(value);

@@ -157,7 +157,12 @@ protected:
     Sprite();
 
     // After a setter that moves the sprite: the batch must rewrite its quad and those of its children.
-    void markDirtyForBatch();
+    void markDirtyForBatch() {
+        if (_recursiveDirty) return;
+        _recursiveDirty = true;
+        setDirty(true);
+        if (!_children.empty()) setDirtyRecursively(true);
+    }
     // Runs `set` (the node's setter), then marks the sprite for its batch, whether the value changed or not.
     template <class Set>
     void markDirtyAfter(Set&& set) {
@@ -167,14 +172,14 @@ protected:
     // The quad's positions from the offset position and the rect, as drawn by a self-drawing sprite.
     void setQuadPositions();
 
-    // Read by every move and every draw: first, after the node's own.
-    bool _recursiveDirty = false;
+    // Read by every draw, in this order: the polygon's triangles (at its end), the fields below, the
+    // command, and the quad that the renderer reads with the command.
+    PolygonInfo _polyInfo;
     bool _dirty = false;
     bool _insideBounds = true;
     bool _shouldBeHidden = false;
     Texture2D* _texture = nullptr;
     BlendFunc _blendFunc = BlendFunc::BLEND_PREMULTIPLIED;
-    PolygonInfo _polyInfo;
     TrianglesCommand _trianglesCommand;
     V3F_C4B_T2F_Quad _quad = {};
 
