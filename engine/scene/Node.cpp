@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 #include "actions/ActionManager.h"
@@ -701,10 +702,11 @@ const Mat4& Node::getNodeToParentTransform() const {
 
     // The translation times the rotation: the rotation's last column and row are those of the identity,
     // so the product is the rotation with the translation in its last column.
+    // The column is stored whole: the translate reads it back whole, and a read of a few separate stores
+    // waits for them to reach the cache.
     float* m = _transform.m;
-    m[12] = x + anchorX;
-    m[13] = y + anchorY;
-    m[14] = _positionZ;
+    const float column[4] = {x + anchorX, y + anchorY, _positionZ, m[15]};
+    std::memcpy(m + 12, column, sizeof column);
     _transform.translate(-anchorX, -anchorY, 0);
 
     if (_scaleX != 1) {
