@@ -701,9 +701,8 @@ const Mat4& Node::getNodeToParentTransform() const {
     }
 
     // The translation times the rotation: the rotation's last column and row are those of the identity,
-    // so the product is the rotation with the translation in its last column.
-    // The column is stored whole: the translate reads it back whole, and a read of a few separate stores
-    // waits for them to reach the cache.
+    // so the product is the rotation with the translation in its last column. That column is stored in one
+    // piece because the translate reads it back in one, which separate stores would make wait.
     float* m = _transform.m;
     const float column[4] = {x + anchorX, y + anchorY, _positionZ, m[15]};
     std::memcpy(m + 12, column, sizeof column);

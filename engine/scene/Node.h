@@ -361,7 +361,7 @@ protected:
     uint16_t _cameraMask = 1;
     int _localZOrder = 0;
     // A sprite's mark that its batch must rewrite its quad and its children's. A sprite reads it on every
-    // move, so it sits here beside the position instead of among the sprite's own fields, a cache line on.
+    // move, so it sits here on the position's cache line rather than among the sprite's own fields.
     bool _recursiveDirty = false;
 
     float _scaleX = 1;
