@@ -20,9 +20,11 @@ public:
         int frames = 0;
         // Where the screenshots go; empty for none (and then no scripted play).
         std::string screenshotDirectory;
+        // Log the system clock once the engine has drawn its first frame, for timing the launch from outside.
+        bool logFirstFrame = false;
     };
 
-    // "--frames N" and "--screenshots DIR"; other arguments are left to the platform.
+    // "--frames N", "--screenshots DIR" and "--log-first-frame"; other arguments are left to the platform.
     static Options parseArguments(int argc, char** argv);
 
     explicit GameRunScript(Options options);
@@ -58,4 +60,5 @@ private:
     std::shared_ptr<host::DisplayLink> _link;
     int _frame = 0;
     int _screenshotsWritten = 0;
+    bool _firstFrameLogged = false;
 };

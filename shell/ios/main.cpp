@@ -13,7 +13,8 @@ AppDelegate s_sharedApplication;
 
 // Runs the game: the platform application with AppController as its delegate. "--frames N" ends the run
 // after N frames and "--screenshots DIR" plays a scripted game and writes title.png, play.png and
-// result.png there; "--device NAME" picks the device profile.
+// result.png there; "--log-first-frame" logs the clock once the first frame is drawn; "--device NAME" picks
+// the device profile.
 int main(int argc, char* argv[]) {
     // The controller and the script live for the whole process, past the static objects' destruction.
     // Static pointers keep them reachable to the leak checker when the process ends.
