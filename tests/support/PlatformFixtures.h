@@ -1,11 +1,16 @@
 #pragma once
 
+#include <SDL.h>
 #include <png.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "host/views/AlertView.h"
+#include "host/views/Button.h"
+#include "host/views/Screen.h"
 #include "host/views/View.h"
 #include "host/views/ViewController.h"
 #include "host/views/Window.h"
@@ -35,6 +40,52 @@ inline std::string pngFile(unsigned width, unsigned height) {
     if (!png_image_write_to_memory(&image, &bytes[0], &size, 0, pixels.data(), 0, nullptr)) return {};
     bytes.resize(size);
     return bytes;
+}
+
+// A finger tap at a point of `window` (in points), delivered as the platform delivers one.
+inline void tapWindow(host::Window& window, host::Point point) {
+    const host::Size screen = host::Screen::main().bounds().size;
+    for (Uint32 type : {SDL_FINGERDOWN, SDL_FINGERUP}) {
+        SDL_Event event{};
+        event.type = type;
+        event.tfinger.touchId = 9;
+        event.tfinger.fingerId = 1;
+        event.tfinger.x = static_cast<float>((window.frame().origin.x + point.x) / screen.width);
+        event.tfinger.y = static_cast<float>((window.frame().origin.y + point.y) / screen.height);
+        event.tfinger.pressure = 1;
+        window.handleTouchEvent(event);
+    }
+}
+
+// The window point at the middle of `view`.
+inline host::Point middleInWindow(const host::View& view) {
+    host::Point point{view.bounds().size.width / 2, view.bounds().size.height / 2};
+    for (const host::View* at = &view; at->superview(); at = at->superview()) {
+        point = {point.x + at->frame().origin.x, point.y + at->frame().origin.y};
+    }
+    return point;
+}
+
+// The first button titled `title` in the shown part of `root`'s tree, or null.
+inline host::Button* findButton(host::View& root, const std::string& title) {
+    if (root.isHidden()) return nullptr;
+    auto* button = dynamic_cast<host::Button*>(&root);
+    if (button && button->titleForState(host::ControlState::Normal) == title) return button;
+    for (host::View* subview : root.subviews()) {
+        if (host::Button* found = findButton(*subview, title)) return found;
+    }
+    return nullptr;
+}
+
+// Taps the drawn button titled `title` of a shown alert, where a player would; false when the alert is
+// not drawn or shows no such button.
+inline bool tapAlertButton(const host::AlertView& alert, const std::string& title) {
+    host::View* drawn = alert.drawnView();
+    host::Window* window = drawn ? drawn->window() : nullptr;
+    host::Button* button = window ? findButton(*drawn, title) : nullptr;
+    if (!button) return false;
+    tapWindow(*window, middleInWindow(*button));
+    return true;
 }
 
 // The key window of a 320 x 568 screen, whose root view controller presents what the code under test
