@@ -17,56 +17,63 @@ namespace {
 // No deflate stream inflates to more than 1,032 times its length.
 constexpr std::uint64_t kDeflateMaxRatio = 1032;
 
-// libpng reads the file through this, from memory.
-struct PNGSource {
-    const unsigned char* data;
-    std::size_t size;
-    std::size_t offset;
+// What libpng's progressive reader fills in through the callbacks below. It is handed the file whole
+// and stops inflating once the rows are complete, so data past the pixels (a deflate bomb's tail) is
+// never inflated.
+struct PNGRead {
+    std::size_t fileSize = 0;
+    std::vector<std::uint8_t>* pixels = nullptr;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::size_t rowBytes = 0;
+    // Refused with a log line of its own.
+    bool refused = false;
+    bool ended = false;
 };
 
-void readFromMemory(png_structp png, png_bytep out, png_size_t length) {
-    auto* source = static_cast<PNGSource*>(png_get_io_ptr(png));
-    if (length > source->size - source->offset) png_error(png, "the file ends early");
-    std::memcpy(out, source->data + source->offset, length);
-    source->offset += length;
+PNGRead& readOf(png_structp png) {
+    return *static_cast<PNGRead*>(png_get_progressive_ptr(png));
 }
 
 [[noreturn]] void failRead(png_structp png, png_const_charp message) {
-    log("host: a picture's PNG data is damaged: %s", message);
+    const auto* read = static_cast<const PNGRead*>(png_get_progressive_ptr(png));
+    if (!read || !read->refused) log("host: a picture's PNG data is damaged: %s", message);
     png_longjmp(png, 1);
 }
 
 void ignoreWarning(png_structp, png_const_charp) {}
 
-// Reads the header, refuses what cannot be shown or cannot be in the data, then reads the rows as RGBA.
-// Nothing here has a destructor that libpng's jump back to the start could skip.
-bool readPNG(png_structp png, png_infop info, PNGSource& source, std::vector<std::uint8_t>& pixels,
-             std::uint32_t& width, std::uint32_t& height) {
-    if (setjmp(png_jmpbuf(png))) return false;
-    png_set_read_fn(png, &source, readFromMemory);
-    png_read_info(png, info);
-    width = png_get_image_width(png, info);
-    height = png_get_image_height(png, info);
+[[noreturn]] void refuse(png_structp png) {
+    readOf(png).refused = true;
+    png_error(png, "refused");
+}
+
+// The header: refuses what cannot be shown or cannot be in the data before anything is allocated, then
+// asks for the rows as RGBA.
+void readHeader(png_structp png, png_infop info) {
+    PNGRead& read = readOf(png);
+    const std::uint32_t width = png_get_image_width(png, info);
+    const std::uint32_t height = png_get_image_height(png, info);
     if (width > Image::kMaximumPixelSide || height > Image::kMaximumPixelSide) {
         log("host: a %ux%u picture is larger than the %u pixels a texture may have on a side; refused", width,
             height, Image::kMaximumPixelSide);
-        return false;
+        refuse(png);
     }
     const std::uint64_t decodedBytes = std::uint64_t(width) * height * 4;
     if (decodedBytes > Image::kMaximumDecodedBytes) {
         log("host: a %ux%u picture would decode to %llu bytes, more than the %zu a picture may take; refused",
             width, height, static_cast<unsigned long long>(decodedBytes), Image::kMaximumDecodedBytes);
-        return false;
+        refuse(png);
     }
     // Each row of the stored pixels, with its filter byte, comes out of the compressed data, which the
     // file must be long enough to hold.
     const std::uint64_t bitsPerPixel =
         std::uint64_t(png_get_channels(png, info)) * png_get_bit_depth(png, info);
     const std::uint64_t storedBytes = std::uint64_t(height) * (1 + (width * bitsPerPixel + 7) / 8);
-    if (storedBytes / kDeflateMaxRatio > source.size) {
-        log("host: PNG data of %zu bytes is too short for a %ux%u picture; refused", source.size, width,
+    if (storedBytes / kDeflateMaxRatio > read.fileSize) {
+        log("host: PNG data of %zu bytes is too short for a %ux%u picture; refused", read.fileSize, width,
             height);
-        return false;
+        refuse(png);
     }
 
     const int bitDepth = png_get_bit_depth(png, info);
@@ -78,17 +85,34 @@ bool readPNG(png_structp png, png_infop info, PNGSource& source, std::vector<std
     if (bitDepth == 16) png_set_strip_16(png);
     if (!(colorType & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(png);
     if (!(colorType & PNG_COLOR_MASK_ALPHA) && !transparency) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-    const int passes = png_set_interlace_handling(png);
+    png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    const std::size_t rowBytes = std::size_t(width) * 4;
-    if (png_get_rowbytes(png, info) != rowBytes) png_error(png, "the rows are not RGBA");
+    read.width = width;
+    read.height = height;
+    read.rowBytes = std::size_t(width) * 4;
+    if (png_get_rowbytes(png, info) != read.rowBytes) png_error(png, "the rows are not RGBA");
+    read.pixels->assign(read.rowBytes * height, 0);
+}
 
-    pixels.resize(rowBytes * height);
-    for (int pass = 0; pass < passes; ++pass) {
-        for (std::uint32_t y = 0; y < height; ++y) png_read_row(png, pixels.data() + rowBytes * y, nullptr);
-    }
-    // What follows the last row is not read: data past the pixels (a bomb's tail) is never inflated.
-    return true;
+// A row of one pass, combined into its place (a pass of an interlaced picture fills some of its pixels).
+void readRow(png_structp png, png_bytep row, png_uint_32 rowNumber, int pass) {
+    PNGRead& read = readOf(png);
+    if (!row || rowNumber >= read.height) return;
+    png_progressive_combine_row(png, read.pixels->data() + read.rowBytes * rowNumber, row);
+}
+
+void readEnd(png_structp png, png_infop) {
+    readOf(png).ended = true;
+}
+
+// Nothing here has a destructor that libpng's jump back to the start could skip.
+bool readPNG(png_structp png, png_infop info, PNGRead& read, const unsigned char* data, std::size_t size) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_progressive_read_fn(png, &read, readHeader, readRow, readEnd);
+    png_process_data(png, info, const_cast<png_bytep>(data), size);
+    if (read.ended) return true;
+    log("host: the picture's PNG data ends before its pixels do; refused");
+    return false;
 }
 
 // Whether `bytes` are a PNG image within the bounds; `pixels` then holds it premultiplied.
@@ -101,13 +125,17 @@ bool decodePNG(const std::string& bytes, std::vector<std::uint8_t>& pixels, std:
     }
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, failRead, ignoreWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
-    PNGSource source{data, bytes.size(), 0};
-    const bool read = info && readPNG(png, info, source, pixels, width, height);
+    PNGRead read;
+    read.fileSize = bytes.size();
+    read.pixels = &pixels;
+    const bool decoded = info && readPNG(png, info, read, data, bytes.size());
     png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
-    if (!read) {
+    if (!decoded) {
         pixels = {};
         return false;
     }
+    width = read.width;
+    height = read.height;
     for (std::size_t i = 0; i < pixels.size(); i += 4) {
         const unsigned alpha = pixels[i + 3];
         if (alpha == 255) continue;

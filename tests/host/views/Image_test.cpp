@@ -2,7 +2,9 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
+#include <ctime>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -85,6 +87,46 @@ std::string claimedPicture(std::uint32_t width, std::uint32_t height, std::size_
            chunk("IEND", "");
 }
 
+// A deflate bomb: a picture of `width` x `height` zero pixels (8-bit RGBA) whose compressed data goes on
+// past them with `tailMiB` MiB more of zeros, in about a kilobyte a MiB. Each MiB is one block compressed
+// after a full flush, so the same bytes serve for every one.
+std::string bombPicture(std::uint32_t width, std::uint32_t height, int tailMiB) {
+    const std::size_t rows = std::size_t(height) * (1 + std::size_t(width) * 4);
+    const std::vector<Bytef> zeros(std::max<std::size_t>(rows, 1 << 20), 0);
+    z_stream stream{};
+    deflateInit2(&stream, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+    auto block = [&stream](const Bytef* data, std::size_t size) {
+        std::string out(deflateBound(&stream, static_cast<uLong>(size)) + 64, '\0');
+        stream.next_in = const_cast<Bytef*>(data);
+        stream.avail_in = static_cast<uInt>(size);
+        stream.next_out = reinterpret_cast<Bytef*>(&out[0]);
+        stream.avail_out = static_cast<uInt>(out.size());
+        deflate(&stream, Z_FULL_FLUSH);
+        out.resize(out.size() - stream.avail_out);
+        return out;
+    };
+    std::string data("\x78\xDA", 2);
+    data += block(zeros.data(), rows);
+    const std::string mebibyte = block(zeros.data(), 1 << 20);
+    deflateEnd(&stream);
+    uLong adler = adler32(adler32(0, nullptr, 0), zeros.data(), static_cast<uInt>(rows));
+    const uLong adlerOfMebibyte = adler32(adler32(0, nullptr, 0), zeros.data(), 1 << 20);
+    for (int i = 0; i < tailMiB; ++i) {
+        data += mebibyte;
+        adler = adler32_combine(adler, adlerOfMebibyte, 1 << 20);
+    }
+    data += std::string("\x03\x00", 2);  // the last block, empty
+    for (int shift = 24; shift >= 0; shift -= 8) data += static_cast<char>((adler >> shift) & 0xFF);
+
+    std::string header;
+    for (std::uint32_t value : {width, height}) {
+        for (int shift = 24; shift >= 0; shift -= 8) header += static_cast<char>((value >> shift) & 0xFF);
+    }
+    header += std::string("\x08\x06\0\0\0", 5);
+    return std::string("\x89PNG\r\n\x1A\n", 8) + chunk("IHDR", header) + chunk("IDAT", data) +
+           chunk("IEND", "");
+}
+
 TEST(ImageData, PicturesThatCannotBeShownOrCannotBeInTheirDataAreRefusedBeforeAnythingIsDecoded) {
     const std::string whole = fern_test::pngFile(16, 16);
     std::string damaged = whole;
@@ -111,6 +153,19 @@ TEST(ImageData, PicturesThatCannotBeShownOrCannotBeInTheirDataAreRefusedBeforeAn
     auto largest = host::Image::imageWithData(claimedPicture(4096, 2048, 2048 * (4096 * 4 + 1)));
     ASSERT_NE(largest, nullptr);
     EXPECT_EQ(largest->pixels().size(), host::Image::kMaximumDecodedBytes);
+}
+
+// A deflate bomb within the bounds decodes to its pixels; the gigabyte after them is never inflated.
+TEST(ImageData, ADeflateBombsTailPastThePixelsIsNeverInflated) {
+    const std::string bomb = bombPicture(64, 64, 1024);
+    ASSERT_LT(bomb.size(), std::size_t(2) << 20);
+    const std::clock_t start = std::clock();
+    auto image = host::Image::imageWithData(bomb);
+    const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->pixels(), std::vector<std::uint8_t>(64 * 64 * 4, 0));
+    // Inflating the tail takes seconds; the pixels, moments.
+    EXPECT_LT(seconds, 0.5);
 }
 
 // Every kind of PNG a picture may be comes out as premultiplied RGBA, top row first.
