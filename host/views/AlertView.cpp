@@ -1,23 +1,59 @@
 #include "host/views/AlertView.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 
-#include "host/app/Log.h"
 #include "host/app/RunLoop.h"
-#include "host/views/Screen.h"
+#include "host/views/Button.h"
+#include "host/views/Label.h"
+#include "host/views/View.h"
+#include "host/views/Window.h"
 
 namespace host {
 
 namespace {
+
+// The platform's alert, in points: a box 270 wide, its text inset 16 at the sides, 20 above and below,
+// 4 between the title and the message; buttons 44 high under a hairline.
+constexpr double kBoxWidth = 270;
+constexpr double kTextInset = 16;
+constexpr double kTextMargin = 20;
+constexpr double kTitleToMessage = 4;
+constexpr double kButtonHeight = 44;
+constexpr double kHairline = 0.5;
+// The box keeps at least this much of the screen free above and below it.
+constexpr double kScreenMargin = 20;
+const Color kDimming{0, 0, 0, 0.4};
+const Color kBoxColor{0.97, 0.97, 0.97, 1};
+const Color kHairlineColor{0.8, 0.8, 0.8, 1};
+const Color kTint{0, 122.0 / 255, 1, 1};
+const Color kTextColor{0, 0, 0, 1};
 
 std::vector<std::shared_ptr<AlertView>>& shownAlerts() {
     static std::vector<std::shared_ptr<AlertView>> alerts;
     return alerts;
 }
 
+// Only the latest alert shows; those under it wait for their turn.
+void showLatestOnly() {
+    const auto& alerts = shownAlerts();
+    for (std::size_t i = 0; i < alerts.size(); ++i) {
+        if (View* drawn = alerts[i]->drawnView()) drawn->setHidden(i + 1 != alerts.size());
+    }
+}
+
 }  // namespace
+
+// The views that draw one alert; `dimming` covers the window and holds the rest.
+struct AlertView::Drawn {
+    View dimming;
+    View box;
+    Label title;
+    Label message;
+    std::vector<std::unique_ptr<View>> hairlines;
+    std::vector<std::unique_ptr<Button>> buttons;
+};
+
+AlertView::~AlertView() = default;
 
 std::shared_ptr<AlertView> AlertView::create(std::string title, std::string message,
                                              AlertViewDelegate* delegate,
@@ -48,35 +84,89 @@ void AlertView::show() {
     if (_visible) return;
     _visible = true;
     shownAlerts().push_back(shared_from_this());
-    if (Screen::main().hasDisplay()) {
-        std::weak_ptr<AlertView> alert = shared_from_this();
-        dispatchMain([alert] {
-            if (auto shown = alert.lock()) shown->showMessageBox();
-        });
-    }
+    if (Window* window = Window::keyWindow()) draw(*window);
+    showLatestOnly();
 }
 
-void AlertView::showMessageBox() {
-    if (!_visible) return;
-    std::vector<SDL_MessageBoxButtonData> buttons;
-    for (size_t i = 0; i < _buttons.size(); ++i) {
-        const Uint32 flags =
-            static_cast<long>(i) == _cancelButtonIndex ? SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT : 0;
-        buttons.push_back({flags, static_cast<int>(i), _buttons[i].c_str()});
+View* AlertView::drawnView() const {
+    return _drawn ? &_drawn->dimming : nullptr;
+}
+
+void AlertView::draw(Window& window) {
+    _drawn = std::make_unique<Drawn>();
+    Drawn& drawn = *_drawn;
+    const Size screen = window.bounds().size;
+    drawn.dimming.setFrame(window.bounds());
+    drawn.dimming.setBackgroundColor(kDimming);
+    drawn.box.setBackgroundColor(kBoxColor);
+    drawn.dimming.addSubview(drawn.box);
+
+    // Two buttons sit side by side; one, or more than two, in rows with the cancel button last.
+    const long count = numberOfButtons();
+    const bool sideBySide = count == 2;
+    std::vector<long> order;
+    for (long i = 0; i < count; ++i) {
+        if (i != _cancelButtonIndex || sideBySide) order.push_back(i);
     }
-    const SDL_MessageBoxData box{SDL_MESSAGEBOX_INFORMATION,
-                                 Screen::main().sdlWindow(),
-                                 _title.c_str(),
-                                 _message.c_str(),
-                                 static_cast<int>(buttons.size()),
-                                 buttons.data(),
-                                 nullptr};
-    int pressed = -1;
-    if (SDL_ShowMessageBox(&box, &pressed) != 0) {
-        log("host: cannot show the alert \"%s\": %s", _title.c_str(), SDL_GetError());
-        return;
+    if (!sideBySide && _cancelButtonIndex >= 0) order.push_back(_cancelButtonIndex);
+    const double buttonsHeight = count == 0 ? 0 : (sideBySide ? 1 : count) * kButtonHeight;
+
+    // The text, cut where the box would leave the screen.
+    const double textWidth = kBoxWidth - 2 * kTextInset;
+    double y = kTextMargin;
+    double room = std::max(0.0, screen.height - 2 * kScreenMargin - buttonsHeight - 2 * kTextMargin);
+    for (Label* label : {&drawn.title, &drawn.message}) {
+        const bool isTitle = label == &drawn.title;
+        const std::string& text = isTitle ? _title : _message;
+        if (text.empty()) continue;
+        if (!isTitle && !_title.empty()) y += kTitleToMessage;
+        label->setText(text);
+        label->setFont(isTitle ? Font::boldSystemFont(17) : Font::systemFont(13));
+        label->setTextColor(kTextColor);
+        label->setBackgroundColor(Color::clear());
+        label->setTextAlignment(TextAlignment::Center);
+        label->setNumberOfLines(0);
+        label->setFrame({{kTextInset, y}, {textWidth, 0}});
+        label->sizeToFit();
+        const double height = std::min(label->frame().size.height, room);
+        label->setFrame({{kTextInset, y}, {textWidth, height}});
+        room -= height;
+        y += height;
+        drawn.box.addSubview(*label);
     }
-    if (pressed >= 0) dismissWithClickedButtonIndex(pressed, true);
+    y += kTextMargin;
+
+    const std::weak_ptr<AlertView> alert = shared_from_this();
+    for (std::size_t place = 0; place < order.size(); ++place) {
+        const long index = order[place];
+        const double width = sideBySide ? kBoxWidth / 2 : kBoxWidth;
+        const Rect frame{{sideBySide ? width * place : 0, y + (sideBySide ? 0 : kButtonHeight * place)},
+                         {width, kButtonHeight}};
+        auto hairline = std::make_unique<View>(Rect{frame.origin, {width, kHairline}});
+        hairline->setBackgroundColor(kHairlineColor);
+        drawn.box.addSubview(*hairline);
+        drawn.hairlines.push_back(std::move(hairline));
+        if (sideBySide && place == 1) {
+            auto divider = std::make_unique<View>(Rect{frame.origin, {kHairline, kButtonHeight}});
+            divider->setBackgroundColor(kHairlineColor);
+            drawn.box.addSubview(*divider);
+            drawn.hairlines.push_back(std::move(divider));
+        }
+        auto button = std::make_unique<Button>(Button::Type::System, frame);
+        button->setTitle(_buttons[static_cast<std::size_t>(index)], ControlState::Normal);
+        button->setTitleColor(kTint, ControlState::Normal);
+        button->titleLabel().setFont(index == _cancelButtonIndex ? Font::boldSystemFont(17)
+                                                                 : Font::systemFont(17));
+        button->titleLabel().setFrame(button->bounds());
+        button->setTouchUpInsideAction([alert, index] {
+            if (auto shown = alert.lock()) shown->dismissWithClickedButtonIndex(index, true);
+        });
+        drawn.box.addSubview(*button);
+        drawn.buttons.push_back(std::move(button));
+    }
+    const double height = y + buttonsHeight;
+    drawn.box.setFrame({{(screen.width - kBoxWidth) / 2, (screen.height - height) / 2}, {kBoxWidth, height}});
+    window.addSubview(drawn.dimming);
 }
 
 void AlertView::dismissWithClickedButtonIndex(long buttonIndex, bool animated) {
@@ -87,10 +177,23 @@ void AlertView::dismissWithClickedButtonIndex(long buttonIndex, bool animated) {
     _visible = false;
     auto& alerts = shownAlerts();
     alerts.erase(std::remove(alerts.begin(), alerts.end(), self), alerts.end());
+    if (_drawn) {
+        _drawn->dimming.removeFromSuperview();
+        // The tapped button may be the caller: its views go once the main queue runs.
+        dispatchMain([drawn = std::shared_ptr<Drawn>(std::move(_drawn))] {});
+    }
+    showLatestOnly();
 }
 
 std::vector<std::shared_ptr<AlertView>> AlertView::visibleAlerts() {
     return shownAlerts();
+}
+
+void AlertView::bringAlertsToFront(Window& window) {
+    for (const std::shared_ptr<AlertView>& alert : shownAlerts()) {
+        View* drawn = alert->drawnView();
+        if (drawn && drawn->superview() == &window) window.addSubview(*drawn);
+    }
 }
 
 }  // namespace host

@@ -9,6 +9,8 @@
 namespace host {
 
 class AlertView;
+class View;
+class Window;
 
 // Told which button of an alert was tapped. Held weakly: whoever sets it keeps it alive while the
 // alert is up.
@@ -23,13 +25,20 @@ public:
 // tapped; alerts shown together stack, the latest on top. A tap tells the delegate and the click
 // handler, then takes the alert down.
 //
-// With a display, a shown alert appears as a message box once the main queue runs, and the button the
-// user picks is the tap (the box waits for the user). Without one, alerts are only recorded: tests read
-// `visibleAlerts` and tap with `dismissWithClickedButtonIndex`.
+// A shown alert is drawn over the key window as the platform draws it: the screen dimmed, and in its
+// middle a box with the title, the message and a row of buttons (two side by side, the cancel button on
+// the left; more stacked, the cancel button last). It takes every touch while it is up, and the game
+// runs on under it; a tap on one of its buttons answers it. While several are up only the latest shows.
+// With no key window an alert is only recorded. `visibleAlerts` lists what is up, and
+// `dismissWithClickedButtonIndex` answers as a tap does.
 class AlertView : public std::enable_shared_from_this<AlertView> {
 public:
     enum class Style { Default = 0, SecureTextInput = 1, PlainTextInput = 2, LoginAndPasswordInput = 3 };
     using ClickHandler = std::function<void(AlertView& alertView, long buttonIndex)>;
+
+    ~AlertView();
+    AlertView(const AlertView&) = delete;
+    AlertView& operator=(const AlertView&) = delete;
 
     // Empty titles add no button.
     static std::shared_ptr<AlertView> create(std::string title, std::string message,
@@ -65,10 +74,19 @@ public:
 
     // The alerts that are up, in the order they were shown.
     static std::vector<std::shared_ptr<AlertView>> visibleAlerts();
+    // Puts the drawn alerts of `window` in front of its other views again (a view that joins the window
+    // later goes under them).
+    static void bringAlertsToFront(Window& window);
+
+    // The view that draws the alert over its window (the dimmed screen, with the box on it); null while
+    // the alert is not drawn.
+    View* drawnView() const;
 
 private:
+    struct Drawn;
+
     AlertView() = default;
-    void showMessageBox();
+    void draw(Window& window);
 
     std::string _title;
     std::string _message;
@@ -79,6 +97,7 @@ private:
     std::vector<std::string> _buttons;
     long _cancelButtonIndex = -1;
     bool _visible = false;
+    std::unique_ptr<Drawn> _drawn;
 };
 
 }  // namespace host

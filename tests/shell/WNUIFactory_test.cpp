@@ -44,7 +44,7 @@ TEST(WNUIFactory, LabelFontNamesPickTheSystemFontsOrANamedOne) {
 
 TEST(WNUIFactory, ButtonWithAZeroSideTakesTheImagesSizeAndKeepsItsOrigin) {
     fern_test::TemporaryFolder resources;
-    resources.write("banner@2x.png", fern_test::pngHeader(640, 100));
+    resources.write("banner@2x.png", fern_test::pngFile(640, 100));
     host::Bundle::main().setResourcePath(resources.path());
     const host::Color white{1, 1, 1, 1};
 

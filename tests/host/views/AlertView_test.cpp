@@ -1,9 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <GLES2/gl2.h>
+
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "host/app/RunLoop.h"
 #include "host/views/AlertView.h"
+#include "host/views/Window.h"
+#include "platform/ios/FernEAGLView.h"
+#include "platform/ios/GLViewImpl.h"
+#include "support/GLTestFixture.h"
+#include "support/MainQueue.h"
+#include "support/PlatformFixtures.h"
 
 namespace {
 
@@ -61,6 +71,166 @@ TEST(AlertView, ThePlatformKeepsAShownAlertAliveUntilItIsTapped) {
     ASSERT_FALSE(watched.expired());
     watched.lock()->dismissWithClickedButtonIndex(0, false);
     EXPECT_TRUE(watched.expired());
+}
+
+// The game's GL view filling the key window of a 320 x 568 phone at scale 2; the engine's frame is plain
+// blue.
+class AlertOverGame : public GLTestFixture {
+protected:
+    void SetUp() override {
+        // Alerts a test before this one in the process left up.
+        for (const auto& alert : host::AlertView::visibleAlerts()) {
+            alert->setDelegate(nullptr);
+            alert->setClickHandler(nullptr);
+            alert->dismissWithClickedButtonIndex(0, false);
+        }
+        GLTestFixture::SetUp();
+        window.addSubview(eaglView());
+        window.makeKeyAndVisible();
+    }
+    void TearDown() override {
+        for (const auto& alert : host::AlertView::visibleAlerts())
+            alert->dismissWithClickedButtonIndex(0, false);
+        fern_test::runMainQueueFor(0.01);
+        eaglView().removeFromSuperview();
+        GLTestFixture::TearDown();
+    }
+
+    void frame() {
+        drawFrame([] {
+            glDisable(GL_SCISSOR_TEST);
+            glClearColor(0, 0, 1, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+        });
+    }
+    Pixel at(double x, double y) const {
+        return readPixel(static_cast<int>(x * 2), 1135 - static_cast<int>(y * 2));
+    }
+    static bool near(const Pixel& a, const Pixel& b, int tolerance = 3) {
+        return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+               std::abs(a.b - b.b) <= tolerance;
+    }
+    // How many pixels of the box (in points) are close to `color`.
+    static int count(const host::Rect& box, const Pixel& color, int tolerance) {
+        const int left = static_cast<int>(box.origin.x * 2);
+        const int width = static_cast<int>(box.size.width * 2);
+        const int height = static_cast<int>(box.size.height * 2);
+        const int bottom = 1136 - static_cast<int>(box.origin.y * 2) - height;
+        std::vector<Pixel> pixels(static_cast<size_t>(width) * height);
+        glReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        int found = 0;
+        for (const Pixel& pixel : pixels) found += near(pixel, color, tolerance);
+        return found;
+    }
+    // The rows (in points) where the alert's box crosses the column x: its top and its bottom.
+    std::pair<double, double> boxRows(double x) const {
+        double top = -1, bottom = -1;
+        for (double y = 0; y < 568; y += 0.5) {
+            if (!near(at(x, y), kBox)) continue;
+            if (top < 0) top = y;
+            bottom = y + 0.5;
+        }
+        return {top, bottom};
+    }
+
+    static constexpr Pixel kBlue{0, 0, 255, 255};
+    // The game's blue under the platform's dimming, and the box of the alert.
+    static constexpr Pixel kDimmedBlue{0, 0, 153, 255};
+    static constexpr Pixel kBox{247, 247, 247, 255};
+    static constexpr Pixel kTint{0, 122, 255, 255};
+    host::Window window{{{0, 0}, {320, 568}}};
+    RecordingDelegate delegate;
+};
+
+TEST_F(AlertOverGame, TheAlertIsDrawnOverTheRunningGameAndATapOnAButtonTellsTheDelegateItsIndex) {
+    auto alert =
+        host::AlertView::create("Tarnhop", "A new level is out.\nPlay it now?", &delegate, "Cancel", {"OK"});
+    alert->setTag(3);
+    alert->show();
+    // The frames go on while the alert is up.
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_TRUE(near(at(5, 5), kDimmedBlue)) << at(5, 5);
+    EXPECT_TRUE(near(at(315, 563), kDimmedBlue)) << at(315, 563);
+    // A box 270 points wide in the middle of the screen.
+    const auto [top, bottom] = boxRows(30);
+    ASSERT_GT(top, 100);
+    ASSERT_LT(bottom, 468);
+    EXPECT_NEAR((top + bottom) / 2, 284, 1);
+    EXPECT_TRUE(near(at(26, (top + bottom) / 2), kBox));
+    EXPECT_TRUE(near(at(24, (top + bottom) / 2), kDimmedBlue));
+    EXPECT_TRUE(near(at(294, (top + bottom) / 2), kBox));
+    EXPECT_TRUE(near(at(296, (top + bottom) / 2), kDimmedBlue));
+    // The title and the message in dark letters over the buttons' row; the two buttons' titles in the
+    // tint, one in each half of the row.
+    const Pixel ink{0, 0, 0, 255};
+    EXPECT_GT(count({{40, top}, {240, bottom - top - 44}}, ink, 90), 50);
+    EXPECT_EQ(count({{25, bottom - 44}, {270, 44}}, ink, 90), 0);
+    EXPECT_GT(count({{25, bottom - 44}, {135, 44}}, kTint, 60), 20);
+    EXPECT_GT(count({{160, bottom - 44}, {135, 44}}, kTint, 60), 20);
+
+    // Touches outside the buttons go to no one: not the game, not the alert.
+    EXPECT_NE(window.hitTest({5, 5}), &eaglView());
+    fern_test::tapWindow(window, {5, 5});
+    fern_test::tapWindow(window, {160, top + 10});
+    EXPECT_TRUE(delegate.taps.empty());
+    ASSERT_TRUE(alert->isVisible());
+
+    // The right-hand button, OK, is index 1.
+    fern_test::tapWindow(window, {25 + 135 + 67, bottom - 22});
+    EXPECT_EQ(delegate.taps, std::vector<std::string>{"delegate 3:1"});
+    EXPECT_FALSE(alert->isVisible());
+    EXPECT_TRUE(host::AlertView::visibleAlerts().empty());
+    frame();
+    EXPECT_EQ(at(5, 5), kBlue);
+    EXPECT_EQ(at(160, (top + bottom) / 2), kBlue);
+    EXPECT_EQ(window.hitTest({5, 5}), &eaglView());
+}
+
+TEST_F(AlertOverGame, OnlyTheLatestAlertShowsAndButtonsInRowsPutTheCancelButtonLast) {
+    auto first = host::AlertView::create("", "first", &delegate, "No", {"Yes"});
+    first->setTag(1);
+    auto second = host::AlertView::create("", "second", &delegate, "Cancel", {"One", "Two"});
+    second->setTag(2);
+    first->show();
+    second->show();
+    frame();
+    // One dimming, not two.
+    EXPECT_TRUE(near(at(5, 5), kDimmedBlue)) << at(5, 5);
+    // Three rows of buttons: One, Two, then Cancel at the bottom.
+    const auto [top, bottom] = boxRows(30);
+    ASSERT_GT(bottom - top, 3 * 44);
+    fern_test::tapWindow(window, {160, bottom - 22});
+    EXPECT_EQ(delegate.taps, std::vector<std::string>{"delegate 2:0"});
+    fern_test::runMainQueueFor(0.01);
+
+    // The first one comes up again; a tap on its drawn "No" answers it.
+    frame();
+    EXPECT_TRUE(near(at(5, 5), kDimmedBlue)) << at(5, 5);
+    const auto shown = boxRows(30);
+    EXPECT_LT(shown.second - shown.first, bottom - top);
+    ASSERT_TRUE(fern_test::tapAlertButton(*first, "No"));
+    EXPECT_EQ(delegate.taps, (std::vector<std::string>{"delegate 2:0", "delegate 1:0"}));
+    frame();
+    EXPECT_EQ(at(5, 5), kBlue);
+}
+
+TEST_F(AlertOverGame, AControllerPresentedWhileAnAlertIsUpLiesUnderTheAlert) {
+    host::ViewController root;
+    root.setView(std::make_unique<host::View>(host::Rect{{0, 0}, {320, 568}}));
+    window.addSubview(*root.view());
+    auto alert = host::AlertView::create("", "over all", &delegate, "OK", {});
+    alert->show();
+    host::ViewController presented;
+    presented.setView(std::make_unique<host::View>(host::Rect{{0, 0}, {320, 568}}));
+    presented.view()->setBackgroundColor({0, 1, 0, 1});
+    root.presentViewController(presented, false);
+    frame();
+    // Green under the dimming.
+    EXPECT_TRUE(near(at(5, 5), {0, 153, 0, 255})) << at(5, 5);
+    ASSERT_TRUE(fern_test::tapAlertButton(*alert, "OK"));
+    EXPECT_EQ(delegate.taps, std::vector<std::string>{"delegate 0:0"});
+    root.dismissViewController(false);
+    root.view()->removeFromSuperview();
 }
 
 }  // namespace
