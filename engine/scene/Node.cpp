@@ -858,7 +858,7 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     // Children behind the node first, then the node, then the rest.
     bool visibleByCamera = isVisitableByVisitingCamera();
     if (!_children.empty()) sortAllChildren();
-    visitChildren(_children, renderer, flags, [&] {
+    visitChildren<ZOrderRead::STORED>(_children, renderer, flags, [&] {
         if (visibleByCamera) draw(renderer, _modelViewTransform, flags);
     });
 
