@@ -4,7 +4,9 @@
 
 #include "host/app/RunLoop.h"
 #include "host/views/Button.h"
+#include "host/input/TextInput.h"
 #include "host/views/Label.h"
+#include "host/views/TextField.h"
 #include "host/views/View.h"
 #include "host/views/Window.h"
 
@@ -20,6 +22,10 @@ constexpr double kTextMargin = 20;
 constexpr double kTitleToMessage = 4;
 constexpr double kButtonHeight = 44;
 constexpr double kHairline = 0.5;
+// Text fields 29 high, framed by hairlines and stacked, 12 under the text; their text inset 4.
+constexpr double kFieldHeight = 29;
+constexpr double kTextToFields = 12;
+constexpr double kFieldTextInset = 4;
 // The box keeps at least this much of the screen free above and below it.
 constexpr double kScreenMargin = 20;
 const Color kDimming{0, 0, 0, 0.4};
@@ -27,21 +33,63 @@ const Color kBoxColor{0.97, 0.97, 0.97, 1};
 const Color kHairlineColor{0.8, 0.8, 0.8, 1};
 const Color kTint{0, 122.0 / 255, 1, 1};
 const Color kTextColor{0, 0, 0, 1};
+const Color kFieldColor{1, 1, 1, 1};
 
 std::vector<std::shared_ptr<AlertView>>& shownAlerts() {
     static std::vector<std::shared_ptr<AlertView>> alerts;
     return alerts;
 }
 
-// Only the latest alert shows; those under it wait for their turn.
-void showLatestOnly() {
-    const auto& alerts = shownAlerts();
-    for (std::size_t i = 0; i < alerts.size(); ++i) {
-        if (View* drawn = alerts[i]->drawnView()) drawn->setHidden(i + 1 != alerts.size());
+// A field of an alert: its text clear of the frame, and a tap on it puts the typing there.
+class AlertTextField : public TextField {
+public:
+    using TextField::TextField;
+
+    Rect textRectForBounds(const Rect& bounds) const override {
+        return {{bounds.origin.x + kFieldTextInset, bounds.origin.y},
+                {std::max(0.0, bounds.size.width - 2 * kFieldTextInset), bounds.size.height}};
     }
+    void touchesEnded(const TouchSet& touches) override {
+        if (!touches.empty() && bounds().contains(touches.front().location)) becomeFirstResponder();
+    }
+};
+
+std::unique_ptr<TextField> makeField(bool secure) {
+    auto field = std::make_unique<AlertTextField>();
+    field->setBackgroundColor(kFieldColor);
+    field->setFont(Font::systemFont(13));
+    field->setTextColor(kTextColor);
+    field->setSecureTextEntry(secure);
+    return field;
+}
+
+// A field of an alert that is down or covered gives up the typing without being asked, so that nothing
+// is typed where it cannot be seen.
+void stopTypingInto(const std::vector<std::unique_ptr<TextField>>& fields) {
+    for (const auto& field : fields) TextInput::shared().forget(*field);
 }
 
 }  // namespace
+
+// Only the latest alert shows; those under it wait for their turn. The latest one's first field takes
+// the typing unless one of its fields has it.
+void AlertView::showLatestOnly() {
+    const auto& alerts = shownAlerts();
+    for (std::size_t i = 0; i < alerts.size(); ++i) {
+        AlertView& alert = *alerts[i];
+        View* drawn = alert.drawnView();
+        if (!drawn) continue;
+        const bool latest = i + 1 == alerts.size();
+        drawn->setHidden(!latest);
+        if (!latest) stopTypingInto(alert._textFields);
+    }
+    const AlertView* latest = alerts.empty() ? nullptr : alerts.back().get();
+    if (!latest || !latest->_drawn || latest->_textFields.empty()) return;
+    for (const auto& field : latest->_textFields) {
+        if (field->isFirstResponder()) return;
+    }
+    latest->_textFields.front()->becomeFirstResponder();
+}
 
 // The views that draw one alert; `dimming` covers the window and holds the rest.
 struct AlertView::Drawn {
@@ -49,6 +97,8 @@ struct AlertView::Drawn {
     View box;
     Label title;
     Label message;
+    // Hairlines around and between the text fields.
+    View fieldFrame;
     std::vector<std::unique_ptr<View>> hairlines;
     std::vector<std::unique_ptr<Button>> buttons;
 };
@@ -73,6 +123,24 @@ std::shared_ptr<AlertView> AlertView::create(std::string title, std::string mess
 long AlertView::addButtonWithTitle(const std::string& title) {
     _buttons.push_back(title);
     return static_cast<long>(_buttons.size()) - 1;
+}
+
+void AlertView::setAlertViewStyle(Style style) {
+    if (style == _style) return;
+    _style = style;
+    _textFields.clear();
+    const bool loginAndPassword = style == Style::LoginAndPasswordInput;
+    if (style == Style::PlainTextInput || loginAndPassword) _textFields.push_back(makeField(false));
+    if (style == Style::SecureTextInput || loginAndPassword) _textFields.push_back(makeField(true));
+    if (_drawn) {
+        if (Window* window = _drawn->dimming.window()) draw(*window);
+        showLatestOnly();
+    }
+}
+
+TextField* AlertView::textFieldAtIndex(long index) const {
+    if (index < 0 || index >= static_cast<long>(_textFields.size())) return nullptr;
+    return _textFields[static_cast<std::size_t>(index)].get();
 }
 
 std::string AlertView::buttonTitleAtIndex(long index) const {
@@ -111,10 +179,16 @@ void AlertView::draw(Window& window) {
     if (!sideBySide && _cancelButtonIndex >= 0) order.push_back(_cancelButtonIndex);
     const double buttonsHeight = count == 0 ? 0 : (sideBySide ? 1 : count) * kButtonHeight;
 
-    // The text, cut where the box would leave the screen.
     const double textWidth = kBoxWidth - 2 * kTextInset;
+    const std::size_t fields = _textFields.size();
+    const double fieldsHeight = fields == 0 ? 0 : fields * (kFieldHeight + kHairline) + kHairline;
+    const bool hasText = !_title.empty() || !_message.empty();
+    const double fieldsSpace = fields == 0 ? 0 : fieldsHeight + (hasText ? kTextToFields : 0);
+
+    // The text, cut where the box would leave the screen.
     double y = kTextMargin;
-    double room = std::max(0.0, screen.height - 2 * kScreenMargin - buttonsHeight - 2 * kTextMargin);
+    double room =
+        std::max(0.0, screen.height - 2 * kScreenMargin - buttonsHeight - 2 * kTextMargin - fieldsSpace);
     for (Label* label : {&drawn.title, &drawn.message}) {
         const bool isTitle = label == &drawn.title;
         const std::string& text = isTitle ? _title : _message;
@@ -133,6 +207,19 @@ void AlertView::draw(Window& window) {
         room -= height;
         y += height;
         drawn.box.addSubview(*label);
+    }
+    if (fields > 0) {
+        if (hasText) y += kTextToFields;
+        drawn.fieldFrame.setFrame({{kTextInset, y}, {textWidth, fieldsHeight}});
+        drawn.fieldFrame.setBackgroundColor(kHairlineColor);
+        for (std::size_t i = 0; i < fields; ++i) {
+            TextField& field = *_textFields[i];
+            field.setFrame({{kHairline, kHairline + i * (kFieldHeight + kHairline)},
+                            {textWidth - 2 * kHairline, kFieldHeight}});
+            drawn.fieldFrame.addSubview(field);
+        }
+        drawn.box.addSubview(drawn.fieldFrame);
+        y += fieldsHeight;
     }
     y += kTextMargin;
 
@@ -175,6 +262,7 @@ void AlertView::dismissWithClickedButtonIndex(long buttonIndex, bool animated) {
     if (_delegate) _delegate->alertViewClickedButtonAtIndex(*this, buttonIndex);
     if (_clickHandler) _clickHandler(*this, buttonIndex);
     _visible = false;
+    stopTypingInto(_textFields);
     auto& alerts = shownAlerts();
     alerts.erase(std::remove(alerts.begin(), alerts.end(), self), alerts.end());
     if (_drawn) {

@@ -9,6 +9,7 @@
 namespace host {
 
 class AlertView;
+class TextField;
 class View;
 class Window;
 
@@ -21,16 +22,18 @@ public:
 };
 
 // The platform's alert: a title, a message and buttons, the cancel button first (index 0) and the
-// others after it in order. A shown alert stays up, kept alive by the platform, until a button is
-// tapped; alerts shown together stack, the latest on top. A tap tells the delegate and the click
-// handler, then takes the alert down.
+// others after it in order; a text-input style adds text fields under the message. A shown alert stays
+// up, kept alive by the platform, until a button is tapped; alerts shown together stack, the latest on
+// top. A tap tells the delegate and the click handler, then takes the alert down.
 //
 // A shown alert is drawn over the key window as the platform draws it: the screen dimmed, and in its
-// middle a box with the title, the message and a row of buttons (two side by side, the cancel button on
-// the left; more stacked, the cancel button last). It takes every touch while it is up, and the game
-// runs on under it; a tap on one of its buttons answers it. While several are up only the latest shows.
-// With no key window an alert is only recorded. `visibleAlerts` lists what is up, and
-// `dismissWithClickedButtonIndex` answers as a tap does.
+// middle a box with the title, the message, the text fields and a row of buttons (two side by side, the
+// cancel button on the left; more stacked, the cancel button last). It takes every touch while it is up,
+// and the game runs on under it; a tap on one of its buttons answers it, a tap on a field puts the typing
+// there. The showing alert's first field takes the typing when it comes up; its fields give it up when
+// it goes down or under another. While several are up only the latest shows. With no key window an
+// alert is only recorded. `visibleAlerts` lists what is up, and `dismissWithClickedButtonIndex` answers
+// as a tap does.
 class AlertView : public std::enable_shared_from_this<AlertView> {
 public:
     enum class Style { Default = 0, SecureTextInput = 1, PlainTextInput = 2, LoginAndPasswordInput = 3 };
@@ -56,7 +59,12 @@ public:
     std::int32_t tag() const { return _tag; }
     void setTag(std::int32_t tag) { _tag = tag; }
     Style alertViewStyle() const { return _style; }
-    void setAlertViewStyle(Style style) { _style = style; }
+    // Makes the style's text fields anew (a shown alert is drawn again with them).
+    void setAlertViewStyle(Style style);
+    // The style's fields, from the top: plain for PlainTextInput, secure for SecureTextInput, plain then
+    // secure for LoginAndPasswordInput. Null for an index that names none. A field keeps its text after
+    // the alert is taken down.
+    TextField* textFieldAtIndex(long index) const;
 
     // Answers the new button's index.
     long addButtonWithTitle(const std::string& title);
@@ -87,6 +95,7 @@ private:
 
     AlertView() = default;
     void draw(Window& window);
+    static void showLatestOnly();
 
     std::string _title;
     std::string _message;
@@ -95,6 +104,7 @@ private:
     std::int32_t _tag = 0;
     Style _style = Style::Default;
     std::vector<std::string> _buttons;
+    std::vector<std::unique_ptr<TextField>> _textFields;
     long _cancelButtonIndex = -1;
     bool _visible = false;
     std::unique_ptr<Drawn> _drawn;

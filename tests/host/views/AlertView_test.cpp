@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <GLES2/gl2.h>
+#include <SDL.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "host/app/RunLoop.h"
+#include "host/input/TextInput.h"
 #include "host/views/AlertView.h"
+#include "host/views/TextField.h"
 #include "host/views/Window.h"
 #include "platform/ios/FernEAGLView.h"
 #include "platform/ios/GLViewImpl.h"
@@ -37,6 +41,41 @@ TEST(AlertView, CancelButtonComesFirstAndEmptyTitlesAddNone) {
     auto noCancel = host::AlertView::create("", "", nullptr, "", {"ok"});
     EXPECT_EQ(noCancel->cancelButtonIndex(), -1);
     EXPECT_EQ(noCancel->buttonTitleAtIndex(0), "ok");
+}
+
+TEST(AlertView, TheStyleGivesTheAlertItsTextFields) {
+    using Style = host::AlertView::Style;
+    struct Case {
+        Style style;
+        std::vector<bool> secure;  // one entry per field
+    };
+    const Case cases[] = {
+        {Style::Default, {}},
+        {Style::PlainTextInput, {false}},
+        {Style::SecureTextInput, {true}},
+        {Style::LoginAndPasswordInput, {false, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.style));
+        auto alert = host::AlertView::create("t", "", nullptr, "ok", {});
+        alert->setAlertViewStyle(c.style);
+        const long count = static_cast<long>(c.secure.size());
+        for (long i = 0; i < count; ++i) {
+            host::TextField* field = alert->textFieldAtIndex(i);
+            ASSERT_NE(field, nullptr) << i;
+            EXPECT_EQ(field->isSecureTextEntry(), c.secure[static_cast<size_t>(i)]) << i;
+            EXPECT_EQ(alert->textFieldAtIndex(i), field) << "the same field each time";
+        }
+        EXPECT_EQ(alert->textFieldAtIndex(-1), nullptr);
+        EXPECT_EQ(alert->textFieldAtIndex(count), nullptr);
+        EXPECT_EQ(alert->textFieldAtIndex(2), nullptr);
+    }
+
+    // Back to the default style: no field is left.
+    auto alert = host::AlertView::create("t", "", nullptr, "ok", {});
+    alert->setAlertViewStyle(Style::LoginAndPasswordInput);
+    alert->setAlertViewStyle(Style::Default);
+    EXPECT_EQ(alert->textFieldAtIndex(0), nullptr);
 }
 
 TEST(AlertView, ShownAlertsStackUntilTappedAndATapTellsDelegateThenHandlerOnce) {
@@ -89,8 +128,12 @@ protected:
         window.makeKeyAndVisible();
     }
     void TearDown() override {
-        for (const auto& alert : host::AlertView::visibleAlerts())
+        // A test that stopped early may have left an alert up whose delegate is gone.
+        for (const auto& alert : host::AlertView::visibleAlerts()) {
+            alert->setDelegate(nullptr);
+            alert->setClickHandler(nullptr);
             alert->dismissWithClickedButtonIndex(0, false);
+        }
         fern_test::runMainQueueFor(0.01);
         eaglView().removeFromSuperview();
         GLTestFixture::TearDown();
@@ -133,7 +176,28 @@ protected:
         return {top, bottom};
     }
 
+    // The rows (in points) where the column x crosses a white stretch inside the alert's box: one
+    // (top, bottom) per text field.
+    std::vector<std::pair<double, double>> whiteStretches(double x) const {
+        std::vector<std::pair<double, double>> stretches;
+        bool inside = false;
+        for (double y = 0; y < 568; y += 0.5) {
+            const bool white = near(at(x, y), kWhite);
+            if (white && !inside) stretches.push_back({y, y + 0.5});
+            if (white) stretches.back().second = y + 0.5;
+            inside = white;
+        }
+        return stretches;
+    }
+    static void type(const std::string& text) {
+        SDL_Event event{};
+        event.type = SDL_TEXTINPUT;
+        std::strncpy(event.text.text, text.c_str(), sizeof event.text.text - 1);
+        host::TextInput::shared().handleEvent(event);
+    }
+
     static constexpr Pixel kBlue{0, 0, 255, 255};
+    static constexpr Pixel kWhite{255, 255, 255, 255};
     // The game's blue under the platform's dimming, and the box of the alert.
     static constexpr Pixel kDimmedBlue{0, 0, 153, 255};
     static constexpr Pixel kBox{247, 247, 247, 255};
@@ -184,6 +248,116 @@ TEST_F(AlertOverGame, TheAlertIsDrawnOverTheRunningGameAndATapOnAButtonTellsTheD
     EXPECT_EQ(at(5, 5), kBlue);
     EXPECT_EQ(at(160, (top + bottom) / 2), kBlue);
     EXPECT_EQ(window.hitTest({5, 5}), &eaglView());
+}
+
+TEST_F(AlertOverGame, AnAlertOfATextInputStyleShowsItsFieldsInTheBoxAndTheBoxGrowsByThem) {
+    using Style = host::AlertView::Style;
+    struct Case {
+        Style style;
+        size_t fields;
+    };
+    const Case cases[] = {
+        {Style::Default, 0},
+        {Style::PlainTextInput, 1},
+        {Style::SecureTextInput, 1},
+        {Style::LoginAndPasswordInput, 2},
+    };
+    double defaultHeight = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.style));
+        auto alert = host::AlertView::create("Sign in", "Your name, please.", &delegate, "Cancel", {"OK"});
+        alert->setAlertViewStyle(c.style);
+        alert->show();
+        frame();
+        const auto [top, bottom] = boxRows(30);
+        ASSERT_GT(top, 0);
+        // White fields inside the box, under the message and over the buttons, each about 29 high.
+        const auto fields = whiteStretches(200);
+        ASSERT_EQ(fields.size(), c.fields);
+        for (const auto& [fieldTop, fieldBottom] : fields) {
+            EXPECT_GT(fieldTop, top + 40);
+            EXPECT_LT(fieldBottom, bottom - 44);
+            EXPECT_NEAR(fieldBottom - fieldTop, 29, 1);
+            // Inside the box's sides.
+            EXPECT_TRUE(near(at(45, (fieldTop + fieldBottom) / 2), kWhite));
+            EXPECT_TRUE(near(at(26, (fieldTop + fieldBottom) / 2), kBox));
+        }
+        if (c.style == Style::Default) {
+            defaultHeight = bottom - top;
+            // No field is typed into.
+            EXPECT_EQ(host::TextInput::shared().firstResponder(), nullptr);
+        } else {
+            EXPECT_GE(bottom - top, defaultHeight + 29.0 * c.fields);
+            EXPECT_LE(bottom - top, defaultHeight + 30.0 * c.fields + 12);
+            // The first field takes the typing, and its caret shows.
+            EXPECT_EQ(host::TextInput::shared().firstResponder(), alert->textFieldAtIndex(0));
+            EXPECT_GT(count({{25, fields[0].first}, {270, 29}}, kTint, 60), 0);
+        }
+        ASSERT_TRUE(fern_test::tapAlertButton(*alert, "Cancel"));
+        EXPECT_EQ(host::TextInput::shared().firstResponder(), nullptr);
+        fern_test::runMainQueueFor(0.01);
+    }
+}
+
+TEST_F(AlertOverGame, TypingGoesToTheFieldsAndTheDelegateReadsThemAfterATap) {
+    class ReadingDelegate : public host::AlertViewDelegate {
+    public:
+        std::vector<std::string> read;
+        void alertViewClickedButtonAtIndex(host::AlertView& alert, long index) override {
+            read.push_back(std::to_string(index) + " " + alert.textFieldAtIndex(0)->text() + " " +
+                           alert.textFieldAtIndex(1)->text());
+        }
+    } reader;
+    auto alert = host::AlertView::create("Sign in", "", &reader, "Cancel", {"OK"});
+    alert->setAlertViewStyle(host::AlertView::Style::LoginAndPasswordInput);
+    alert->show();
+    frame();
+    const auto fields = whiteStretches(200);
+    ASSERT_EQ(fields.size(), 2u);
+    host::TextField* login = alert->textFieldAtIndex(0);
+    host::TextField* password = alert->textFieldAtIndex(1);
+    ASSERT_EQ(host::TextInput::shared().firstResponder(), login);
+    EXPECT_TRUE(host::TextInput::shared().isKeyboardShown());
+    type("mia");
+    // A tap on the second field moves the typing there; the password shows as dots.
+    const Pixel ink{0, 0, 0, 255};
+    EXPECT_EQ(count({{25, fields[1].first}, {270, fields[1].second - fields[1].first}}, ink, 90), 0);
+    fern_test::tapWindow(window, {200, (fields[1].first + fields[1].second) / 2});
+    ASSERT_EQ(host::TextInput::shared().firstResponder(), password);
+    type("s3cret");
+    EXPECT_EQ(login->text(), "mia");
+    EXPECT_EQ(password->text(), "s3cret");
+    frame();
+    EXPECT_GT(count({{25, fields[0].first}, {270, fields[0].second - fields[0].first}}, ink, 90), 10);
+    EXPECT_GT(count({{25, fields[1].first}, {270, fields[1].second - fields[1].first}}, ink, 90), 10);
+
+    ASSERT_TRUE(fern_test::tapAlertButton(*alert, "OK"));
+    EXPECT_EQ(reader.read, std::vector<std::string>{"1 mia s3cret"});
+    // The alert is down and the keyboard with it; what was typed stays readable.
+    EXPECT_FALSE(alert->isVisible());
+    EXPECT_EQ(host::TextInput::shared().firstResponder(), nullptr);
+    EXPECT_FALSE(host::TextInput::shared().isKeyboardShown());
+    type("lost");
+    fern_test::runMainQueueFor(0.01);
+    EXPECT_EQ(alert->textFieldAtIndex(0)->text(), "mia");
+    EXPECT_EQ(alert->textFieldAtIndex(1)->text(), "s3cret");
+    frame();
+    EXPECT_EQ(at(5, 5), kBlue);
+}
+
+TEST_F(AlertOverGame, AFieldUnderAnotherAlertTypesNothingUntilItShowsAgain) {
+    auto asking = host::AlertView::create("Name?", "", &delegate, "Cancel", {"OK"});
+    asking->setAlertViewStyle(host::AlertView::Style::PlainTextInput);
+    asking->show();
+    type("ab");
+    auto over = host::AlertView::create("", "Saved.", &delegate, "OK", {});
+    over->show();
+    EXPECT_EQ(host::TextInput::shared().firstResponder(), nullptr);
+    type("lost");
+    ASSERT_TRUE(fern_test::tapAlertButton(*over, "OK"));
+    EXPECT_EQ(host::TextInput::shared().firstResponder(), asking->textFieldAtIndex(0));
+    type("c");
+    EXPECT_EQ(asking->textFieldAtIndex(0)->text(), "abc");
 }
 
 TEST_F(AlertOverGame, OnlyTheLatestAlertShowsAndButtonsInRowsPutTheCancelButtonLast) {
