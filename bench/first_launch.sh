@@ -9,7 +9,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$here/build}" && pwd)
 runs=${2:-5}
-game=$build/fern_game
+game=$build/tarnhop
 [[ -x $game ]] || { echo "first_launch: no game at $game (build the tarnhop target)" >&2; exit 1; }
 ((runs >= 1)) || { echo "first_launch: RUNS must be 1 or more" >&2; exit 1; }
 

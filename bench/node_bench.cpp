@@ -3,17 +3,19 @@
 #include <vector>
 
 #include "scene/Node.h"
+#include "scene/ProtectedNode.h"
 
 namespace {
 
 constexpr int kBranches = 100;
 constexpr int kLeavesPerBranch = 99;  // with the branches: 10,000 nodes under the root
 
+// Plain nodes, or (as widgets are) protected nodes with half their leaves in each list.
 struct Tree {
-    Tree() {
+    explicit Tree(bool protectedBranches = false) {
         root = new fern::Node();
         for (int b = 0; b < kBranches; ++b) {
-            auto* branch = new fern::Node();
+            fern::Node* branch = protectedBranches ? new fern::ProtectedNode() : new fern::Node();
             branch->setContentSize(fern::Size(10, 10));
             branch->setAnchorPoint(fern::Vec2(0.5f, 0.5f));
             root->addChild(branch, b % 3 - 1);
@@ -24,7 +26,11 @@ struct Tree {
                 leaf->setContentSize(fern::Size(4, 4));
                 leaf->setAnchorPoint(fern::Vec2(0.5f, 0.5f));
                 leaf->setRotation(static_cast<float>(l));
-                branch->addChild(leaf, l % 5 - 2);
+                if (protectedBranches && l % 2) {
+                    static_cast<fern::ProtectedNode*>(branch)->addProtectedChild(leaf, l % 5 - 2);
+                } else {
+                    branch->addChild(leaf, l % 5 - 2);
+                }
                 nodes.push_back(leaf);
                 leaf->release();
             }
@@ -65,5 +71,25 @@ void BM_VisitTree10kStatic(benchmark::State& state) {
     setNsPerNode(state, tree.nodes.size());
 }
 BENCHMARK(BM_VisitTree10kStatic);
+
+// The same under protected nodes, whose walk asks each child for its z-order through the virtual getter.
+void BM_VisitProtectedTree10kMoving(benchmark::State& state) {
+    Tree tree(true);
+    float offset = 0;
+    for (auto _ : state) {
+        offset = offset == 0 ? 1 : 0;
+        for (fern::Node* node : tree.nodes) node->setPosition(offset, offset);
+        tree.visit();
+    }
+    setNsPerNode(state, tree.nodes.size());
+}
+BENCHMARK(BM_VisitProtectedTree10kMoving);
+
+void BM_VisitProtectedTree10kStatic(benchmark::State& state) {
+    Tree tree(true);
+    for (auto _ : state) tree.visit();
+    setNsPerNode(state, tree.nodes.size());
+}
+BENCHMARK(BM_VisitProtectedTree10kStatic);
 
 }  // namespace

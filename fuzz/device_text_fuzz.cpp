@@ -8,7 +8,7 @@
 
 #include "FuzzSupport.h"
 #include "platform/Device.h"
-#include "text/FontDefinition.h"
+#include "platform/FontDefinition.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 5) return 0;

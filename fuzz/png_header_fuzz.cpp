@@ -1,4 +1,5 @@
-// Bundle images as views take them: only the PNG header is read, and an accepted image has a size.
+// Images as views take them, from the header on: an accepted image has a size and keeps its bytes (what
+// its pixels decode to: view_image).
 
 #include <cmath>
 #include <cstddef>

@@ -4,6 +4,36 @@
 
 namespace {
 
+// The length of the well-formed UTF-8 sequence at `at` (no overlong forms, surrogates or code points
+// past U+10FFFF), or 0 when the bytes there are not one.
+size_t utf8SequenceLength(const std::string& text, size_t at) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char first = byte(at);
+    if (first < 0x80) return 1;
+    size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (first >= 0xC2 && first <= 0xDF) {
+        length = 2;
+    } else if (first >= 0xE0 && first <= 0xEF) {
+        length = 3;
+        if (first == 0xE0) low = 0xA0;
+        if (first == 0xED) high = 0x9F;
+    } else if (first >= 0xF0 && first <= 0xF4) {
+        length = 4;
+        if (first == 0xF0) low = 0x90;
+        if (first == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (text.size() - at < length) return 0;
+    if (byte(at + 1) < low || byte(at + 1) > high) return 0;
+    for (size_t i = 2; i < length; ++i) {
+        if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return 0;
+    }
+    return length;
+}
+
 bool nestsTooDeep(const std::string& text) {
     int depth = 0;
     bool inString = false;
@@ -102,12 +132,26 @@ nlohmann::json QVJson::fromPlist(const host::PlistValue& value) {
 
 std::string QVJson::printable(const std::string& text, size_t limit) {
     std::string out;
-    for (unsigned char c : text) {
-        if (out.size() >= limit) {
+    size_t characters = 0;
+    for (size_t i = 0; i < text.size();) {
+        if (characters >= limit) {
             out += "...";
             break;
         }
-        out += c >= 0x20 && c < 0x7f ? static_cast<char>(c) : '?';
+        const size_t length = utf8SequenceLength(text, i);
+        const auto first = static_cast<unsigned char>(text[i]);
+        // Control characters (C0, DEL and C1) could forge or break log lines.
+        const bool control =
+            length == 1 ? first < 0x20 || first == 0x7f
+                        : length == 2 && first == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0;
+        if (length == 0 || control) {
+            out += '?';
+            i += length ? length : 1;
+        } else {
+            out.append(text, i, length);
+            i += length;
+        }
+        ++characters;
     }
     return out;
 }

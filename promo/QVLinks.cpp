@@ -14,7 +14,14 @@ bool QVLinks::isOpenableServerLink(const std::string& url) {
     std::transform(scheme.begin(), scheme.end(), scheme.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     const bool known = scheme == "http" || scheme == "https" || scheme == "itms" || scheme == "itms-apps";
-    return known && url.compare(colon, 3, "://") == 0;
+    if (!known || url.compare(colon, 3, "://") != 0) return false;
+    // A web or store link names its server: "https:///etc/passwd" and "http://" name none.
+    const size_t start = colon + 3;
+    std::string authority = url.substr(start, url.find_first_of("/?#", start) - start);
+    authority.erase(0, authority.rfind('@') + 1);
+    const size_t port = authority.rfind(':');
+    if (port != std::string::npos && authority.find(']', port) == std::string::npos) authority.erase(port);
+    return !authority.empty();
 }
 
 bool QVLinks::openServerLink(const std::string& url) {

@@ -1,7 +1,7 @@
 #include "base/ComponentContainer.h"
 
 #include "base/Component.h"
-#include "scene/Node.h"
+#include "base/LayersAbove.h"
 
 namespace fern {
 
@@ -47,14 +47,15 @@ void ComponentContainer::removeAll() {
         entry.second->release();
     }
     _components.clear();
-    _owner->unscheduleUpdate();
+    layersAbove().unscheduleUpdate(_owner);
 }
 
 void ComponentContainer::visit(float delta) {
     if (_components.empty()) return;
-    _owner->retain();
+    Ref* owner = layersAbove().asRef(_owner);
+    owner->retain();
     for (auto& entry : _components) entry.second->update(delta);
-    _owner->release();
+    owner->release();
 }
 
 void ComponentContainer::onEnter() {

@@ -19,13 +19,11 @@
 #include "base/Base64.h"
 #include "base/Configuration.h"
 #include "base/Director.h"
+#include "base/LayersAbove.h"
 #include "base/Scheduler.h"
 #include "base/Utils.h"
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
-#include "renderer/TextureCache.h"
-#include "scene/Node.h"
-#include "scene/Scene.h"
 
 namespace fern {
 
@@ -361,7 +359,7 @@ void Console::commandSceneGraph(int fd, const std::string&) {
 
 void Console::printSceneGraphRoot(int fd) {
     sendFormatted(fd, "\n");
-    Scene* scene = Director::getInstance()->getRunningScene();
+    Node* scene = layersAbove().runningScene();
     const int total = scene ? printSceneGraph(fd, scene, 0) : 0;
     sendFormatted(fd, "Total Nodes: %d\n", total);
     sendPrompt(fd);
@@ -369,22 +367,19 @@ void Console::printSceneGraphRoot(int fd) {
 
 int Console::printSceneGraph(int fd, Node* node, int level) {
     for (int i = 0; i < level; ++i) sendBytes(fd, "-", 1);
-    sendFormatted(fd, " %s\n", node->getDescription().c_str());
+    sendFormatted(fd, " %s\n", layersAbove().description(node).c_str());
     int total = 1;
-    for (Node* child : node->getChildren()) total += printSceneGraph(fd, child, level + 1);
+    for (Node* child : layersAbove().children(node)) total += printSceneGraph(fd, child, level + 1);
     return total;
 }
 
 void Console::commandTextures(int fd, const std::string& args) {
     if (args == "flush") {
-        postToMainThread([] {
-            if (TextureCache* cache = Director::getInstance()->getTextureCache()) cache->removeAllTextures();
-        });
+        postToMainThread([] { layersAbove().removeAllTextures(); });
     } else if (args.empty()) {
         postToMainThread([fd] {
-            if (TextureCache* cache = Director::getInstance()->getTextureCache()) {
-                sendFormatted(fd, "%s", cache->getCachedTextureInfo().c_str());
-            }
+            std::string info;
+            if (layersAbove().cachedTextureInfo(info)) sendFormatted(fd, "%s", info.c_str());
             sendPrompt(fd);
         });
     } else {

@@ -28,7 +28,6 @@
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "scene/Scene.h"
-#include "scene/TransitionScene.h"
 #include "text/LabelAtlas.h"
 
 namespace fern {
@@ -374,8 +373,8 @@ void Director::replaceScene(Scene* scene) {
 
 // A transition takes over the exit of the scene it leaves and the entry of the scene it brings.
 void Director::setNextScene() {
-    const bool runningIsTransition = dynamic_cast<TransitionScene*>(_runningScene) != nullptr;
-    const bool nextIsTransition = dynamic_cast<TransitionScene*>(_nextScene) != nullptr;
+    const bool runningIsTransition = isTransitionScene(_runningScene);
+    const bool nextIsTransition = isTransitionScene(_nextScene);
 
     if (_runningScene) {
         if (!nextIsTransition) {

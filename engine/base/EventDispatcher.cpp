@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "base/Director.h"
 #include "base/Event.h"
 #include "base/EventCustom.h"
 #include "base/EventListenerAcceleration.h"
@@ -13,9 +12,7 @@
 #include "base/EventListenerMouse.h"
 #include "base/EventListenerTouch.h"
 #include "base/EventTouch.h"
-#include "scene/Camera.h"
-#include "scene/Node.h"
-#include "scene/Scene.h"
+#include "base/LayersAbove.h"
 
 namespace fern {
 
@@ -163,7 +160,7 @@ void EventDispatcher::forceAddEventListener(EventListener* listener) {
         setDirty(listenerID, DirtyFlag::SCENE_GRAPH_PRIORITY);
         Node* node = listener->getAssociatedNode();
         associateNodeAndEventListener(node, listener);
-        if (node->isRunning()) resumeEventListenersForTarget(node);
+        if (layersAbove().isRunning(node)) resumeEventListenersForTarget(node);
     } else {
         setDirty(listenerID, DirtyFlag::FIXED_PRIORITY);
     }
@@ -268,7 +265,7 @@ void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive
     }
 
     if (recursive) {
-        for (Node* child : target->getChildren()) removeEventListenersForTarget(child, true);
+        for (Node* child : layersAbove().children(target)) removeEventListenersForTarget(child, true);
     }
 }
 
@@ -342,7 +339,7 @@ void EventDispatcher::setPausedForTarget(Node* target, bool paused) {
 void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive) {
     setPausedForTarget(target, true);
     if (recursive) {
-        for (Node* child : target->getChildren()) pauseEventListenersForTarget(child, true);
+        for (Node* child : layersAbove().children(target)) pauseEventListenersForTarget(child, true);
     }
 }
 
@@ -350,13 +347,13 @@ void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive
     setPausedForTarget(target, false);
     setDirtyForNode(target);
     if (recursive) {
-        for (Node* child : target->getChildren()) resumeEventListenersForTarget(child, true);
+        for (Node* child : layersAbove().children(target)) resumeEventListenersForTarget(child, true);
     }
 }
 
 void EventDispatcher::setDirtyForNode(Node* node) {
     if (_nodeListenersMap.count(node)) _dirtyNodes.insert(node);
-    for (Node* child : node->getChildren()) setDirtyForNode(child);
+    for (Node* child : layersAbove().children(node)) setDirtyForNode(child);
 }
 
 void EventDispatcher::updateDirtyFlagForSceneGraph() {
@@ -440,8 +437,7 @@ void EventDispatcher::dispatchEventToListeners(EventListenerVector* listeners, c
 template <class OnEvent>
 void EventDispatcher::dispatchTouchEventToListeners(EventListenerVector* listeners, const OnEvent& onEvent) {
     dispatchByPriority(listeners, onEvent, [&](std::vector<EventListener*>* sceneGraphListeners) {
-        Scene* scene = Director::getInstance()->getRunningScene();
-        if (!scene || !sceneGraphListeners) return false;
+        if (!layersAbove().runningScene() || !sceneGraphListeners) return false;
         // Pause and removal inside callbacks must not change who is offered in this walk.
         std::vector<EventListener*> candidates;
         candidates.reserve(sceneGraphListeners->size());
@@ -449,23 +445,11 @@ void EventDispatcher::dispatchTouchEventToListeners(EventListenerVector* listene
             if (isDeliverable(listener)) candidates.push_back(listener);
         }
 
-        const std::vector<Camera*> cameras = scene->getCameras();
-        bool isStopped = false;
-        for (auto camera = cameras.rbegin(); camera != cameras.rend() && !isStopped; ++camera) {
-            if (!(*camera)->isVisible()) continue;
-            Camera::_visitingCamera = *camera;
-            const uint16_t cameraFlag = static_cast<uint16_t>((*camera)->getCameraFlag());
-            for (EventListener* listener : candidates) {
-                Node* node = listener->getAssociatedNode();
-                if (!node || !(node->getCameraMask() & cameraFlag)) continue;
-                if (onEvent(listener)) {
-                    isStopped = true;
-                    break;
-                }
-            }
-        }
-        Camera::_visitingCamera = nullptr;
-        return isStopped;
+        // The scene graph knows the cameras and which nodes each sees.
+        auto offer = [](EventListener* listener, const void* context) {
+            return (*static_cast<const OnEvent*>(context))(listener);
+        };
+        return layersAbove().offerThroughCameras(candidates, offer, &onEvent);
     });
 }
 
@@ -583,7 +567,7 @@ void EventDispatcher::sortEventListeners(const EventListener::ListenerID& listen
     if (dirtyFlag & static_cast<int>(DirtyFlag::FIXED_PRIORITY))
         sortEventListenersOfFixedPriority(listenerID);
     if (dirtyFlag & static_cast<int>(DirtyFlag::SCENE_GRAPH_PRIORITY)) {
-        if (Scene* rootNode = Director::getInstance()->getRunningScene()) {
+        if (Node* rootNode = layersAbove().runningScene()) {
             sortEventListenersOfSceneGraphPriority(listenerID, rootNode);
         } else {
             // Waits for a scene to give the order.
@@ -632,18 +616,19 @@ void EventDispatcher::sortEventListenersOfSceneGraphPriority(const EventListener
 }
 
 void EventDispatcher::visitTarget(Node* node, bool isRootNode) {
-    node->sortAllChildren();
-    const auto& children = node->getChildren();
+    const LayersAbove& sceneGraph = layersAbove();
+    sceneGraph.sortAllChildren(node);
+    const auto& children = sceneGraph.children(node);
     const size_t childrenCount = children.size();
 
     size_t i = 0;
     for (; i < childrenCount; ++i) {
         Node* child = children.at(i);
-        if (!child || child->getLocalZOrder() >= 0) break;
+        if (!child || sceneGraph.localZOrder(child) >= 0) break;
         visitTarget(child, false);
     }
 
-    if (_nodeListenersMap.count(node)) _globalZOrderNodeMap[node->getGlobalZOrder()].push_back(node);
+    if (_nodeListenersMap.count(node)) _globalZOrderNodeMap[sceneGraph.globalZOrder(node)].push_back(node);
 
     for (; i < childrenCount; ++i) {
         Node* child = children.at(i);

@@ -9,8 +9,8 @@
 
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
+#include "base/LayersAbove.h"
 #include "base/Touch.h"
-#include "scene/Camera.h"
 
 namespace fern {
 
@@ -127,8 +127,8 @@ Rect GLView::getVisibleRect() const {
 }
 
 void GLView::setViewPortInPoints(float x, float y, float w, float h) {
-    Camera::_defaultViewport = experimental::Viewport(
-        x * _scaleX + _viewPortRect.origin.x, y * _scaleY + _viewPortRect.origin.y, w * _scaleX, h * _scaleY);
+    layersAbove().setDefaultViewport(x * _scaleX + _viewPortRect.origin.x,
+                                     y * _scaleY + _viewPortRect.origin.y, w * _scaleX, h * _scaleY);
 }
 
 void GLView::setScissorInPoints(float x, float y, float w, float h) {

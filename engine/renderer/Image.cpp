@@ -200,6 +200,19 @@ void jpegOutputMessage(j_common_ptr info) {
     log("Image: JPEG: %s", message);
 }
 
+// No real file has more scans than this (a progressive encoder's script has about ten); each scan, even
+// an empty one, walks every block of the image, so a file of thousands of empty scans costs minutes.
+constexpr int kJPEGMaxScans = 300;
+
+// Called before each step of reading the scans; refuses a file once it has started too many.
+void jpegProgressMonitor(j_common_ptr info) {
+    if (!info->is_decompressor) return;
+    const int scans = reinterpret_cast<j_decompress_ptr>(info)->input_scan_number;
+    if (scans <= kJPEGMaxScans) return;
+    log("Image: the JPEG data has more than %d scans", kJPEGMaxScans);
+    longjmp(reinterpret_cast<JPEGErrorManager*>(info->err)->jump, 1);
+}
+
 struct JPEGResult {
     PixelFormat format = PixelFormat::NONE;
     int width = 0;
@@ -208,10 +221,11 @@ struct JPEGResult {
     unsigned char* pixels = nullptr;
 };
 
-bool readJPEG(jpeg_decompress_struct& info, JPEGErrorManager& errors, const unsigned char* data, size_t size,
-              JPEGResult& result) {
+bool readJPEG(jpeg_decompress_struct& info, JPEGErrorManager& errors, jpeg_progress_mgr& progress,
+              const unsigned char* data, size_t size, JPEGResult& result) {
     if (setjmp(errors.jump)) return false;
     jpeg_create_decompress(&info);
+    info.progress = &progress;
     // What libjpeg keeps while decoding (a progressive file's coefficients) has the same bound as the
     // pixels; beyond it the decoder fails instead of asking for more.
     info.mem->max_memory_to_use = Image::MAX_DECODED_BYTES;
@@ -536,9 +550,11 @@ bool Image::initWithJpgData(const unsigned char* data, ssize_t dataLen) {
     info.err = jpeg_std_error(&errors.manager);
     errors.manager.error_exit = jpegErrorExit;
     errors.manager.output_message = jpegOutputMessage;
+    jpeg_progress_mgr progress{};
+    progress.progress_monitor = jpegProgressMonitor;
     JPEGResult result;
     // Decoding stops at the last row without reading the rest of the file: a broken tail is tolerated.
-    const bool read = readJPEG(info, errors, data, size_t(dataLen), result);
+    const bool read = readJPEG(info, errors, progress, data, size_t(dataLen), result);
     jpeg_destroy_decompress(&info);
     if (!read) {
         std::free(result.pixels);

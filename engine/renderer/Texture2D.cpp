@@ -9,11 +9,11 @@
 #include "base/FNString.h"
 #include "base/Log.h"
 #include "platform/Device.h"
+#include "platform/FontDefinition.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Image.h"
-#include "text/FontDefinition.h"
 
 namespace fern {
 

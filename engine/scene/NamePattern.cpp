@@ -1,5 +1,6 @@
 #include "scene/NamePattern.h"
 
+#include <algorithm>
 #include <bitset>
 #include <utility>
 
@@ -35,8 +36,24 @@ namespace {
 using Part = NamePattern::Part;
 using ByteSet = std::bitset<256>;
 
-// Larger counts are refused: each repetition is a level of recursion when matching.
+// The matcher recurses: a level for each part it enters along the way it is trying (one or two per byte
+// of the name and a few per round of a repetition), each level some hundreds of bytes of stack. So both
+// what it takes and what it does are bounded, to keep a match within about half a megabyte of stack and
+// a few milliseconds.
+// Larger counts are refused.
 constexpr int kMaximumCount = 1000;
+// Parentheses nested deeper are refused: parsing recurses once per level too.
+constexpr int kMaximumNesting = 250;
+// The size of the expression with each count written out (x{3} as xxx, x{2,} as xxx*), about the levels
+// a match needs besides those the name's length takes; larger expressions are refused. Counts that are
+// small alone multiply when nested: (?:(?:){1000}){1000} would be a million levels.
+constexpr double kMaximumSize = 1000;
+// Levels open at once, and levels entered in all, within one match; past either the match ends as no
+// match. The first is reached by a name of a thousand bytes or so under a pattern that recurses per
+// byte, as (?:ab)* does (a single class repeated, as in .* or [[:alnum:]]+, walks the name in a loop
+// instead); the second by backtracking that tries exponentially many ways, as (a*)*b does.
+constexpr int kMaximumDepth = 2000;
+constexpr long kMaximumWork = 250000;
 
 bool isWordByte(unsigned char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
@@ -99,10 +116,29 @@ public:
     int parse() {
         int root = disjunction();
         if (root >= 0 && _at < _text.size()) fail("unmatched ')'");
+        if (root >= 0 && _error.empty() && writtenOutSize(root) > kMaximumSize)
+            fail("too large with its counts written out");
         return _error.empty() ? root : -1;
     }
 
     int groupCount() const { return _groupCount; }
+
+    // The parts' size with every count written out, but a repeated byte class, which the matcher walks in
+    // a loop, taken as one part. A part comes after the parts it holds, so one pass in order sees each
+    // part's items first. In floating point: nested counts can overflow any integer.
+    double writtenOutSize(int root) const {
+        std::vector<double> sizes(static_cast<size_t>(root) + 1);
+        for (size_t i = 0; i < sizes.size(); ++i) {
+            const Part& part = _parts[i];
+            double inner = 0;
+            for (int item : part.items) inner += sizes[item];
+            double copies = 1;
+            if (part.kind == Part::Repeat && _parts[part.items[0]].kind != Part::Bytes)
+                copies = std::max(part.max >= 0 ? part.max : part.min + 1, 1);
+            sizes[i] = 1 + inner * copies;
+        }
+        return sizes.back();
+    }
     const std::string& error() const { return _error; }
 
 private:
@@ -142,6 +178,15 @@ private:
         return add(Part::Choice, std::move(choices));
     }
 
+    // The disjunction inside parentheses.
+    int nested() {
+        if (_nesting == kMaximumNesting) return fail("parentheses nested too deeply");
+        ++_nesting;
+        const int inner = disjunction();
+        --_nesting;
+        return inner;
+    }
+
     int alternative() {
         std::vector<int> items;
         while (more() && peek() != '|' && peek() != ')') {
@@ -176,7 +221,7 @@ private:
         if (peek() == '(' && peek(1) == '?' && (peek(2) == '=' || peek(2) == '!')) {
             const Part::Kind kind = peek(2) == '=' ? Part::Ahead : Part::NotAhead;
             _at += 3;
-            int inner = disjunction();
+            int inner = nested();
             if (inner < 0) return -1;
             if (!accept(')')) return fail("unmatched '('");
             return add(kind, {inner});
@@ -246,7 +291,7 @@ private:
             number = ++_groupCount;
             _open.push_back(number);
         }
-        int inner = disjunction();
+        int inner = nested();
         if (inner < 0) return -1;
         if (!accept(')')) return fail("unmatched '('");
         if (number) _open.pop_back();
@@ -416,6 +461,7 @@ private:
     const std::string& _text;
     std::vector<Part>& _parts;
     size_t _at = 0;
+    int _nesting = 0;
     int _groupCount = 0;
     std::vector<int> _open;
     std::string _error;
@@ -443,7 +489,22 @@ public:
         : _parts(parts), _name(name), _groups(groupCount + 1, {std::string::npos, std::string::npos}) {}
 
     bool match(int index, size_t at, const Then& then) {
-        const Part& part = _parts[index];
+        if (_exhausted) return false;
+        if (_depth == kMaximumDepth || ++_work > kMaximumWork) {
+            _exhausted = true;
+            return false;
+        }
+        ++_depth;
+        const bool found = matchPart(_parts[index], at, then);
+        --_depth;
+        return found;
+    }
+
+    // Whether the match stopped at one of its bounds; what it found is then no answer.
+    bool exhausted() const { return _exhausted; }
+
+private:
+    bool matchPart(const Part& part, size_t at, const Then& then) {
         switch (part.kind) {
             case Part::Bytes:
                 return at < _name.size() && part.bytes[static_cast<unsigned char>(_name[at])] && then(at + 1);
@@ -497,7 +558,6 @@ public:
         return false;
     }
 
-private:
     bool wordAt(size_t at) const {
         return at < _name.size() && isWordByte(static_cast<unsigned char>(_name[at]));
     }
@@ -508,6 +568,7 @@ private:
     }
 
     bool repeat(const Part& part, int count, size_t at, const Then& then) {
+        if (count == 0 && _parts[part.items[0]].kind == Part::Bytes) return repeatBytes(part, at, then);
         const auto again = [&](size_t end) {
             // Past the minimum, a round that takes nothing ends the loop instead of spinning; it still
             // counts (for the groups it set), as in the standard library.
@@ -520,10 +581,32 @@ private:
         return then(at) || match(part.items[0], at, again);
     }
 
+    // A repeated byte class takes one byte a round and sets no group, so rather than recursing once per
+    // round it counts how many rounds the name allows and tries the rest from each end point in turn.
+    bool repeatBytes(const Part& part, size_t at, const Then& then) {
+        const ByteSet& bytes = _parts[part.items[0]].bytes;
+        size_t most = _name.size() - at;
+        if (part.max >= 0) most = std::min(most, static_cast<size_t>(part.max));
+        size_t rounds = 0;
+        while (rounds < most && bytes[static_cast<unsigned char>(_name[at + rounds])]) ++rounds;
+        const size_t least = static_cast<size_t>(part.min);
+        for (size_t i = least; i <= rounds; ++i) {
+            if (_exhausted || ++_work > kMaximumWork) {
+                _exhausted = true;
+                return false;
+            }
+            if (then(at + (part.greedy ? rounds - (i - least) : i))) return true;
+        }
+        return false;
+    }
+
     const std::vector<Part>& _parts;
     const std::string& _name;
     std::vector<std::pair<size_t, size_t>> _groups;
     size_t _origin = 0;
+    int _depth = 0;
+    long _work = 0;
+    bool _exhausted = false;
 };
 
 }  // namespace
@@ -544,10 +627,13 @@ bool NamePattern::compile(const std::string& text, std::string& error) {
     return true;
 }
 
-bool NamePattern::matches(const std::string& name) const {
-    if (_root < 0) return false;
+NamePattern::Match NamePattern::match(const std::string& name) const {
+    if (_root < 0) return Match::No;
     Matcher matcher(_parts, name, _groupCount);
-    return matcher.match(_root, 0, [&](size_t end) { return end == name.size(); });
+    const bool found = matcher.match(_root, 0, [&](size_t end) { return end == name.size(); });
+    // Past a bound even a success is no answer: a lookahead that gave up may have let the rest through.
+    if (matcher.exhausted()) return Match::OutOfBudget;
+    return found ? Match::Yes : Match::No;
 }
 
 }  // namespace fern

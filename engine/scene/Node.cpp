@@ -608,7 +608,13 @@ bool Node::doEnumerate(const std::string& name, const std::function<bool(Node*)>
     // The count is read again each time round: a callback may add or remove children.
     for (size_t i = 0; i < _children.size(); ++i) {
         Node* child = _children.at(i);
-        if (!segment.matches(child->_name)) continue;
+        const NamePattern::Match match = segment.match(child->_name);
+        if (match == NamePattern::Match::OutOfBudget) {
+            log("Node::enumerateChildren: the pattern \"%s\" ran out of its budget on a name of %zu bytes; "
+                "taken as no match",
+                name.c_str(), child->_name.size());
+        }
+        if (match != NamePattern::Match::Yes) continue;
         if (hasRest ? child->doEnumerate(rest, callback) : callback(child)) return true;
     }
     return false;
@@ -852,7 +858,7 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     // Children behind the node first, then the node, then the rest.
     bool visibleByCamera = isVisitableByVisitingCamera();
     if (!_children.empty()) sortAllChildren();
-    visitChildren(_children, renderer, flags, [&] {
+    visitChildren<ZOrderRead::STORED>(_children, renderer, flags, [&] {
         if (visibleByCamera) draw(renderer, _modelViewTransform, flags);
     });
 

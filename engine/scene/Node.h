@@ -315,11 +315,14 @@ protected:
     // Turns the parent's flags and this node's changes into the flags for this node and its children,
     // recomputing the model-view transform when any transform above or here changed.
     uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
+    // How a walk reads a child's local z-order: through the virtual getter, which a child class may
+    // override, or the stored field, which only a plain node's own visit reads.
+    enum class ZOrderRead { GETTER, STORED };
     // The walk every visit shares: the `children` of negative local z-order, then `drawStep`, then the
     // rest, each given this node's model-view transform. The length is read again each time round, so
     // children added during the walk are visited too. Sorting, the matrix stack and culling stay with the
     // caller; a class with a second list of children walks it from its draw step.
-    template <class DrawStep>
+    template <ZOrderRead Read = ZOrderRead::GETTER, class DrawStep>
     void visitChildren(const Vector<Node*>& children, Renderer* renderer, uint32_t flags,
                        DrawStep&& drawStep);
     Mat4 transform(const Mat4& parentTransform) const;
@@ -441,12 +444,15 @@ inline void prefetchForVisit(const Node* node) {
     for (size_t offset = 0; offset < kVisitedBytes; offset += 64) __builtin_prefetch(start + offset);
 }
 
-template <class DrawStep>
+template <Node::ZOrderRead Read, class DrawStep>
 void Node::visitChildren(const Vector<Node*>& children, Renderer* renderer, uint32_t flags,
                          DrawStep&& drawStep) {
     constexpr size_t kAhead = 4;
+    const auto behind = [](const Node* child) {
+        return (Read == ZOrderRead::STORED ? child->_localZOrder : child->getLocalZOrder()) < 0;
+    };
     size_t i = 0;
-    for (; i < children.size() && children.at(i)->_localZOrder < 0; ++i) {
+    for (; i < children.size() && behind(children.at(i)); ++i) {
         if (i + kAhead < children.size()) prefetchForVisit(children.at(i + kAhead));
         children.at(i)->visit(renderer, _modelViewTransform, flags);
     }

@@ -71,4 +71,8 @@ protected:
     friend class Camera;
 };
 
+// Whether the scene is a transition (TransitionScene.h), which takes over the exit and the entry of the
+// two scenes it joins. Answered here so that the director needs no more than this header.
+bool isTransitionScene(const Scene* scene);
+
 }  // namespace fern

@@ -17,6 +17,10 @@ bool scriptHandled(int scriptType, Node* node, int eventCode) {
 
 }  // namespace
 
+bool isTransitionScene(const Scene* scene) {
+    return dynamic_cast<const TransitionScene*>(scene) != nullptr;
+}
+
 TransitionScene::~TransitionScene() {
     if (_inScene) _inScene->release();
     if (_outScene) _outScene->release();

@@ -8,12 +8,12 @@
 #include "base/Protocols.h"
 #include "base/Vector.h"
 #include "math/Mat4.h"
+#include "platform/FontDefinition.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/QuadCommand.h"
 #include "scene/Node.h"
 #include "scene/SpriteBatchNode.h"
 #include "text/FontAtlas.h"
-#include "text/FontDefinition.h"
 #include "text/LabelProtocol.h"
 #include "text/TTFConfig.h"
 

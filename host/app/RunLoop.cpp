@@ -10,6 +10,7 @@
 #include "host/app/Application.h"
 #include "host/app/Clock.h"
 #include "host/app/DisplayLink.h"
+#include "host/app/ManualClock.h"
 #include "host/app/Timer.h"
 #include "host/views/Window.h"
 
@@ -42,6 +43,11 @@ void RunLoop::run() {
         fireTimers();
         Window::layoutVisibleWindows();
 
+        if (_steppedClock) {
+            refresh();
+            _steppedClock->advance(refreshPeriod);
+            continue;
+        }
         double now = 0;
         if (!Clock::nowSeconds(now) || now >= nextRefresh) {
             refresh();

@@ -9,6 +9,7 @@
 namespace host {
 
 class DisplayLink;
+class ManualClock;
 class Timer;
 
 // The main thread's run loop. Each pass takes SDL's pending events, runs the functions posted to the
@@ -26,6 +27,11 @@ public:
     void run();
     // Makes `run` return after its current pass; callable from any thread.
     void stop();
+    // With a clock, `run` steps time instead of waiting for it: after each refresh the clock (which the
+    // caller installed as the process's clock) moves on by one refresh period and the next pass follows
+    // at once, so a run's frames and timers come out the same however fast the machine draws them.
+    // Null (the default) paces passes by the clock as it goes.
+    void setSteppedClock(ManualClock* clock) { _steppedClock = clock; }
 
     // One whole pass, without waiting.
     void step();
@@ -60,6 +66,7 @@ private:
     std::vector<std::shared_ptr<Timer>> _timerSnapshot;
 
     std::atomic<bool> _stopRequested{false};
+    ManualClock* _steppedClock = nullptr;
 };
 
 // Posts `function` to the main queue (see RunLoop::post).

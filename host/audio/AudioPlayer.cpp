@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/audio/AudioDevice.h"
 #include "host/audio/AudioFile.h"
 #include "host/app/Log.h"
 #include "host/app/Timer.h"
@@ -23,7 +24,7 @@ constexpr long kQueueDepth = 3;
 constexpr double kPollInterval = 1.0 / 60.0;
 constexpr std::int64_t kDecodeChunkFrames = 65536;
 
-// The players' own sound output: opened by the first player, closed with the last.
+// The players' context on the shared sound device: made by the first player, destroyed with the last.
 struct Output {
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
@@ -38,11 +39,11 @@ Output& output() {
 bool acquireOutput() {
     Output& o = output();
     if (o.users == 0) {
-        o.device = alcOpenDevice(nullptr);
+        o.device = AudioDevice::open();
         if (!o.device) return false;
-        o.context = alcCreateContext(o.device, nullptr);
+        o.context = AudioDevice::createContext(o.device);
         if (!o.context) {
-            alcCloseDevice(o.device);
+            AudioDevice::close(o.device);
             o.device = nullptr;
             return false;
         }
@@ -54,8 +55,8 @@ bool acquireOutput() {
 void releaseOutput() {
     Output& o = output();
     if (--o.users > 0) return;
-    alcDestroyContext(o.context);
-    alcCloseDevice(o.device);
+    AudioDevice::destroyContext(o.context);
+    AudioDevice::close(o.device);
     o = Output{};
 }
 

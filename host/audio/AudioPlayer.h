@@ -19,9 +19,9 @@ public:
 };
 
 // Plays one sound file, for music and other long sounds: the file is decoded whole (through AudioFile) into
-// an OpenAL buffer on a sound output of the players' own, apart from any OpenAL context the application
-// makes current. Progress, loops and the end of playback are followed from the main run loop while the
-// player plays; delegate calls arrive there.
+// an OpenAL buffer, played in a context of the players' own on the process's one sound device
+// (AudioDevice), apart from any OpenAL context the application makes current. Progress, loops and the end of
+// playback are followed from the main run loop while the player plays; delegate calls arrive there.
 class AudioPlayer {
 public:
     // Null, with the reason in `error`, when the file cannot be decoded, has more than two channels or

@@ -31,10 +31,16 @@ std::string directoryOf(const std::string& path) {
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The name mkostemp makes from "<name>.XXXXXX".
+// Marks the temporaries of writeFileAtomically, so that cleaning up never takes a file someone else
+// named alike ("prefs.plist.backup").
+constexpr char kTemporaryMark[] = ".fern-partial-";
+constexpr size_t kTemporaryMarkLength = sizeof kTemporaryMark - 1;
+
+// The name mkostemp makes from "<name>.fern-partial-XXXXXX".
 bool isTemporaryName(const char* entry, const std::string& name) {
-    if (std::strncmp(entry, name.c_str(), name.size()) != 0 || entry[name.size()] != '.') return false;
-    const char* suffix = entry + name.size() + 1;
+    if (std::strncmp(entry, name.c_str(), name.size()) != 0) return false;
+    if (std::strncmp(entry + name.size(), kTemporaryMark, kTemporaryMarkLength) != 0) return false;
+    const char* suffix = entry + name.size() + kTemporaryMarkLength;
     if (std::strlen(suffix) != 6) return false;
     for (const char* c = suffix; *c; ++c) {
         if (!((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9'))) return false;
@@ -53,7 +59,7 @@ void syncDirectoryOf(const std::string& path) {
 }  // namespace
 
 bool writeFileAtomically(const std::string& path, const void* bytes, size_t size) {
-    std::string temporary = path + ".XXXXXX";
+    std::string temporary = path + kTemporaryMark + "XXXXXX";
     int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
         log("cannot create a temporary file for %s: %s", path.c_str(), std::strerror(errno));

@@ -10,8 +10,10 @@ namespace host {
 bool writeFileAtomically(const std::string& path, const void* bytes, size_t size);
 
 // Deletes the temporary files that writeFileAtomically left beside path when the process died before
-// renaming them (named path + "." + six letters or digits). Only for a file no other process writes:
-// a temporary being written at this moment would go too. Answers how many were deleted.
+// renaming them (named path + ".fern-partial-" + six letters or digits). Only for a file no other
+// process writes: a temporary being written at this moment would go too. Answers how many were deleted.
+// Files named path + "." + six letters or digits (the temporaries of earlier versions) are left alone:
+// nothing tells one of them from a user's "prefs.plist.backup".
 int removeStaleTemporaries(const std::string& path);
 
 // The whole file; false when it cannot be opened or read.

@@ -85,6 +85,18 @@ void GameCenter::setDevicePlayer(std::optional<GamePlayer> player) {
     if (_authenticateHandler) authenticate();
 }
 
+std::string GameCenter::defaultLeaderboard() {
+    if (!_defaultLeaderboard.empty()) return _defaultLeaderboard;
+    const PlistValue::Dictionary& groups = store();
+    auto boards = groups.find(kLeaderboards);
+    if (boards == groups.end() || boards->second.type() != PlistValue::Type::Dictionary) return {};
+    for (const auto& [name, board] : boards->second.dictionary()) {
+        if (!name.empty() && board.type() == PlistValue::Type::Dictionary && !board.dictionary().empty())
+            return name;
+    }
+    return {};
+}
+
 void GameCenter::setFriends(std::vector<GamePlayer> friends) {
     _friends = std::move(friends);
 }
@@ -170,7 +182,8 @@ void GameCenter::reportScore(const GameScore& score, ErrorCompletion completion)
     answer(Operation::ReportScore, true,
            [this, score, completion = std::move(completion)](const Error* failure) {
                if (!failure) {
-                   const std::string category = score.category.empty() ? _defaultLeaderboard : score.category;
+                   const std::string category =
+                       score.category.empty() ? defaultLeaderboard() : score.category;
                    PlistValue::Dictionary& board = entries(kLeaderboards, category);
                    std::optional<long long> best = storedValue(board, _localPlayer.playerID);
                    if (!best || score.value > *best) {
@@ -187,7 +200,7 @@ void GameCenter::loadScores(const LeaderboardQuery& query, Completion<std::vecto
     answer(Operation::LoadScores, true,
            [this, query, completion = std::move(completion)](const Error* failure) {
                if (failure) return completion(std::nullopt, failure);
-               const std::string category = query.category.empty() ? _defaultLeaderboard : query.category;
+               const std::string category = query.category.empty() ? defaultLeaderboard() : query.category;
                std::vector<std::string> wanted = query.playerIDs;
                if (wanted.empty() && query.playerScope == LeaderboardPlayerScope::FriendsOnly) {
                    wanted.push_back(_localPlayer.playerID);

@@ -106,6 +106,9 @@ public:
     void setDevicePlayer(std::optional<GamePlayer> player);
     void setFriends(std::vector<GamePlayer> friends);
     void setDefaultLeaderboard(std::string category) { _defaultLeaderboard = std::move(category); }
+    // The leaderboard of scores reported or asked for without one: the one set, else the game's first
+    // leaderboard that holds scores (a game with one leaderboard has it as its default).
+    std::string defaultLeaderboard();
     // The next answer of `operation` is `error` instead of its result.
     void failNext(Operation operation, Error error);
     // Takes the scripted error of `operation`, if any.

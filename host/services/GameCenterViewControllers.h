@@ -1,7 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "host/app/Error.h"
 #include "host/services/GameMatch.h"
@@ -9,12 +13,56 @@
 
 namespace host {
 
+class Button;
 class LeaderboardViewController;
 class AchievementViewController;
 class MatchmakerViewController;
 
-// The game service's own screens. Here they show nothing; the user's way out of each is a call (tests
-// make it), which tells the screen's delegate. Delegates are held weakly.
+// The game service's own screens. The leaderboard and the achievements are drawn over the game as the
+// platform draws them (see GameCenterScreen); the matchmaker shows nothing. The user's way out of each
+// tells the screen's delegate: Done on the drawn ones, a call on the matchmaker (tests make it).
+// Delegates are held weakly.
+
+// A drawn screen of the game service, covering the screen: a bar at the top with the screen's title and
+// a Done button on the right, and under it rows of two texts, the second on the right (or a note in the
+// middle while there are none). The rows come from the game service each time the screen is presented.
+class GameCenterScreen : public NavigationController {
+public:
+    struct Row {
+        std::string text;
+        std::string detail;
+    };
+
+    ~GameCenterScreen() override;
+
+    // The user taps Done.
+    virtual void done() = 0;
+    Button& doneButton() const;
+    const std::vector<Row>& rows() const { return _rows; }
+    // What the screen says while it shows no rows (empty while its rows are on their way).
+    const std::string& note() const { return _note; }
+
+    void viewWillAppear(bool animated) override;
+
+protected:
+    explicit GameCenterScreen(const std::string& title);
+    // Asks the game service for the rows; `show` (only while the screen exists) puts them up.
+    virtual void loadRows(std::function<void(std::vector<Row> rows, std::string note)> show) = 0;
+    // How many rows fit under the bar.
+    int rowsThatFit() const;
+
+private:
+    struct Views;
+
+    void layOut();
+    void show(std::vector<Row> rows, std::string note);
+
+    std::unique_ptr<Views> _views;
+    std::vector<Row> _rows;
+    std::string _note;
+    // An answer that comes after the screen is gone shows nothing.
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+};
 
 class LeaderboardViewControllerDelegate {
 public:
@@ -22,12 +70,16 @@ public:
     virtual void leaderboardViewControllerDidFinish(LeaderboardViewController& controller) = 0;
 };
 
-class LeaderboardViewController : public NavigationController {
+// The scores of the game's default leaderboard, best first: rank and player, and the score.
+class LeaderboardViewController : public GameCenterScreen {
 public:
+    LeaderboardViewController();
     LeaderboardViewControllerDelegate* leaderboardDelegate() const { return _delegate; }
     void setLeaderboardDelegate(LeaderboardViewControllerDelegate* delegate) { _delegate = delegate; }
-    // The user taps Done.
-    void done();
+    void done() override;
+
+protected:
+    void loadRows(std::function<void(std::vector<Row> rows, std::string note)> show) override;
 
 private:
     LeaderboardViewControllerDelegate* _delegate = nullptr;
@@ -39,12 +91,16 @@ public:
     virtual void achievementViewControllerDidFinish(AchievementViewController& controller) = 0;
 };
 
-class AchievementViewController : public NavigationController {
+// The local player's achievements: each one and how far it is complete.
+class AchievementViewController : public GameCenterScreen {
 public:
+    AchievementViewController();
     AchievementViewControllerDelegate* achievementDelegate() const { return _delegate; }
     void setAchievementDelegate(AchievementViewControllerDelegate* delegate) { _delegate = delegate; }
-    // The user taps Done.
-    void done();
+    void done() override;
+
+protected:
+    void loadRows(std::function<void(std::vector<Row> rows, std::string note)> show) override;
 
 private:
     AchievementViewControllerDelegate* _delegate = nullptr;

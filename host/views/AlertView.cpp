@@ -1,23 +1,109 @@
 #include "host/views/AlertView.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 
-#include "host/app/Log.h"
 #include "host/app/RunLoop.h"
-#include "host/views/Screen.h"
+#include "host/views/Button.h"
+#include "host/input/TextInput.h"
+#include "host/views/Label.h"
+#include "host/views/TextField.h"
+#include "host/views/View.h"
+#include "host/views/Window.h"
 
 namespace host {
 
 namespace {
+
+// The platform's alert, in points: a box 270 wide, its text inset 16 at the sides, 20 above and below,
+// 4 between the title and the message; buttons 44 high under a hairline.
+constexpr double kBoxWidth = 270;
+constexpr double kTextInset = 16;
+constexpr double kTextMargin = 20;
+constexpr double kTitleToMessage = 4;
+constexpr double kButtonHeight = 44;
+constexpr double kHairline = 0.5;
+// Text fields 29 high, framed by hairlines and stacked, 12 under the text; their text inset 4.
+constexpr double kFieldHeight = 29;
+constexpr double kTextToFields = 12;
+constexpr double kFieldTextInset = 4;
+// The box keeps at least this much of the screen free above and below it.
+constexpr double kScreenMargin = 20;
+const Color kDimming{0, 0, 0, 0.4};
+const Color kBoxColor{0.97, 0.97, 0.97, 1};
+const Color kHairlineColor{0.8, 0.8, 0.8, 1};
+const Color kTint{0, 122.0 / 255, 1, 1};
+const Color kTextColor{0, 0, 0, 1};
+const Color kFieldColor{1, 1, 1, 1};
 
 std::vector<std::shared_ptr<AlertView>>& shownAlerts() {
     static std::vector<std::shared_ptr<AlertView>> alerts;
     return alerts;
 }
 
+// A field of an alert: its text clear of the frame, and a tap on it puts the typing there.
+class AlertTextField : public TextField {
+public:
+    using TextField::TextField;
+
+    Rect textRectForBounds(const Rect& bounds) const override {
+        return {{bounds.origin.x + kFieldTextInset, bounds.origin.y},
+                {std::max(0.0, bounds.size.width - 2 * kFieldTextInset), bounds.size.height}};
+    }
+    void touchesEnded(const TouchSet& touches) override {
+        if (!touches.empty() && bounds().contains(touches.front().location)) becomeFirstResponder();
+    }
+};
+
+std::unique_ptr<TextField> makeField(bool secure) {
+    auto field = std::make_unique<AlertTextField>();
+    field->setBackgroundColor(kFieldColor);
+    field->setFont(Font::systemFont(13));
+    field->setTextColor(kTextColor);
+    field->setSecureTextEntry(secure);
+    return field;
+}
+
+// A field of an alert that is down or covered gives up the typing without being asked, so that nothing
+// is typed where it cannot be seen.
+void stopTypingInto(const std::vector<std::unique_ptr<TextField>>& fields) {
+    for (const auto& field : fields) TextInput::shared().forget(*field);
+}
+
 }  // namespace
+
+// Only the latest alert shows; those under it wait for their turn. The latest one's first field takes
+// the typing unless one of its fields has it.
+void AlertView::showLatestOnly() {
+    const auto& alerts = shownAlerts();
+    for (std::size_t i = 0; i < alerts.size(); ++i) {
+        AlertView& alert = *alerts[i];
+        View* drawn = alert.drawnView();
+        if (!drawn) continue;
+        const bool latest = i + 1 == alerts.size();
+        drawn->setHidden(!latest);
+        if (!latest) stopTypingInto(alert._textFields);
+    }
+    const AlertView* latest = alerts.empty() ? nullptr : alerts.back().get();
+    if (!latest || !latest->_drawn || latest->_textFields.empty()) return;
+    for (const auto& field : latest->_textFields) {
+        if (field->isFirstResponder()) return;
+    }
+    latest->_textFields.front()->becomeFirstResponder();
+}
+
+// The views that draw one alert; `dimming` covers the window and holds the rest.
+struct AlertView::Drawn {
+    View dimming;
+    View box;
+    Label title;
+    Label message;
+    // Hairlines around and between the text fields.
+    View fieldFrame;
+    std::vector<std::unique_ptr<View>> hairlines;
+    std::vector<std::unique_ptr<Button>> buttons;
+};
+
+AlertView::~AlertView() = default;
 
 std::shared_ptr<AlertView> AlertView::create(std::string title, std::string message,
                                              AlertViewDelegate* delegate,
@@ -39,6 +125,24 @@ long AlertView::addButtonWithTitle(const std::string& title) {
     return static_cast<long>(_buttons.size()) - 1;
 }
 
+void AlertView::setAlertViewStyle(Style style) {
+    if (style == _style) return;
+    _style = style;
+    _textFields.clear();
+    const bool loginAndPassword = style == Style::LoginAndPasswordInput;
+    if (style == Style::PlainTextInput || loginAndPassword) _textFields.push_back(makeField(false));
+    if (style == Style::SecureTextInput || loginAndPassword) _textFields.push_back(makeField(true));
+    if (_drawn) {
+        if (Window* window = _drawn->dimming.window()) draw(*window);
+        showLatestOnly();
+    }
+}
+
+TextField* AlertView::textFieldAtIndex(long index) const {
+    if (index < 0 || index >= static_cast<long>(_textFields.size())) return nullptr;
+    return _textFields[static_cast<std::size_t>(index)].get();
+}
+
 std::string AlertView::buttonTitleAtIndex(long index) const {
     if (index < 0 || index >= numberOfButtons()) return {};
     return _buttons[static_cast<size_t>(index)];
@@ -48,35 +152,108 @@ void AlertView::show() {
     if (_visible) return;
     _visible = true;
     shownAlerts().push_back(shared_from_this());
-    if (Screen::main().hasDisplay()) {
-        std::weak_ptr<AlertView> alert = shared_from_this();
-        dispatchMain([alert] {
-            if (auto shown = alert.lock()) shown->showMessageBox();
-        });
-    }
+    if (Window* window = Window::keyWindow()) draw(*window);
+    showLatestOnly();
 }
 
-void AlertView::showMessageBox() {
-    if (!_visible) return;
-    std::vector<SDL_MessageBoxButtonData> buttons;
-    for (size_t i = 0; i < _buttons.size(); ++i) {
-        const Uint32 flags =
-            static_cast<long>(i) == _cancelButtonIndex ? SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT : 0;
-        buttons.push_back({flags, static_cast<int>(i), _buttons[i].c_str()});
+View* AlertView::drawnView() const {
+    return _drawn ? &_drawn->dimming : nullptr;
+}
+
+void AlertView::draw(Window& window) {
+    _drawn = std::make_unique<Drawn>();
+    Drawn& drawn = *_drawn;
+    const Size screen = window.bounds().size;
+    drawn.dimming.setFrame(window.bounds());
+    drawn.dimming.setBackgroundColor(kDimming);
+    drawn.box.setBackgroundColor(kBoxColor);
+    drawn.dimming.addSubview(drawn.box);
+
+    // Two buttons sit side by side; one, or more than two, in rows with the cancel button last.
+    const long count = numberOfButtons();
+    const bool sideBySide = count == 2;
+    std::vector<long> order;
+    for (long i = 0; i < count; ++i) {
+        if (i != _cancelButtonIndex || sideBySide) order.push_back(i);
     }
-    const SDL_MessageBoxData box{SDL_MESSAGEBOX_INFORMATION,
-                                 Screen::main().sdlWindow(),
-                                 _title.c_str(),
-                                 _message.c_str(),
-                                 static_cast<int>(buttons.size()),
-                                 buttons.data(),
-                                 nullptr};
-    int pressed = -1;
-    if (SDL_ShowMessageBox(&box, &pressed) != 0) {
-        log("host: cannot show the alert \"%s\": %s", _title.c_str(), SDL_GetError());
-        return;
+    if (!sideBySide && _cancelButtonIndex >= 0) order.push_back(_cancelButtonIndex);
+    const double buttonsHeight = count == 0 ? 0 : (sideBySide ? 1 : count) * kButtonHeight;
+
+    const double textWidth = kBoxWidth - 2 * kTextInset;
+    const std::size_t fields = _textFields.size();
+    const double fieldsHeight = fields == 0 ? 0 : fields * (kFieldHeight + kHairline) + kHairline;
+    const bool hasText = !_title.empty() || !_message.empty();
+    const double fieldsSpace = fields == 0 ? 0 : fieldsHeight + (hasText ? kTextToFields : 0);
+
+    // The text, cut where the box would leave the screen.
+    double y = kTextMargin;
+    double room =
+        std::max(0.0, screen.height - 2 * kScreenMargin - buttonsHeight - 2 * kTextMargin - fieldsSpace);
+    for (Label* label : {&drawn.title, &drawn.message}) {
+        const bool isTitle = label == &drawn.title;
+        const std::string& text = isTitle ? _title : _message;
+        if (text.empty()) continue;
+        if (!isTitle && !_title.empty()) y += kTitleToMessage;
+        label->setText(text);
+        label->setFont(isTitle ? Font::boldSystemFont(17) : Font::systemFont(13));
+        label->setTextColor(kTextColor);
+        label->setBackgroundColor(Color::clear());
+        label->setTextAlignment(TextAlignment::Center);
+        label->setNumberOfLines(0);
+        label->setFrame({{kTextInset, y}, {textWidth, 0}});
+        label->sizeToFit();
+        const double height = std::min(label->frame().size.height, room);
+        label->setFrame({{kTextInset, y}, {textWidth, height}});
+        room -= height;
+        y += height;
+        drawn.box.addSubview(*label);
     }
-    if (pressed >= 0) dismissWithClickedButtonIndex(pressed, true);
+    if (fields > 0) {
+        if (hasText) y += kTextToFields;
+        drawn.fieldFrame.setFrame({{kTextInset, y}, {textWidth, fieldsHeight}});
+        drawn.fieldFrame.setBackgroundColor(kHairlineColor);
+        for (std::size_t i = 0; i < fields; ++i) {
+            TextField& field = *_textFields[i];
+            field.setFrame({{kHairline, kHairline + i * (kFieldHeight + kHairline)},
+                            {textWidth - 2 * kHairline, kFieldHeight}});
+            drawn.fieldFrame.addSubview(field);
+        }
+        drawn.box.addSubview(drawn.fieldFrame);
+        y += fieldsHeight;
+    }
+    y += kTextMargin;
+
+    const std::weak_ptr<AlertView> alert = shared_from_this();
+    for (std::size_t place = 0; place < order.size(); ++place) {
+        const long index = order[place];
+        const double width = sideBySide ? kBoxWidth / 2 : kBoxWidth;
+        const Rect frame{{sideBySide ? width * place : 0, y + (sideBySide ? 0 : kButtonHeight * place)},
+                         {width, kButtonHeight}};
+        auto hairline = std::make_unique<View>(Rect{frame.origin, {width, kHairline}});
+        hairline->setBackgroundColor(kHairlineColor);
+        drawn.box.addSubview(*hairline);
+        drawn.hairlines.push_back(std::move(hairline));
+        if (sideBySide && place == 1) {
+            auto divider = std::make_unique<View>(Rect{frame.origin, {kHairline, kButtonHeight}});
+            divider->setBackgroundColor(kHairlineColor);
+            drawn.box.addSubview(*divider);
+            drawn.hairlines.push_back(std::move(divider));
+        }
+        auto button = std::make_unique<Button>(Button::Type::System, frame);
+        button->setTitle(_buttons[static_cast<std::size_t>(index)], ControlState::Normal);
+        button->setTitleColor(kTint, ControlState::Normal);
+        button->titleLabel().setFont(index == _cancelButtonIndex ? Font::boldSystemFont(17)
+                                                                 : Font::systemFont(17));
+        button->titleLabel().setFrame(button->bounds());
+        button->setTouchUpInsideAction([alert, index] {
+            if (auto shown = alert.lock()) shown->dismissWithClickedButtonIndex(index, true);
+        });
+        drawn.box.addSubview(*button);
+        drawn.buttons.push_back(std::move(button));
+    }
+    const double height = y + buttonsHeight;
+    drawn.box.setFrame({{(screen.width - kBoxWidth) / 2, (screen.height - height) / 2}, {kBoxWidth, height}});
+    window.addSubview(drawn.dimming);
 }
 
 void AlertView::dismissWithClickedButtonIndex(long buttonIndex, bool animated) {
@@ -85,12 +262,26 @@ void AlertView::dismissWithClickedButtonIndex(long buttonIndex, bool animated) {
     if (_delegate) _delegate->alertViewClickedButtonAtIndex(*this, buttonIndex);
     if (_clickHandler) _clickHandler(*this, buttonIndex);
     _visible = false;
+    stopTypingInto(_textFields);
     auto& alerts = shownAlerts();
     alerts.erase(std::remove(alerts.begin(), alerts.end(), self), alerts.end());
+    if (_drawn) {
+        _drawn->dimming.removeFromSuperview();
+        // The tapped button may be the caller: its views go once the main queue runs.
+        dispatchMain([drawn = std::shared_ptr<Drawn>(std::move(_drawn))] {});
+    }
+    showLatestOnly();
 }
 
 std::vector<std::shared_ptr<AlertView>> AlertView::visibleAlerts() {
     return shownAlerts();
+}
+
+void AlertView::bringAlertsToFront(Window& window) {
+    for (const std::shared_ptr<AlertView>& alert : shownAlerts()) {
+        View* drawn = alert->drawnView();
+        if (drawn && drawn->superview() == &window) window.addSubview(*drawn);
+    }
 }
 
 }  // namespace host

@@ -9,6 +9,9 @@
 namespace host {
 
 class AlertView;
+class TextField;
+class View;
+class Window;
 
 // Told which button of an alert was tapped. Held weakly: whoever sets it keeps it alive while the
 // alert is up.
@@ -19,17 +22,26 @@ public:
 };
 
 // The platform's alert: a title, a message and buttons, the cancel button first (index 0) and the
-// others after it in order. A shown alert stays up, kept alive by the platform, until a button is
-// tapped; alerts shown together stack, the latest on top. A tap tells the delegate and the click
-// handler, then takes the alert down.
+// others after it in order; a text-input style adds text fields under the message. A shown alert stays
+// up, kept alive by the platform, until a button is tapped; alerts shown together stack, the latest on
+// top. A tap tells the delegate and the click handler, then takes the alert down.
 //
-// With a display, a shown alert appears as a message box once the main queue runs, and the button the
-// user picks is the tap (the box waits for the user). Without one, alerts are only recorded: tests read
-// `visibleAlerts` and tap with `dismissWithClickedButtonIndex`.
+// A shown alert is drawn over the key window as the platform draws it: the screen dimmed, and in its
+// middle a box with the title, the message, the text fields and a row of buttons (two side by side, the
+// cancel button on the left; more stacked, the cancel button last). It takes every touch while it is up,
+// and the game runs on under it; a tap on one of its buttons answers it, a tap on a field puts the typing
+// there. The showing alert's first field takes the typing when it comes up; its fields give it up when
+// it goes down or under another. While several are up only the latest shows. With no key window an
+// alert is only recorded. `visibleAlerts` lists what is up, and `dismissWithClickedButtonIndex` answers
+// as a tap does.
 class AlertView : public std::enable_shared_from_this<AlertView> {
 public:
     enum class Style { Default = 0, SecureTextInput = 1, PlainTextInput = 2, LoginAndPasswordInput = 3 };
     using ClickHandler = std::function<void(AlertView& alertView, long buttonIndex)>;
+
+    ~AlertView();
+    AlertView(const AlertView&) = delete;
+    AlertView& operator=(const AlertView&) = delete;
 
     // Empty titles add no button.
     static std::shared_ptr<AlertView> create(std::string title, std::string message,
@@ -47,7 +59,12 @@ public:
     std::int32_t tag() const { return _tag; }
     void setTag(std::int32_t tag) { _tag = tag; }
     Style alertViewStyle() const { return _style; }
-    void setAlertViewStyle(Style style) { _style = style; }
+    // Makes the style's text fields anew (a shown alert is drawn again with them).
+    void setAlertViewStyle(Style style);
+    // The style's fields, from the top: plain for PlainTextInput, secure for SecureTextInput, plain then
+    // secure for LoginAndPasswordInput. Null for an index that names none. A field keeps its text after
+    // the alert is taken down.
+    TextField* textFieldAtIndex(long index) const;
 
     // Answers the new button's index.
     long addButtonWithTitle(const std::string& title);
@@ -65,10 +82,20 @@ public:
 
     // The alerts that are up, in the order they were shown.
     static std::vector<std::shared_ptr<AlertView>> visibleAlerts();
+    // Puts the drawn alerts of `window` in front of its other views again (a view that joins the window
+    // later goes under them).
+    static void bringAlertsToFront(Window& window);
+
+    // The view that draws the alert over its window (the dimmed screen, with the box on it); null while
+    // the alert is not drawn.
+    View* drawnView() const;
 
 private:
+    struct Drawn;
+
     AlertView() = default;
-    void showMessageBox();
+    void draw(Window& window);
+    static void showLatestOnly();
 
     std::string _title;
     std::string _message;
@@ -77,8 +104,10 @@ private:
     std::int32_t _tag = 0;
     Style _style = Style::Default;
     std::vector<std::string> _buttons;
+    std::vector<std::unique_ptr<TextField>> _textFields;
     long _cancelButtonIndex = -1;
     bool _visible = false;
+    std::unique_ptr<Drawn> _drawn;
 };
 
 }  // namespace host

@@ -1,5 +1,7 @@
 #include "host/views/Image.h"
 
+#include <png.h>
+
 #include <cstdint>
 #include <cstring>
 
@@ -12,9 +14,135 @@ namespace host {
 
 namespace {
 
-std::uint32_t bigEndian32(const unsigned char* bytes) {
-    return std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 | std::uint32_t(bytes[2]) << 8 |
-           bytes[3];
+// No deflate stream inflates to more than 1,032 times its length.
+constexpr std::uint64_t kDeflateMaxRatio = 1032;
+
+// What libpng's progressive reader fills in through the callbacks below. It is handed the file whole
+// and stops inflating once the rows are complete, so data past the pixels (a deflate bomb's tail) is
+// never inflated.
+struct PNGRead {
+    std::size_t fileSize = 0;
+    std::vector<std::uint8_t>* pixels = nullptr;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::size_t rowBytes = 0;
+    // Refused with a log line of its own.
+    bool refused = false;
+    bool ended = false;
+};
+
+PNGRead& readOf(png_structp png) {
+    return *static_cast<PNGRead*>(png_get_progressive_ptr(png));
+}
+
+[[noreturn]] void failRead(png_structp png, png_const_charp message) {
+    const auto* read = static_cast<const PNGRead*>(png_get_progressive_ptr(png));
+    if (!read || !read->refused) log("host: a picture's PNG data is damaged: %s", message);
+    png_longjmp(png, 1);
+}
+
+void ignoreWarning(png_structp, png_const_charp) {}
+
+[[noreturn]] void refuse(png_structp png) {
+    readOf(png).refused = true;
+    png_error(png, "refused");
+}
+
+// The header: refuses what cannot be shown or cannot be in the data before anything is allocated, then
+// asks for the rows as RGBA.
+void readHeader(png_structp png, png_infop info) {
+    PNGRead& read = readOf(png);
+    const std::uint32_t width = png_get_image_width(png, info);
+    const std::uint32_t height = png_get_image_height(png, info);
+    if (width > Image::kMaximumPixelSide || height > Image::kMaximumPixelSide) {
+        log("host: a %ux%u picture is larger than the %u pixels a texture may have on a side; refused", width,
+            height, Image::kMaximumPixelSide);
+        refuse(png);
+    }
+    const std::uint64_t decodedBytes = std::uint64_t(width) * height * 4;
+    if (decodedBytes > Image::kMaximumDecodedBytes) {
+        log("host: a %ux%u picture would decode to %llu bytes, more than the %zu a picture may take; refused",
+            width, height, static_cast<unsigned long long>(decodedBytes), Image::kMaximumDecodedBytes);
+        refuse(png);
+    }
+    // Each row of the stored pixels, with its filter byte, comes out of the compressed data, which the
+    // file must be long enough to hold.
+    const std::uint64_t bitsPerPixel =
+        std::uint64_t(png_get_channels(png, info)) * png_get_bit_depth(png, info);
+    const std::uint64_t storedBytes = std::uint64_t(height) * (1 + (width * bitsPerPixel + 7) / 8);
+    if (storedBytes / kDeflateMaxRatio > read.fileSize) {
+        log("host: PNG data of %zu bytes is too short for a %ux%u picture; refused", read.fileSize, width,
+            height);
+        refuse(png);
+    }
+
+    const int bitDepth = png_get_bit_depth(png, info);
+    const int colorType = png_get_color_type(png, info);
+    const bool transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png);
+    if (transparency) png_set_tRNS_to_alpha(png);
+    if (bitDepth == 16) png_set_strip_16(png);
+    if (!(colorType & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(png);
+    if (!(colorType & PNG_COLOR_MASK_ALPHA) && !transparency) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    read.width = width;
+    read.height = height;
+    read.rowBytes = std::size_t(width) * 4;
+    if (png_get_rowbytes(png, info) != read.rowBytes) png_error(png, "the rows are not RGBA");
+    read.pixels->assign(read.rowBytes * height, 0);
+}
+
+// A row of one pass, combined into its place (a pass of an interlaced picture fills some of its pixels).
+void readRow(png_structp png, png_bytep row, png_uint_32 rowNumber, int pass) {
+    PNGRead& read = readOf(png);
+    if (!row || rowNumber >= read.height) return;
+    png_progressive_combine_row(png, read.pixels->data() + read.rowBytes * rowNumber, row);
+}
+
+void readEnd(png_structp png, png_infop) {
+    readOf(png).ended = true;
+}
+
+// Nothing here has a destructor that libpng's jump back to the start could skip.
+bool readPNG(png_structp png, png_infop info, PNGRead& read, const unsigned char* data, std::size_t size) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_progressive_read_fn(png, &read, readHeader, readRow, readEnd);
+    png_process_data(png, info, const_cast<png_bytep>(data), size);
+    if (read.ended) return true;
+    log("host: the picture's PNG data ends before its pixels do; refused");
+    return false;
+}
+
+// Whether `bytes` are a PNG image within the bounds; `pixels` then holds it premultiplied.
+bool decodePNG(const std::string& bytes, std::vector<std::uint8_t>& pixels, std::uint32_t& width,
+               std::uint32_t& height) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (bytes.size() < 8 || png_sig_cmp(data, 0, 8) != 0) {
+        log("host: the picture's %zu bytes are not PNG data", bytes.size());
+        return false;
+    }
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, failRead, ignoreWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    PNGRead read;
+    read.fileSize = bytes.size();
+    read.pixels = &pixels;
+    const bool decoded = info && readPNG(png, info, read, data, bytes.size());
+    png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    if (!decoded) {
+        pixels = {};
+        return false;
+    }
+    width = read.width;
+    height = read.height;
+    for (std::size_t i = 0; i < pixels.size(); i += 4) {
+        const unsigned alpha = pixels[i + 3];
+        if (alpha == 255) continue;
+        for (std::size_t k = 0; k < 3; ++k)
+            pixels[i + k] = static_cast<std::uint8_t>((pixels[i + k] * alpha + 127) / 255);
+    }
+    return true;
 }
 
 // Where a file name's extension starts (at its dot), or the name's end when it has none.
@@ -61,24 +189,14 @@ std::shared_ptr<Image> Image::imageWithContentsOfFile(const std::string& path) {
     if (stem.size() >= 3 && stem.compare(stem.size() - 3, 3, "@2x") == 0) scale = 2.0;
     if (stem.size() >= 3 && stem.compare(stem.size() - 3, 3, "@3x") == 0) scale = 3.0;
     std::shared_ptr<Image> image = imageWithData(std::move(bytes), scale);
-    if (!image) log("host: %s is not a PNG image", path.c_str());
+    if (!image) log("host: %s is not a PNG image that can be shown", path.c_str());
     return image;
 }
 
 std::shared_ptr<Image> Image::imageWithData(std::string bytes, double scale) {
-    // The signature, then the header chunk: its length and type, the width and the height.
-    static const unsigned char signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (bytes.size() < 24 || std::memcmp(bytes.data(), signature, sizeof signature) != 0 ||
-        std::memcmp(bytes.data() + 12, "IHDR", 4) != 0) {
-        return nullptr;
-    }
-    const auto* header = reinterpret_cast<const unsigned char*>(bytes.data());
-    const std::uint32_t width = bigEndian32(header + 16);
-    const std::uint32_t height = bigEndian32(header + 20);
-    if (width == 0 || height == 0 || scale <= 0) return nullptr;
+    if (scale <= 0) return nullptr;
     std::shared_ptr<Image> image(new Image());
-    image->_pixelWidth = width;
-    image->_pixelHeight = height;
+    if (!decodePNG(bytes, image->_pixels, image->_pixelWidth, image->_pixelHeight)) return nullptr;
     image->_scale = scale;
     image->_bytes = std::move(bytes);
     return image;

@@ -1,7 +1,5 @@
 #include "host/views/ViewCompositor.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -69,28 +67,6 @@ GLuint compile(GLenum type, const char* source) {
     log("host: the view compositor's shader does not compile: %s", info);
     glDeleteShader(shader);
     return 0;
-}
-
-// Whether `image`'s PNG bytes decode; `pixels` then holds them premultiplied.
-bool decodePNG(const Image& image, std::vector<std::uint8_t>& pixels, int& width, int& height) {
-    const std::string& bytes = image.pngRepresentation();
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) return false;
-    png.format = PNG_FORMAT_RGBA;
-    pixels.resize(PNG_IMAGE_SIZE(png));
-    if (!png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr)) {
-        png_image_free(&png);
-        return false;
-    }
-    width = static_cast<int>(png.width);
-    height = static_cast<int>(png.height);
-    for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
-        const unsigned alpha = pixels[i + 3];
-        for (std::size_t k = 0; k < 3; ++k)
-            pixels[i + k] = static_cast<std::uint8_t>((pixels[i + k] * alpha + 127) / 255);
-    }
-    return true;
 }
 
 }  // namespace
@@ -343,13 +319,13 @@ void ViewCompositor::addImage(const std::shared_ptr<Image>& image, const Affine&
     if (!image) return;
     ImageTexture& entry = _images[image.get()];
     if (entry.image.expired()) {
-        // A new image, or a new one where a released one was.
+        // A new image, or a new one where a released one was: its pixels were decoded when it was made.
         entry.image = image;
-        entry.failed = !decodePNG(*image, entry.texture.pixels, entry.texture.width, entry.texture.height);
-        entry.texture.needsUpload = !entry.failed;
-        if (entry.failed) log("host: an image of a view cannot be decoded; it is not drawn");
+        entry.texture.width = static_cast<int>(image->pixelWidth());
+        entry.texture.height = static_cast<int>(image->pixelHeight());
+        entry.texture.source = &image->pixels();
+        entry.texture.needsUpload = true;
     }
-    if (entry.failed) return;
     addQuad(toRoot, rect, &entry.texture, Color::white(), alpha);
 }
 
@@ -438,6 +414,7 @@ void ViewCompositor::upload(Texture& texture) {
             texture.height, limit);
         texture.width = texture.height = 0;
         texture.pixels = {};
+        texture.source = nullptr;
         return;
     }
     if (!texture.name) {
@@ -451,9 +428,10 @@ void ViewCompositor::upload(Texture& texture) {
         glBindTexture(GL_TEXTURE_2D, texture.name);
     }
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texture.width, texture.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 texture.pixels.data());
+                 texture.source ? texture.source->data() : texture.pixels.data());
     // The GPU has its copy.
     texture.pixels = {};
+    texture.source = nullptr;
     ++_uploads;
 }
 

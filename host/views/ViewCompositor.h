@@ -27,7 +27,8 @@ class View;
 // show them at this moment; hidden views and their subviews are not. Web and movie pages are not
 // rendered: their views show their background only.
 //
-// Each picture becomes a texture once and is uploaded again only when it changes. The GL state found
+// Each picture becomes a texture once, from the pixels its image decoded when it was made, and is
+// uploaded again only when it changes. The GL state found
 // on entry is put back before returning; when nothing is in front of the GL view no GL call is made.
 class ViewCompositor {
 public:
@@ -56,14 +57,15 @@ private:
         GLuint name = 0;
         int width = 0;
         int height = 0;
-        // Pixels waiting for their upload (premultiplied RGBA, top row first).
+        // Pixels waiting for their upload (premultiplied RGBA, top row first): its own, or an image's,
+        // which the image's views keep alive through the frame that uploads them.
         std::vector<std::uint8_t> pixels;
+        const std::vector<std::uint8_t>* source = nullptr;
         bool needsUpload = false;
     };
     struct ImageTexture {
         std::weak_ptr<Image> image;
         Texture texture;
-        bool failed = false;
     };
     // What a view's text texture shows; drawn again when any of it changes.
     struct TextTexture {

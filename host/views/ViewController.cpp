@@ -3,6 +3,7 @@
 #include "host/app/Device.h"
 #include "host/app/Log.h"
 #include "host/app/RunLoop.h"
+#include "host/views/AlertView.h"
 #include "host/views/View.h"
 #include "host/views/Window.h"
 
@@ -36,8 +37,11 @@ void ViewController::presentViewController(ViewController& controller, bool anim
     View* shown = controller.view();
     Window* window = _view ? _view->window() : nullptr;
     if (shown && window && !shown->superview()) {
+        controller.viewWillAppear(animated);
         window->addSubview(*shown);
         controller._viewShownOverWindow = true;
+        // Alerts stay over everything else.
+        AlertView::bringAlertsToFront(*window);
     }
     finishTransition(std::move(completion));
 }

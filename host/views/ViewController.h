@@ -52,6 +52,8 @@ public:
     virtual unsigned supportedInterfaceOrientations();
     virtual bool shouldAutorotate() { return true; }
     virtual bool prefersStatusBarHidden() { return false; }
+    // Before the view joins the window, when the controller is presented.
+    virtual void viewWillAppear(bool animated) {}
     // After the interface turned away from `from`.
     virtual void didRotateFromInterfaceOrientation(Application::InterfaceOrientation from) {}
     virtual void didReceiveMemoryWarning() {}

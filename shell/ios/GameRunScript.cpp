@@ -7,10 +7,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+<<<<<<< HEAD
 #include <ctime>
+=======
+#include <memory>
+#include <random>
+>>>>>>> main
 #include <vector>
 
 #include "base/Director.h"
+#include "game/GameRandom.h"
 #include "game/PlayRules.h"
 #include "host/app/Clock.h"
 #include "host/app/Log.h"
@@ -30,6 +36,9 @@ constexpr double kPressRole = 1.2;
 constexpr double kDragStep = 0.1;
 constexpr double kPlayShot = 0.3;
 constexpr double kResultShot = 2.6;
+// The game's random draws in a scripted run: with these the boss is far from the role when it jumps.
+constexpr std::minstd_rand::result_type kBossSeed = 1;
+constexpr std::minstd_rand::result_type kCloudSeed = 1;
 
 // The title's start button and a point on the play scene's floor, in design points.
 fern::Vec2 startButton() {
@@ -77,6 +86,13 @@ GameRunScript::Options GameRunScript::parseArguments(int argc, char** argv) {
 
 GameRunScript::GameRunScript(Options options) : _options(std::move(options)) {
     if (_options.screenshotDirectory.empty()) return;
+    _clock = std::make_unique<host::ManualClock>();
+    host::Clock::install(_clock.get());
+    host::RunLoop::main().setSteppedClock(_clock.get());
+    auto bossDraws = std::make_shared<std::minstd_rand>(kBossSeed);
+    setGameArc4random([bossDraws] { return static_cast<uint32_t>((*bossDraws)()); });
+    auto cloudDraws = std::make_shared<std::minstd_rand>(kCloudSeed);
+    setGameRand([cloudDraws] { return static_cast<int>((*cloudDraws)()); });
     _steps = {
         {kTitleShot, [this] { screenshot("title.png"); }},
         {kTapStart,

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/app/DisplayLink.h"
+#include "host/app/ManualClock.h"
 #include "host/views/Geometry.h"
 #include "math/Vec2.h"
 
@@ -13,6 +14,9 @@
 // with a tap, drags the role and lets it jump, writes that moment to "play.png" and the result after the
 // missed jump to "result.png", and ends the run after the given number of frames (and not before the
 // script is through). Touches go in as the platform's finger events, so they take the way a player's do.
+// Such a run is the same on every machine and every time: it steps time by whole frames (the process's
+// clock is a manual one that moves 1/60 s a frame) and the game draws its random numbers from fixed
+// sequences, so the boss flies the same way and the jump misses it.
 class GameRunScript {
 public:
     struct Options {
@@ -27,6 +31,8 @@ public:
     // "--frames N", "--screenshots DIR" and "--log-first-frame"; other arguments are left to the platform.
     static Options parseArguments(int argc, char** argv);
 
+    // With a screenshot folder, takes over the process's clock and the game's random sources: make it
+    // before the application runs.
     explicit GameRunScript(Options options);
     // Follows the main loop from now on: call once the engine's display link runs, so each of this
     // script's frames comes after the engine has drawn.
@@ -58,6 +64,7 @@ private:
     size_t _nextStep = 0;
     double _lastStepSeconds = 0;
     std::shared_ptr<host::DisplayLink> _link;
+    std::unique_ptr<host::ManualClock> _clock;
     int _frame = 0;
     int _screenshotsWritten = 0;
     bool _firstFrameLogged = false;

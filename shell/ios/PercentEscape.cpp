@@ -24,25 +24,36 @@ std::string percentEscape(const std::string& text, const char* alsoKeep) {
     return out;
 }
 
+namespace {
+
+// A line of its own, written at once: without the line end and the flush the texts of every failed
+// lookup waited in the buffer and came out together, on one line, when the process ended.
+void printFailure(const char* text) {
+    std::puts(text);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
 std::optional<std::string> primaryMacAddress(const char* format, const MacAddressFailureTexts& texts) {
     const unsigned index =
         host::NetworkInterfaces::indexForName(host::NetworkInterfaces::primaryInterfaceName());
     if (index == 0) {
-        std::printf("%s", texts.noInterface);
+        printFailure(texts.noInterface);
         return std::nullopt;
     }
     size_t length = 0;
     if (!host::NetworkInterfaces::interfaceListQuery(index, nullptr, &length)) {
-        std::printf("%s", texts.sizeQuery);
+        printFailure(texts.sizeQuery);
         return std::nullopt;
     }
     void* buffer = std::malloc(length);
     if (!buffer) {
-        std::printf("%s", texts.allocation);
+        printFailure(texts.allocation);
         return std::nullopt;
     }
     if (!host::NetworkInterfaces::interfaceListQuery(index, buffer, &length)) {
-        std::printf("%s", texts.fetchQuery);
+        printFailure(texts.fetchQuery);
         std::free(buffer);
         return std::nullopt;
     }

@@ -221,9 +221,11 @@ TEST_F(UserDefaultTest, TheLegacyFileIsReadOnceForAllLookupsUntilItChanges) {
 }
 
 TEST_F(UserDefaultTest, RewritesOfTheLegacyFileCutShortLeaveNoTemporariesBehind) {
-    const std::string temporary = UserDefault::getXmlFilePath() + ".q7Tz0K";
-    {
-        std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    const std::string temporary = UserDefault::getXmlFilePath() + ".fern-partial-q7Tz0K";
+    // The user's own copy, named like the temporaries of earlier versions.
+    const std::string backup = UserDefault::getXmlFilePath() + ".backup";
+    for (const std::string& path : {temporary, backup}) {
+        std::FILE* file = std::fopen(path.c_str(), "wb");
         ASSERT_NE(file, nullptr);
         std::fputs("<root><half", file);
         std::fclose(file);
@@ -231,6 +233,8 @@ TEST_F(UserDefaultTest, RewritesOfTheLegacyFileCutShortLeaveNoTemporariesBehind)
     writeLegacy("<root><left>3</left><pad/></root>");
     EXPECT_EQ(settings->getIntegerForKey("left"), 3);
     EXPECT_FALSE(fern_test::exists(temporary));
+    EXPECT_EQ(fern_test::readFile(backup), "<root><half");
+    std::remove(backup.c_str());
 }
 
 TEST_F(UserDefaultTest, FlushesInsideABatchReachTheDiskTogetherWhenTheOutermostBatchEnds) {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
+#include <future>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
@@ -168,6 +171,45 @@ TEST_F(FileUtilsTest, OnlyRegularFilesAreReadWhole) {
         EXPECT_NE(output.find("\"" + c.logged + "\" is not a regular file"), std::string::npos) << output;
     }
     ::close(pipeWriter);
+}
+
+// Opening a pipe that nobody writes to waits for a writer: a whole-file read must refuse it before the
+// open. Each read runs on a thread of its own so that a blocked open fails the test instead of hanging it.
+TEST_F(FileUtilsTest, APipeWithoutAWriterIsRefusedWithoutOpeningIt) {
+    resource("placeholder");
+    const std::string pipe = folder.file("res/lonely");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    struct Read {
+        const char* name;
+        std::function<bool()> refused;
+    };
+    const Read reads[] = {
+        {"getDataFromFile", [&] { return fileUtils->getDataFromFile("lonely").isNull(); }},
+        {"getStringFromFile", [&] { return fileUtils->getStringFromFile("lonely").empty(); }},
+        {"getFileData",
+         [&] {
+             ssize_t size = -1;
+             unsigned char* bytes = fileUtils->getFileData("lonely", "rb", &size);
+             std::free(bytes);
+             return bytes == nullptr && size == 0;
+         }},
+    };
+    for (const Read& read : reads) {
+        testing::internal::CaptureStdout();
+        std::future<bool> refused = std::async(std::launch::async, read.refused);
+        const bool blocked = refused.wait_for(std::chrono::seconds(2)) != std::future_status::ready;
+        if (blocked) {
+            // A writer lets the blocked open return.
+            const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+            refused.wait();
+            if (writer >= 0) ::close(writer);
+        }
+        const bool wasRefused = refused.get();
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(blocked) << read.name << " blocked in the open of a pipe without a writer";
+        EXPECT_TRUE(wasRefused) << read.name;
+        EXPECT_NE(output.find("\"" + pipe + "\" is not a regular file"), std::string::npos) << output;
+    }
 }
 
 TEST_F(FileUtilsTest, WritesReportFailuresAndShortWrites) {

@@ -191,7 +191,7 @@ TEST_F(FacadeNotifications, TheSecondVideoNetworkTellsFinishedFromClosedEarly) {
 TEST_F(FacadeNotifications, TheHouseBannerTakesTurnsEvery30SecondsAndOpensThePromotionPage) {
     fern_test::TemporaryFolder resources;
     for (const char* name : {"banner1.png", "banner2.png"}) {
-        std::ofstream(resources.path() + "/" + name, std::ios::binary) << fern_test::pngHeader(320, 50);
+        std::ofstream(resources.path() + "/" + name, std::ios::binary) << fern_test::pngFile(320, 50);
     }
     host::Bundle::main().setResourcePath(resources.path());
     host::ManualClock clock;

@@ -12,6 +12,7 @@
 #include "promo/PushOther.h"
 #include "promo/QVAnalyst.h"
 #include "promo/QVInterface.h"
+#include "support/PlatformFixtures.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -93,6 +94,8 @@ protected:
         return alerts.empty() ? nullptr : alerts.back();
     }
     PushOther push;
+    // The key window the alerts are drawn in.
+    fern_test::PresentingWindow window;
 };
 
 TEST_F(PushOtherTest, OkCountsTheTapRefreshesTheClientAndOpensItsLink) {
@@ -104,14 +107,18 @@ TEST_F(PushOtherTest, OkCountsTheTapRefreshesTheClientAndOpensItsLink) {
     EXPECT_EQ(alert->buttonTitleAtIndex(1), "确定");
     EXPECT_EQ(analytics.events(), std::vector<std::string>{"UIAlertViewApperCount"});
 
-    alert->dismissWithClickedButtonIndex(1, true);
+    // Answered as a player answers it: a tap on the drawn button.
+    ASSERT_TRUE(fern_test::tapAlertButton(*alert, "确定"));
     EXPECT_EQ(analytics.events(), (std::vector<std::string>{"UIAlertViewApperCount", "ClickOk"}));
     EXPECT_EQ(host::Application::shared().openedURLs(), std::vector<std::string>{"https://example.com/new"});
 }
 
 TEST_F(PushOtherTest, CancelDoesNothing) {
     serve("adress1.5", "https://example.com/new");
-    shownAlert()->dismissWithClickedButtonIndex(0, true);
+    auto alert = shownAlert();
+    ASSERT_NE(alert, nullptr);
+    ASSERT_TRUE(fern_test::tapAlertButton(*alert, "取消"));
+    EXPECT_FALSE(alert->isVisible());
     EXPECT_EQ(analytics.events(), std::vector<std::string>{"UIAlertViewApperCount"});
     EXPECT_TRUE(host::Application::shared().openedURLs().empty());
 }

@@ -34,8 +34,8 @@ protected:
                 nlohmann::json{{"ctrl_left_banner_list_url", server.url("/banner_list")},
                                {"ctrl_left_pop_list_url", server.url("/pop_list")}}
                     .dump()});
-        script("/img/pop.png", {200, "image/png", fern_test::pngHeader(1000, 500)});
-        script("/img/banner.png", {200, "image/png", fern_test::pngHeader(640, 100)});
+        script("/img/pop.png", {200, "image/png", fern_test::pngFile(1000, 500)});
+        script("/img/banner.png", {200, "image/png", fern_test::pngFile(640, 100)});
         bool fetched = false;
         QVADCommon::requestApiSuccess([&](const auto&, const auto&, const auto&) { fetched = true; },
                                       nullptr);
@@ -180,11 +180,17 @@ TEST_F(InHouseAds, BannerFailuresLeaveThePictureAndTellTheDelegate) {
     EXPECT_EQ(view.dataArray().size(), 2u);
     EXPECT_EQ(delegate.received, 1);
 
-    // A failing picture shows nothing new.
+    // A failing picture shows nothing new, and neither does one too large to show.
     script("/banner_list",
            {200, "text/html", bannerList(server.url("/img/missing.png"), "http://e.com", "5")});
     view.refreshAd();
     ASSERT_TRUE(fern_test::runMainQueueUntil([&] { return delegate.received == 2; }));
+    fern_test::runMainQueueFor(0.2);
+    EXPECT_EQ(view.button()->backgroundImageForState(host::ControlState::Normal), picture);
+    script("/img/huge.png", {200, "image/png", fern_test::pngHeader(32767, 32767)});
+    script("/banner_list", {200, "text/html", bannerList(server.url("/img/huge.png"), "http://e.com", "5")});
+    view.refreshAd();
+    ASSERT_TRUE(fern_test::runMainQueueUntil([&] { return delegate.received == 3; }));
     fern_test::runMainQueueFor(0.2);
     EXPECT_EQ(view.button()->backgroundImageForState(host::ControlState::Normal), picture);
     EXPECT_TRUE(actions().empty());
@@ -428,7 +434,10 @@ TEST_F(InHouseAds, InterstitialListsThatFailOrHaveNoPictureEndWithoutShowing) {
         {"not a web picture", popList("file:///etc/passwd"), "fail -1002"},
         {"picture missing", popList(server.url("/img/none.png")), "fail -1011"},
         {"picture not an image", popList(server.url("/pop_list")), "fail 展示图片为空"},
+        {"picture too large to show", popList(server.url("/img/huge.png")), "fail 展示图片为空"},
     };
+    // A header that claims 32767 x 32767 pixels, and nothing of them.
+    script("/img/huge.png", {200, "image/png", fern_test::pngHeader(32767, 32767)});
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         script("/pop_list", {200, "text/html", row.body});

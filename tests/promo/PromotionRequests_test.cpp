@@ -278,9 +278,21 @@ TEST_F(PromoFixture, ServerLinksOpenOnlyForTheWebAndTheStore) {
     EXPECT_FALSE(QVLinks::openServerLink("javascript:alert(1)"));
     EXPECT_FALSE(QVLinks::openServerLink("file:///etc/passwd"));
     EXPECT_FALSE(QVLinks::openServerLink("http:relative"));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("link refused: \"javascript:alert(1)\""),
-              std::string::npos);
+    // Links that name no server.
+    for (const char* link :
+         {"https:///etc/passwd", "http://", "https://?q=1", "http://#top", "HTTP:///", "https://:443/x",
+          "https://user@/x", "https://user@:80", "itms-apps:///app/id1", "itms://"}) {
+        EXPECT_FALSE(QVLinks::openServerLink(link)) << link;
+    }
+    const std::string refusals = testing::internal::GetCapturedStderr();
+    EXPECT_NE(refusals.find("link refused: \"javascript:alert(1)\""), std::string::npos);
+    EXPECT_NE(refusals.find("link refused: \"https:///etc/passwd\""), std::string::npos);
     EXPECT_EQ(application.openedURLs().size(), before + 2);
+    for (const char* link : {"http://a", "https://user@host:8080/x", "https://[::1]/", "https://[::1]:8443",
+                             "itms://itunes.example/app/id1", "HTTPS://example.com?q=1"}) {
+        EXPECT_TRUE(QVLinks::openServerLink(link)) << link;
+    }
+    EXPECT_EQ(application.openedURLs().size(), before + 8);
     application.setURLOpenAnswer([](const std::string&) { return false; });
     EXPECT_FALSE(QVLinks::openServerLink("http://example.com"));
     application.setURLOpenAnswer(nullptr);

@@ -2,12 +2,21 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
 #include <sys/time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
 
 #include "PromoFixture.h"
+#include "promo/GameCode.h"
+#include "promo/QVJson.h"
 #include "shell/ios/NSStringWNAddition.h"
 #include "shell/ios/NSUserDefaultsWNAddition.h"
 #include "shell/ios/WNMathUtil.h"
+#include "support/ChildProcess.h"
+#include "support/TemporaryFolder.h"
 
 TEST(NSStringWNAddition, EncodeNetDataEscapesEverythingButUnreservedCharacters) {
     EXPECT_EQ(NSStringWNAddition::encodeNetData("a b/ü"), "a%20b%2F%C3%BC");
@@ -52,6 +61,57 @@ TEST_F(PromoFixture, TheMacAddressIsThePrimaryInterfacesInUpperCase) {
     EXPECT_EQ(NSStringWNAddition::macAddress(), std::string(kMacText));
     host::NetworkInterfaces::setPrimaryInterfaceName(std::string("no-such-interface"));
     EXPECT_FALSE(NSStringWNAddition::macAddress());
+}
+
+// Each failed lookup prints its text as a line of its own as it happens: written straight to the file
+// that standard output is, before the process ends without flushing anything.
+TEST_F(PromoFixture, EachFailedMacAddressLookupPrintsItsTextOnALineAtOnce) {
+    host::NetworkInterfaces::setPrimaryInterfaceName(std::string("no-such-interface"));
+    struct Lookup {
+        const char* name;
+        std::function<bool()> found;
+        std::string printed;
+    };
+    const Lookup lookups[] = {
+        {"NSStringWNAddition", [] { return NSStringWNAddition::macAddress().has_value(); },
+         "Error: if_nametoindex error/n\n"},
+        {"GameCode", [] { return GameCode::macString().has_value(); }, "Error: if_nametoindex error\n"},
+    };
+    fern_test::TemporaryFolder folder;
+    for (const Lookup& lookup : lookups) {
+        const std::string output = folder.file(std::string(lookup.name) + ".txt");
+        const int status = fern_test::runInChild([&] {
+            const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out < 0 || ::dup2(out, STDOUT_FILENO) < 0) return 2;
+            // A pipe or a file buffers standard output fully, as it is when the game's output is kept.
+            std::setvbuf(stdout, nullptr, _IOFBF, 4096);
+            const bool found = lookup.found() || lookup.found();
+            ::_exit(found ? 1 : 0);
+            return 3;
+        });
+        EXPECT_EQ(status, 0) << lookup.name;
+        EXPECT_EQ(fern_test::readFile(output), lookup.printed + lookup.printed) << lookup.name;
+    }
+}
+
+// Log lines show what the maker's server sent, Chinese included, and never a control character.
+TEST(QVJson, PrintableTextKeepsUtf8AndReplacesControlsAndBrokenBytes) {
+    const struct {
+        std::string text;
+        size_t limit;
+        std::string printed;
+    } cases[] = {
+        {"横幅广告 ad", 80, "横幅广告 ad"},
+        {"ü€😀", 80, "ü€😀"},
+        {"a\nb\tc\x7f\x1b[31m", 80, "a?b?c??[31m"},
+        {"\xc2\x85next-line \xc2\xa0nbsp", 80, "?next-line \xc2\xa0nbsp"},
+        {"cut \xe6\xa8", 80, "cut ??"},
+        {"\xff\xfe\xc0\xaf\xed\xa0\x80\xf4\x90\x80\x80", 80, "???????????"},
+        {"横幅广告", 2, "横幅..."},
+        {"abcdef", 3, "abc..."},
+        {"abc", 3, "abc"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(QVJson::printable(c.text, c.limit), c.printed) << c.text;
 }
 
 TEST_F(PromoFixture, TypedReadsAnswerTheDefaultOnlyForMissingKeys) {

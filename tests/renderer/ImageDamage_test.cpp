@@ -207,6 +207,29 @@ void expectDamageHandled(const Damage& damage) {
     image->release();
 }
 
+// The compressed pixels must be in the file: a PNG whose data cannot inflate to its size is refused
+// from its header, before its pixels are allocated and libpng runs out of data. Sizes under the decoded
+// bound, so that bound does not refuse them first.
+TEST(ImageDamageTest, PngDataTooShortForItsSizeIsRefusedFromTheHeader) {
+    struct Case {
+        uint32_t width;
+        uint32_t height;
+    };
+    for (const Case& c : {Case{4096, 4096}, Case{20000, 2}, Case{2, 300000}}) {
+        ASSERT_LE(uint64_t(c.width) * c.height * 4, uint64_t(Image::MAX_DECODED_BYTES));
+        const Bytes file = pngSized(c.width, c.height);
+        Image* image = new Image();
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(image->initWithImageData(file.data(), ssize_t(file.size())));
+        const std::string output = testing::internal::GetCapturedStdout();
+        const std::string expected = "Image: PNG data of " + std::to_string(file.size()) +
+                                     " bytes is too short for " + std::to_string(c.width) + "x" +
+                                     std::to_string(c.height) + " pixels";
+        EXPECT_NE(output.find(expected), std::string::npos) << output;
+        image->release();
+    }
+}
+
 TEST(ImageDamageTest, ZeroLengthAndNullDataFail) {
     const Bytes png = image_fixtures::rgbaPng();
     Image* image = new Image();

@@ -103,8 +103,9 @@ inline Bytes gzip(const Bytes& input) {
     return out;
 }
 
-// A JPEG of rows of grey (1 component) or RGB (3) pixels.
-inline Bytes encodeJpeg(int width, int height, int components, const Bytes& pixels, int quality) {
+// A JPEG of rows of grey (1 component) or RGB (3) pixels; progressive in libjpeg's ten scans or so.
+inline Bytes encodeJpeg(int width, int height, int components, const Bytes& pixels, int quality,
+                        bool progressive = false) {
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
     info.err = jpeg_std_error(&errors);
@@ -118,6 +119,7 @@ inline Bytes encodeJpeg(int width, int height, int components, const Bytes& pixe
     info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
+    if (progressive) jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
         JSAMPROW row =

@@ -125,6 +125,53 @@ TEST(ImageTest, JpegGreyAndColour) {
     EXPECT_NEAR(last[2], 90, 3);
 }
 
+// A progressive grey JPEG with more scans of no data before its end: each a scan header of 10 bytes
+// asking for the first bits of the DC coefficients again.
+Bytes jpegWithEmptyScans(int side, int emptyScans) {
+    Bytes file = image_fixtures::encodeJpeg(side, side, 1, Bytes(size_t(side) * side, 90), 75, true);
+    const Bytes emptyScan{0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00};
+    Bytes scans;
+    for (int i = 0; i < emptyScans; ++i) scans.insert(scans.end(), emptyScan.begin(), emptyScan.end());
+    file.insert(file.end() - 2, scans.begin(), scans.end());
+    return file;
+}
+
+int scansIn(const Bytes& file) {
+    int scans = 0;
+    for (size_t i = 0; i + 1 < file.size(); ++i) scans += file[i] == 0xFF && file[i + 1] == 0xDA;
+    return scans;
+}
+
+// Every scan walks every block of the image, data or not: a file of thousands of empty scans took
+// minutes to decode. No encoder writes more than a few dozen scans; a file with more than 300 is refused
+// when its 301st begins.
+TEST(ImageTest, JpegWithMoreScansThanAnyRealFileIsRefused) {
+    const int encoderScans = scansIn(jpegWithEmptyScans(64, 0));
+    ASSERT_GT(encoderScans, 1);
+    const struct {
+        const char* name;
+        Bytes file;
+        bool loads;
+    } cases[] = {
+        {"300 scans", jpegWithEmptyScans(64, 300 - encoderScans), true},
+        {"301 scans", jpegWithEmptyScans(64, 301 - encoderScans), false},
+        // 100 KB of empty scans over 2048 x 2048 pixels.
+        {"thousands of scans", jpegWithEmptyScans(2048, 6000), false},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStdout();
+        LoadedImage image(c.file);
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(image.ok, c.loads) << c.name;
+        if (c.loads) {
+            EXPECT_NEAR(image->getData()[64 * 64 - 1], 90, 2) << c.name;
+        } else {
+            EXPECT_NE(output.find("Image: the JPEG data has more than 300 scans"), std::string::npos)
+                << c.name << ": " << output;
+        }
+    }
+}
+
 TEST(ImageTest, TiffComesOutPremultipliedRgbaTopRowFirst) {
     LoadedImage rgb(image_fixtures::encodeTiff(1, 2, 3, {1, 2, 3, 4, 5, 6}));
     ASSERT_TRUE(rgb.ok);

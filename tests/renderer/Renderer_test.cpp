@@ -10,6 +10,7 @@
 #include "support/RenderTestKit.h"
 #include "base/Configuration.h"
 #include "base/Director.h"
+#include "platform/ios/GLViewImpl.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
@@ -138,6 +139,36 @@ protected:
             EXPECT_EQ(this->readPixel(85, 85), (Pixel{0, 0, 0, 255}));
             EXPECT_EQ(this->readPixel(125, 25), (Pixel{0, 255, 0, 255}));
         }
+    }
+
+    // A command of four vertices and six indices is a quad only when its indices are the quad's: this one
+    // draws the lower-left half of its square twice over, batched between single quads.
+    void fourVerticesWithOtherIndicesDrawTheirOwnTriangles() {
+        V3F_C4B_T2F_Quad red = makeVertexQuad(10, 10, 40, 40, Color4B::RED);
+        V3F_C4B_T2F_Quad green = makeVertexQuad(60, 10, 90, 40, Color4B::GREEN);
+        V3F_C4B_T2F_Quad blue = makeVertexQuad(110, 10, 140, 40, Color4B::BLUE);
+        unsigned short quadIndices[6] = {0, 1, 2, 3, 2, 1};
+        // Top left, bottom left, bottom right.
+        unsigned short halfIndices[6] = {0, 1, 3, 0, 1, 3};
+        TrianglesCommand shapes[3];
+        shapes[0].init(0, white, batchedState(), BlendFunc::BLEND_OFF,
+                       {reinterpret_cast<V3F_C4B_T2F*>(&red), quadIndices, 4, 6}, Mat4(), 0);
+        shapes[1].init(0, white, batchedState(), BlendFunc::BLEND_OFF,
+                       {reinterpret_cast<V3F_C4B_T2F*>(&green), halfIndices, 4, 6}, Mat4(), 0);
+        shapes[2].init(0, white, batchedState(), BlendFunc::BLEND_OFF,
+                       {reinterpret_cast<V3F_C4B_T2F*>(&blue), quadIndices, 4, 6}, Mat4(), 0);
+        this->clearSurface();
+        for (TrianglesCommand& shape : shapes) renderer->addCommand(&shape);
+        GLRecorder gl;
+        renderer->render();
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        EXPECT_EQ(gl.trace({"glDrawElements"}), (std::vector<std::string>{"glDrawElements(4, 18, 5123, 0)"}));
+        EXPECT_EQ(this->readPixel(15, 35), (Pixel{255, 0, 0, 255}));
+        EXPECT_EQ(this->readPixel(35, 15), (Pixel{255, 0, 0, 255}));
+        EXPECT_EQ(this->readPixel(65, 15), (Pixel{0, 255, 0, 255}));
+        EXPECT_EQ(this->readPixel(85, 35), (Pixel{0, 0, 0, 255}));
+        EXPECT_EQ(this->readPixel(115, 35), (Pixel{0, 0, 255, 255}));
+        EXPECT_EQ(this->readPixel(135, 15), (Pixel{0, 0, 255, 255}));
     }
 
     Renderer* renderer = nullptr;
@@ -437,6 +468,44 @@ TEST_F(RendererTest, OnlyTheDefaultCameraCullsAndItKeepsHalfANodeOfMargin) {
     fern::Camera::_visitingCamera = nullptr;
 }
 
+// A design resolution that fills the screen shows only part of the design: culling tests against that
+// part, wherever it starts.
+TEST_F(RendererTest, CullingTestsAgainstTheVisibleRectangleWhereverItStarts) {
+    struct Case {
+        fern::Size design;
+        fern::Vec2 visibleOrigin;
+        // Bottom-left corners of a 20 x 20 node, and whether it may show.
+        std::vector<std::pair<fern::Vec2, bool>> nodes;
+    };
+    const Case cases[] = {
+        // Shown 213 x 320 from x = 53: the sides are cut off.
+        {{320, 320},
+         {160.0f / 3, 0},
+         {{{20, 150}, false}, {{40, 150}, true}, {{250, 150}, true}, {{270, 150}, false}}},
+        // Shown 200 x 300 from y = 50: the top and bottom are cut off.
+        {{200, 400}, {0, 50}, {{{90, 25}, false}, {{90, 35}, true}, {{90, 345}, true}, {{90, 355}, false}}},
+    };
+    fern::Director* director = fern::Director::getInstance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "design " << c.design.width << " x " << c.design.height);
+        glView().setDesignResolutionSize(c.design.width, c.design.height, fern::ResolutionPolicy::NO_BORDER);
+        ASSERT_NEAR(director->getVisibleOrigin().x, c.visibleOrigin.x, 1e-3);
+        ASSERT_NEAR(director->getVisibleOrigin().y, c.visibleOrigin.y, 1e-3);
+        fern::Scene* scene = fern::Scene::create();
+        director->replaceScene(scene);
+        director->mainLoop();
+        ASSERT_EQ(director->getRunningScene(), scene);
+        fern::Camera::_visitingCamera = scene->getDefaultCamera();
+        for (const auto& [corner, visible] : c.nodes) {
+            Mat4 transform;
+            transform.translate(corner.x, corner.y, 0);
+            EXPECT_EQ(renderer->checkVisibility(transform, fern::Size(20, 20)), visible)
+                << "node at " << corner.x << ", " << corner.y;
+        }
+        fern::Camera::_visitingCamera = nullptr;
+    }
+}
+
 TEST_F(RendererTest, A3DCommandTakesItsDepthFromTheVisitingCamera) {
     fern::Camera* camera = fern::Camera::create();
     camera->setPosition3D(fern::Vec3(0, 0, 100));
@@ -595,4 +664,12 @@ TEST_F(RendererTest, SingleQuadsAndOtherShapesShareOneDraw) {
 
 TEST_F(RendererWithoutVAOTest, SingleQuadsAndOtherShapesShareOneDraw) {
     mixedShapesShareOneDraw();
+}
+
+TEST_F(RendererTest, FourVerticesWithOtherIndicesAreNotTakenForAQuad) {
+    fourVerticesWithOtherIndicesDrawTheirOwnTriangles();
+}
+
+TEST_F(RendererWithoutVAOTest, FourVerticesWithOtherIndicesAreNotTakenForAQuad) {
+    fourVerticesWithOtherIndicesDrawTheirOwnTriangles();
 }

@@ -83,6 +83,73 @@ TEST(NamePattern, InvalidExpressionIsRefusedWithAReasonAndMatchesNothing) {
     }
 }
 
+// Each count on its own is small, but nested they multiply: the matcher would recurse through a million
+// rounds. Parentheses nested past any use would recurse as deep.
+TEST(NamePattern, PatternsTooLargeToMatchWithinBoundsAreRefused) {
+    const std::string tooLarge[] = {
+        "(?:(?:){1000}){1000}",
+        "(?:(?:a?){1000}){1000}",
+        "(?:(?:(?:){100}){100}){100}",
+        "(?:ab){250}",
+        "a{2}{2}{2}{2}{2}{2}{2}{2}{2}{2}{2}{2}{2}{2}{2}{2}{2}{2}{2}{2}",
+        std::string(100000, '(') + std::string(100000, ')'),
+        std::string(50000, '(') + "?=" + std::string(50000, ')'),
+    };
+    for (const std::string& pattern : tooLarge) {
+        NamePattern compiled;
+        std::string error;
+        EXPECT_FALSE(compiled.compile(pattern, error)) << pattern.substr(0, 40);
+        EXPECT_FALSE(error.empty()) << pattern.substr(0, 40);
+        EXPECT_FALSE(compiled.matches("")) << pattern.substr(0, 40);
+    }
+    // Right below the bounds a pattern still compiles and matches.
+    EXPECT_TRUE(matches("a{1000}", std::string(1000, 'a')));
+    std::string pairs;
+    for (int i = 0; i < 249; ++i) pairs += "ab";
+    EXPECT_TRUE(matches("(?:ab){249}", pairs));
+    EXPECT_TRUE(matches("(?:(?:a?){10}){20}", std::string(200, 'a')));
+    EXPECT_TRUE(matches(std::string(100, '(') + "a" + std::string(100, ')'), "a"));
+}
+
+// Long names: a single class repeated walks the name in a loop; anything else that would recurse past
+// the matcher's depth, or backtrack past its work, ends as no match, told apart from a plain miss.
+TEST(NamePattern, AMatchThatRunsOutOfItsBudgetEndsAsNoMatch) {
+    const std::string longName(100000, 'a');
+    EXPECT_TRUE(matches(".*", longName));
+    EXPECT_TRUE(matches("[[:alnum:]]+", longName));
+    EXPECT_TRUE(matches("a.*?a", longName));
+    NamePattern endsInB;
+    std::string error;
+    ASSERT_TRUE(endsInB.compile(".*b", error));
+    EXPECT_EQ(endsInB.match(longName), NamePattern::Match::No);
+    std::string pairs;
+    for (int i = 0; i < 200; ++i) pairs += "ab";
+    EXPECT_TRUE(matches("(?:ab)*", pairs));
+
+    std::string manyPairs;
+    for (int i = 0; i < 250; ++i) manyPairs += pairs;
+    struct Case {
+        std::string pattern;
+        std::string name;
+    };
+    const Case cases[] = {
+        // As deep as the name is long.
+        {"(?:ab)*", manyPairs},
+        {"(a)*", longName},
+        // Every way to split the a's into rounds is tried before the missing b is noticed.
+        {"(a*)*b", std::string(40, 'a')},
+        {"(?:a|a)*b", std::string(40, 'a')},
+    };
+    for (const Case& c : cases) {
+        NamePattern compiled;
+        ASSERT_TRUE(compiled.compile(c.pattern, error)) << c.pattern << ": " << error;
+        EXPECT_EQ(compiled.match(c.name), NamePattern::Match::OutOfBudget) << c.pattern;
+        EXPECT_FALSE(compiled.matches(c.name)) << c.pattern;
+        // The budget is the match's own: the next one starts afresh.
+        EXPECT_EQ(compiled.match(c.name.substr(0, 2) + "c"), NamePattern::Match::No) << c.pattern;
+    }
+}
+
 TEST(NamePattern, CompilingAgainReplacesTheExpression) {
     NamePattern pattern;
     std::string error;

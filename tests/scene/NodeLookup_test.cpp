@@ -106,6 +106,35 @@ TEST_F(NodeLookup, InvalidExpressionFindsNothingInsteadOfEndingTheProcess) {
     EXPECT_EQ(found("hero/*"), Names{});
 }
 
+TEST_F(NodeLookup, PatternsBeyondTheMatchersBoundsFindNothingAndSaySo) {
+    struct Case {
+        std::string pattern;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"(?:(?:){1000}){1000}", "is not a valid expression"},
+        {"//(?:(?:a?){1000}){1000}", "is not a valid expression"},
+        {"hero/(?:(?:(?:){100}){100}){100}", "is not a valid expression"},
+        {std::string(300, '(') + std::string(300, ')'), "is not a valid expression"},
+        // Sixteen ways to take each letter of a six-letter name, all tried before the x is missed.
+        {"(?:\\w|\\w|\\w|\\w|\\w|\\w|\\w|\\w|\\w|\\w|\\w|\\w|\\w|\\w|\\w|\\w)*x", "ran out of its budget"},
+    };
+    for (const Case& c : cases) {
+        Names names;
+        testing::internal::CaptureStdout();
+        names = found(c.pattern);
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(names, Names{}) << c.pattern.substr(0, 40);
+        EXPECT_NE(output.find(c.logged), std::string::npos) << c.pattern.substr(0, 40) << ": " << output;
+    }
+
+    // A name far longer than any pattern could recurse over is still found by a repeated class.
+    const std::string longName(100000, 'x');
+    addNamed(root.get(), longName);
+    EXPECT_EQ(found(".*").size(), 5u);
+    EXPECT_EQ(found("x+"), Names{longName});
+}
+
 // Counts the times a drawing class would refresh its vertices.
 class ColorCountingNode : public Node {
 public:

@@ -57,6 +57,41 @@ TEST_F(ProtectedNodeTest, VisitMergesBothListsAroundTheNode) {
     EXPECT_EQ(drawnNames(log), (Names{"ordinary -1", "protected -1", "self", "protected 0", "ordinary 1"}));
 }
 
+// A child class that decides its own drawing order, whatever was stored when it was added.
+class OrderedNode : public RecordingNode {
+public:
+    OrderedNode(std::vector<DrawRecord>* log, const std::string& label, int zOrder)
+        : RecordingNode(log, label), _zOrder(zOrder) {}
+    int getLocalZOrder() const override { return _zOrder; }
+
+private:
+    int _zOrder;
+};
+
+TEST_F(ProtectedNodeTest, VisitAsksEachChildForItsZOrder) {
+    // Stored at 0, but each says it lies behind.
+    auto* behind = new OrderedNode(&log, "ordinary behind", -1);
+    node->addChild(behind, 0);
+    behind->release();
+    auto* guardedBehind = new OrderedNode(&log, "protected behind", -1);
+    node->addProtectedChild(guardedBehind, 0);
+    guardedBehind->release();
+    ordinary("ordinary 0", 0);
+    guarded("protected 0", 0);
+    visit();
+    EXPECT_EQ(drawnNames(log),
+              (Names{"ordinary behind", "protected behind", "self", "protected 0", "ordinary 0"}));
+
+    // A plain node's own visit reads the stored value.
+    log.clear();
+    auto plain = makeOwned<RecordingNode>(&log, "plain");
+    auto* child = new OrderedNode(&log, "child", -1);
+    plain->addChild(child, 0);
+    child->release();
+    plain->visit(nullptr, Mat4::IDENTITY, 0);
+    EXPECT_EQ(drawnNames(log), (Names{"plain", "child"}));
+}
+
 TEST_F(ProtectedNodeTest, ChildInterfaceNeverSeesProtectedChildren) {
     RecordingNode* kept = guarded("protected", 0);
     kept->setTag(3);

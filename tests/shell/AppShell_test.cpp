@@ -116,7 +116,7 @@ TEST(UIImageLaunchImage, ReadsTheNamedFileOfTheBundle) {
     EXPECT_EQ(UIImageLaunchImage::launchImage(false), nullptr);
 
     // The default device: a 320 x 568 phone of scale 2.
-    resources.write("LaunchImage-700-568h@2x.png", fern_test::pngHeader(640, 1136));
+    resources.write("LaunchImage-700-568h@2x.png", fern_test::pngFile(640, 1136));
     auto image = UIImageLaunchImage::launchImage(false);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->size(), (host::Size{320, 568}));

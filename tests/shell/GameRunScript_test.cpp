@@ -27,20 +27,20 @@
 namespace {
 
 TEST(GameRunScriptArguments, TakeFramesAndTheScreenshotFolderAndLeaveTheRest) {
-    const char* argv[] = {"fern_game", "--device", "ipad", "--frames", "90", "--screenshots", "/tmp/shots"};
+    const char* argv[] = {"tarnhop", "--device", "ipad", "--frames", "90", "--screenshots", "/tmp/shots"};
     GameRunScript::Options options = GameRunScript::parseArguments(7, const_cast<char**>(argv));
     EXPECT_EQ(options.frames, 90);
     EXPECT_EQ(options.screenshotDirectory, "/tmp/shots");
 
     EXPECT_FALSE(options.logFirstFrame);
 
-    const char* bad[] = {"fern_game", "--frames", "many", "--frames"};
+    const char* bad[] = {"tarnhop", "--frames", "many", "--frames"};
     options = GameRunScript::parseArguments(4, const_cast<char**>(bad));
     EXPECT_EQ(options.frames, 0);
     EXPECT_TRUE(options.screenshotDirectory.empty());
 
     // A flag of its own, also as the last argument.
-    const char* flagLast[] = {"fern_game", "--frames", "1", "--log-first-frame"};
+    const char* flagLast[] = {"tarnhop", "--frames", "1", "--log-first-frame"};
     options = GameRunScript::parseArguments(4, const_cast<char**>(flagLast));
     EXPECT_EQ(options.frames, 1);
     EXPECT_TRUE(options.logFirstFrame);

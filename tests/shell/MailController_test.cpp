@@ -72,7 +72,7 @@ TEST_F(MailControllerTest, WithoutRecipientOrImageTheMailIsPlain) {
 }
 
 TEST_F(MailControllerTest, AnImageIsAttachedAsItsPngData) {
-    const std::string png = fern_test::pngHeader(2, 2);
+    const std::string png = fern_test::pngFile(2, 2);
     MailController::create()->mail("", "S", "B", host::Image::imageWithData(png), "png");
     ASSERT_NE(composer(), nullptr);
     ASSERT_EQ(composer()->attachments().size(), 1u);

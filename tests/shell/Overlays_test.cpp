@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/Director.h"
+#include "base/UserDefault.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerTouch.h"
 #include "game/BridgeFunctions.h"
@@ -20,6 +21,9 @@
 #include "host/app/ManualClock.h"
 #include "host/app/RunLoop.h"
 #include "host/data/Bundle.h"
+#include "host/services/GameCenter.h"
+#include "host/services/GameCenterViewControllers.h"
+#include "host/views/AlertView.h"
 #include "host/views/Screen.h"
 #include "host/views/ViewController.h"
 #include "host/views/Window.h"
@@ -33,8 +37,10 @@
 #include "promo/QVADInterstitial.h"
 #include "promo/QVAdManager.h"
 #include "shell/ios/AppController.h"
+#include "shell/ios/GameKitHelper.h"
 #include "support/GLTestFixture.h"
 #include "support/MainQueue.h"
+#include "support/PlatformFixtures.h"
 #include "support/PngPictures.h"
 #include "support/TemporaryFolder.h"
 
@@ -257,6 +263,78 @@ TEST_F(GameUnderOverlays, TheInterstitialCoversTheScreenAndItsCloseButtonClosesI
 
     // With the interstitial gone, the same place is the game's.
     tap(35, 35);
+    EXPECT_EQ(gameTouches, 1);
+}
+
+TEST_F(GameUnderOverlays, AfterTheLeaderboardIsClosedWithDoneTheNextInterstitialAppears) {
+    folder.write("QuorvaneAdsSDK.bundle/QVAD_close.png", fern_test::solidPng(80, 80, kMagenta));
+    script("/ao2/u3d_adapi.php",
+           {200, "text/html", nlohmann::json{{"ctrl_left_pop_list_url", server.url("/pop_list")}}.dump()});
+    script("/pop_list",
+           {200, "text/html",
+            R"({"status":0,"data":{"list":[{"pop_id":"p1","ctrl_recommend_pop_640x1136":")" +
+                server.url("/img/pop.png") + R"(","ctrl_recommend_url":"http://example.com/app"}]}})"});
+    script("/img/pop.png", {200, "image/png", fern_test::solidPng(640, 1136, kGreen)});
+    QVADInterstitial ad("unit-i", "插页广告");
+    ad.loadRequest(QVADRequest::request());
+    ASSERT_TRUE(fern_test::runMainQueueUntil([&] { return ad.isReady(); }));
+
+    GameKitHelper::sharedHelper().authenticateLocalPlayer();
+    ASSERT_TRUE(fern_test::runMainQueueUntil([] { return host::GameCenter::shared().isAuthenticated(); }));
+    // RANKS.
+    showGameCenterLeaderboard();
+    auto* leaderboard = dynamic_cast<host::LeaderboardViewController*>(root.presentedViewController());
+    ASSERT_NE(leaderboard, nullptr);
+    ASSERT_TRUE(fern_test::runMainQueueUntil([&] { return !leaderboard->note().empty(); }));
+    frame();
+    const Pixel white{255, 255, 255, 255};
+    EXPECT_EQ(at(160, 300), white);
+    EXPECT_EQ(at(319, 567), white);
+
+    // Done, where it is drawn.
+    const host::Point done = fern_test::middleInWindow(leaderboard->doneButton());
+    EXPECT_GT(done.x, 250);
+    EXPECT_LT(done.y, 64);
+    tap(done.x, done.y);
+    EXPECT_EQ(gameTouches, 0);
+    EXPECT_EQ(root.presentedViewController(), nullptr);
+    fern_test::runMainQueueFor(0.05);
+    frame();
+    EXPECT_EQ(at(160, 300), kBlue);
+
+    ad.presentFromRootViewController(&root);
+    ASSERT_TRUE(fern_test::runMainQueueUntil([&] { return ad.hasBeenUsed(); }));
+    frame();
+    EXPECT_EQ(at(160, 300), kGreen);
+    EXPECT_EQ(at(35, 35), kMagenta);
+    tap(35, 35);
+    EXPECT_EQ(root.presentedViewController(), nullptr);
+}
+
+TEST_F(GameUnderOverlays, APushedMessageIsDrawnOverTheRunningGameAndATapAnswersIt) {
+    fern::UserDefault::getInstance()->setStringForKey("push_content", "New levels!");
+    showPushOther();
+    ASSERT_EQ(host::AlertView::visibleAlerts().size(), 1u);
+    const std::shared_ptr<host::AlertView> alert = host::AlertView::visibleAlerts()[0];
+    // Frame after frame, the game under the dimmed screen and the alert's box in the middle.
+    const std::uint8_t dimmedBlue[3] = {0, 0, 153};
+    const std::uint8_t box[3] = {247, 247, 247};
+    for (int i = 0; i < 3; ++i) {
+        frame();
+        EXPECT_TRUE(nearRGB(at(5, 5), dimmedBlue)) << at(5, 5);
+        EXPECT_TRUE(nearRGB(at(40, 284), box)) << at(40, 284);
+    }
+    tap(5, 5);
+    EXPECT_EQ(gameTouches, 0);
+    EXPECT_TRUE(alert->isVisible());
+
+    ASSERT_TRUE(fern_test::tapAlertButton(*alert, "取消"));
+    EXPECT_FALSE(alert->isVisible());
+    EXPECT_EQ(gameTouches, 0);
+    frame();
+    EXPECT_EQ(at(5, 5), kBlue);
+    EXPECT_EQ(at(40, 284), kBlue);
+    tap(5, 5);
     EXPECT_EQ(gameTouches, 1);
 }
 

@@ -8,6 +8,7 @@
 #include "base/NotificationCenter.h"
 #include "base/__Array.h"
 #include "host/views/AlertView.h"
+#include "host/views/TextField.h"
 #include "host/data/Bundle.h"
 #include "host/app/Device.h"
 #include "host/app/ManualClock.h"
@@ -44,7 +45,7 @@ TEST(WNUIFactory, LabelFontNamesPickTheSystemFontsOrANamedOne) {
 
 TEST(WNUIFactory, ButtonWithAZeroSideTakesTheImagesSizeAndKeepsItsOrigin) {
     fern_test::TemporaryFolder resources;
-    resources.write("banner@2x.png", fern_test::pngHeader(640, 100));
+    resources.write("banner@2x.png", fern_test::pngFile(640, 100));
     host::Bundle::main().setResourcePath(resources.path());
     const host::Color white{1, 1, 1, 1};
 
@@ -76,6 +77,10 @@ TEST(WNUIFactory, AlertShortcutsShowTheirButtonsTagAndStyle) {
     EXPECT_EQ(alerts[1]->message(), "");
     EXPECT_EQ(alerts[1]->tag(), 5);
     EXPECT_EQ(alerts[1]->alertViewStyle(), host::AlertView::Style::PlainTextInput);
+    // One plain field to type into.
+    ASSERT_NE(alerts[1]->textFieldAtIndex(0), nullptr);
+    EXPECT_FALSE(alerts[1]->textFieldAtIndex(0)->isSecureTextEntry());
+    EXPECT_EQ(alerts[1]->textFieldAtIndex(1), nullptr);
 }
 
 TEST(WNUIFactory, DotLineHas59DashesOnAPhoneAnd155OnAPad) {

@@ -4,9 +4,9 @@
 
 #include "base/Director.h"
 #include "platform/Device.h"
+#include "platform/FontDefinition.h"
 #include "renderer/Texture2D.h"
 #include "support/RenderTestKit.h"
-#include "text/FontDefinition.h"
 
 using namespace fern;
 

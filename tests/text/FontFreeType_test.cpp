@@ -344,6 +344,64 @@ TEST_F(FontFreeTypeTest, AGlyphLargerThanAnAtlasPageIsLeftOutBeforeItIsRendered)
     }
 }
 
+TEST_F(FontFreeTypeTest, AGlyphTooTallOrTooWideForAPageIsLeftOutHoweverNarrowItsOtherSide) {
+    // What a page receives grows by 2 px with an outline and by 6 px with a distance field.
+    enum class Mode { PLAIN, OUTLINE, DISTANCE_FIELD };
+    struct Case {
+        Mode mode;
+        int longest;  // font units of the long side that still fits, one pixel each at 16 px
+    };
+    const Case cases[] = {{Mode::PLAIN, 512}, {Mode::OUTLINE, 510}, {Mode::DISTANCE_FIELD, 506}};
+    for (bool trueType : {true, false}) {
+        for (const Case& c : cases) {
+            auto box = [&](int width, int height) {
+                return trueType
+                           ? fern_test::trueTypeGlyph({{{0, 0}, {0, height}, {width, height}, {width, 0}}})
+                           : FTFGlyphRecords()
+                                 .outline({},
+                                          {{0, 0, 1}, {width, 0, 1}, {width, height, 1}, {0, height, 0x81}})
+                                 .bytes();
+            };
+            FTFFont font = fern_test::squareGlyphsFont(8, trueType);
+            const struct {
+                char letter;
+                int width;
+                int height;
+                bool fits;
+            } glyphs[] = {
+                {'T', 4, c.longest + 1, false},  // tall and thin
+                {'W', c.longest + 1, 4, false},  // wide and flat
+                {'I', 4, c.longest, true},
+                {'_', c.longest, 4, true},
+            };
+            for (const auto& g : glyphs) {
+                font.glyphs.push_back({box(g.width, g.height), static_cast<uint16_t>(g.width)});
+                font.characters[g.letter] = static_cast<uint16_t>(font.glyphs.size() - 1);
+            }
+            const std::string file = folder.write(trueType ? "tt.ttf" : "ftf.ttf", font.build());
+            FontPtr f = create(file, 16, c.mode == Mode::DISTANCE_FIELD, c.mode == Mode::OUTLINE ? 1 : 0);
+            ASSERT_TRUE(f);
+            // The outline's stroke shows in the glyph; the distance field is built later, from it.
+            const int added = c.mode == Mode::OUTLINE ? 2 : 0;
+            for (const auto& g : glyphs) {
+                const std::string what = std::string(trueType ? "TrueType" : "own format") + ", mode " +
+                                         std::to_string(int(c.mode)) + ", '" + g.letter + "'";
+                Glyph rendered;
+                const std::string output =
+                    captured([&] { rendered = glyph(*f, g.letter, c.mode == Mode::OUTLINE ? 2 : 1); });
+                EXPECT_EQ(rendered.rendered, g.fits) << what;
+                if (g.fits) {
+                    EXPECT_EQ(rendered.width, g.width + added) << what;
+                    EXPECT_EQ(rendered.height, g.height + added) << what;
+                } else {
+                    EXPECT_NE(output.find("more than an atlas page holds"), std::string::npos)
+                        << what << output;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(FontFreeTypeTest, AGlyphWithNoWidthHasNoPixelsButKeepsItsAdvance) {
     for (bool trueType : {true, false}) {
         FTFFont font = fern_test::squareGlyphsFont(8, trueType);

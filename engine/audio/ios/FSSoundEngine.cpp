@@ -12,6 +12,7 @@
 #include "host/app/NotificationCenter.h"
 #include "host/app/OperationQueue.h"
 #include "host/app/RunLoop.h"
+#include "host/audio/AudioDevice.h"
 
 namespace fern {
 
@@ -53,12 +54,12 @@ bool FSSoundEngine::_initOpenAL() {
         s_mixerOutputRate = FS_SAMPLE_RATE_DEFAULT;
     }
     setMixerOutputRate(s_mixerOutputRate);
-    ALCdevice* device = alcOpenDevice(nullptr);
+    ALCdevice* device = host::AudioDevice::open();
     if (!device) {
         host::log("audio: no sound device; sound effects stay silent");
         return false;
     }
-    context = alcCreateContext(device, nullptr);
+    context = host::AudioDevice::createContext(device);
     if (context) {
         alcMakeContextCurrent(context);
         _generateBuffers(0, bufferTotal - 1);
@@ -66,7 +67,7 @@ bool FSSoundEngine::_initOpenAL() {
     } else {
         // Nothing can play without a context; the device would only be left open.
         host::log("audio: no OpenAL context on the sound device; sound effects stay silent");
-        alcCloseDevice(device);
+        host::AudioDevice::close(device);
     }
     alGetError();
     return true;
@@ -513,8 +514,8 @@ FSSoundEngine::~FSSoundEngine() {
     alcMakeContextCurrent(nullptr);
     if (context) {
         ALCdevice* device = alcGetContextsDevice(context);
-        alcDestroyContext(context);
-        alcCloseDevice(device);
+        host::AudioDevice::destroyContext(context);
+        host::AudioDevice::close(device);
     }
     std::free(_sources);
 }

@@ -18,7 +18,7 @@
 
 #include "base/Log.h"
 #include "platform/Device.h"
-#include "text/FontDefinition.h"
+#include "platform/FontDefinition.h"
 
 namespace fern {
 

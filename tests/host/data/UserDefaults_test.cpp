@@ -209,7 +209,7 @@ TEST(UserDefaults, AKilledWriterLeavesTheLastSynchronizedState) {
     EXPECT_EQ(reloaded.stringForKey("payload"), std::string(64 * 1024, static_cast<char>('a' + round % 26)));
 }
 
-TEST(UserDefaults, OpeningTheStoreDeletesTheTemporariesOfItsInterruptedWrites) {
+TEST(UserDefaults, OpeningTheStoreDeletesTheTemporariesOfItsInterruptedWritesAndNothingElse) {
     fern_test::TemporaryFolder folder;
     std::string path = folder.write("prefs.plist", "");
     {
@@ -218,19 +218,26 @@ TEST(UserDefaults, OpeningTheStoreDeletesTheTemporariesOfItsInterruptedWrites) {
         ASSERT_TRUE(defaults.synchronize());
     }
     // Left by writes that never reached their rename, beside names that only look alike.
-    for (const char* name :
-         {"prefs.plist.Ab3xZ9", "prefs.plist.000000", "prefs.plist.tmp", "prefs.plist.Ab3xZ",
-          "prefs.plist.Ab3xZ90", "prefs.plist.Ab-xZ9", "other.plist.Ab3xZ9", "prefs.plistAb3xZ9"}) {
+    for (const char* name : {"prefs.plist.fern-partial-Ab3xZ9", "prefs.plist.fern-partial-000000",
+                             "prefs.plist.Ab3xZ9", "prefs.plist.tmp", "prefs.plist.fern-partial-Ab3xZ",
+                             "prefs.plist.fern-partial-Ab3xZ90", "prefs.plist.fern-partial-Ab-xZ9",
+                             "other.plist.fern-partial-Ab3xZ9", "prefs.plistfern-partial-Ab3xZ9"}) {
         folder.write(name, "<?xml");
     }
-    folder.write("prefs.plist.Qq1Qq1/inside", "a folder is not a temporary");
+    // A user's copy of the store, named like the temporaries of earlier versions: nothing in it or
+    // about it tells it from one, so it stays.
+    const std::string backup = folder.write("prefs.plist.backup", fern_test::readFile(path));
+    folder.write("prefs.plist.fern-partial-Qq1Qq1/inside", "a folder is not a temporary");
 
     testing::internal::CaptureStderr();
     UserDefaults reopened(path);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("prefs.plist"), std::string::npos);
     EXPECT_EQ(reopened.integerForKey("a"), 1);
-    EXPECT_EQ(namesIn(folder.path()),
-              (std::set<std::string>{"prefs.plist", "prefs.plist.tmp", "prefs.plist.Ab3xZ",
-                                     "prefs.plist.Ab3xZ90", "prefs.plist.Ab-xZ9", "other.plist.Ab3xZ9",
-                                     "prefs.plistAb3xZ9", "prefs.plist.Qq1Qq1"}));
+    EXPECT_EQ(
+        namesIn(folder.path()),
+        (std::set<std::string>{"prefs.plist", "prefs.plist.backup", "prefs.plist.Ab3xZ9", "prefs.plist.tmp",
+                               "prefs.plist.fern-partial-Ab3xZ", "prefs.plist.fern-partial-Ab3xZ90",
+                               "prefs.plist.fern-partial-Ab-xZ9", "other.plist.fern-partial-Ab3xZ9",
+                               "prefs.plistfern-partial-Ab3xZ9", "prefs.plist.fern-partial-Qq1Qq1"}));
+    EXPECT_EQ(fern_test::readFile(backup), fern_test::readFile(path));
 }

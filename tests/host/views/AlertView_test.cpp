@@ -1,9 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <GLES2/gl2.h>
+#include <SDL.h>
+
+#include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "host/app/RunLoop.h"
+#include "host/input/TextInput.h"
 #include "host/views/AlertView.h"
+#include "host/views/TextField.h"
+#include "host/views/Window.h"
+#include "platform/ios/FernEAGLView.h"
+#include "platform/ios/GLViewImpl.h"
+#include "support/GLTestFixture.h"
+#include "support/MainQueue.h"
+#include "support/PlatformFixtures.h"
 
 namespace {
 
@@ -27,6 +41,41 @@ TEST(AlertView, CancelButtonComesFirstAndEmptyTitlesAddNone) {
     auto noCancel = host::AlertView::create("", "", nullptr, "", {"ok"});
     EXPECT_EQ(noCancel->cancelButtonIndex(), -1);
     EXPECT_EQ(noCancel->buttonTitleAtIndex(0), "ok");
+}
+
+TEST(AlertView, TheStyleGivesTheAlertItsTextFields) {
+    using Style = host::AlertView::Style;
+    struct Case {
+        Style style;
+        std::vector<bool> secure;  // one entry per field
+    };
+    const Case cases[] = {
+        {Style::Default, {}},
+        {Style::PlainTextInput, {false}},
+        {Style::SecureTextInput, {true}},
+        {Style::LoginAndPasswordInput, {false, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.style));
+        auto alert = host::AlertView::create("t", "", nullptr, "ok", {});
+        alert->setAlertViewStyle(c.style);
+        const long count = static_cast<long>(c.secure.size());
+        for (long i = 0; i < count; ++i) {
+            host::TextField* field = alert->textFieldAtIndex(i);
+            ASSERT_NE(field, nullptr) << i;
+            EXPECT_EQ(field->isSecureTextEntry(), c.secure[static_cast<size_t>(i)]) << i;
+            EXPECT_EQ(alert->textFieldAtIndex(i), field) << "the same field each time";
+        }
+        EXPECT_EQ(alert->textFieldAtIndex(-1), nullptr);
+        EXPECT_EQ(alert->textFieldAtIndex(count), nullptr);
+        EXPECT_EQ(alert->textFieldAtIndex(2), nullptr);
+    }
+
+    // Back to the default style: no field is left.
+    auto alert = host::AlertView::create("t", "", nullptr, "ok", {});
+    alert->setAlertViewStyle(Style::LoginAndPasswordInput);
+    alert->setAlertViewStyle(Style::Default);
+    EXPECT_EQ(alert->textFieldAtIndex(0), nullptr);
 }
 
 TEST(AlertView, ShownAlertsStackUntilTappedAndATapTellsDelegateThenHandlerOnce) {
@@ -61,6 +110,301 @@ TEST(AlertView, ThePlatformKeepsAShownAlertAliveUntilItIsTapped) {
     ASSERT_FALSE(watched.expired());
     watched.lock()->dismissWithClickedButtonIndex(0, false);
     EXPECT_TRUE(watched.expired());
+}
+
+// The game's GL view filling the key window of a 320 x 568 phone at scale 2; the engine's frame is plain
+// blue.
+class AlertOverGame : public GLTestFixture {
+protected:
+    void SetUp() override {
+        // Alerts a test before this one in the process left up.
+        for (const auto& alert : host::AlertView::visibleAlerts()) {
+            alert->setDelegate(nullptr);
+            alert->setClickHandler(nullptr);
+            alert->dismissWithClickedButtonIndex(0, false);
+        }
+        GLTestFixture::SetUp();
+        window.addSubview(eaglView());
+        window.makeKeyAndVisible();
+    }
+    void TearDown() override {
+        // A test that stopped early may have left an alert up whose delegate is gone.
+        for (const auto& alert : host::AlertView::visibleAlerts()) {
+            alert->setDelegate(nullptr);
+            alert->setClickHandler(nullptr);
+            alert->dismissWithClickedButtonIndex(0, false);
+        }
+        fern_test::runMainQueueFor(0.01);
+        eaglView().removeFromSuperview();
+        GLTestFixture::TearDown();
+    }
+
+    void frame() {
+        drawFrame([] {
+            glDisable(GL_SCISSOR_TEST);
+            glClearColor(0, 0, 1, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+        });
+    }
+    Pixel at(double x, double y) const {
+        return readPixel(static_cast<int>(x * 2), 1135 - static_cast<int>(y * 2));
+    }
+    static bool near(const Pixel& a, const Pixel& b, int tolerance = 3) {
+        return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+               std::abs(a.b - b.b) <= tolerance;
+    }
+    // How many pixels of the box (in points) are close to `color`.
+    static int count(const host::Rect& box, const Pixel& color, int tolerance) {
+        const int left = static_cast<int>(box.origin.x * 2);
+        const int width = static_cast<int>(box.size.width * 2);
+        const int height = static_cast<int>(box.size.height * 2);
+        const int bottom = 1136 - static_cast<int>(box.origin.y * 2) - height;
+        std::vector<Pixel> pixels(static_cast<size_t>(width) * height);
+        glReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        int found = 0;
+        for (const Pixel& pixel : pixels) found += near(pixel, color, tolerance);
+        return found;
+    }
+    // The rows (in points) where the alert's box crosses the column x: its top and its bottom.
+    std::pair<double, double> boxRows(double x) const {
+        double top = -1, bottom = -1;
+        for (double y = 0; y < 568; y += 0.5) {
+            if (!near(at(x, y), kBox)) continue;
+            if (top < 0) top = y;
+            bottom = y + 0.5;
+        }
+        return {top, bottom};
+    }
+
+    // The rows (in points) where the column x crosses a white stretch inside the alert's box: one
+    // (top, bottom) per text field.
+    std::vector<std::pair<double, double>> whiteStretches(double x) const {
+        std::vector<std::pair<double, double>> stretches;
+        bool inside = false;
+        for (double y = 0; y < 568; y += 0.5) {
+            const bool white = near(at(x, y), kWhite);
+            if (white && !inside) stretches.push_back({y, y + 0.5});
+            if (white) stretches.back().second = y + 0.5;
+            inside = white;
+        }
+        return stretches;
+    }
+    static void type(const std::string& text) {
+        SDL_Event event{};
+        event.type = SDL_TEXTINPUT;
+        std::strncpy(event.text.text, text.c_str(), sizeof event.text.text - 1);
+        host::TextInput::shared().handleEvent(event);
+    }
+
+    static constexpr Pixel kBlue{0, 0, 255, 255};
+    static constexpr Pixel kWhite{255, 255, 255, 255};
+    // The game's blue under the platform's dimming, and the box of the alert.
+    static constexpr Pixel kDimmedBlue{0, 0, 153, 255};
+    static constexpr Pixel kBox{247, 247, 247, 255};
+    static constexpr Pixel kTint{0, 122, 255, 255};
+    host::Window window{{{0, 0}, {320, 568}}};
+    RecordingDelegate delegate;
+};
+
+TEST_F(AlertOverGame, TheAlertIsDrawnOverTheRunningGameAndATapOnAButtonTellsTheDelegateItsIndex) {
+    auto alert =
+        host::AlertView::create("Tarnhop", "A new level is out.\nPlay it now?", &delegate, "Cancel", {"OK"});
+    alert->setTag(3);
+    alert->show();
+    // The frames go on while the alert is up.
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_TRUE(near(at(5, 5), kDimmedBlue)) << at(5, 5);
+    EXPECT_TRUE(near(at(315, 563), kDimmedBlue)) << at(315, 563);
+    // A box 270 points wide in the middle of the screen.
+    const auto [top, bottom] = boxRows(30);
+    ASSERT_GT(top, 100);
+    ASSERT_LT(bottom, 468);
+    EXPECT_NEAR((top + bottom) / 2, 284, 1);
+    EXPECT_TRUE(near(at(26, (top + bottom) / 2), kBox));
+    EXPECT_TRUE(near(at(24, (top + bottom) / 2), kDimmedBlue));
+    EXPECT_TRUE(near(at(294, (top + bottom) / 2), kBox));
+    EXPECT_TRUE(near(at(296, (top + bottom) / 2), kDimmedBlue));
+    // The title and the message in dark letters over the buttons' row; the two buttons' titles in the
+    // tint, one in each half of the row.
+    const Pixel ink{0, 0, 0, 255};
+    EXPECT_GT(count({{40, top}, {240, bottom - top - 44}}, ink, 90), 50);
+    EXPECT_EQ(count({{25, bottom - 44}, {270, 44}}, ink, 90), 0);
+    EXPECT_GT(count({{25, bottom - 44}, {135, 44}}, kTint, 60), 20);
+    EXPECT_GT(count({{160, bottom - 44}, {135, 44}}, kTint, 60), 20);
+
+    // Touches outside the buttons go to no one: not the game, not the alert.
+    EXPECT_NE(window.hitTest({5, 5}), &eaglView());
+    fern_test::tapWindow(window, {5, 5});
+    fern_test::tapWindow(window, {160, top + 10});
+    EXPECT_TRUE(delegate.taps.empty());
+    ASSERT_TRUE(alert->isVisible());
+
+    // The right-hand button, OK, is index 1.
+    fern_test::tapWindow(window, {25 + 135 + 67, bottom - 22});
+    EXPECT_EQ(delegate.taps, std::vector<std::string>{"delegate 3:1"});
+    EXPECT_FALSE(alert->isVisible());
+    EXPECT_TRUE(host::AlertView::visibleAlerts().empty());
+    frame();
+    EXPECT_EQ(at(5, 5), kBlue);
+    EXPECT_EQ(at(160, (top + bottom) / 2), kBlue);
+    EXPECT_EQ(window.hitTest({5, 5}), &eaglView());
+}
+
+TEST_F(AlertOverGame, AnAlertOfATextInputStyleShowsItsFieldsInTheBoxAndTheBoxGrowsByThem) {
+    using Style = host::AlertView::Style;
+    struct Case {
+        Style style;
+        size_t fields;
+    };
+    const Case cases[] = {
+        {Style::Default, 0},
+        {Style::PlainTextInput, 1},
+        {Style::SecureTextInput, 1},
+        {Style::LoginAndPasswordInput, 2},
+    };
+    double defaultHeight = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.style));
+        auto alert = host::AlertView::create("Sign in", "Your name, please.", &delegate, "Cancel", {"OK"});
+        alert->setAlertViewStyle(c.style);
+        alert->show();
+        frame();
+        const auto [top, bottom] = boxRows(30);
+        ASSERT_GT(top, 0);
+        // White fields inside the box, under the message and over the buttons, each about 29 high.
+        const auto fields = whiteStretches(200);
+        ASSERT_EQ(fields.size(), c.fields);
+        for (const auto& [fieldTop, fieldBottom] : fields) {
+            EXPECT_GT(fieldTop, top + 40);
+            EXPECT_LT(fieldBottom, bottom - 44);
+            EXPECT_NEAR(fieldBottom - fieldTop, 29, 1);
+            // Inside the box's sides.
+            EXPECT_TRUE(near(at(45, (fieldTop + fieldBottom) / 2), kWhite));
+            EXPECT_TRUE(near(at(26, (fieldTop + fieldBottom) / 2), kBox));
+        }
+        if (c.style == Style::Default) {
+            defaultHeight = bottom - top;
+            // No field is typed into.
+            EXPECT_EQ(host::TextInput::shared().firstResponder(), nullptr);
+        } else {
+            EXPECT_GE(bottom - top, defaultHeight + 29.0 * c.fields);
+            EXPECT_LE(bottom - top, defaultHeight + 30.0 * c.fields + 12);
+            // The first field takes the typing, and its caret shows.
+            EXPECT_EQ(host::TextInput::shared().firstResponder(), alert->textFieldAtIndex(0));
+            EXPECT_GT(count({{25, fields[0].first}, {270, 29}}, kTint, 60), 0);
+        }
+        ASSERT_TRUE(fern_test::tapAlertButton(*alert, "Cancel"));
+        EXPECT_EQ(host::TextInput::shared().firstResponder(), nullptr);
+        fern_test::runMainQueueFor(0.01);
+    }
+}
+
+TEST_F(AlertOverGame, TypingGoesToTheFieldsAndTheDelegateReadsThemAfterATap) {
+    class ReadingDelegate : public host::AlertViewDelegate {
+    public:
+        std::vector<std::string> read;
+        void alertViewClickedButtonAtIndex(host::AlertView& alert, long index) override {
+            read.push_back(std::to_string(index) + " " + alert.textFieldAtIndex(0)->text() + " " +
+                           alert.textFieldAtIndex(1)->text());
+        }
+    } reader;
+    auto alert = host::AlertView::create("Sign in", "", &reader, "Cancel", {"OK"});
+    alert->setAlertViewStyle(host::AlertView::Style::LoginAndPasswordInput);
+    alert->show();
+    frame();
+    const auto fields = whiteStretches(200);
+    ASSERT_EQ(fields.size(), 2u);
+    host::TextField* login = alert->textFieldAtIndex(0);
+    host::TextField* password = alert->textFieldAtIndex(1);
+    ASSERT_EQ(host::TextInput::shared().firstResponder(), login);
+    EXPECT_TRUE(host::TextInput::shared().isKeyboardShown());
+    type("mia");
+    // A tap on the second field moves the typing there; the password shows as dots.
+    const Pixel ink{0, 0, 0, 255};
+    EXPECT_EQ(count({{25, fields[1].first}, {270, fields[1].second - fields[1].first}}, ink, 90), 0);
+    fern_test::tapWindow(window, {200, (fields[1].first + fields[1].second) / 2});
+    ASSERT_EQ(host::TextInput::shared().firstResponder(), password);
+    type("s3cret");
+    EXPECT_EQ(login->text(), "mia");
+    EXPECT_EQ(password->text(), "s3cret");
+    frame();
+    EXPECT_GT(count({{25, fields[0].first}, {270, fields[0].second - fields[0].first}}, ink, 90), 10);
+    EXPECT_GT(count({{25, fields[1].first}, {270, fields[1].second - fields[1].first}}, ink, 90), 10);
+
+    ASSERT_TRUE(fern_test::tapAlertButton(*alert, "OK"));
+    EXPECT_EQ(reader.read, std::vector<std::string>{"1 mia s3cret"});
+    // The alert is down and the keyboard with it; what was typed stays readable.
+    EXPECT_FALSE(alert->isVisible());
+    EXPECT_EQ(host::TextInput::shared().firstResponder(), nullptr);
+    EXPECT_FALSE(host::TextInput::shared().isKeyboardShown());
+    type("lost");
+    fern_test::runMainQueueFor(0.01);
+    EXPECT_EQ(alert->textFieldAtIndex(0)->text(), "mia");
+    EXPECT_EQ(alert->textFieldAtIndex(1)->text(), "s3cret");
+    frame();
+    EXPECT_EQ(at(5, 5), kBlue);
+}
+
+TEST_F(AlertOverGame, AFieldUnderAnotherAlertTypesNothingUntilItShowsAgain) {
+    auto asking = host::AlertView::create("Name?", "", &delegate, "Cancel", {"OK"});
+    asking->setAlertViewStyle(host::AlertView::Style::PlainTextInput);
+    asking->show();
+    type("ab");
+    auto over = host::AlertView::create("", "Saved.", &delegate, "OK", {});
+    over->show();
+    EXPECT_EQ(host::TextInput::shared().firstResponder(), nullptr);
+    type("lost");
+    ASSERT_TRUE(fern_test::tapAlertButton(*over, "OK"));
+    EXPECT_EQ(host::TextInput::shared().firstResponder(), asking->textFieldAtIndex(0));
+    type("c");
+    EXPECT_EQ(asking->textFieldAtIndex(0)->text(), "abc");
+}
+
+TEST_F(AlertOverGame, OnlyTheLatestAlertShowsAndButtonsInRowsPutTheCancelButtonLast) {
+    auto first = host::AlertView::create("", "first", &delegate, "No", {"Yes"});
+    first->setTag(1);
+    auto second = host::AlertView::create("", "second", &delegate, "Cancel", {"One", "Two"});
+    second->setTag(2);
+    first->show();
+    second->show();
+    frame();
+    // One dimming, not two.
+    EXPECT_TRUE(near(at(5, 5), kDimmedBlue)) << at(5, 5);
+    // Three rows of buttons: One, Two, then Cancel at the bottom.
+    const auto [top, bottom] = boxRows(30);
+    ASSERT_GT(bottom - top, 3 * 44);
+    fern_test::tapWindow(window, {160, bottom - 22});
+    EXPECT_EQ(delegate.taps, std::vector<std::string>{"delegate 2:0"});
+    fern_test::runMainQueueFor(0.01);
+
+    // The first one comes up again; a tap on its drawn "No" answers it.
+    frame();
+    EXPECT_TRUE(near(at(5, 5), kDimmedBlue)) << at(5, 5);
+    const auto shown = boxRows(30);
+    EXPECT_LT(shown.second - shown.first, bottom - top);
+    ASSERT_TRUE(fern_test::tapAlertButton(*first, "No"));
+    EXPECT_EQ(delegate.taps, (std::vector<std::string>{"delegate 2:0", "delegate 1:0"}));
+    frame();
+    EXPECT_EQ(at(5, 5), kBlue);
+}
+
+TEST_F(AlertOverGame, AControllerPresentedWhileAnAlertIsUpLiesUnderTheAlert) {
+    host::ViewController root;
+    root.setView(std::make_unique<host::View>(host::Rect{{0, 0}, {320, 568}}));
+    window.addSubview(*root.view());
+    auto alert = host::AlertView::create("", "over all", &delegate, "OK", {});
+    alert->show();
+    host::ViewController presented;
+    presented.setView(std::make_unique<host::View>(host::Rect{{0, 0}, {320, 568}}));
+    presented.view()->setBackgroundColor({0, 1, 0, 1});
+    root.presentViewController(presented, false);
+    frame();
+    // Green under the dimming.
+    EXPECT_TRUE(near(at(5, 5), {0, 153, 0, 255})) << at(5, 5);
+    ASSERT_TRUE(fern_test::tapAlertButton(*alert, "OK"));
+    EXPECT_EQ(delegate.taps, std::vector<std::string>{"delegate 0:0"});
+    root.dismissViewController(false);
+    root.view()->removeFromSuperview();
 }
 
 }  // namespace

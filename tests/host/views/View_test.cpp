@@ -88,6 +88,11 @@ TEST(View, HitTestFindsTheFrontMostViewAndConvertsPoints) {
     EXPECT_EQ(window.hitTest({20, 20}), &nested);
     EXPECT_EQ(window.hitTest({300, 500}), &window);
     EXPECT_EQ(window.hitTest({-1, 5}), nullptr);
+    // A view all but invisible lets touches through to what lies behind it.
+    front.setAlpha(0.005);
+    EXPECT_EQ(window.hitTest({70, 70}), &back);
+    front.setAlpha(0.01);
+    EXPECT_EQ(window.hitTest({70, 70}), &front);
     const host::Point local = nested.convertFromWindow({20, 21});
     EXPECT_DOUBLE_EQ(local.x, 5);
     EXPECT_DOUBLE_EQ(local.y, 6);

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/TemporaryFolder.h"
+
+namespace {
+
+const std::string kSourceDir = FERN_SOURCE_DIR;
+
+struct Outcome {
+    int status = -1;
+    std::string output;
+};
+
+Outcome run(const std::string& command) {
+    Outcome outcome;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return outcome;
+    char buffer[4096];
+    size_t read = 0;
+    while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0) outcome.output.append(buffer, read);
+    const int status = pclose(pipe);
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return outcome;
+}
+
+Outcome checkLayers(const std::string& arguments) {
+    return run("'" + kSourceDir + "/scripts/check-layers' " + arguments);
+}
+
+// The project's own ranks and door, without its exceptions: a fixture tree names its own.
+std::string projectRanks() {
+    std::istringstream layers(fern_test::readFile(kSourceDir + "/scripts/layers.txt"));
+    std::string ranks;
+    for (std::string line; std::getline(layers, line);) {
+        if (line.rfind("rank ", 0) == 0 || line.rfind("door ", 0) == 0) ranks += line + "\n";
+    }
+    return ranks;
+}
+
+// A tree of sources checked against the project's ranks, with whatever exceptions a case lists.
+class CheckLayersTree : public ::testing::Test {
+protected:
+    void source(const std::string& path, const std::string& includes) { _folder.write(path, includes); }
+    Outcome check(const std::string& exceptions = "") {
+        _folder.write("scripts/layers.txt", projectRanks() + exceptions);
+        return checkLayers("--root '" + _folder.path() + "'");
+    }
+
+    fern_test::TemporaryFolder _folder;
+};
+
+TEST_F(CheckLayersTree, AnUpwardIncludeFailsUntilItIsListedWithItsReason) {
+    source("engine/renderer/Probe.cpp", "#include \"base/Ref.h\"\n#include \"scene/Node.h\"\n");
+
+    Outcome refused = check();
+    EXPECT_EQ(refused.status, 1) << refused.output;
+    EXPECT_NE(refused.output.find("engine/renderer/Probe.cpp:2: includes scene/Node.h"), std::string::npos)
+        << refused.output;
+
+    Outcome listed = check("exception engine/renderer/Probe.cpp scene/Node.h | the probe looks up\n");
+    EXPECT_EQ(listed.status, 0) << listed.output;
+
+    Outcome unexplained = check("exception engine/renderer/Probe.cpp scene/Node.h\n");
+    EXPECT_EQ(unexplained.status, 1) << unexplained.output;
+    EXPECT_NE(unexplained.output.find("exception FILE INCLUDE | reason"), std::string::npos)
+        << unexplained.output;
+}
+
+TEST_F(CheckLayersTree, AnExceptionWhoseIncludeIsGoneFails) {
+    source("engine/renderer/Probe.cpp", "#include \"base/Ref.h\"\n");
+    Outcome stale = check("exception engine/renderer/Probe.cpp scene/Node.h | the probe looked up once\n");
+    EXPECT_EQ(stale.status, 1) << stale.output;
+    EXPECT_NE(stale.output.find("no longer includes scene/Node.h"), std::string::npos) << stale.output;
+}
+
+// Each source alone in a tree: what it includes, and whether the check lets it.
+TEST(CheckLayersCases, IncludesAreJudgedByTheRankOfTheirFolders) {
+    const struct {
+        const char* path;
+        const char* include;
+        bool passes;
+    } cases[] = {
+        {"engine/scene/Sprite.cpp", "#include \"renderer/Texture2D.h\"", true},
+        {"engine/actions/Action.cpp", "#include \"scene/Node.h\"", true},
+        {"engine/scene/Node.cpp", "#include \"actions/ActionManager.h\"", true},
+        {"engine/platform/ios/Probe.cpp", "#include \"base/Director.h\"", true},
+        {"engine/ui/Probe.h", "#include \"Probe2.h\"", true},
+        {"engine/renderer/Probe.cpp", "#include <scene/Node.h>", false},
+        {"engine/renderer/Probe.cpp", "#include \"engine/scene/Node.h\"", false},
+        {"engine/renderer/Probe.cpp", "#include \"../scene/Node.h\"", false},
+        {"engine/base/Probe.h", "  #  include \"ui/Widget.h\"", false},
+        {"engine/math/Probe.cpp", "#include \"base/Ref.h\"", false},
+        {"engine/ui/Probe.cpp", "#include \"game/RQ_Play.h\"", false},
+        {"game/Probe.cpp", "#include \"shell/ios/AppController.h\"", false},
+        {"game/Probe.cpp", "#include \"ui/Button.h\"", true},
+        {"promo/Probe.cpp", "#include \"shell/ios/AppController.h\"", true},
+        {"host/app/Probe.cpp", "#include \"platform/GLView.h\"", false},
+        // The door to host/: the platform sides only.
+        {"engine/platform/ios/Probe.cpp", "#include \"host/app/Log.h\"", true},
+        {"engine/network/Probe.cpp", "#include \"host/net/Url.h\"", true},
+        {"shell/ios/Probe.cpp", "#include \"host/app/Log.h\"", true},
+        {"host/app/Probe.cpp", "#include \"host/app/Log.h\"", true},
+        {"engine/platform/Probe.cpp", "#include \"host/app/Log.h\"", false},
+        {"game/Probe.cpp", "#include \"host/app/Log.h\"", false},
+        // A new engine folder needs a rank before it builds.
+        {"engine/physics/Probe.cpp", "#include \"base/Ref.h\"", false},
+    };
+    const std::string ranks = projectRanks();
+    for (const auto& c : cases) {
+        fern_test::TemporaryFolder folder;
+        folder.write("scripts/layers.txt", ranks);
+        folder.write(c.path, std::string(c.include) + "\n");
+        Outcome outcome = checkLayers("--root '" + folder.path() + "'");
+        EXPECT_EQ(outcome.status, c.passes ? 0 : 1) << c.path << ": " << c.include << "\n" << outcome.output;
+    }
+}
+
+TEST(CheckLayersProject, TheTreeKeepsItsLayersAndTheReadmeDrawsThem) {
+    Outcome tree = checkLayers("");
+    EXPECT_EQ(tree.status, 0) << tree.output;
+
+    Outcome picture = checkLayers("--picture");
+    ASSERT_EQ(picture.status, 0) << picture.output;
+    std::string indented;
+    std::istringstream lines(picture.output);
+    for (std::string line; std::getline(lines, line);) indented += line.empty() ? "\n" : "    " + line + "\n";
+    const std::string readme = fern_test::readFile(kSourceDir + "/README.md");
+    EXPECT_NE(readme.find(indented), std::string::npos) << "README.md should show, indented by four:\n"
+                                                        << picture.output;
+}
+
+}  // namespace
