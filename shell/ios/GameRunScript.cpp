@@ -7,12 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-<<<<<<< HEAD
 #include <ctime>
-=======
 #include <memory>
 #include <random>
->>>>>>> main
 #include <vector>
 
 #include "base/Director.h"
@@ -120,10 +117,10 @@ void GameRunScript::onFrame() {
     ++_frame;
     // The engine's display link runs before this one in each pass, so its first swap has just happened.
     if (_options.logFirstFrame && !_firstFrameLogged && fern::Director::getInstance()->getTotalFrames() > 0) {
-        timespec now{};
-        clock_gettime(CLOCK_REALTIME, &now);
-        host::log("first frame drawn at %lld.%06ld s", static_cast<long long>(now.tv_sec),
-                  now.tv_nsec / 1000);
+        timespec wall{};
+        clock_gettime(CLOCK_REALTIME, &wall);
+        host::log("first frame drawn at %lld.%06ld s", static_cast<long long>(wall.tv_sec),
+                  wall.tv_nsec / 1000);
         _firstFrameLogged = true;
     }
     // One step a frame at most, each its delay after the one before (a screenshot itself takes time).
