@@ -3,39 +3,35 @@
 # fresh data folder (a first launch) and on a used one (a warm launch), RUNS times each in turn, and
 # prints both medians in milliseconds and the first-launch / warm ratio.
 #   bench/first_launch.sh [BUILD_DIR] [RUNS]     (build/ and 5 runs unless given)
-# The first frame is seen through a perf uprobe on the GL view's buffer swap, so this needs perf and the
-# right to add probes (root). Build the game first: cmake --build build --target tarnhop
+# The clock is read just before the exec, and the game, given --log-first-frame, logs the clock once its
+# first frame is drawn; the difference is the launch. Build the game first: cmake --build build --target tarnhop
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$here/build}" && pwd)
 runs=${2:-5}
 game=$build/tarnhop
 [[ -x $game ]] || { echo "first_launch: no game at $game (build the tarnhop target)" >&2; exit 1; }
-command -v perf >/dev/null || { echo "first_launch: needs perf" >&2; exit 1; }
+((runs >= 1)) || { echo "first_launch: RUNS must be 1 or more" >&2; exit 1; }
 
 work=$(mktemp -d)
-group=fern_first_launch_$$
-cleanup() {
-  perf probe -q -d "$group:*" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-perf probe -q -x "$game" --add "$group:swap=_ZN4fern10GLViewImpl11swapBuffersEv" ||
-  { echo "first_launch: cannot add a probe to $game" >&2; exit 1; }
+trap 'rm -rf "$work"' EXIT
 
 export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null FERN_RESOURCE_DIR=$here/res
 unset FERN_PROMO_CONFIG_SERVER FERN_PROMO_EVENT_SERVER FERN_PROMO_INSTALL_SERVER
 
 # Milliseconds from the exec of the game to the end of its first frame, with the data folder given.
 launch() {
-  local data=$1
-  FERN_DATA_DIR=$data perf record -q -o "$work/perf.data" -e sched:sched_process_exec -e "$group:swap" -- \
-    "$game" --frames 1 >/dev/null 2>&1 || true
-  perf script -i "$work/perf.data" -F event,time 2>/dev/null | awk '
-    /sched_process_exec/ && !start { start = $1 + 0 }
-    /swap/ && !frame { frame = $1 + 0 }
-    END { if (!start || !frame) exit 1; printf "%.3f\n", (frame - start) * 1000 }' ||
-    { echo "first_launch: the game showed no frame" >&2; exit 1; }
+  local data=$1 log=$work/log
+  # The subshell reads the clock (a shell variable, no process started) and becomes the game.
+  (
+    echo "$EPOCHREALTIME" >"$work/start"
+    FERN_DATA_DIR=$data exec "$game" --frames 1 --log-first-frame >"$log" 2>&1
+  ) || true
+  local start frame
+  start=$(<"$work/start")
+  frame=$(sed -n 's/.*first frame drawn at \([0-9.]*\) s.*/\1/p' "$log" | head -1)
+  [[ -n $frame ]] || { echo "first_launch: the game showed no frame:" >&2; cat "$log" >&2; exit 1; }
+  echo "($frame - $start) * 1000" | bc -l | xargs printf '%.1f\n'
 }
 
 median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }

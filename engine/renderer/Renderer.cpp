@@ -5,10 +5,6 @@
 #include <cstring>
 #include <type_traits>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 #include "base/Configuration.h"
 #include "base/Log.h"
 #include "renderer/BatchCommand.h"
@@ -212,14 +208,6 @@ void Renderer::pointAttributesAtBatchLayout() {
 }
 
 void Renderer::initGLView() {
-#ifdef __GLIBC__
-    // Orphaning a batch buffer makes a software GL driver free its storage and allocate it again, several
-    // times a frame. Serving blocks of that size from the heap and keeping freed memory there spares the
-    // fresh pages that mapping and trimming would otherwise fault in each time.
-    constexpr int kHeapBlockLimit = 32 << 20;
-    mallopt(M_MMAP_THRESHOLD, kHeapBlockLimit);
-    mallopt(M_TRIM_THRESHOLD, 4 * kHeapBlockLimit);
-#endif
     for (int q = 0; q < kMaxQuads; ++q) {
         const auto first = static_cast<GLushort>(q * 4);
         for (int i = 0; i < 6; ++i) _quadIndices[q * 6 + i] = static_cast<GLushort>(first + kQuadPattern[i]);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <random>
 #include <vector>
@@ -65,8 +66,12 @@ bool readNumber(const char* text, int& out) {
 
 GameRunScript::Options GameRunScript::parseArguments(int argc, char** argv) {
     Options options;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--frames") == 0) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--log-first-frame") == 0) {
+            options.logFirstFrame = true;
+        } else if (i + 1 == argc) {
+            break;
+        } else if (std::strcmp(argv[i], "--frames") == 0) {
             if (!readNumber(argv[++i], options.frames))
                 host::log("--frames needs a count, not \"%s\"", argv[i]);
         } else if (std::strcmp(argv[i], "--screenshots") == 0) {
@@ -102,7 +107,7 @@ GameRunScript::GameRunScript(Options options) : _options(std::move(options)) {
 }
 
 void GameRunScript::start() {
-    if (_options.frames == 0 && _steps.empty()) return;
+    if (_options.frames == 0 && _steps.empty() && !_options.logFirstFrame) return;
     _lastStepSeconds = now();
     _link = host::DisplayLink::create([this](host::DisplayLink&) { onFrame(); });
     _link->addToRunLoop(host::RunLoop::main());
@@ -110,13 +115,22 @@ void GameRunScript::start() {
 
 void GameRunScript::onFrame() {
     ++_frame;
+    // The engine's display link runs before this one in each pass, so its first swap has just happened.
+    if (_options.logFirstFrame && !_firstFrameLogged && fern::Director::getInstance()->getTotalFrames() > 0) {
+        timespec wall{};
+        clock_gettime(CLOCK_REALTIME, &wall);
+        host::log("first frame drawn at %lld.%06ld s", static_cast<long long>(wall.tv_sec),
+                  wall.tv_nsec / 1000);
+        _firstFrameLogged = true;
+    }
     // One step a frame at most, each its delay after the one before (a screenshot itself takes time).
     if (_nextStep < _steps.size() && now() - _lastStepSeconds >= _steps[_nextStep].delay) {
         _steps[_nextStep++].action();
         _lastStepSeconds = now();
     }
     // The run ends once its frames are done and so is the script.
-    if (_options.frames && _frame >= _options.frames && _nextStep == _steps.size()) {
+    if (_options.frames && _frame >= _options.frames && _nextStep == _steps.size() &&
+        (_firstFrameLogged || !_options.logFirstFrame)) {
         _link->invalidate();
         host::RunLoop::main().stop();
     }

@@ -24,9 +24,11 @@ public:
         int frames = 0;
         // Where the screenshots go; empty for none (and then no scripted play).
         std::string screenshotDirectory;
+        // Log the system clock once the engine has drawn its first frame, for timing the launch from outside.
+        bool logFirstFrame = false;
     };
 
-    // "--frames N" and "--screenshots DIR"; other arguments are left to the platform.
+    // "--frames N", "--screenshots DIR" and "--log-first-frame"; other arguments are left to the platform.
     static Options parseArguments(int argc, char** argv);
 
     // With a screenshot folder, takes over the process's clock and the game's random sources: make it
@@ -65,4 +67,5 @@ private:
     std::unique_ptr<host::ManualClock> _clock;
     int _frame = 0;
     int _screenshotsWritten = 0;
+    bool _firstFrameLogged = false;
 };

@@ -45,6 +45,18 @@ using fern::V3F_C4B_T2F_Quad;
 using fern_test::GLRecorder;
 using Name = fern::GLProgram::ShaderName;
 
+#ifdef __GLIBC__
+namespace {
+int allocatorOptionsSet = 0;
+}  // namespace
+
+// Every allocator option set in this program is counted: defined here, the C library's call is this one.
+extern "C" int mallopt(int, int) {
+    ++allocatorOptionsSet;
+    return 1;
+}
+#endif
+
 namespace {
 
 // A quad covering [x0, x1] x [y0, y1] in one colour.
@@ -604,6 +616,19 @@ TEST(RendererWithoutView, RenderingBeforeTheGLViewDrawsNothingButEmptiesTheQueue
     EXPECT_EQ(executed, 0);
     EXPECT_FALSE(renderer.isRendering());
 }
+
+#ifdef __GLIBC__
+// The heap is the program's to tune: setting up the batch buffers changes no process-wide allocator option.
+TEST_F(RendererTest, SettingUpTheBuffersSetsNoAllocatorOption) {
+    const int before = allocatorOptionsSet;
+    {
+        Renderer own;
+        own.initGLView();
+    }
+    EXPECT_EQ(allocatorOptionsSet, before);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+#endif
 
 TEST_F(RendererTest, QuadsOfHigherGlobalOrderAreDrawnOnTop) {
     ASSERT_TRUE(fern::Configuration::getInstance()->supportsShareableVAO());

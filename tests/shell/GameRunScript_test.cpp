@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <GLES2/gl2.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -16,6 +20,7 @@
 #include "platform/ios/GLViewImpl.h"
 #include "renderer/Image.h"
 #include "shell/ios/GameRunScript.h"
+#include "support/ChildProcess.h"
 #include "support/GLTestFixture.h"
 #include "support/TemporaryFolder.h"
 
@@ -27,10 +32,60 @@ TEST(GameRunScriptArguments, TakeFramesAndTheScreenshotFolderAndLeaveTheRest) {
     EXPECT_EQ(options.frames, 90);
     EXPECT_EQ(options.screenshotDirectory, "/tmp/shots");
 
+    EXPECT_FALSE(options.logFirstFrame);
+
     const char* bad[] = {"tarnhop", "--frames", "many", "--frames"};
     options = GameRunScript::parseArguments(4, const_cast<char**>(bad));
     EXPECT_EQ(options.frames, 0);
     EXPECT_TRUE(options.screenshotDirectory.empty());
+
+    // A flag of its own, also as the last argument.
+    const char* flagLast[] = {"tarnhop", "--frames", "1", "--log-first-frame"};
+    options = GameRunScript::parseArguments(4, const_cast<char**>(flagLast));
+    EXPECT_EQ(options.frames, 1);
+    EXPECT_TRUE(options.logFirstFrame);
+}
+
+double realtimeSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The launch is timed from outside: the game's own process logs the system clock at its first drawn frame.
+TEST(GameRunScriptProcess, LogsTheTimeOfItsFirstFrameWhenAsked) {
+    fern_test::TemporaryFolder folder;
+    const std::string output = folder.file("output.txt");
+    const double before = realtimeSeconds();
+    const int status = fern_test::runInChild([&] {
+        const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0) return 126;
+        ::dup2(out, STDOUT_FILENO);
+        ::dup2(out, STDERR_FILENO);
+        ::close(out);
+        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        ::setenv("ALSOFT_DRIVERS", "null", 1);
+        ::setenv("FERN_DATA_DIR", folder.path().c_str(), 1);
+        ::setenv("FERN_RESOURCE_DIR", FERN_GAME_RES_DIR, 1);
+        char program[] = FERN_GAME_EXECUTABLE;
+        char frames[] = "--frames";
+        char count[] = "1";
+        char logFirstFrame[] = "--log-first-frame";
+        char* argv[] = {program, frames, count, logFirstFrame, nullptr};
+        ::execv(program, argv);
+        return 127;
+    });
+    const double after = realtimeSeconds();
+    const std::string log = fern_test::readFile(output);
+    EXPECT_EQ(status, 0) << log;
+
+    const std::string marker = "first frame drawn at ";
+    const size_t at = log.find(marker);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find(marker, at + 1), std::string::npos) << "logged once:\n" << log;
+    const double drawn = std::strtod(log.c_str() + at + marker.size(), nullptr);
+    EXPECT_GT(drawn, before);
+    EXPECT_LT(drawn, after);
 }
 
 // The game's canvas on the default phone: 320 x 568 points at scale 2, design 640 x 1136.
