@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <GLES2/gl2.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
 
+#include "GameProcess.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerTouch.h"
@@ -20,7 +19,6 @@
 #include "platform/ios/GLViewImpl.h"
 #include "renderer/Image.h"
 #include "shell/ios/GameRunScript.h"
-#include "support/ChildProcess.h"
 #include "support/GLTestFixture.h"
 #include "support/TemporaryFolder.h"
 
@@ -57,24 +55,8 @@ TEST(GameRunScriptProcess, LogsTheTimeOfItsFirstFrameWhenAsked) {
     fern_test::TemporaryFolder folder;
     const std::string output = folder.file("output.txt");
     const double before = realtimeSeconds();
-    const int status = fern_test::runInChild([&] {
-        const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0) return 126;
-        ::dup2(out, STDOUT_FILENO);
-        ::dup2(out, STDERR_FILENO);
-        ::close(out);
-        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        ::setenv("ALSOFT_DRIVERS", "null", 1);
-        ::setenv("FERN_DATA_DIR", folder.path().c_str(), 1);
-        ::setenv("FERN_RESOURCE_DIR", FERN_GAME_RES_DIR, 1);
-        char program[] = FERN_GAME_EXECUTABLE;
-        char frames[] = "--frames";
-        char count[] = "1";
-        char logFirstFrame[] = "--log-first-frame";
-        char* argv[] = {program, frames, count, logFirstFrame, nullptr};
-        ::execv(program, argv);
-        return 127;
-    });
+    const int status =
+        fern_test::runGameProcess({"--frames", "1", "--log-first-frame"}, folder.path(), output);
     const double after = realtimeSeconds();
     const std::string log = fern_test::readFile(output);
     EXPECT_EQ(status, 0) << log;

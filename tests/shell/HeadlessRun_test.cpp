@@ -3,14 +3,10 @@
 // pictures, however busy the machine is.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <string>
 
+#include "GameProcess.h"
 #include "renderer/Image.h"
-#include "support/ChildProcess.h"
 #include "support/GLTestFixture.h"
 #include "support/TemporaryFolder.h"
 
@@ -24,25 +20,7 @@ int runHeadless(const fern_test::TemporaryFolder& folder) {
     const std::string shots = folder.file("shots");
     folder.write("data/.keep", "");
     folder.write("shots/.keep", "");
-    return fern_test::runInChild([&] {
-        const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0) return 126;
-        ::dup2(out, STDOUT_FILENO);
-        ::dup2(out, STDERR_FILENO);
-        ::close(out);
-        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        ::setenv("ALSOFT_DRIVERS", "null", 1);
-        ::setenv("FERN_DATA_DIR", data.c_str(), 1);
-        ::setenv("FERN_RESOURCE_DIR", FERN_GAME_RES_DIR, 1);
-        char program[] = FERN_GAME_EXECUTABLE;
-        char frames[] = "--frames";
-        char count[] = "2";
-        char screenshots[] = "--screenshots";
-        std::string shotsArgument = shots;
-        char* argv[] = {program, frames, count, screenshots, shotsArgument.data(), nullptr};
-        ::execv(program, argv);
-        return 127;
-    });
+    return fern_test::runGameProcess({"--frames", "2", "--screenshots", shots}, data, output);
 }
 
 Pixel pixelAt(const fern::Image& image, int x, int y) {
