@@ -52,8 +52,8 @@ void setNsPerNode(benchmark::State& state, size_t nodes) {
 }
 
 // Every node moves every frame: each local and model-view transform is rebuilt.
-void BM_VisitTree10kMoving(benchmark::State& state) {
-    Tree tree;
+void visitMoving(benchmark::State& state, bool underProtectedNodes) {
+    Tree tree(underProtectedNodes);
     float offset = 0;
     for (auto _ : state) {
         offset = offset == 0 ? 1 : 0;
@@ -62,33 +62,32 @@ void BM_VisitTree10kMoving(benchmark::State& state) {
     }
     setNsPerNode(state, tree.nodes.size());
 }
-BENCHMARK(BM_VisitTree10kMoving);
 
 // Nothing changes: the visit passes no dirty bits and keeps every cached matrix.
-void BM_VisitTree10kStatic(benchmark::State& state) {
-    Tree tree;
+void visitStatic(benchmark::State& state, bool underProtectedNodes) {
+    Tree tree(underProtectedNodes);
     for (auto _ : state) tree.visit();
     setNsPerNode(state, tree.nodes.size());
+}
+
+void BM_VisitTree10kMoving(benchmark::State& state) {
+    visitMoving(state, false);
+}
+BENCHMARK(BM_VisitTree10kMoving);
+
+void BM_VisitTree10kStatic(benchmark::State& state) {
+    visitStatic(state, false);
 }
 BENCHMARK(BM_VisitTree10kStatic);
 
 // The same under protected nodes, whose walk asks each child for its z-order through the virtual getter.
 void BM_VisitProtectedTree10kMoving(benchmark::State& state) {
-    Tree tree(true);
-    float offset = 0;
-    for (auto _ : state) {
-        offset = offset == 0 ? 1 : 0;
-        for (fern::Node* node : tree.nodes) node->setPosition(offset, offset);
-        tree.visit();
-    }
-    setNsPerNode(state, tree.nodes.size());
+    visitMoving(state, true);
 }
 BENCHMARK(BM_VisitProtectedTree10kMoving);
 
 void BM_VisitProtectedTree10kStatic(benchmark::State& state) {
-    Tree tree(true);
-    for (auto _ : state) tree.visit();
-    setNsPerNode(state, tree.nodes.size());
+    visitStatic(state, true);
 }
 BENCHMARK(BM_VisitProtectedTree10kStatic);
 
