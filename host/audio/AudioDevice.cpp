@@ -33,15 +33,19 @@ void forgetContext(ALCcontext* context) {
     alcDestroyContext(context);
 }
 
-// Runs before OpenAL's own end-of-process check, which was set up when the library was loaded.
-void closeAtExit() {
-    Output& o = output();
-    if (!o.device) return;
+// Destroys the contexts still on the device and closes it.
+void closeDevice(Output& o) {
     for (ALCcontext* context : o.contexts) forgetContext(context);
     o.contexts.clear();
     alcCloseDevice(o.device);
     o.device = nullptr;
     o.holds = 0;
+}
+
+// Runs before OpenAL's own end-of-process check, which was set up when the library was loaded.
+void closeAtExit() {
+    Output& o = output();
+    if (o.device) closeDevice(o);
 }
 
 }  // namespace
@@ -64,13 +68,9 @@ void AudioDevice::close(ALCdevice* device) {
     Output& o = output();
     if (!device || device != o.device || o.holds == 0) return;
     if (--o.holds > 0) return;
-    if (!o.contexts.empty()) {
+    if (!o.contexts.empty())
         log("host: the sound device closes with %zu context(s) still on it", o.contexts.size());
-        for (ALCcontext* context : o.contexts) forgetContext(context);
-        o.contexts.clear();
-    }
-    alcCloseDevice(o.device);
-    o.device = nullptr;
+    closeDevice(o);
 }
 
 ALCcontext* AudioDevice::createContext(ALCdevice* device) {
