@@ -489,11 +489,8 @@ public:
         : _parts(parts), _name(name), _groups(groupCount + 1, {std::string::npos, std::string::npos}) {}
 
     bool match(int index, size_t at, const Then& then) {
-        if (_exhausted) return false;
-        if (_depth == kMaximumDepth || ++_work > kMaximumWork) {
-            _exhausted = true;
-            return false;
-        }
+        if (_depth == kMaximumDepth) _exhausted = true;
+        if (!spend()) return false;
         ++_depth;
         const bool found = matchPart(_parts[index], at, then);
         --_depth;
@@ -558,6 +555,12 @@ private:
         return false;
     }
 
+    // Counts a step of work; false once the match has run past one of its bounds.
+    bool spend() {
+        if (!_exhausted && ++_work > kMaximumWork) _exhausted = true;
+        return !_exhausted;
+    }
+
     bool wordAt(size_t at) const {
         return at < _name.size() && isWordByte(static_cast<unsigned char>(_name[at]));
     }
@@ -591,10 +594,7 @@ private:
         while (rounds < most && bytes[static_cast<unsigned char>(_name[at + rounds])]) ++rounds;
         const size_t least = static_cast<size_t>(part.min);
         for (size_t i = least; i <= rounds; ++i) {
-            if (_exhausted || ++_work > kMaximumWork) {
-                _exhausted = true;
-                return false;
-            }
+            if (!spend()) return false;
             if (then(at + (part.greedy ? rounds - (i - least) : i))) return true;
         }
         return false;
