@@ -2,36 +2,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/UtfConvert.h"
+
 namespace {
 
 // The length of the well-formed UTF-8 sequence at `at` (no overlong forms, surrogates or code points
 // past U+10FFFF), or 0 when the bytes there are not one.
 size_t utf8SequenceLength(const std::string& text, size_t at) {
-    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char first = byte(at);
-    if (first < 0x80) return 1;
-    size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (first >= 0xC2 && first <= 0xDF) {
-        length = 2;
-    } else if (first >= 0xE0 && first <= 0xEF) {
-        length = 3;
-        if (first == 0xE0) low = 0xA0;
-        if (first == 0xED) high = 0x9F;
-    } else if (first >= 0xF0 && first <= 0xF4) {
-        length = 4;
-        if (first == 0xF0) low = 0x90;
-        if (first == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
+    const auto first = static_cast<unsigned char>(text[at]);
+    const size_t length = first < 0x80 ? 1 : first < 0xE0 ? 2 : first < 0xF0 ? 3 : 4;
     if (text.size() - at < length) return 0;
-    if (byte(at + 1) < low || byte(at + 1) > high) return 0;
-    for (size_t i = 2; i < length; ++i) {
-        if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return 0;
-    }
-    return length;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data() + at);
+    return fern::isLegalUtf8(bytes, static_cast<int>(length)) ? length : 0;
 }
 
 bool nestsTooDeep(const std::string& text) {
