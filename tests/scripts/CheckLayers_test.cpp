@@ -81,11 +81,11 @@ TEST_F(CheckLayersTree, AnExceptionWhoseIncludeIsGoneFails) {
     EXPECT_NE(stale.output.find("no longer includes scene/Node.h"), std::string::npos) << stale.output;
 }
 
-// Each source alone in a tree: what it includes, and whether the check lets it.
+// Each source alone in a tree: its one line (an include, or none), and whether the check lets it.
 TEST(CheckLayersCases, IncludesAreJudgedByTheRankOfTheirFolders) {
     const struct {
         const char* path;
-        const char* include;
+        const char* line;
         bool passes;
     } cases[] = {
         {"engine/scene/Sprite.cpp", "#include \"renderer/Texture2D.h\"", true},
@@ -96,6 +96,7 @@ TEST(CheckLayersCases, IncludesAreJudgedByTheRankOfTheirFolders) {
         {"engine/renderer/Probe.cpp", "#include <scene/Node.h>", false},
         {"engine/renderer/Probe.cpp", "#include \"engine/scene/Node.h\"", false},
         {"engine/renderer/Probe.cpp", "#include \"../scene/Node.h\"", false},
+        {"engine/renderer/Probe.cpp", "#include \"../../host/app/Log.h\"", false},
         {"engine/base/Probe.h", "  #  include \"ui/Widget.h\"", false},
         {"engine/math/Probe.cpp", "#include \"base/Ref.h\"", false},
         {"engine/ui/Probe.cpp", "#include \"game/RQ_Play.h\"", false},
@@ -110,16 +111,24 @@ TEST(CheckLayersCases, IncludesAreJudgedByTheRankOfTheirFolders) {
         {"host/app/Probe.cpp", "#include \"host/app/Log.h\"", true},
         {"engine/platform/Probe.cpp", "#include \"host/app/Log.h\"", false},
         {"game/Probe.cpp", "#include \"host/app/Log.h\"", false},
-        // A new engine folder needs a rank before it builds.
+        // A new engine folder needs a rank before it builds, also when its files include nothing.
         {"engine/physics/Probe.cpp", "#include \"base/Ref.h\"", false},
+        {"engine/physics/Probe.h", "int probe();", false},
+        {"engine/base/Probe.h", "int probe();", true},
+        // The director's source has a rank of its own, over the engine's folders and under the game.
+        {"engine/base/Director.cpp", "#include \"scene/Scene.h\"", true},
+        {"engine/base/Director.cpp", "#include \"text/LabelAtlas.h\"", true},
+        {"engine/base/Director.cpp", "#include \"game/RQ_Play.h\"", false},
+        {"engine/base/Director.cpp", "#include \"host/app/Log.h\"", false},
+        {"engine/base/Scheduler.cpp", "#include \"scene/Scene.h\"", false},
     };
     const std::string ranks = projectRanks();
     for (const auto& c : cases) {
         fern_test::TemporaryFolder folder;
         folder.write("scripts/layers.txt", ranks);
-        folder.write(c.path, std::string(c.include) + "\n");
+        folder.write(c.path, std::string(c.line) + "\n");
         Outcome outcome = checkLayers("--root '" + folder.path() + "'");
-        EXPECT_EQ(outcome.status, c.passes ? 0 : 1) << c.path << ": " << c.include << "\n" << outcome.output;
+        EXPECT_EQ(outcome.status, c.passes ? 0 : 1) << c.path << ": " << c.line << "\n" << outcome.output;
     }
 }
 
