@@ -15,7 +15,6 @@
 #include "renderer/TextureCache.h"
 #include "scene/Animation.h"
 #include "scene/AnimationCache.h"
-#include "scene/Camera.h"
 #include "scene/SpriteBatchNode.h"
 #include "scene/SpriteFrame.h"
 #include "scene/SpriteFrameCache.h"
@@ -362,13 +361,7 @@ void Sprite::updateColor() {
 
 void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (!_texture) return;
-    Camera* visiting = Camera::_visitingCamera;
-    if (visiting != Camera::getDefaultCamera()) {
-        _insideBounds = renderer->checkVisibility(transform, _contentSize);
-    } else if ((flags & TRANSFORM_DIRTY) || (visiting && visiting->isViewProjectionUpdated())) {
-        _insideBounds = renderer->checkVisibility(transform, _contentSize);
-    }
-    if (!_insideBounds) return;
+    if (!_culling.isInsideBounds(renderer, transform, _contentSize, flags)) return;
     _trianglesCommand.init(_globalZOrder, _texture->getName(), getGLProgramState(), _blendFunc,
                            _polyInfo.triangles, transform, flags);
     renderer->addCommand(&_trianglesCommand);

@@ -8,6 +8,7 @@
 #include "math/Geometry.h"
 #include "math/Mat4.h"
 #include "renderer/TrianglesCommand.h"
+#include "scene/BoundsCulling.h"
 #include "scene/Node.h"
 #include "scene/PolygonInfo.h"
 
@@ -176,7 +177,7 @@ protected:
     // command, and the quad that the renderer reads with the command.
     PolygonInfo _polyInfo;
     bool _dirty = false;
-    bool _insideBounds = true;
+    BoundsCulling _culling;
     bool _shouldBeHidden = false;
     Texture2D* _texture = nullptr;
     BlendFunc _blendFunc = BlendFunc::BLEND_PREMULTIPLIED;

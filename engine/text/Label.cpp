@@ -15,7 +15,6 @@
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
-#include "scene/Camera.h"
 #include "scene/Sprite.h"
 #include "scene/SpriteBatchNode.h"
 #include "text/Font.h"
@@ -147,7 +146,7 @@ void Label::reset() {
     _blendFuncDirty = false;
     _blendFunc = BlendFunc::BLEND_PREMULTIPLIED;
     _isOpacityModifyRGB = false;
-    _insideBounds = true;
+    _culling = BoundsCulling();
 }
 
 void Label::clearBatchNodes() {
@@ -579,13 +578,7 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t pare
 
 void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (_batchNodes.empty() || _lengthOfString <= 0) return;
-    Camera* visiting = Camera::_visitingCamera;
-    if (visiting != Camera::getDefaultCamera()) {
-        _insideBounds = renderer->checkVisibility(transform, _contentSize);
-    } else if ((flags & TRANSFORM_DIRTY) || (visiting && visiting->isViewProjectionUpdated())) {
-        _insideBounds = renderer->checkVisibility(transform, _contentSize);
-    }
-    if (!_insideBounds) return;
+    if (!_culling.isInsideBounds(renderer, transform, _contentSize, flags)) return;
 
     if (_shadowEnabled || _currentLabelType == LabelType::TTF ||
         _currentLabelType == LabelType::STRING_TEXTURE) {

@@ -11,6 +11,7 @@
 #include "platform/FontDefinition.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/QuadCommand.h"
+#include "scene/BoundsCulling.h"
 #include "scene/Node.h"
 #include "scene/SpriteBatchNode.h"
 #include "text/FontAtlas.h"
@@ -239,7 +240,7 @@ protected:
 
     bool _blendFuncDirty = false;
     BlendFunc _blendFunc = BlendFunc::BLEND_PREMULTIPLIED;
-    bool _insideBounds = true;
+    BoundsCulling _culling;
     bool _isOpacityModifyRGB = false;
 
     std::unordered_map<int, LabelLetter*> _letters;
