@@ -8,33 +8,16 @@
 #include "platform/FileUtils.h"
 #include "renderer/ImageFixtures.h"
 #include "support/GLTestFixture.h"
+#include "support/LoadedImage.h"
 #include "support/TemporaryFolder.h"
 
 namespace fern {
 namespace {
 
+using fern_test::LoadedImage;
 using image_fixtures::Bytes;
 using image_fixtures::concat;
 using image_fixtures::repeat;
-
-// An image initialised from bytes, released at the end of the scope.
-struct LoadedImage {
-    Image* image = new Image();
-    bool ok;
-
-    explicit LoadedImage(const Bytes& bytes)
-        : ok(image->initWithImageData(bytes.data(), ssize_t(bytes.size()))) {}
-    ~LoadedImage() { image->release(); }
-    LoadedImage(const LoadedImage&) = delete;
-    LoadedImage& operator=(const LoadedImage&) = delete;
-
-    Image* operator->() const { return image; }
-    Bytes pixels() const { return Bytes(image->getData(), image->getData() + image->getDataLen()); }
-    Bytes level(int i) const {
-        const MipmapInfo& info = image->getMipmaps()[i];
-        return Bytes(info.address, info.address + info.len);
-    }
-};
 
 const Bytes kPremultipliedRgba{100, 50, 25, 128, 255, 0, 0, 255, 0, 0, 0, 0, 10, 20, 30, 255};
 
