@@ -19,9 +19,8 @@ public:
     // Runs in every draw of every sprite, so it stays inline.
     bool isInsideBounds(Renderer* renderer, const Mat4& transform, const Size& size, uint32_t flags) {
         Camera* visiting = Camera::_visitingCamera;
-        if (visiting != Camera::getDefaultCamera()) {
-            _insideBounds = renderer->checkVisibility(transform, size);
-        } else if ((flags & Node::TRANSFORM_DIRTY) || (visiting && visiting->isViewProjectionUpdated())) {
+        if (visiting != Camera::getDefaultCamera() || (flags & Node::TRANSFORM_DIRTY) ||
+            (visiting && visiting->isViewProjectionUpdated())) {
             _insideBounds = renderer->checkVisibility(transform, size);
         }
         return _insideBounds;

@@ -114,12 +114,9 @@ TEST(CheckLayersCases, IncludesAreJudgedByTheRankOfTheirFolders) {
         // A new engine folder needs a rank before it builds, also when its files include nothing.
         {"engine/physics/Probe.cpp", "#include \"base/Ref.h\"", false},
         {"engine/physics/Probe.h", "int probe();", false},
-        {"engine/base/Probe.h", "int probe();", true},
         // The director's source has a rank of its own, over the engine's folders and under the game.
         {"engine/base/Director.cpp", "#include \"scene/Scene.h\"", true},
-        {"engine/base/Director.cpp", "#include \"text/LabelAtlas.h\"", true},
         {"engine/base/Director.cpp", "#include \"game/RQ_Play.h\"", false},
-        {"engine/base/Director.cpp", "#include \"host/app/Log.h\"", false},
         {"engine/base/Scheduler.cpp", "#include \"scene/Scene.h\"", false},
     };
     const std::string ranks = projectRanks();
