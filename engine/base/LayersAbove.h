@@ -13,8 +13,9 @@ class Ref;
 
 // What the engine's core (engine/base, engine/platform) asks of the layers above it: the event dispatcher's
 // scene-graph order, the console's scene-graph and texture commands, a component container's owner, the
-// cameras' default viewport. The core knows nodes, cameras and the texture cache only by name; engine/scene
-// hands the answers down before the program's main runs (scene/LayersAbove.cpp), as the caches hand down
+// cameras' default viewport. The core includes no scene or renderer header: it declares nodes, cameras and
+// the texture cache and reaches them only through this table (the dispatcher walks the node tree with
+// children, sortAllChildren and the z-orders); engine/scene hands the answers down before the program's main runs (scene/LayersAbove.cpp), as the caches hand down
 // their reset steps (ResetRegistry.h). Until then the core sees no scene and no texture cache.
 struct LayersAbove {
     // The director's running scene, or null.
