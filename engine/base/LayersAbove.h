@@ -16,7 +16,8 @@ class Ref;
 // cameras' default viewport. The core includes no scene or renderer header: it declares nodes, cameras and
 // the texture cache and reaches them only through this table (the dispatcher walks the node tree with
 // children, sortAllChildren and the z-orders); engine/scene hands the answers down before the program's
-// main runs (scene/LayersAbove.cpp), as the caches hand down their reset steps (ResetRegistry.h). Until then the core sees no scene and no texture cache.
+// main runs (scene/LayersAbove.cpp), as the caches hand down their reset steps (ResetRegistry.h). Until then
+// the core sees no scene and no texture cache.
 struct LayersAbove {
     // The director's running scene, or null.
     Node* (*runningScene)();
