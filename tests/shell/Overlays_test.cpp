@@ -196,6 +196,15 @@ protected:
     }
     // Lets a presentation or dismissal run to its end.
     void endTransition() { pass(0.3); }
+    // Puts the in-house banner over the game's view and waits for its picture; false when none comes.
+    bool showBanner(QVADBannerView& banner) {
+        banner.setAdUnitID("unit-b");
+        eaglView->addSubview(banner);
+        banner.loadRequest(QVADRequest::request());
+        return fern_test::runMainQueueUntil([&] {
+            return banner.button() && banner.button()->backgroundImageForState(host::ControlState::Normal);
+        });
+    }
 
     void frame() {
         glDisable(GL_SCISSOR_TEST);
@@ -356,12 +365,7 @@ TEST_F(GameUnderOverlays, ASecondQuickTapOnDoneOrOnTheCloseButtonDoesNotReachThe
 
     // The house banner along the top of the screen, under Done and under the close button.
     QVADBannerView banner(QVADAdSize{{0, 0}, 1});
-    banner.setAdUnitID("unit-b");
-    eaglView->addSubview(banner);
-    banner.loadRequest(QVADRequest::request());
-    ASSERT_TRUE(fern_test::runMainQueueUntil([&] {
-        return banner.button() && banner.button()->backgroundImageForState(host::ControlState::Normal);
-    }));
+    ASSERT_TRUE(showBanner(banner));
     QVADInterstitial ad("unit-i", "插页广告");
     ad.loadRequest(QVADRequest::request());
     ASSERT_TRUE(fern_test::runMainQueueUntil([&] { return ad.isReady(); }));
@@ -449,12 +453,7 @@ TEST_F(GameUnderOverlays, TheInHouseBannerShowsItsFetchedPictureOverItsBackgroun
     host::Application::shared().setURLOpenAnswer([](const std::string&) { return true; });
 
     QVADBannerView banner(QVADAdSize{{0, 0}, 1});
-    banner.setAdUnitID("unit-b");
-    eaglView->addSubview(banner);
-    banner.loadRequest(QVADRequest::request());
-    ASSERT_TRUE(fern_test::runMainQueueUntil([&] {
-        return banner.button() && banner.button()->backgroundImageForState(host::ControlState::Normal);
-    }));
+    ASSERT_TRUE(showBanner(banner));
     frame();
     EXPECT_EQ(at(40, 25), kMagenta);
     EXPECT_EQ(at(280, 25), kGreen);
