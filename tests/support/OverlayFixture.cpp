@@ -39,9 +39,9 @@ double OverlayFixture::threadSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-std::string OverlayFixture::megabyteOf(const std::string& pattern) {
+std::string OverlayFixture::repeated(const std::string& pattern, std::size_t bytes) {
     std::string text;
-    text.reserve((1u << 20) + pattern.size());
-    while (text.size() < (1u << 20)) text += pattern;
+    text.reserve(bytes + pattern.size());
+    while (text.size() < bytes) text += pattern;
     return text;
 }

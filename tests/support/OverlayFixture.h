@@ -19,6 +19,7 @@ protected:
 
     // The CPU time this thread has used, in seconds: what drawing costs the main thread.
     static double threadSeconds();
-    // `pattern` over and over, to a megabyte or a little more.
-    static std::string megabyteOf(const std::string& pattern);
+    // `pattern` over and over, to `bytes` or a little more.
+    static std::string repeated(const std::string& pattern, std::size_t bytes);
+    static constexpr std::size_t kMegabyte = 1u << 20;
 };

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -401,23 +402,21 @@ TEST_F(AlertOverGame, AMegabyteMessageShowsAsSoonAsAShortOne) {
         frame();
         return threadSeconds() - start;
     };
-    const auto warm = host::AlertView::create("Notice", "Warm", &delegate, "OK", {});
-    showing(warm);
-    ASSERT_TRUE(fern_test::tapAlertButton(*warm, "OK"));
-    const double usual = showing(host::AlertView::create("Notice", "A short message.", &delegate, "OK", {}));
-    ASSERT_TRUE(fern_test::tapAlertButton(*host::AlertView::visibleAlerts().back(), "OK"));
-
     const struct {
         const char* what;
-        std::string message;
+        std::function<std::string(std::size_t bytes)> message;
     } messages[] = {
-        {"words", megabyteOf("a pushed message of many words ")},
-        {"lines", megabyteOf("line\n")},
-        {"one word", megabyteOf("w")},
-        {"spaces", "Here:" + megabyteOf(" ") + "there."},
+        {"words", [](std::size_t bytes) { return repeated("a pushed message of many words ", bytes); }},
+        {"lines", [](std::size_t bytes) { return repeated("line\n", bytes); }},
+        {"one word", [](std::size_t bytes) { return repeated("w", bytes); }},
+        {"spaces", [](std::size_t bytes) { return "Here:" + repeated(" ", bytes) + "there."; }},
     };
     for (const auto& message : messages) {
-        const auto alert = host::AlertView::create("Notice", message.message, &delegate, "OK", {});
+        // Four kilobytes fill the box already.
+        const auto full = host::AlertView::create("Notice", message.message(4096), &delegate, "OK", {});
+        const double usual = showing(full);
+        ASSERT_TRUE(fern_test::tapAlertButton(*full, "OK")) << message.what;
+        const auto alert = host::AlertView::create("Notice", message.message(kMegabyte), &delegate, "OK", {});
         EXPECT_LT(showing(alert) - usual, 0.1) << message.what;
         // The box on the screen, its text in it, and its button in reach.
         const auto [top, bottom] = boxRows(30);

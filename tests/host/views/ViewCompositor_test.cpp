@@ -453,14 +453,13 @@ TEST_F(ViewCompositorText, AMegabyteOfTextCostsWhatItsViewShows) {
     }
     const Pixel black{0, 0, 0, 255};
     for (const auto& view : views) {
-        view.setText("Short text");
-        frame();
-        double start = threadSeconds();
-        view.setText("Short text, again");
-        frame();
-        const double usual = threadSeconds() - start;
         for (const char* pattern : {"many words in a row ", "line\n", "w"}) {
-            const std::string text = megabyteOf(pattern);
+            // Four kilobytes fill the view already.
+            double start = threadSeconds();
+            view.setText(repeated(pattern, 4096));
+            frame();
+            const double usual = threadSeconds() - start;
+            const std::string text = repeated(pattern, kMegabyte);
             start = threadSeconds();
             view.setText(text);
             frame();
