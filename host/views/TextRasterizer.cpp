@@ -204,6 +204,8 @@ Size TextRasterizer::measure(const std::string& text, const Font& font, double m
 TextRasterizer::Caret TextRasterizer::draw(const std::string& text, const Style& style, int width, int height,
                                            double scale, std::vector<std::uint8_t>& pixels) {
     pixels.assign(static_cast<std::size_t>(std::max(width, 0)) * std::max(height, 0) * 4, 0);
+    // A box without pixels shows nothing, so nothing is laid out.
+    if (width <= 0 || height <= 0) return {};
     const int pixelSize = static_cast<int>(std::lround(style.font.pointSize * scale));
     std::vector<Line> lines;
     Metrics metrics;
