@@ -30,6 +30,13 @@ const Color kTextColor{0, 0, 0, 1};
 const Color kDetailColor{0.56, 0.56, 0.58, 1};
 constexpr const char* kUnavailable = "Game Center Unavailable";
 
+// How far an achievement is, in whole percent from 0 to 100: the store may hold any number (NaN counts
+// as not begun).
+int wholePercent(double percentComplete) {
+    if (!(percentComplete > 0)) return 0;
+    return static_cast<int>(std::min(percentComplete, 100.0));
+}
+
 void setUpLabel(Label& label, const Font& font, const Color& color, TextAlignment alignment) {
     label.setFont(font);
     label.setTextColor(color);
@@ -196,7 +203,7 @@ void AchievementViewController::loadRows(std::function<void(std::vector<Row>, st
                 rows.push_back({achievement.identifier,
                                 achievement.completed()
                                     ? std::string("Completed")
-                                    : std::to_string(static_cast<int>(achievement.percentComplete)) + "%"});
+                                    : std::to_string(wholePercent(achievement.percentComplete)) + "%"});
             }
             show(std::move(rows), "");
         });

@@ -1,12 +1,14 @@
 #include "host/views/AlertView.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "host/app/RunLoop.h"
 #include "host/views/Button.h"
 #include "host/input/TextInput.h"
 #include "host/views/Label.h"
 #include "host/views/TextField.h"
+#include "host/views/TextRasterizer.h"
 #include "host/views/View.h"
 #include "host/views/Window.h"
 
@@ -169,7 +171,15 @@ void AlertView::draw(Window& window) {
     drawn.box.setBackgroundColor(kBoxColor);
     drawn.dimming.addSubview(drawn.box);
 
-    // Two buttons sit side by side; one, or more than two, in rows with the cancel button last.
+    const double textWidth = kBoxWidth - 2 * kTextInset;
+    const std::size_t fields = _textFields.size();
+    const double fieldsHeight = fields == 0 ? 0 : fields * (kFieldHeight + kHairline) + kHairline;
+    const bool hasText = !_title.empty() || !_message.empty();
+    const double fieldsSpace = fields == 0 ? 0 : fieldsHeight + (hasText ? kTextToFields : 0);
+    const double contentRoom = screen.height - 2 * kScreenMargin - 2 * kTextMargin - fieldsSpace;
+
+    // Two buttons sit side by side; one, or more than two, in rows with the cancel button last. Rows
+    // that would push the box off the screen get half of it, the cancel button still last.
     const long count = numberOfButtons();
     const bool sideBySide = count == 2;
     std::vector<long> order;
@@ -177,32 +187,41 @@ void AlertView::draw(Window& window) {
         if (i != _cancelButtonIndex || sideBySide) order.push_back(i);
     }
     if (!sideBySide && _cancelButtonIndex >= 0) order.push_back(_cancelButtonIndex);
-    const double buttonsHeight = count == 0 ? 0 : (sideBySide ? 1 : count) * kButtonHeight;
+    if (!sideBySide && order.size() * kButtonHeight > contentRoom) {
+        const auto rows =
+            static_cast<std::size_t>(std::max(1.0, std::floor(contentRoom / 2 / kButtonHeight)));
+        const long last = order.back();
+        order.resize(rows);
+        if (_cancelButtonIndex >= 0) order.back() = last;
+    }
+    const double buttonsHeight = order.empty() ? 0 : (sideBySide ? 1 : order.size()) * kButtonHeight;
 
-    const double textWidth = kBoxWidth - 2 * kTextInset;
-    const std::size_t fields = _textFields.size();
-    const double fieldsHeight = fields == 0 ? 0 : fields * (kFieldHeight + kHairline) + kHairline;
-    const bool hasText = !_title.empty() || !_message.empty();
-    const double fieldsSpace = fields == 0 ? 0 : fieldsHeight + (hasText ? kTextToFields : 0);
-
-    // The text, cut where the box would leave the screen.
+    // The text, cut where the box would leave the screen; lines past the cut are not measured.
     double y = kTextMargin;
-    double room =
-        std::max(0.0, screen.height - 2 * kScreenMargin - buttonsHeight - 2 * kTextMargin - fieldsSpace);
+    double room = std::max(0.0, contentRoom - buttonsHeight);
+    TextRasterizer& text = TextRasterizer::shared();
     for (Label* label : {&drawn.title, &drawn.message}) {
         const bool isTitle = label == &drawn.title;
-        const std::string& text = isTitle ? _title : _message;
-        if (text.empty()) continue;
-        if (!isTitle && !_title.empty()) y += kTitleToMessage;
-        label->setText(text);
+        const std::string& content = isTitle ? _title : _message;
+        if (content.empty()) continue;
+        if (!isTitle && !_title.empty()) {
+            y += kTitleToMessage;
+            room = std::max(0.0, room - kTitleToMessage);
+        }
+        label->setText(content);
         label->setFont(isTitle ? Font::boldSystemFont(17) : Font::systemFont(13));
         label->setTextColor(kTextColor);
         label->setBackgroundColor(Color::clear());
         label->setTextAlignment(TextAlignment::Center);
         label->setNumberOfLines(0);
-        label->setFrame({{kTextInset, y}, {textWidth, 0}});
-        label->sizeToFit();
-        const double height = std::min(label->frame().size.height, room);
+        double height = 0;
+        if (room > 0) {
+            // One line more than the room takes in whole lines: the measured line height is rounded up.
+            const double lineHeight = text.measure("X", label->font(), 0, false).height;
+            const auto lines =
+                static_cast<std::size_t>(lineHeight > 0 ? std::ceil(room / lineHeight) + 1 : 1);
+            height = std::min(text.measure(content, label->font(), textWidth, true, lines).height, room);
+        }
         label->setFrame({{kTextInset, y}, {textWidth, height}});
         room -= height;
         y += height;
@@ -259,8 +278,7 @@ void AlertView::draw(Window& window) {
 void AlertView::dismissWithClickedButtonIndex(long buttonIndex, bool animated) {
     if (!_visible) return;
     const std::shared_ptr<AlertView> self = shared_from_this();
-    if (_delegate) _delegate->alertViewClickedButtonAtIndex(*this, buttonIndex);
-    if (_clickHandler) _clickHandler(*this, buttonIndex);
+    // Down before it is answered: an answer may show the alert again or answer it once more.
     _visible = false;
     stopTypingInto(_textFields);
     auto& alerts = shownAlerts();
@@ -271,6 +289,8 @@ void AlertView::dismissWithClickedButtonIndex(long buttonIndex, bool animated) {
         dispatchMain([drawn = std::shared_ptr<Drawn>(std::move(_drawn))] {});
     }
     showLatestOnly();
+    if (_delegate) _delegate->alertViewClickedButtonAtIndex(*this, buttonIndex);
+    if (_clickHandler) _clickHandler(*this, buttonIndex);
 }
 
 std::vector<std::shared_ptr<AlertView>> AlertView::visibleAlerts() {

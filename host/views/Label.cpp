@@ -9,15 +9,11 @@ namespace host {
 void Label::sizeToFit() {
     const double width = frame().size.width;
     const bool wraps = _numberOfLines != 1 && width > 0;
-    Size size = TextRasterizer::shared().measure(_text, _font, width, wraps);
-    if (wraps) {
-        // Several lines keep the width; a line limit cuts the height.
-        if (_numberOfLines > 0) {
-            const double lineHeight = TextRasterizer::shared().measure("X", _font, 0, false).height;
-            size.height = std::min(size.height, lineHeight * _numberOfLines);
-        }
-        size.width = width;
-    }
+    // Lines past the limit are not measured.
+    const std::size_t maxLines = wraps ? static_cast<std::size_t>(std::max(_numberOfLines, 0)) : 0;
+    Size size = TextRasterizer::shared().measure(_text, _font, width, wraps, maxLines);
+    // Several lines keep the width.
+    if (wraps) size.width = width;
     if (_text.empty()) size = {0, 0};
     setFrame({frame().origin, size});
 }

@@ -6,6 +6,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "host/app/Log.h"
@@ -17,20 +18,6 @@ namespace {
 // The family fontconfig gives for the platform's system font.
 constexpr const char* kSystemFamily = "sans-serif";
 constexpr const char* kFallbackPattern = "sans-serif:lang=zh-cn";
-
-// The code points of `text` up to its first ill-formed sequence.
-std::u32string decodeUtf8(const std::string& text) {
-    std::u32string out;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    for (int32_t i = 0; i < length;) {
-        UChar32 c;
-        U8_NEXT(bytes, i, length, c);
-        if (c < 0) break;
-        out += static_cast<char32_t>(c);
-    }
-    return out;
-}
 
 bool isBreakable(char32_t c) {
     return c == ' ' || c == '\t' || c == 0x3000;
@@ -110,29 +97,54 @@ FT_Face TextRasterizer::fallbackFace() {
 }
 
 bool TextRasterizer::layout(const std::string& text, const Font& font, int pixelSize, double maxWidth,
-                            bool wraps, std::vector<Line>& lines, Metrics& metrics) {
+                            bool wraps, const LineLimit& limit, std::vector<Line>& lines, Metrics& metrics) {
     lines.assign(1, Line());
     FT_Face primary = face(font);
     if (!primary || pixelSize <= 0) return false;
     FT_Set_Pixel_Sizes(primary, 0, static_cast<FT_UInt>(pixelSize));
     metrics.ascender = primary->size->metrics.ascender / 64.0;
     metrics.lineHeight = primary->size->metrics.height / 64.0;
+    metrics.complete = true;
+    std::size_t maxLines = limit.lines;
+    if (limit.height > 0 && metrics.lineHeight > 0) {
+        const auto reaching = static_cast<std::size_t>(std::ceil(limit.height / metrics.lineHeight));
+        maxLines = maxLines == 0 ? reaching : std::min(maxLines, reaching);
+    }
+    const bool cutsLines = maxWidth > 0 && !wraps;
     FT_Face fallback = nullptr;
     bool fallbackSized = false;
 
     // Where the current line may break: the glyph count after the last space seen.
     std::size_t breakAt = 0;
-    for (const char32_t c : decodeUtf8(text)) {
+    // Set while the rest of a line that does not wrap lies beyond the box's edge.
+    bool pastEdge = false;
+    // Decoded as it goes, up to the first ill-formed sequence: text past what shows is never looked at.
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(std::min<std::size_t>(text.size(), INT32_MAX));
+    for (int32_t at = 0; at < length;) {
+        UChar32 c;
+        U8_NEXT(bytes, at, length, c);
+        if (c < 0) break;
         if (c == '\n') {
+            // A line more than the box holds ends the layout.
+            if (maxLines > 0 && lines.size() >= maxLines) {
+                metrics.complete = false;
+                break;
+            }
             lines.emplace_back();
             breakAt = 0;
+            pastEdge = false;
             continue;
         }
+        if (pastEdge) continue;
+        const auto letter = static_cast<char32_t>(c);
+        // Spaces past a wrapping line's end take no room there, and the next word goes to the next line.
+        if (wraps && maxWidth > 0 && lines.back().width >= maxWidth && isBreakable(letter)) continue;
         FT_Face chosen = primary;
-        FT_UInt index = FT_Get_Char_Index(primary, c);
+        FT_UInt index = FT_Get_Char_Index(primary, static_cast<FT_ULong>(c));
         if (index == 0) {
             if (!fallback) fallback = fallbackFace();
-            const FT_UInt other = fallback ? FT_Get_Char_Index(fallback, c) : 0;
+            const FT_UInt other = fallback ? FT_Get_Char_Index(fallback, static_cast<FT_ULong>(c)) : 0;
             if (other != 0) {
                 if (!fallbackSized) FT_Set_Pixel_Sizes(fallback, 0, static_cast<FT_UInt>(pixelSize));
                 fallbackSized = true;
@@ -144,9 +156,13 @@ bool TextRasterizer::layout(const std::string& text, const Font& font, int pixel
         const double advance = chosen->glyph->advance.x / 64.0;
         Line* line = &lines.back();
         if (wraps && maxWidth > 0 && line->width + advance > maxWidth && !line->glyphs.empty() &&
-            !isBreakable(c)) {
+            !isBreakable(letter)) {
+            if (maxLines > 0 && lines.size() >= maxLines) {
+                metrics.complete = false;
+                break;
+            }
             // Carry the word begun on this line over, unless it fills the line alone.
-            std::size_t keep = breakAt > 0 && !isIdeograph(c) ? breakAt : line->glyphs.size();
+            std::size_t keep = breakAt > 0 && !isIdeograph(letter) ? breakAt : line->glyphs.size();
             Line next;
             const double shift = keep < line->glyphs.size() ? line->glyphs[keep].x : line->width;
             for (std::size_t i = keep; i < line->glyphs.size(); ++i) {
@@ -163,19 +179,23 @@ bool TextRasterizer::layout(const std::string& text, const Font& font, int pixel
         }
         line->glyphs.push_back({chosen, index, line->width});
         line->width += advance;
-        if (isBreakable(c) || isIdeograph(c)) breakAt = line->glyphs.size();
+        if (isBreakable(letter) || isIdeograph(letter)) breakAt = line->glyphs.size();
+        if (cutsLines && line->width >= maxWidth) pastEdge = true;
     }
     return true;
 }
 
-Size TextRasterizer::measure(const std::string& text, const Font& font, double maxWidth, bool wraps) {
+Size TextRasterizer::measure(const std::string& text, const Font& font, double maxWidth, bool wraps,
+                             std::size_t maxLines) {
     if (text.empty()) return {0, 0};
     // Laid out at four pixels a point for precision, then brought back to points.
     constexpr double kPrecision = 4;
     const int pixelSize = static_cast<int>(std::lround(font.pointSize * kPrecision));
     std::vector<Line> lines;
     Metrics metrics;
-    if (!layout(text, font, pixelSize, maxWidth * kPrecision, wraps, lines, metrics)) return {0, 0};
+    // A line that does not wrap is measured whole.
+    const double width = wraps ? maxWidth * kPrecision : 0;
+    if (!layout(text, font, pixelSize, width, wraps, {maxLines, 0}, lines, metrics)) return {0, 0};
     double widest = 0;
     for (const Line& line : lines) widest = std::max(widest, line.width);
     return {std::ceil(widest / kPrecision), std::ceil(lines.size() * metrics.lineHeight / kPrecision)};
@@ -184,15 +204,21 @@ Size TextRasterizer::measure(const std::string& text, const Font& font, double m
 TextRasterizer::Caret TextRasterizer::draw(const std::string& text, const Style& style, int width, int height,
                                            double scale, std::vector<std::uint8_t>& pixels) {
     pixels.assign(static_cast<std::size_t>(std::max(width, 0)) * std::max(height, 0) * 4, 0);
+    // A box without pixels shows nothing, so nothing is laid out.
+    if (width <= 0 || height <= 0) return {};
     const int pixelSize = static_cast<int>(std::lround(style.font.pointSize * scale));
     std::vector<Line> lines;
     Metrics metrics;
-    if (!layout(text, style.font, pixelSize, width, style.wraps, lines, metrics)) return {};
+    if (!layout(text, style.font, pixelSize, width, style.wraps, {0, static_cast<double>(height)}, lines,
+                metrics))
+        return {};
 
+    // Text longer than the box shows from its first line down, as far as the box reaches.
     const double total = lines.size() * metrics.lineHeight;
     double top = 0;
-    if (style.vertical == VerticalPlacement::Center) top = std::floor((height - total) / 2);
-    if (style.vertical == VerticalPlacement::Bottom) top = height - total;
+    if (metrics.complete && style.vertical == VerticalPlacement::Center)
+        top = std::floor((height - total) / 2);
+    if (metrics.complete && style.vertical == VerticalPlacement::Bottom) top = height - total;
     auto lineStart = [&](const Line& line) {
         if (style.alignment == TextAlignment::Center) return std::floor((width - line.width) / 2);
         if (style.alignment == TextAlignment::Right) return width - line.width;

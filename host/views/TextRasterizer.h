@@ -51,13 +51,17 @@ public:
     TextRasterizer& operator=(const TextRasterizer&) = delete;
 
     // The size in points of `text` laid out in `font`, within `maxWidth` points when it wraps (0 or less:
-    // no bound). Zero for empty text or when no font can be found.
-    Size measure(const std::string& text, const Font& font, double maxWidth, bool wraps);
+    // no bound), and of its first `maxLines` lines only (0: all); what follows them is not laid out.
+    // Zero for empty text or when no font can be found.
+    Size measure(const std::string& text, const Font& font, double maxWidth, bool wraps,
+                 std::size_t maxLines = 0);
 
     // Draws `text` into a box of `width` x `height` pixels at `scale` pixels per point: `pixels` becomes
-    // width * height * 4 premultiplied RGBA bytes, top row first, clear where there is no text. Answers
-    // where a caret after the text goes (also for empty text). Text that is not UTF-8 is drawn up to the
-    // first bad byte.
+    // width * height * 4 premultiplied RGBA bytes, top row first, clear where there is no text. Only what
+    // the box shows is laid out: the lines that reach into it (text longer than the box shows from its
+    // first line, whatever the placement) and, of a line that does not wrap, the letters up to the box's
+    // edge. Answers where a caret after the laid-out text goes (also for empty text). Text that is not
+    // UTF-8 is drawn up to the first bad byte.
     Caret draw(const std::string& text, const Style& style, int width, int height, double scale,
                std::vector<std::uint8_t>& pixels);
 
@@ -76,15 +80,25 @@ private:
     struct Metrics {
         double ascender = 0;
         double lineHeight = 0;
+        // False when the layout stopped at its line limit with text left over.
+        bool complete = true;
+    };
+    // How much of a text to lay out: at most `lines` lines (0: no bound) and the lines that begin within
+    // `height` pixels (0 or less: no bound).
+    struct LineLimit {
+        std::size_t lines = 0;
+        double height = 0;
     };
 
     // The face of `font` (null, logged once, when none can be had).
     FT_Face face(const Font& font);
     FT_Face fallbackFace();
     FT_Face openMatch(const std::string& pattern, bool bold);
-    // Lays out `text` at `pixelSize`; false when no font can be had.
+    // Lays out `text` at `pixelSize` up to `limit`, wrapping it at `maxWidth` pixels or, when it does not
+    // wrap, leaving out each line's letters past that width (0 or less: no bound); false when no font can
+    // be had.
     bool layout(const std::string& text, const Font& font, int pixelSize, double maxWidth, bool wraps,
-                std::vector<Line>& lines, Metrics& metrics);
+                const LineLimit& limit, std::vector<Line>& lines, Metrics& metrics);
 
     FT_Library _library = nullptr;
     // A configuration of our own, given back when the rasterizer goes, so nothing of fontconfig outlives it.

@@ -229,8 +229,24 @@ void ViewCompositor::visit(const View& view, const Affine& parentToRoot, double 
     for (const View* subview : view.subviews()) visit(*subview, toRoot, alpha);
 }
 
+bool ViewCompositor::reachesFrame(const Affine& toRoot, const Rect& rect) const {
+    double left = INFINITY, right = -INFINITY, top = INFINITY, bottom = -INFINITY;
+    for (const Point corner : {rect.origin, Point{rect.origin.x + rect.size.width, rect.origin.y},
+                               Point{rect.origin.x, rect.origin.y + rect.size.height},
+                               Point{rect.origin.x + rect.size.width, rect.origin.y + rect.size.height}}) {
+        const Point pixel = _rootToPixels.apply(toRoot.apply(corner));
+        left = std::min(left, pixel.x);
+        right = std::max(right, pixel.x);
+        top = std::min(top, pixel.y);
+        bottom = std::max(bottom, pixel.y);
+    }
+    return right > 0 && left < _width && bottom > 0 && top < _height;
+}
+
 void ViewCompositor::addContent(const View& view, const Affine& toRoot, double alpha) {
     const Rect bounds = view.bounds();
+    // A view wholly off the frame adds nothing, and its text is not drawn.
+    if (!reachesFrame(toRoot, bounds)) return;
     if (view.backgroundColor().alpha > 0) addQuad(toRoot, bounds, &_white, view.backgroundColor(), alpha);
     // Another GL view's frame is its own; only its subviews come through here.
     if (view.glLayer()) return;

@@ -24,8 +24,9 @@ class View;
 // above it) appears in the frame the way the platform composites them. Backgrounds, images of image
 // views and buttons, and the text of labels and text controls (with the placeholder while empty and the
 // caret while editing) are drawn, through the views' frames, transforms and alpha as their animations
-// show them at this moment; hidden views and their subviews are not. Web and movie pages are not
-// rendered: their views show their background only.
+// show them at this moment; hidden views and their subviews are not, nor views wholly off the frame
+// (their subviews may still reach it). Web and movie pages are not rendered: their views show their
+// background only.
 //
 // Each picture becomes a texture once, from the pixels its image decoded when it was made, and is
 // uploaded again only when it changes. The GL state found
@@ -87,6 +88,8 @@ private:
     enum class CaretPlace { None, Start, End };
 
     void visit(const View& view, const Affine& parentToRoot, double parentAlpha);
+    // Whether any of `rect` (in the view's points) lies on the frame.
+    bool reachesFrame(const Affine& toRoot, const Rect& rect) const;
     void addContent(const View& view, const Affine& toRoot, double alpha);
     void addQuad(const Affine& toRoot, const Rect& rect, Texture* texture, const Color& tint, double alpha);
     void addImage(const std::shared_ptr<Image>& image, const Affine& toRoot, const Rect& rect, double alpha);

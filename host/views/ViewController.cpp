@@ -3,6 +3,7 @@
 #include "host/app/Device.h"
 #include "host/app/Log.h"
 #include "host/app/RunLoop.h"
+#include "host/app/Timer.h"
 #include "host/views/AlertView.h"
 #include "host/views/View.h"
 #include "host/views/Window.h"
@@ -11,8 +12,20 @@ namespace host {
 
 namespace {
 
-void finishTransition(ViewController::Completion completion) {
-    if (completion) dispatchMain(std::move(completion));
+// How long the platform's animated presentations and dismissals take.
+constexpr double kTransitionSeconds = 0.3;
+
+// While an animated transition runs, touches on its window reach nothing; the completion follows its end.
+void runTransition(Window* window, bool animated, ViewController::Completion completion) {
+    if (!animated) {
+        if (completion) dispatchMain(std::move(completion));
+        return;
+    }
+    if (window) window->ignoreTouchesFor(kTransitionSeconds);
+    if (completion) {
+        Timer::scheduled(kTransitionSeconds, false,
+                         [completion = std::move(completion)](Timer&) { completion(); });
+    }
 }
 
 }  // namespace
@@ -43,7 +56,7 @@ void ViewController::presentViewController(ViewController& controller, bool anim
         // Alerts stay over everything else.
         AlertView::bringAlertsToFront(*window);
     }
-    finishTransition(std::move(completion));
+    runTransition(window, animated, std::move(completion));
 }
 
 void ViewController::dismissViewController(bool animated, Completion completion) {
@@ -51,6 +64,7 @@ void ViewController::dismissViewController(bool animated, Completion completion)
         if (_presenting) _presenting->dismissViewController(animated, std::move(completion));
         return;
     }
+    Window* window = _view ? _view->window() : nullptr;
     // Whatever the dismissed controller presents goes down with it.
     ViewController* top = _presented;
     while (top->_presented) top = top->_presented;
@@ -62,7 +76,7 @@ void ViewController::dismissViewController(bool animated, Completion completion)
         top->_viewShownOverWindow = false;
         top = below;
     }
-    finishTransition(std::move(completion));
+    runTransition(window, animated, std::move(completion));
 }
 
 bool ViewController::shouldAutorotateToInterfaceOrientation(Application::InterfaceOrientation orientation) {

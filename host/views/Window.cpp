@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "host/app/Clock.h"
 #include "host/views/Screen.h"
 #include "host/views/ViewController.h"
 
@@ -111,6 +112,8 @@ std::vector<Window::ActiveTouch>::iterator Window::find(const Source& source) {
 
 void Window::begin(const Source& source, Point screenPoint) {
     if (find(source) != _active.end()) return;
+    double now = 0;
+    if (Clock::nowSeconds(now) && now < _touchesIgnoredUntil) return;
     const Point point{screenPoint.x - frame().origin.x, screenPoint.y - frame().origin.y};
     View* view = hitTest(point);
     if (!view) return;
@@ -152,6 +155,11 @@ void Window::forgetTouchesWithin(const View& view) {
     _active.erase(std::remove_if(_active.begin(), _active.end(),
                                  [&view](const ActiveTouch& touch) { return isWithin(touch.view, view); }),
                   _active.end());
+}
+
+void Window::ignoreTouchesFor(double seconds) {
+    double now = 0;
+    if (Clock::nowSeconds(now)) _touchesIgnoredUntil = std::max(_touchesIgnoredUntil, now + seconds);
 }
 
 void Window::deliver(View& view, void (View::*hook)(const TouchSet&), std::uintptr_t id, Point screenPoint) {

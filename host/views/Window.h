@@ -36,6 +36,8 @@ public:
     void cancelAllTouches();
     // Drops the touches in progress that belong to `view` or its subviews, without telling them.
     void forgetTouchesWithin(const View& view);
+    // Touches that begin within `seconds` from now reach no view (an animated transition is under way).
+    void ignoreTouchesFor(double seconds);
 
     // Lays out the visible windows' views that asked for a layout (once per run-loop pass).
     static void layoutVisibleWindows();
@@ -66,6 +68,8 @@ private:
     ViewController* _rootViewController = nullptr;
     std::vector<ActiveTouch> _active;
     TouchSet _delivery;
+    // On the host clock.
+    double _touchesIgnoredUntil = 0;
 };
 
 }  // namespace host

@@ -14,6 +14,7 @@
 
 #include "PromoFixture.h"
 #include "host/app/Application.h"
+#include "host/app/ManualClock.h"
 #include "host/app/NotificationCenter.h"
 #include "host/app/RunLoop.h"
 #include "promo/AdQVImp.h"
@@ -44,7 +45,15 @@ protected:
     }
     void TearDown() override {
         host::Application::shared().setURLOpenAnswer(nullptr);
+        host::Clock::install(nullptr);
         PromoFixture::TearDown();
+    }
+
+    // For tests that install `clock`: lets a presentation or dismissal run to its end.
+    void endTransition() {
+        clock.advance(0.3);
+        host::RunLoop::main().fireTimers();
+        host::RunLoop::main().drainMainQueue();
     }
 
     // The actions of the events that reached the event log, in order.
@@ -74,6 +83,7 @@ protected:
     }
 
     fern_test::PresentingWindow window;
+    host::ManualClock clock;
 };
 
 struct BannerRecorder : QVADBannerViewDelegate {
@@ -363,6 +373,7 @@ TEST_F(InHouseAds, RepliesAfterTheAdIsGoneAreDropped) {
 }
 
 TEST_F(InHouseAds, TheInterstitialIsShownOnceAtThePictureFrameAndClosesWithItsEvents) {
+    host::Clock::install(&clock);
     script("/pop_list", {200, "text/html", popList(server.url("/img/pop.png"))});
     InterstitialRecorder delegate;
     QVADInterstitial ad("unit-i", "插页广告");
@@ -398,7 +409,8 @@ TEST_F(InHouseAds, TheInterstitialIsShownOnceAtThePictureFrameAndClosesWithItsEv
     EXPECT_DOUBLE_EQ(close.origin.x, 15);
     EXPECT_DOUBLE_EQ(close.size.width, 40);
     EXPECT_EQ(controller->view()->subviews().back(), controller->closeAdButon());
-    ASSERT_TRUE(fern_test::runMainQueueUntil([&] { return ad.hasBeenUsed(); }));
+    endTransition();
+    ASSERT_TRUE(ad.hasBeenUsed());
     EXPECT_EQ(controller->statusBarAppearanceUpdates(), 1);
     ASSERT_TRUE(waitForActions(1));
     auto shown = QVJson::parse(queryValue(targetsOf("/ao2/u3d_useradlog.php").at(0), "content"));
@@ -410,7 +422,8 @@ TEST_F(InHouseAds, TheInterstitialIsShownOnceAtThePictureFrameAndClosesWithItsEv
     ASSERT_TRUE(waitForActions(2));
     controller->closeAdButon()->sendTouchUpInside();
     EXPECT_EQ(delegate.log.back(), "will dismiss");
-    ASSERT_TRUE(fern_test::runMainQueueUntil([&] { return delegate.log.back() == "did dismiss"; }));
+    endTransition();
+    ASSERT_EQ(delegate.log.back(), "did dismiss");
     EXPECT_EQ(delegate.log, (std::vector<std::string>{"ready", "will present", "fail 广告已使用", "leave",
                                                       "will dismiss", "did dismiss"}));
     ASSERT_TRUE(waitForActions(3));
@@ -478,6 +491,7 @@ TEST_F(InHouseAds, AnInterstitialListWithoutStatusOrWithAFractionOfZeroIsASucces
 }
 
 TEST_F(InHouseAds, TheFacadePostsQuorvaneNewsAndReplacesAClosedInterstitial) {
+    host::Clock::install(&clock);
     script("/pop_list", {200, "text/html", popList(server.url("/img/pop.png"))});
     script("/banner_list",
            {200, "text/html", bannerList(server.url("/img/banner.png"), "http://e.com", "30")});
@@ -518,6 +532,7 @@ TEST_F(InHouseAds, TheFacadePostsQuorvaneNewsAndReplacesAClosedInterstitial) {
         // The replacement's list fails this time.
         script("/pop_list", {200, "text/html", R"({"status":1})"});
         shown->interstitialController()->closeAdButon()->sendTouchUpInside();
+        endTransition();
         ASSERT_TRUE(fern_test::runMainQueueUntil([&] { return qv.gadinterstitial() != shown; }));
         ASSERT_EQ(posted.size(), 3u);
         EXPECT_EQ(posted.back(), "QVInterstitialFinishNotification quorvane");

@@ -7,7 +7,7 @@
 
 #include "platform/ios/FernEAGLView.h"
 #include "platform/ios/GLViewImpl.h"
-#include "support/GLTestFixture.h"
+#include "support/OverlayFixture.h"
 #include "ui/ios/UIEditBoxImplIOS_objc.h"
 
 namespace {
@@ -15,19 +15,7 @@ namespace {
 constexpr Pixel kBlue{0, 0, 255, 255};
 
 // The director's GL view: 320 x 568 points at scale 2; the engine's frame is plain blue.
-class EditBoxOverTheGame : public GLTestFixture {
-protected:
-    void frame() {
-        drawFrame([] {
-            glDisable(GL_SCISSOR_TEST);
-            glClearColor(0, 0, 1, 1);
-            glClear(GL_COLOR_BUFFER_BIT);
-        });
-    }
-    Pixel at(double x, double y) const {
-        return readPixel(static_cast<int>(x * 2), 1135 - static_cast<int>(y * 2));
-    }
-};
+using EditBoxOverTheGame = OverlayFixture;
 
 TEST_F(EditBoxOverTheGame, ALineTypedIntoAnEditBoxIsVisibleOverTheGame) {
     UIEditBoxImplIOS_objc editBox({{20, 200}, {280, 40}}, nullptr);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host/services/MailComposer.h"
+#include "host/app/ManualClock.h"
 #include "host/app/RunLoop.h"
 #include "host/views/ViewController.h"
 #include "host/views/Window.h"
@@ -15,14 +16,23 @@ namespace {
 class MailControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        host::Clock::install(&clock);
         root.setView(std::make_unique<host::View>());
         window.setRootViewController(&root);
         window.makeKeyAndVisible();
+    }
+    void TearDown() override { host::Clock::install(nullptr); }
+
+    // Lets the composer's dismissal run to its end.
+    void endTransition() {
+        clock.advance(0.3);
+        host::RunLoop::main().fireTimers();
     }
     host::MailComposer* composer() const {
         return dynamic_cast<host::MailComposer*>(root.presentedViewController());
     }
 
+    host::ManualClock clock;
     host::Window window{{{0, 0}, {320, 568}}};
     host::ViewController root;
 };
@@ -57,7 +67,7 @@ TEST_F(MailControllerTest, AttachesTheScreenshotForPngAndJpgOnly) {
         EXPECT_FALSE(watched.expired()) << "kept while its composer is up";
         shown->finish(host::MailComposerDelegate::Result::Sent);
         EXPECT_EQ(root.presentedViewController(), nullptr);
-        host::RunLoop::main().drainMainQueue();
+        endTransition();
         EXPECT_TRUE(watched.expired());
     }
 }
@@ -68,7 +78,7 @@ TEST_F(MailControllerTest, WithoutRecipientOrImageTheMailIsPlain) {
     EXPECT_TRUE(composer()->toRecipients().empty());
     EXPECT_TRUE(composer()->attachments().empty());
     composer()->finish(host::MailComposerDelegate::Result::Cancelled);
-    host::RunLoop::main().drainMainQueue();
+    endTransition();
 }
 
 TEST_F(MailControllerTest, AnImageIsAttachedAsItsPngData) {
@@ -78,7 +88,7 @@ TEST_F(MailControllerTest, AnImageIsAttachedAsItsPngData) {
     ASSERT_EQ(composer()->attachments().size(), 1u);
     EXPECT_EQ(composer()->attachments()[0].data, png);
     composer()->finish(host::MailComposerDelegate::Result::Sent);
-    host::RunLoop::main().drainMainQueue();
+    endTransition();
 }
 
 }  // namespace

@@ -35,6 +35,7 @@
 #include "promo/QVADBannerView.h"
 #include "promo/QVADCommon.h"
 #include "promo/QVADInterstitial.h"
+#include "promo/QVJson.h"
 #include "promo/QVAdManager.h"
 #include "shell/ios/AppController.h"
 #include "shell/ios/GameKitHelper.h"
@@ -155,6 +156,7 @@ class GameUnderOverlays : public PromoFixture {
 protected:
     void SetUp() override {
         PromoFixture::SetUp();
+        host::Clock::install(&clock);
         fern::GLView::setGLContextAttrs({8, 8, 8, 8, 24, 8});
         fern::GLViewImpl::convertAttrs();
         auto surface = FernEAGLView::viewWithFrame({{0, 0}, {320, 568}}, fern::GLViewImpl::_pixelFormat,
@@ -182,7 +184,26 @@ protected:
         fern::Director::getInstance()->getEventDispatcher()->removeEventListener(listener);
         fern::Director::getInstance()->setOpenGLView(nullptr);
         glView->release();
+        host::Clock::install(nullptr);
         PromoFixture::TearDown();
+    }
+
+    // Lets `seconds` pass: the timers due fire, then the main queue runs.
+    void pass(double seconds) {
+        clock.advance(seconds);
+        host::RunLoop::main().fireTimers();
+        host::RunLoop::main().drainMainQueue();
+    }
+    // Lets a presentation or dismissal run to its end.
+    void endTransition() { pass(0.3); }
+    // Puts the in-house banner over the game's view and waits for its picture; false when none comes.
+    bool showBanner(QVADBannerView& banner) {
+        banner.setAdUnitID("unit-b");
+        eaglView->addSubview(banner);
+        banner.loadRequest(QVADRequest::request());
+        return fern_test::runMainQueueUntil([&] {
+            return banner.button() && banner.button()->backgroundImageForState(host::ControlState::Normal);
+        });
     }
 
     void frame() {
@@ -210,6 +231,7 @@ protected:
         host::RunLoop::main().processEvents();
     }
 
+    host::ManualClock clock;
     host::Window window{{{0, 0}, {320, 568}}};
     host::ViewController root;
     FernEAGLView* eaglView = nullptr;
@@ -241,7 +263,8 @@ TEST_F(GameUnderOverlays, TheInterstitialCoversTheScreenAndItsCloseButtonClosesI
     EXPECT_EQ(at(160, 284), kBlue);
 
     ad.presentFromRootViewController(&root);
-    ASSERT_TRUE(fern_test::runMainQueueUntil([&] { return ad.hasBeenUsed(); }));
+    endTransition();
+    ASSERT_TRUE(ad.hasBeenUsed());
     frame();
     for (const auto& [x, y] : {std::pair{1.0, 1.0}, std::pair{160.0, 284.0}, std::pair{319.0, 567.0},
                                std::pair{319.0, 1.0}, std::pair{1.0, 567.0}, std::pair{60.0, 60.0}}) {
@@ -256,7 +279,7 @@ TEST_F(GameUnderOverlays, TheInterstitialCoversTheScreenAndItsCloseButtonClosesI
     tap(35, 35);
     EXPECT_EQ(gameTouches, 0);
     EXPECT_EQ(root.presentedViewController(), nullptr);
-    fern_test::runMainQueueFor(0.05);
+    endTransition();
     frame();
     EXPECT_EQ(at(160, 284), kBlue);
     EXPECT_EQ(at(35, 35), kBlue);
@@ -286,6 +309,7 @@ TEST_F(GameUnderOverlays, AfterTheLeaderboardIsClosedWithDoneTheNextInterstitial
     auto* leaderboard = dynamic_cast<host::LeaderboardViewController*>(root.presentedViewController());
     ASSERT_NE(leaderboard, nullptr);
     ASSERT_TRUE(fern_test::runMainQueueUntil([&] { return !leaderboard->note().empty(); }));
+    endTransition();
     frame();
     const Pixel white{255, 255, 255, 255};
     EXPECT_EQ(at(160, 300), white);
@@ -298,17 +322,91 @@ TEST_F(GameUnderOverlays, AfterTheLeaderboardIsClosedWithDoneTheNextInterstitial
     tap(done.x, done.y);
     EXPECT_EQ(gameTouches, 0);
     EXPECT_EQ(root.presentedViewController(), nullptr);
-    fern_test::runMainQueueFor(0.05);
+    endTransition();
     frame();
     EXPECT_EQ(at(160, 300), kBlue);
 
     ad.presentFromRootViewController(&root);
-    ASSERT_TRUE(fern_test::runMainQueueUntil([&] { return ad.hasBeenUsed(); }));
+    endTransition();
+    ASSERT_TRUE(ad.hasBeenUsed());
     frame();
     EXPECT_EQ(at(160, 300), kGreen);
     EXPECT_EQ(at(35, 35), kMagenta);
     tap(35, 35);
     EXPECT_EQ(root.presentedViewController(), nullptr);
+}
+
+TEST_F(GameUnderOverlays, ASecondQuickTapOnDoneOrOnTheCloseButtonDoesNotReachTheBannerUnderIt) {
+    folder.write("QuorvaneAdsSDK.bundle/QVAD_close.png", fern_test::solidPng(80, 80, kMagenta));
+    script("/ao2/u3d_adapi.php", {200, "text/html",
+                                  nlohmann::json{{"ctrl_left_banner_list_url", server.url("/banner_list")},
+                                                 {"ctrl_left_pop_list_url", server.url("/pop_list")}}
+                                      .dump()});
+    script("/banner_list",
+           {200, "text/html",
+            R"({"status":0,"timer":30,"data":{"list":[{"banner_id":7,"ctrl_recommend_banner_640x100":")" +
+                server.url("/img/banner.png") + R"(","ctrl_recommend_url":"http://example.com/a"}]}})"});
+    script("/img/banner.png", {200, "image/png", fern_test::solidPng(640, 100, kGreen)});
+    script("/pop_list",
+           {200, "text/html",
+            R"({"status":0,"data":{"list":[{"pop_id":"p1","ctrl_recommend_pop_640x1136":")" +
+                server.url("/img/pop.png") + R"(","ctrl_recommend_url":"http://example.com/app"}]}})"});
+    script("/img/pop.png", {200, "image/png", fern_test::solidPng(640, 1136, kGreen)});
+    host::Application::shared().setURLOpenAnswer([](const std::string&) { return true; });
+    // The banner's clicks that reached the event log.
+    const auto bannerClicks = [this] {
+        int clicks = 0;
+        for (const std::string& target : targetsOf("/ao2/u3d_useradlog.php")) {
+            auto content = QVJson::parse(queryValue(target, "content"));
+            clicks += content && content->value("action", "") == "点击" && (*content)["ad_id"] == 7;
+        }
+        return clicks;
+    };
+
+    // The house banner along the top of the screen, under Done and under the close button.
+    QVADBannerView banner(QVADAdSize{{0, 0}, 1});
+    ASSERT_TRUE(showBanner(banner));
+    QVADInterstitial ad("unit-i", "插页广告");
+    ad.loadRequest(QVADRequest::request());
+    ASSERT_TRUE(fern_test::runMainQueueUntil([&] { return ad.isReady(); }));
+    GameKitHelper::sharedHelper().authenticateLocalPlayer();
+    ASSERT_TRUE(fern_test::runMainQueueUntil([] { return host::GameCenter::shared().isAuthenticated(); }));
+    const std::size_t opened = host::Application::shared().openedURLs().size();
+
+    // RANKS, then Done tapped twice, 150 ms apart.
+    showGameCenterLeaderboard();
+    auto* leaderboard = dynamic_cast<host::LeaderboardViewController*>(root.presentedViewController());
+    ASSERT_NE(leaderboard, nullptr);
+    endTransition();
+    const host::Point done = fern_test::middleInWindow(leaderboard->doneButton());
+    ASSERT_LT(done.y, 50);
+    tap(done.x, done.y);
+    EXPECT_EQ(root.presentedViewController(), nullptr);
+    pass(0.15);
+    tap(done.x, done.y);
+    EXPECT_EQ(host::Application::shared().openedURLs().size(), opened);
+    endTransition();
+
+    // The interstitial, closed with two taps 150 ms apart.
+    ad.presentFromRootViewController(&root);
+    endTransition();
+    ASSERT_NE(root.presentedViewController(), nullptr);
+    tap(35, 35);
+    EXPECT_EQ(root.presentedViewController(), nullptr);
+    pass(0.15);
+    tap(35, 35);
+    EXPECT_EQ(host::Application::shared().openedURLs().size(), opened);
+    EXPECT_EQ(gameTouches, 0);
+
+    // Once the screen has gone, the banner takes its taps again: its one click is the only one logged.
+    endTransition();
+    tap(35, 35);
+    ASSERT_EQ(host::Application::shared().openedURLs().size(), opened + 1);
+    EXPECT_EQ(host::Application::shared().openedURLs().back(), "http://example.com/a");
+    ASSERT_TRUE(fern_test::runMainQueueUntil([&] { return bannerClicks() >= 1; }, 5.0));
+    fern_test::runMainQueueFor(0.1);
+    EXPECT_EQ(bannerClicks(), 1);
+    host::Application::shared().setURLOpenAnswer(nullptr);
 }
 
 TEST_F(GameUnderOverlays, APushedMessageIsDrawnOverTheRunningGameAndATapAnswersIt) {
@@ -355,12 +453,7 @@ TEST_F(GameUnderOverlays, TheInHouseBannerShowsItsFetchedPictureOverItsBackgroun
     host::Application::shared().setURLOpenAnswer([](const std::string&) { return true; });
 
     QVADBannerView banner(QVADAdSize{{0, 0}, 1});
-    banner.setAdUnitID("unit-b");
-    eaglView->addSubview(banner);
-    banner.loadRequest(QVADRequest::request());
-    ASSERT_TRUE(fern_test::runMainQueueUntil([&] {
-        return banner.button() && banner.button()->backgroundImageForState(host::ControlState::Normal);
-    }));
+    ASSERT_TRUE(showBanner(banner));
     frame();
     EXPECT_EQ(at(40, 25), kMagenta);
     EXPECT_EQ(at(280, 25), kGreen);

@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "host/app/ManualClock.h"
+#include "host/app/RunLoop.h"
 #include "host/services/GameCenter.h"
 #include "host/services/GameCenterViewControllers.h"
 #include "host/views/Button.h"
 #include "host/views/Window.h"
 #include "platform/ios/FernEAGLView.h"
-#include "support/GLTestFixture.h"
+#include "support/OverlayFixture.h"
 #include "support/MainQueue.h"
 #include "support/PlatformFixtures.h"
 #include "support/TemporaryFolder.h"
@@ -42,11 +44,12 @@ private:
 
 // The game's GL view at the back of the key window of a 320 x 568 phone at scale 2, and the root view
 // controller's (clear) view over it; the engine's frame is plain blue. The local player is signed in.
-class GameServiceScreens : public GLTestFixture {
+class GameServiceScreens : public OverlayFixture {
 protected:
     void SetUp() override {
         ::setenv("FERN_DATA_DIR", data.path().c_str(), 1);
-        GLTestFixture::SetUp();
+        host::Clock::install(&clock);
+        OverlayFixture::SetUp();
         root.setView(std::make_unique<host::View>());
         window.addSubview(eaglView());
         window.setRootViewController(&root);
@@ -58,34 +61,19 @@ protected:
     void TearDown() override {
         center.setAuthenticateHandler(nullptr);
         eaglView().removeFromSuperview();
-        GLTestFixture::TearDown();
+        OverlayFixture::TearDown();
+        host::Clock::install(nullptr);
     }
 
-    void frame() {
-        drawFrame([] {
-            glDisable(GL_SCISSOR_TEST);
-            glClearColor(0, 0, 1, 1);
-            glClear(GL_COLOR_BUFFER_BIT);
-        });
+    // Lets a presentation or dismissal run to its end.
+    void endTransition() {
+        clock.advance(0.3);
+        host::RunLoop::main().fireTimers();
     }
-    Pixel at(double x, double y) const {
-        return readPixel(static_cast<int>(x * 2), 1135 - static_cast<int>(y * 2));
-    }
+
     static bool near(const Pixel& a, const Pixel& b, int tolerance) {
         return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
                std::abs(a.b - b.b) <= tolerance;
-    }
-    // How many pixels of the box (in points) are close to `color`.
-    static int count(const host::Rect& box, const Pixel& color, int tolerance) {
-        const int left = static_cast<int>(box.origin.x * 2);
-        const int width = static_cast<int>(box.size.width * 2);
-        const int height = static_cast<int>(box.size.height * 2);
-        const int bottom = 1136 - static_cast<int>(box.origin.y * 2) - height;
-        std::vector<Pixel> pixels(static_cast<size_t>(width) * height);
-        glReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        int found = 0;
-        for (const Pixel& pixel : pixels) found += near(pixel, color, tolerance);
-        return found;
     }
 
     static constexpr Pixel kBlue{0, 0, 255, 255};
@@ -94,6 +82,7 @@ protected:
     static constexpr Pixel kInk{0, 0, 0, 255};
     static constexpr Pixel kTint{0, 122, 255, 255};
     fern_test::TemporaryFolder data;
+    host::ManualClock clock;
     host::GameCenter& center = host::GameCenter::shared();
     host::Window window{{{0, 0}, {320, 568}}};
     host::ViewController root;
@@ -113,6 +102,7 @@ TEST_F(GameServiceScreens, TheLeaderboardShowsTheServicesScoresAndItsDoneButtonC
     EXPECT_EQ(leaderboard.rows()[0].text, "1   Player");
     EXPECT_EQ(leaderboard.rows()[0].detail, "42");
 
+    endTransition();
     frame();
     // The screen covers the game: a bar at the top, white under it.
     EXPECT_TRUE(near(at(5, 5), kBar, 2)) << at(5, 5);
@@ -139,6 +129,7 @@ TEST_F(GameServiceScreens, TheLeaderboardShowsTheServicesScoresAndItsDoneButtonC
     achievements.setAchievementDelegate(&delegate);
     root.presentViewController(achievements, true);
     EXPECT_EQ(root.presentedViewController(), &achievements);
+    endTransition();
     fern_test::tapWindow(window, fern_test::middleInWindow(achievements.doneButton()));
     EXPECT_EQ(delegate.finished, (std::vector<std::string>{"leaderboard", "achievements"}));
     EXPECT_EQ(root.presentedViewController(), nullptr);
@@ -153,6 +144,7 @@ TEST_F(GameServiceScreens, TheAchievementsShowHowFarEachIsAndAnEmptyOrFailedAnsw
     frame();
     // The note in grey letters in the middle of the screen.
     EXPECT_GT(count({{15, 280}, {290, 80}}, {143, 143, 148, 255}, 40), 20);
+    endTransition();
     fern_test::tapWindow(window, fern_test::middleInWindow(achievements.doneButton()));
 
     center.reportAchievement({"first.jump", 100}, [](const host::Error*) {});
@@ -165,6 +157,7 @@ TEST_F(GameServiceScreens, TheAchievementsShowHowFarEachIsAndAnEmptyOrFailedAnsw
     EXPECT_EQ(achievements.rows()[0].detail, "Completed");
     EXPECT_EQ(achievements.rows()[1].text, "ten.hits");
     EXPECT_EQ(achievements.rows()[1].detail, "50%");
+    endTransition();
     fern_test::tapWindow(window, fern_test::middleInWindow(achievements.doneButton()));
 
     host::LeaderboardViewController leaderboard;
@@ -175,8 +168,25 @@ TEST_F(GameServiceScreens, TheAchievementsShowHowFarEachIsAndAnEmptyOrFailedAnsw
     ASSERT_TRUE(fern_test::runMainQueueUntil([&] { return !leaderboard.note().empty(); }, 2.0));
     EXPECT_EQ(leaderboard.note(), "Game Center Unavailable");
     EXPECT_TRUE(leaderboard.rows().empty());
+    endTransition();
     fern_test::tapWindow(window, fern_test::middleInWindow(leaderboard.doneButton()));
     EXPECT_EQ(root.presentedViewController(), nullptr);
+}
+
+TEST_F(GameServiceScreens, AnyStoredPercentIsShownBetweenNoneAndCompleted) {
+    const std::pair<const char*, double> stored[] = {
+        {"a", std::nan("")}, {"b", -INFINITY}, {"c", -1e300}, {"d", 1e300}, {"e", 99.9}};
+    for (const auto& [identifier, percent] : stored) {
+        center.reportAchievement({identifier, percent}, [](const host::Error*) {});
+    }
+    fern_test::runMainQueueFor(0.01);
+    host::AchievementViewController achievements;
+    root.presentViewController(achievements, false);
+    ASSERT_TRUE(fern_test::runMainQueueUntil([&] { return !achievements.rows().empty(); }, 2.0));
+    std::vector<std::string> details;
+    for (const auto& row : achievements.rows()) details.push_back(row.detail);
+    EXPECT_EQ(details, (std::vector<std::string>{"0%", "0%", "0%", "Completed", "99%"}));
+    root.dismissViewController(false);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@
 #include "host/views/Window.h"
 #include "platform/ios/FernEAGLView.h"
 #include "platform/ios/GLViewImpl.h"
-#include "support/GLTestFixture.h"
+#include "support/OverlayFixture.h"
 #include "support/MainQueue.h"
 #include "support/PlatformFixtures.h"
 
@@ -100,6 +101,32 @@ TEST(AlertView, ShownAlertsStackUntilTappedAndATapTellsDelegateThenHandlerOnce) 
     EXPECT_EQ(host::AlertView::visibleAlerts()[0], second);
 }
 
+// Answers the alert again from inside its answer, as a careless caller might; a guard keeps a relapse
+// from running the stack out.
+class AnsweringAgainDelegate : public host::AlertViewDelegate {
+public:
+    std::vector<bool> visibleWhenTold;
+    void alertViewClickedButtonAtIndex(host::AlertView& alert, long index) override {
+        visibleWhenTold.push_back(alert.isVisible());
+        if (visibleWhenTold.size() < 50) alert.dismissWithClickedButtonIndex(index, true);
+    }
+};
+
+TEST(AlertView, AnAlertIsDownBeforeItsDelegateAndHandlerHearOfTheTap) {
+    AnsweringAgainDelegate delegate;
+    auto alert = host::AlertView::create("again", "", &delegate, "ok", {});
+    int handled = 0;
+    alert->setClickHandler([&](host::AlertView& answered, long index) {
+        ++handled;
+        if (handled < 50) answered.dismissWithClickedButtonIndex(index, true);
+    });
+    alert->show();
+    alert->dismissWithClickedButtonIndex(0, true);
+    EXPECT_EQ(delegate.visibleWhenTold, std::vector<bool>{false});
+    EXPECT_EQ(handled, 1);
+    EXPECT_TRUE(host::AlertView::visibleAlerts().empty());
+}
+
 TEST(AlertView, ThePlatformKeepsAShownAlertAliveUntilItIsTapped) {
     std::weak_ptr<host::AlertView> watched;
     {
@@ -114,7 +141,7 @@ TEST(AlertView, ThePlatformKeepsAShownAlertAliveUntilItIsTapped) {
 
 // The game's GL view filling the key window of a 320 x 568 phone at scale 2; the engine's frame is plain
 // blue.
-class AlertOverGame : public GLTestFixture {
+class AlertOverGame : public OverlayFixture {
 protected:
     void SetUp() override {
         // Alerts a test before this one in the process left up.
@@ -123,7 +150,7 @@ protected:
             alert->setClickHandler(nullptr);
             alert->dismissWithClickedButtonIndex(0, false);
         }
-        GLTestFixture::SetUp();
+        OverlayFixture::SetUp();
         window.addSubview(eaglView());
         window.makeKeyAndVisible();
     }
@@ -136,34 +163,12 @@ protected:
         }
         fern_test::runMainQueueFor(0.01);
         eaglView().removeFromSuperview();
-        GLTestFixture::TearDown();
+        OverlayFixture::TearDown();
     }
 
-    void frame() {
-        drawFrame([] {
-            glDisable(GL_SCISSOR_TEST);
-            glClearColor(0, 0, 1, 1);
-            glClear(GL_COLOR_BUFFER_BIT);
-        });
-    }
-    Pixel at(double x, double y) const {
-        return readPixel(static_cast<int>(x * 2), 1135 - static_cast<int>(y * 2));
-    }
     static bool near(const Pixel& a, const Pixel& b, int tolerance = 3) {
         return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
                std::abs(a.b - b.b) <= tolerance;
-    }
-    // How many pixels of the box (in points) are close to `color`.
-    static int count(const host::Rect& box, const Pixel& color, int tolerance) {
-        const int left = static_cast<int>(box.origin.x * 2);
-        const int width = static_cast<int>(box.size.width * 2);
-        const int height = static_cast<int>(box.size.height * 2);
-        const int bottom = 1136 - static_cast<int>(box.origin.y * 2) - height;
-        std::vector<Pixel> pixels(static_cast<size_t>(width) * height);
-        glReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        int found = 0;
-        for (const Pixel& pixel : pixels) found += near(pixel, color, tolerance);
-        return found;
     }
     // The rows (in points) where the alert's box crosses the column x: its top and its bottom.
     std::pair<double, double> boxRows(double x) const {
@@ -386,6 +391,74 @@ TEST_F(AlertOverGame, OnlyTheLatestAlertShowsAndButtonsInRowsPutTheCancelButtonL
     EXPECT_EQ(delegate.taps, (std::vector<std::string>{"delegate 2:0", "delegate 1:0"}));
     frame();
     EXPECT_EQ(at(5, 5), kBlue);
+}
+
+TEST_F(AlertOverGame, AMegabyteMessageShowsAsSoonAsAShortOne) {
+    // The CPU time to show the alert and draw two frames of it; the alert stays up.
+    const auto showing = [this](const std::shared_ptr<host::AlertView>& alert) {
+        const double start = threadSeconds();
+        alert->show();
+        frame();
+        frame();
+        return threadSeconds() - start;
+    };
+    const struct {
+        const char* what;
+        std::function<std::string(std::size_t bytes)> message;
+    } messages[] = {
+        {"words", [](std::size_t bytes) { return repeated("a pushed message of many words ", bytes); }},
+        {"lines", [](std::size_t bytes) { return repeated("line\n", bytes); }},
+        {"one word", [](std::size_t bytes) { return repeated("w", bytes); }},
+        {"spaces", [](std::size_t bytes) { return "Here:" + repeated(" ", bytes) + "there."; }},
+    };
+    for (const auto& message : messages) {
+        // Four kilobytes fill the box already.
+        const auto full = host::AlertView::create("Notice", message.message(4096), &delegate, "OK", {});
+        const double usual = showing(full);
+        ASSERT_TRUE(fern_test::tapAlertButton(*full, "OK")) << message.what;
+        const auto alert = host::AlertView::create("Notice", message.message(kMegabyte), &delegate, "OK", {});
+        EXPECT_LT(showing(alert) - usual, 0.1) << message.what;
+        // The box on the screen, its text in it, and its button in reach.
+        const auto [top, bottom] = boxRows(30);
+        EXPECT_GE(top, 20) << message.what;
+        EXPECT_LE(bottom, 548) << message.what;
+        EXPECT_GT(count({{40, top}, {240, bottom - top - 44}}, {0, 0, 0, 255}, 90), 20) << message.what;
+        EXPECT_TRUE(fern_test::tapAlertButton(*alert, "OK")) << message.what;
+        EXPECT_FALSE(alert->isVisible()) << message.what;
+    }
+}
+
+TEST_F(AlertOverGame, AnAlertOfThousandsOfButtonsStaysOnTheScreenWithTheCancelButtonInReach) {
+    std::vector<std::string> choices;
+    for (int i = 1; i <= 5000; ++i) choices.push_back("Choice " + std::to_string(i));
+    const auto few = host::AlertView::create("Pick", "one", &delegate, "Cancel", {"A", "B", "C"});
+    double start = threadSeconds();
+    few->show();
+    frame();
+    const double usual = threadSeconds() - start;
+    ASSERT_TRUE(fern_test::tapAlertButton(*few, "Cancel"));
+    delegate.taps.clear();
+
+    const auto many = host::AlertView::create("Pick", "one", &delegate, "Cancel", choices);
+    start = threadSeconds();
+    many->show();
+    frame();
+    EXPECT_LT(threadSeconds() - start - usual, 0.1);
+    const auto [top, bottom] = boxRows(30);
+    EXPECT_GE(top, 20);
+    EXPECT_LE(bottom, 548);
+    // The first choices, then the cancel button at the bottom of the box.
+    EXPECT_NE(fern_test::findButton(*many->drawnView(), "Choice 1"), nullptr);
+    host::Button* cancel = fern_test::findButton(*many->drawnView(), "Cancel");
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_NEAR(fern_test::middleInWindow(*cancel).y, bottom - 22, 1);
+    ASSERT_TRUE(fern_test::tapAlertButton(*many, "Cancel"));
+    EXPECT_EQ(delegate.taps, std::vector<std::string>{"delegate 0:0"});
+    // Those left out are still answered by call.
+    const auto again = host::AlertView::create("Pick", "one", &delegate, "Cancel", choices);
+    again->show();
+    again->dismissWithClickedButtonIndex(5000, false);
+    EXPECT_EQ(delegate.taps.back(), "delegate 0:5000");
 }
 
 TEST_F(AlertOverGame, AControllerPresentedWhileAnAlertIsUpLiesUnderTheAlert) {

@@ -4,6 +4,7 @@
 #include <GLES2/gl2ext.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,7 +21,7 @@
 #include "platform/ios/FernEAGLView.h"
 #include "platform/ios/GLViewImpl.h"
 #include "support/GLRecorder.h"
-#include "support/GLTestFixture.h"
+#include "support/OverlayFixture.h"
 #include "support/PngPictures.h"
 
 namespace {
@@ -61,24 +62,13 @@ bool near(const Pixel& a, const Pixel& b, int tolerance = 2) {
 }
 
 // The engine's frame is plain blue; the views lie over the 320 x 568 point surface at scale 2.
-class ViewCompositorTest : public GLTestFixture {
+class ViewCompositorTest : public OverlayFixture {
 protected:
     void TearDown() override {
         host::Clock::install(nullptr);
-        GLTestFixture::TearDown();
+        OverlayFixture::TearDown();
     }
 
-    void frame() {
-        drawFrame([] {
-            glDisable(GL_SCISSOR_TEST);
-            glClearColor(0, 0, 1, 1);
-            glClear(GL_COLOR_BUFFER_BIT);
-        });
-    }
-    // The pixel under the point (x, y) of the surface view, counted from its top left corner.
-    Pixel at(double x, double y) const {
-        return readPixel(static_cast<int>(x * 2), 1135 - static_cast<int>(y * 2));
-    }
     std::vector<Pixel> wholeFrame() const {
         std::vector<Pixel> pixels(640 * 1136);
         glReadPixels(0, 0, 640, 1136, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
@@ -364,21 +354,7 @@ TEST_F(ViewCompositorTest, TheEnginesGLStateIsAsItWasAfterTheOverlayIsDrawn) {
     glViewport(0, 0, 640, 1136);
 }
 
-// How many pixels of the box (in points) are close to `color`.
-class ViewCompositorText : public ViewCompositorTest {
-protected:
-    int count(const host::Rect& box, const Pixel& color, int tolerance = 60) {
-        const int left = static_cast<int>(box.origin.x * 2);
-        const int width = static_cast<int>(box.size.width * 2);
-        const int height = static_cast<int>(box.size.height * 2);
-        const int bottom = 1136 - static_cast<int>(box.origin.y * 2) - height;
-        std::vector<Pixel> pixels(static_cast<size_t>(width) * height);
-        glReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        int found = 0;
-        for (const Pixel& pixel : pixels) found += near(pixel, color, tolerance);
-        return found;
-    }
-};
+using ViewCompositorText = ViewCompositorTest;
 
 TEST_F(ViewCompositorText, ATextFieldShowsItsPlaceholderThenTheTypedLineAndTheCaretWhileEditing) {
     host::TextField field({{20, 100}, {280, 40}});
@@ -445,6 +421,82 @@ TEST_F(ViewCompositorText, LabelsAndTextViewsDrawTheirTextInTheirColour) {
     EXPECT_GT(count({{10, 100}, {150, 30}}, black, 60), 30);
     EXPECT_GT(count({{10, 125}, {150, 30}}, black, 60), 30);
     EXPECT_EQ(count({{10, 200}, {300, 100}}, black, 60), 0);
+}
+
+TEST_F(ViewCompositorText, AMegabyteOfTextCostsWhatItsViewShows) {
+    host::Label line({{10, 10}, {300, 40}});
+    line.setTextAlignment(host::TextAlignment::Center);
+    host::Label lines({{10, 60}, {300, 100}});
+    lines.setNumberOfLines(0);
+    host::Button button(host::Button::Type::System, {{10, 170}, {300, 44}});
+    button.setTitleColor({0, 0, 0, 1}, host::ControlState::Normal);
+    button.layoutIfNeeded();
+    host::TextField field({{10, 220}, {300, 40}});
+    host::TextView textView({{10, 270}, {300, 100}});
+    const struct {
+        const char* what;
+        host::Rect box;
+        std::function<void(const std::string&)> setText;
+    } views[] = {
+        {"label of one line", line.frame(), [&](const std::string& text) { line.setText(text); }},
+        {"label of many lines", lines.frame(), [&](const std::string& text) { lines.setText(text); }},
+        {"button", button.frame(),
+         [&](const std::string& text) { button.setTitle(text, host::ControlState::Normal); }},
+        {"text field", field.frame(), [&](const std::string& text) { field.setText(text); }},
+        {"text view", textView.frame(), [&](const std::string& text) { textView.setText(text); }},
+    };
+    for (host::View* view : {static_cast<host::View*>(&line), static_cast<host::View*>(&lines),
+                             static_cast<host::View*>(&button), static_cast<host::View*>(&field),
+                             static_cast<host::View*>(&textView)}) {
+        view->setBackgroundColor({1, 1, 1, 1});
+        eaglView().addSubview(*view);
+    }
+    const Pixel black{0, 0, 0, 255};
+    for (const auto& view : views) {
+        for (const char* pattern : {"many words in a row ", "line\n", "w"}) {
+            // Four kilobytes fill the view already.
+            double start = threadSeconds();
+            view.setText(repeated(pattern, 4096));
+            frame();
+            const double usual = threadSeconds() - start;
+            const std::string text = repeated(pattern, kMegabyte);
+            start = threadSeconds();
+            view.setText(text);
+            frame();
+            EXPECT_LT(threadSeconds() - start - usual, 0.1) << view.what << ", " << pattern;
+            // The text from its start, in its box.
+            EXPECT_GT(count(view.box, black, 60), 30) << view.what << ", " << pattern;
+        }
+    }
+}
+
+TEST_F(ViewCompositorText, AViewWhollyOffTheFrameIsNotDrawnThoughASubviewOnItIs) {
+    host::View onScreen({{0, 0}, {10, 10}});
+    onScreen.setBackgroundColor({1, 0, 0, 1});
+    eaglView().addSubview(onScreen);
+    frame();
+    const int uploads = compositor().textureUploads();
+    const std::size_t quads = compositor().drawnQuads();
+
+    host::Label below({{10, 600}, {300, 40}});
+    below.setText("Below the screen");
+    host::Label right({{330, 10}, {300, 40}});
+    right.setText("Right of the screen");
+    // At (30, 100) on the frame.
+    host::View reaching({{-300, 90}, {40, 20}});
+    reaching.setBackgroundColor({0, 1, 0, 1});
+    right.addSubview(reaching);
+    eaglView().addSubview(below);
+    eaglView().addSubview(right);
+    frame();
+    EXPECT_EQ(compositor().textureUploads(), uploads);
+    EXPECT_EQ(compositor().drawnQuads(), quads + 1);
+    EXPECT_EQ(at(35, 105), kGreen);
+
+    // Partly on the frame, the label is drawn.
+    below.setFrame({{10, 550}, {300, 40}});
+    frame();
+    EXPECT_EQ(compositor().textureUploads(), uploads + 1);
 }
 
 }  // namespace

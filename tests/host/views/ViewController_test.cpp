@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "host/app/Device.h"
+#include "host/app/ManualClock.h"
 #include "host/app/RunLoop.h"
+#include "host/views/Button.h"
 #include "host/views/View.h"
 #include "host/views/ViewController.h"
 #include "host/views/Window.h"
+#include "support/PlatformFixtures.h"
 
 namespace {
 
@@ -15,7 +20,7 @@ TEST(ViewController, PresentingAndDismissingTakeEffectAtOnceAndCompleteOnTheMain
     host::ViewController modal;
     host::ViewController other;
     int completions = 0;
-    root.presentViewController(modal, true, [&] { ++completions; });
+    root.presentViewController(modal, false, [&] { ++completions; });
     EXPECT_EQ(root.presentedViewController(), &modal);
     EXPECT_EQ(modal.presentingViewController(), &root);
     EXPECT_EQ(completions, 0);
@@ -27,11 +32,78 @@ TEST(ViewController, PresentingAndDismissingTakeEffectAtOnceAndCompleteOnTheMain
     EXPECT_EQ(other.presentingViewController(), nullptr);
 
     // The presented controller dismissing itself goes through its presenter.
-    modal.dismissViewController(true, [&] { ++completions; });
+    modal.dismissViewController(false, [&] { ++completions; });
     EXPECT_EQ(root.presentedViewController(), nullptr);
     EXPECT_EQ(modal.presentingViewController(), nullptr);
     host::RunLoop::main().drainMainQueue();
     EXPECT_EQ(completions, 2);
+}
+
+// A key window whose root view controller presents another, the views of both buttons that count
+// their taps, and a manual clock.
+class AnimatedTransitions : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host::Clock::install(&clock);
+        root.setView(countingButton(rootTaps));
+        window.setRootViewController(&root);
+        modal.setView(countingButton(modalTaps));
+    }
+    void TearDown() override { host::Clock::install(nullptr); }
+
+    static std::unique_ptr<host::View> countingButton(int& taps) {
+        auto button =
+            std::make_unique<host::Button>(host::Button::Type::Custom, host::Rect{{0, 0}, {320, 568}});
+        button->setTouchUpInsideAction([&taps] { ++taps; });
+        return button;
+    }
+    void pass(double seconds) {
+        clock.advance(seconds);
+        host::RunLoop::main().fireTimers();
+        host::RunLoop::main().drainMainQueue();
+    }
+    void tap() { fern_test::tapWindow(window, {160, 300}); }
+
+    host::ManualClock clock;
+    host::Window window{{{0, 0}, {320, 568}}};
+    host::ViewController root;
+    host::ViewController modal;
+    int rootTaps = 0;
+    int modalTaps = 0;
+    std::vector<std::string> completed;
+};
+
+TEST_F(AnimatedTransitions, TouchesReachNothingUntilTheTransitionEndsAndItsCompletionRuns) {
+    root.presentViewController(modal, true, [&] { completed.push_back("presented"); });
+    EXPECT_EQ(root.presentedViewController(), &modal);
+    pass(0.15);
+    tap();
+    EXPECT_EQ(modalTaps + rootTaps, 0);
+    EXPECT_TRUE(completed.empty());
+    pass(0.16);
+    EXPECT_EQ(completed, std::vector<std::string>{"presented"});
+    tap();
+    EXPECT_EQ(modalTaps, 1);
+
+    root.dismissViewController(true, [&] { completed.push_back("dismissed"); });
+    EXPECT_EQ(root.presentedViewController(), nullptr);
+    pass(0.15);
+    tap();
+    EXPECT_EQ(modalTaps + rootTaps, 1);
+    EXPECT_EQ(completed.size(), 1u);
+    pass(0.16);
+    EXPECT_EQ(completed.back(), "dismissed");
+    tap();
+    EXPECT_EQ(rootTaps, 1);
+}
+
+TEST_F(AnimatedTransitions, WithoutAnimationTouchesGoOnAtOnce) {
+    root.presentViewController(modal, false);
+    tap();
+    EXPECT_EQ(modalTaps, 1);
+    root.dismissViewController(false);
+    tap();
+    EXPECT_EQ(rootTaps, 1);
 }
 
 TEST(ViewController, DismissingTakesDownEverythingAbove) {

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+#include "host/views/Geometry.h"
+#include "support/GLTestFixture.h"
+
+// GLTestFixture's surface (320 x 568 points at scale 2) as the frame under the views: the engine's
+// frame plain blue, and what the views drew over it read back by point.
+class OverlayFixture : public GLTestFixture {
+protected:
+    // Clears the engine's frame to blue and presents it, drawing the views over it.
+    void frame();
+    // The pixel under the point (x, y) of the surface, counted from its top left corner.
+    Pixel at(double x, double y) const;
+    // How many pixels of the box (in points) are within `tolerance` of `color` in each of red, green
+    // and blue.
+    static int count(const host::Rect& box, const Pixel& color, int tolerance);
+
+    // The CPU time this thread has used, in seconds: what drawing costs the main thread.
+    static double threadSeconds();
+    // `pattern` over and over, to `bytes` or a little more.
+    static std::string repeated(const std::string& pattern, std::size_t bytes);
+    static constexpr std::size_t kMegabyte = 1u << 20;
+};
