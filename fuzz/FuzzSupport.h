@@ -8,10 +8,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include "base/Value.h"
 #include "host/data/PlistValue.h"
+#include "host/data/PropertyList.h"
 
 namespace fern_fuzz {
 
@@ -89,6 +91,54 @@ inline bool sameValue(const fern::Value& a, const fern::Value& b) {
             return false;
         default:
             return a.asString() == b.asString();
+    }
+}
+
+// The value as a property-list file gives it back: texts and keys in their writable form. Keys that
+// become alike are written in the order of the keys they were, and the last one read is kept.
+inline fern::Value asWritten(const fern::Value& value) {
+    switch (value.getType()) {
+        case fern::Value::Type::STRING:
+            return fern::Value(host::PropertyList::writableText(value.asString()));
+        case fern::Value::Type::VECTOR: {
+            fern::ValueVector vector;
+            for (const fern::Value& element : value.asValueVector()) vector.push_back(asWritten(element));
+            return fern::Value(std::move(vector));
+        }
+        case fern::Value::Type::MAP: {
+            std::map<std::string, const fern::Value*> inOrder;
+            for (const auto& [key, element] : value.asValueMap()) inOrder[key] = &element;
+            fern::ValueMap map;
+            for (const auto& [key, element] : inOrder)
+                map[host::PropertyList::writableText(key)] = asWritten(*element);
+            return fern::Value(std::move(map));
+        }
+        default:
+            return value;
+    }
+}
+
+inline host::PlistValue asWritten(const host::PlistValue& value) {
+    using Type = host::PlistValue::Type;
+    switch (value.type()) {
+        case Type::String:
+            return host::PlistValue(host::PropertyList::writableText(value.string()));
+        case Type::Date:
+            return host::PlistValue(
+                host::PlistValue::Date{host::PropertyList::writableText(value.date().iso8601)});
+        case Type::Array: {
+            host::PlistValue::Array array;
+            for (const host::PlistValue& element : value.array()) array.push_back(asWritten(element));
+            return host::PlistValue(std::move(array));
+        }
+        case Type::Dictionary: {
+            host::PlistValue::Dictionary dictionary;
+            for (const auto& [key, element] : value.dictionary())
+                dictionary[host::PropertyList::writableText(key)] = asWritten(element);
+            return host::PlistValue(std::move(dictionary));
+        }
+        default:
+            return value;
     }
 }
 

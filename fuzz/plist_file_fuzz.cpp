@@ -1,5 +1,5 @@
 // Property-list files: whatever a file holds, reading it as a map and as a vector gives that container
-// or an empty one, and what was read is written and read back the same.
+// or an empty one, and what was read is written and read back the same, its texts in their writable form.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,12 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const std::string output = fern_fuzz::scratchFile("output.plist");
     fern_fuzz::check(fileUtils->writeValueMapToFile(map, output), "map written");
-    fern_fuzz::check(
-        fern_fuzz::sameValue(fern::Value(fileUtils->getValueMapFromFile(output)), fern::Value(map)),
-        "map read back");
+    fern_fuzz::check(fern_fuzz::sameValue(fern::Value(fileUtils->getValueMapFromFile(output)),
+                                          fern_fuzz::asWritten(fern::Value(map))),
+                     "map read back");
     fern_fuzz::check(fileUtils->writeValueVectorToFile(vector, output), "vector written");
-    fern_fuzz::check(
-        fern_fuzz::sameValue(fern::Value(fileUtils->getValueVectorFromFile(output)), fern::Value(vector)),
-        "vector read back");
+    fern_fuzz::check(fern_fuzz::sameValue(fern::Value(fileUtils->getValueVectorFromFile(output)),
+                                          fern_fuzz::asWritten(fern::Value(vector))),
+                     "vector read back");
     return 0;
 }

@@ -1,5 +1,6 @@
 // The settings store's file: whatever it holds, the store loads it or starts empty. Settings of every
-// kind, under any keys, are flushed to the file and read back from it exactly.
+// kind, under any keys, are flushed to the file and read back from it exactly, texts and keys in their
+// writable form.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -11,6 +12,7 @@
 
 #include "FuzzSupport.h"
 #include "base/UserDefault.h"
+#include "host/data/PropertyList.h"
 #include "host/data/UserDefaults.h"
 
 namespace {
@@ -48,7 +50,8 @@ void checkRead(const host::UserDefaults& onDisk, const std::string& key, const S
             fern_fuzz::check(fern_fuzz::sameReal(onDisk.doubleForKey(key), setting.precise), "double");
             break;
         case 4:
-            fern_fuzz::check(onDisk.stringForKey(key) == std::string(setting.text.c_str()), "string");
+            fern_fuzz::check(onDisk.stringForKey(key) == host::PropertyList::writableText(setting.text),
+                             "string");
             break;
         default: {
             auto bytes = onDisk.dataForKey(key);
@@ -108,8 +111,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     store->flush();
 
+    // Keys that are alike once writable are written in the order of the keys they were; the last one
+    // read is kept.
+    std::map<std::string, const Setting*> onDiskKeys;
+    for (const auto& [key, setting] : written) onDiskKeys[host::PropertyList::writableText(key)] = &setting;
     host::UserDefaults onDisk(host::UserDefaults::standard().filePath());
-    for (const auto& [key, setting] : written) checkRead(onDisk, key, setting);
+    for (const auto& [key, setting] : onDiskKeys) checkRead(onDisk, key, *setting);
     for (const auto& entry : written) host::UserDefaults::standard().removeObject(entry.first);
     return 0;
 }

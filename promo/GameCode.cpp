@@ -22,8 +22,9 @@ void GameCode::makeCode() {
 }
 
 std::optional<std::string> GameCode::macString() {
-    static const MacAddressFailureTexts texts{"Error: if_nametoindex error", "Error: sysctl, take 1",
-                                              "Could not allocate memory. error!", "Error: sysctl, take 2"};
+    static const MacAddressFailureTexts texts{"Error: if_nametoindex error\n", "Error: sysctl, take 1\n",
+                                              "Could not allocate memory. error!\n",
+                                              "Error: sysctl, take 2\n"};
     return primaryMacAddress("%02X:%02X:%02X:%02X:%02X:%02X", texts);
 }
 

@@ -40,9 +40,9 @@ std::string QVADDeviceHelper::uniqueIdentifier() {
 std::optional<std::string> QVADDeviceHelper::macAddress() {
     static std::optional<std::string> found;
     if (!found) {
-        static const MacAddressFailureTexts texts{"Error: if_nametoindex error", "Error: sysctl, take 1",
-                                                  "Could not allocate memory. error!",
-                                                  "Error: sysctl, take 2"};
+        static const MacAddressFailureTexts texts{"Error: if_nametoindex error\n", "Error: sysctl, take 1\n",
+                                                  "Could not allocate memory. error!\n",
+                                                  "Error: sysctl, take 2\n"};
         found = primaryMacAddress("%02x:%02x:%02x:%02x:%02x:%02x", texts);
     }
     return found;

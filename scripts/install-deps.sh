@@ -7,6 +7,8 @@ packages=(
   # toolchain and test tools
   build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
+  # a strict XML reader for the tests of written property lists
+  libxml2-dev
   # the format check
   clang-format
   # fuzz targets: clang and its libFuzzer runtime

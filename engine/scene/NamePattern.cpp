@@ -48,10 +48,11 @@ constexpr int kMaximumNesting = 250;
 // a match needs besides those the name's length takes; larger expressions are refused. Counts that are
 // small alone multiply when nested: (?:(?:){1000}){1000} would be a million levels.
 constexpr double kMaximumSize = 1000;
-// Levels open at once, and levels entered in all, within one match; past either the match ends as no
-// match. The first is reached by a name of a thousand bytes or so under a pattern that recurses per
-// byte, as (?:ab)* does (a single class repeated, as in .* or [[:alnum:]]+, walks the name in a loop
-// instead); the second by backtracking that tries exponentially many ways, as (a*)*b does.
+// Levels open at once, and work done in all (levels entered and bytes a repeated class looks at), within
+// one match; past either the match ends as no match. The first is reached by a name of a thousand bytes
+// or so under a pattern that recurses per byte, as (?:ab)* does (a single class repeated, as in .* or
+// [[:alnum:]]+, walks the name in a loop instead); the second by backtracking that tries exponentially
+// many ways, as (a*)*b does, or that walks a long name again from each byte, as .*?(?=.*)z does.
 constexpr int kMaximumDepth = 2000;
 constexpr long kMaximumWork = 250000;
 
@@ -585,17 +586,29 @@ private:
     }
 
     // A repeated byte class takes one byte a round and sets no group, so rather than recursing once per
-    // round it counts how many rounds the name allows and tries the rest from each end point in turn.
+    // round it walks the name in a loop. Each byte it looks at is a step of work, so a walk over a long
+    // name costs what it takes, however often a backtracking caller starts it again.
     bool repeatBytes(const Part& part, size_t at, const Then& then) {
         const ByteSet& bytes = _parts[part.items[0]].bytes;
         size_t most = _name.size() - at;
         if (part.max >= 0) most = std::min(most, static_cast<size_t>(part.max));
-        size_t rounds = 0;
-        while (rounds < most && bytes[static_cast<unsigned char>(_name[at + rounds])]) ++rounds;
         const size_t least = static_cast<size_t>(part.min);
-        for (size_t i = least; i <= rounds; ++i) {
+        const auto takes = [&](size_t round) { return bytes[static_cast<unsigned char>(_name[at + round])]; };
+        if (!part.greedy) {
+            // Fewest rounds first: a round looks at one more byte and tries the rest once.
+            for (size_t rounds = 0;; ++rounds) {
+                if (rounds >= least && then(at + rounds)) return true;
+                if (rounds == most || !takes(rounds) || !spend()) return false;
+            }
+        }
+        // Most rounds first: the bytes looked at pay for the tries from each end point too.
+        size_t rounds = 0;
+        while (rounds < most && takes(rounds)) {
             if (!spend()) return false;
-            if (then(at + (part.greedy ? rounds - (i - least) : i))) return true;
+            ++rounds;
+        }
+        for (size_t i = least; i <= rounds && !_exhausted; ++i) {
+            if (then(at + rounds - (i - least))) return true;
         }
         return false;
     }

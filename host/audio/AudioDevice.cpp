@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 #include <vector>
 
 #include "host/app/Log.h"
@@ -13,7 +14,10 @@ namespace host {
 
 namespace {
 
+// Users open the device from more than one thread (the sound engine can start on a queue of its own
+// while music starts on the main thread), so everything here is held under the lock.
 struct Output {
+    std::mutex lock;
     ALCdevice* device = nullptr;
     int holds = 0;
     std::vector<ALCcontext*> contexts;
@@ -45,6 +49,7 @@ void closeDevice(Output& o) {
 // Runs before OpenAL's own end-of-process check, which was set up when the library was loaded.
 void closeAtExit() {
     Output& o = output();
+    std::lock_guard<std::mutex> held(o.lock);
     if (o.device) closeDevice(o);
 }
 
@@ -52,6 +57,7 @@ void closeAtExit() {
 
 ALCdevice* AudioDevice::open() {
     Output& o = output();
+    std::lock_guard<std::mutex> held(o.lock);
     if (!o.device) {
         o.device = alcOpenDevice(nullptr);
         if (!o.device) return nullptr;
@@ -66,6 +72,7 @@ ALCdevice* AudioDevice::open() {
 
 void AudioDevice::close(ALCdevice* device) {
     Output& o = output();
+    std::lock_guard<std::mutex> held(o.lock);
     if (!device || device != o.device || o.holds == 0) return;
     if (--o.holds > 0) return;
     if (!o.contexts.empty())
@@ -75,6 +82,7 @@ void AudioDevice::close(ALCdevice* device) {
 
 ALCcontext* AudioDevice::createContext(ALCdevice* device) {
     Output& o = output();
+    std::lock_guard<std::mutex> held(o.lock);
     if (!device || device != o.device) return nullptr;
     ALCcontext* context = alcCreateContext(device, nullptr);
     if (context) o.contexts.push_back(context);
@@ -83,6 +91,7 @@ ALCcontext* AudioDevice::createContext(ALCdevice* device) {
 
 void AudioDevice::destroyContext(ALCcontext* context) {
     Output& o = output();
+    std::lock_guard<std::mutex> held(o.lock);
     auto found = std::find(o.contexts.begin(), o.contexts.end(), context);
     if (found == o.contexts.end()) return;
     o.contexts.erase(found);

@@ -9,6 +9,7 @@ namespace host {
 // that all of an application's sound goes to. Opened by the first user and closed when the last one lets
 // go. Users that never let go (the engine's sound singletons live as long as the process) have their
 // contexts destroyed and the device closed when the process exits, so OpenAL does not end with it open.
+// Safe to call from any thread.
 class AudioDevice {
 public:
     // The shared device, opened when no user holds it; null when none can be opened. Each device

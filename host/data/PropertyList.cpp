@@ -1,10 +1,11 @@
 #include "host/data/PropertyList.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
 #include <tinyxml2.h>
+#include <unicode/utf8.h>
 
 #include "host/data/AtomicFile.h"
 #include "host/app/Log.h"
@@ -13,6 +14,9 @@ namespace host {
 namespace {
 
 using tinyxml2::XMLElement;
+
+// U+FFFD in UTF-8.
+constexpr char kReplacementCharacter[] = "\xEF\xBF\xBD";
 
 const char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
@@ -158,12 +162,11 @@ bool isXmlSpace(unsigned char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-// Text escaped so that a parse gives back exactly these bytes (up to the first zero byte): markup
-// characters as entities, and as character references whatever the parser would change otherwise:
-// carriage returns (it reads them as line feeds), the other control characters, and every character
-// of a text made only of white space (it drops such text as formatting).
+// Text escaped so that a parse gives back exactly its writable form: markup characters as entities, and
+// as character references whatever the parser would change otherwise: carriage returns (it reads them as
+// line feeds) and every character of a text made only of white space (it drops such text as formatting).
 std::string exactText(const std::string& whole) {
-    const std::string_view text(whole.c_str());
+    const std::string text = PropertyList::writableText(whole);
     bool onlyWhiteSpace = true;
     for (unsigned char c : text) onlyWhiteSpace = onlyWhiteSpace && isXmlSpace(c);
     std::string escaped;
@@ -175,7 +178,7 @@ std::string exactText(const std::string& whole) {
             escaped += "&lt;";
         } else if (c == '>') {
             escaped += "&gt;";
-        } else if ((c < 0x20 && c != '\n' && c != '\t') || (onlyWhiteSpace && isXmlSpace(c))) {
+        } else if (c == '\r' || (onlyWhiteSpace && isXmlSpace(c))) {
             escaped += "&#" + std::to_string(c) + ";";
         } else {
             escaped += static_cast<char>(c);
@@ -257,6 +260,25 @@ std::optional<PlistValue> PropertyList::parse(const char* bytes, size_t size, st
     PlistValue value;
     if (!reader.read(root, value)) return failWith(reader.error);
     return value;
+}
+
+std::string PropertyList::writableText(const std::string& text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.c_str());
+    const size_t length = std::strlen(text.c_str());
+    std::string writable;
+    writable.reserve(length);
+    for (size_t at = 0; at < length;) {
+        const size_t start = at;
+        UChar32 c;
+        U8_NEXT(bytes, at, length, c);
+        const bool control = c < 0x20 && c != '\t' && c != '\n' && c != '\r';
+        if (c < 0 || control || c == 0xFFFE || c == 0xFFFF) {
+            writable += kReplacementCharacter;
+        } else {
+            writable.append(text, start, at - start);
+        }
+    }
+    return writable;
 }
 
 std::string PropertyList::serialize(const PlistValue& root) {

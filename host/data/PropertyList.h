@@ -14,6 +14,10 @@ public:
     // reason in error when asked for).
     static std::optional<PlistValue> parse(const char* bytes, size_t size, std::string* error = nullptr);
     static std::string serialize(const PlistValue& root);
+    // A text (a string, a key or a date) as serialize writes it, so that any XML reader takes the file:
+    // up to its first zero byte, with each ill-formed UTF-8 sequence and each character XML cannot hold
+    // (the control characters but tab, line feed and carriage return; U+FFFE, U+FFFF) made U+FFFD.
+    static std::string writableText(const std::string& text);
 
     // Nothing when the file is missing; nothing and a log line when it cannot be read or parsed.
     static std::optional<PlistValue> readFile(const std::string& path);

@@ -26,10 +26,10 @@ std::string percentEscape(const std::string& text, const char* alsoKeep) {
 
 namespace {
 
-// A line of its own, written at once: without the line end and the flush the texts of every failed
-// lookup waited in the buffer and came out together, on one line, when the process ended.
+// Written at once: without the flush the texts of every failed lookup waited in the buffer and came out
+// together when the process ended.
 void printFailure(const char* text) {
-    std::puts(text);
+    std::fputs(text, stdout);
     std::fflush(stdout);
 }
 

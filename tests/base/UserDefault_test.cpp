@@ -159,7 +159,7 @@ TEST_F(UserDefaultTest, FlushedValuesSurviveTheProcess) {
     EXPECT_FALSE(onDisk.objectForKey("survive.unflushed"));
 }
 
-TEST_F(UserDefaultTest, SavedTextsAndKeysReadBackExactly) {
+TEST_F(UserDefaultTest, SavedTextsAndKeysReadBackExactlyButForWhatXmlCannotHold) {
     struct Case {
         std::string key;
         std::string value;
@@ -171,11 +171,9 @@ TEST_F(UserDefaultTest, SavedTextsAndKeysReadBackExactly) {
         {"exact.return", "a\rb"},
         {"exact.crlf", "line\r\n"},
         {"exact.ends", "  both ends  "},
-        {"exact.controls", "\x01\x0b\x0c\x1f"},
         {"exact.markup", "<a> & \"b\" ]]>"},
         {"exact.utf8", "snow \xe2\x98\x83"},
         {"exact.empty", ""},
-        {"\f", "a form-feed key"},
         {" ", "a blank key"},
         {"\r", "a carriage-return key"},
         {"", "the empty key"},
@@ -184,6 +182,8 @@ TEST_F(UserDefaultTest, SavedTextsAndKeysReadBackExactly) {
         UserDefault* child = UserDefault::getInstance();
         for (const Case& c : cases) child->setStringForKey(c.key.c_str(), c.value);
         child->setStringForKey("exact.zero", std::string("a\0b", 3));
+        child->setStringForKey("replaced.controls", "\x01\x0b\x0c\x1f");
+        child->setStringForKey("\f", "a form-feed key");
         child->flush();
         return 0;
     });
@@ -193,6 +193,11 @@ TEST_F(UserDefaultTest, SavedTextsAndKeysReadBackExactly) {
     for (const Case& c : cases) {
         EXPECT_EQ(onDisk.stringForKey(c.key), c.value) << "key \"" << c.key << "\"";
     }
+    // The file is XML, which cannot hold most control characters: they are saved as U+FFFD.
+    const std::string replacement = "\xEF\xBF\xBD";
+    EXPECT_EQ(onDisk.stringForKey("replaced.controls"),
+              replacement + replacement + replacement + replacement);
+    EXPECT_EQ(onDisk.stringForKey(replacement), "a form-feed key");
     // The platform takes texts as C strings, in memory and on disk alike.
     EXPECT_EQ(onDisk.stringForKey("exact.zero"), "a");
     settings->setStringForKey("exact.zero.unsaved", std::string("a\0b", 3));

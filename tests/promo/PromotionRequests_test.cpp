@@ -284,15 +284,55 @@ TEST_F(PromoFixture, ServerLinksOpenOnlyForTheWebAndTheStore) {
           "https://user@/x", "https://user@:80", "itms-apps:///app/id1", "itms://"}) {
         EXPECT_FALSE(QVLinks::openServerLink(link)) << link;
     }
+    // Something is there, but not a host name, an IPv4 address or a bracketed IPv6 address.
+    const std::string notAHost[] = {"http://[]/",
+                                    "http://[/",
+                                    "http://%00/",
+                                    "http://.../",
+                                    "http://a..b/",
+                                    "http://.a/",
+                                    "http://a./",
+                                    "http://-a/",
+                                    "http://a-/",
+                                    "http://a_b/",
+                                    "http://a b/",
+                                    "http://a\\b/",
+                                    "http://\xC3\xA9.example/",
+                                    "http://" + std::string(64, 'a') + ".example/",
+                                    "http://1.2.3.256/",
+                                    "http://1.2.3/",
+                                    "http://01.2.3.4/",
+                                    "http://[::1/",
+                                    "http://::1/",
+                                    "http://[::1]x/",
+                                    "http://[1::2::3]/",
+                                    "http://[fe80::1%25en0]/",
+                                    "http://[v1.x]/",
+                                    "http://a:b/",
+                                    "http://a:80x/",
+                                    std::string("http://1.2.3.4\0.evil/", 21)};
+    for (const std::string& link : notAHost) EXPECT_FALSE(QVLinks::openServerLink(link)) << link;
     const std::string refusals = testing::internal::GetCapturedStderr();
     EXPECT_NE(refusals.find("link refused: \"javascript:alert(1)\""), std::string::npos);
     EXPECT_NE(refusals.find("link refused: \"https:///etc/passwd\""), std::string::npos);
+    EXPECT_NE(refusals.find("link refused: \"http://[]/\""), std::string::npos);
     EXPECT_EQ(application.openedURLs().size(), before + 2);
-    for (const char* link : {"http://a", "https://user@host:8080/x", "https://[::1]/", "https://[::1]:8443",
-                             "itms://itunes.example/app/id1", "HTTPS://example.com?q=1"}) {
-        EXPECT_TRUE(QVLinks::openServerLink(link)) << link;
-    }
-    EXPECT_EQ(application.openedURLs().size(), before + 8);
+    const std::string openable[] = {"http://a",
+                                    "https://user@host:8080/x",
+                                    "https://[::1]/",
+                                    "https://[::1]:8443",
+                                    "itms://itunes.example/app/id1",
+                                    "HTTPS://example.com?q=1",
+                                    "http://1.2.3.4/",
+                                    "http://0.0.0.0:80",
+                                    "https://[2001:db8::ffff:1.2.3.4]/x",
+                                    "http://xn--bcher-kva.example/",
+                                    "http://a-b.c0m/",
+                                    "http://" + std::string(63, 'a') + ".example/",
+                                    "http://a:/",
+                                    "http://1a.2b/"};
+    for (const std::string& link : openable) EXPECT_TRUE(QVLinks::openServerLink(link)) << link;
+    EXPECT_EQ(application.openedURLs().size(), before + 2 + std::size(openable));
     application.setURLOpenAnswer([](const std::string&) { return false; });
     EXPECT_FALSE(QVLinks::openServerLink("http://example.com"));
     application.setURLOpenAnswer(nullptr);

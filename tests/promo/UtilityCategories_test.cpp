@@ -63,9 +63,10 @@ TEST_F(PromoFixture, TheMacAddressIsThePrimaryInterfacesInUpperCase) {
     EXPECT_FALSE(NSStringWNAddition::macAddress());
 }
 
-// Each failed lookup prints its text as a line of its own as it happens: written straight to the file
-// that standard output is, before the process ends without flushing anything.
-TEST_F(PromoFixture, EachFailedMacAddressLookupPrintsItsTextOnALineAtOnce) {
+// Each failed lookup prints its text as it happens: written straight to the file that standard output
+// is, before the process ends without flushing anything. The utility category's texts end in the two
+// characters "/n" and no line break; the install ping's (as the promotion client's) are lines.
+TEST_F(PromoFixture, EachFailedMacAddressLookupPrintsItsTextAtOnce) {
     host::NetworkInterfaces::setPrimaryInterfaceName(std::string("no-such-interface"));
     struct Lookup {
         const char* name;
@@ -74,7 +75,7 @@ TEST_F(PromoFixture, EachFailedMacAddressLookupPrintsItsTextOnALineAtOnce) {
     };
     const Lookup lookups[] = {
         {"NSStringWNAddition", [] { return NSStringWNAddition::macAddress().has_value(); },
-         "Error: if_nametoindex error/n\n"},
+         "Error: if_nametoindex error/n"},
         {"GameCode", [] { return GameCode::macString().has_value(); }, "Error: if_nametoindex error\n"},
     };
     fern_test::TemporaryFolder folder;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "scene/NamePattern.h"
@@ -139,6 +140,8 @@ TEST(NamePattern, AMatchThatRunsOutOfItsBudgetEndsAsNoMatch) {
         // Every way to split the a's into rounds is tried before the missing b is noticed.
         {"(a*)*b", std::string(40, 'a')},
         {"(?:a|a)*b", std::string(40, 'a')},
+        // A million ways: within a budget a hundred times larger this would end as a plain miss.
+        {"(?:a|a)*b", std::string(20, 'a')},
     };
     for (const Case& c : cases) {
         NamePattern compiled;
@@ -148,6 +151,20 @@ TEST(NamePattern, AMatchThatRunsOutOfItsBudgetEndsAsNoMatch) {
         // The budget is the match's own: the next one starts afresh.
         EXPECT_EQ(compiled.match(c.name.substr(0, 2) + "c"), NamePattern::Match::No) << c.pattern;
     }
+}
+
+// Each byte a repeated class looks at is work: the lookahead walks the rest of the name again from every
+// byte the lazy repeat moves on, and that ends at the budget, not after the name's length squared.
+TEST(NamePattern, WalksOverTheNameCountAgainstTheBudget) {
+    NamePattern pattern;
+    std::string error;
+    ASSERT_TRUE(pattern.compile(".*?(?=.*)z", error)) << error;
+    const std::string longName(100000, 'a');
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(pattern.match(longName), NamePattern::Match::OutOfBudget);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 50);
+    EXPECT_TRUE(pattern.matches(std::string(100, 'a') + "z"));
 }
 
 TEST(NamePattern, CompilingAgainReplacesTheExpression) {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
 
 #include <cstring>
+#include <map>
+#include <optional>
 
 #include "host/data/PropertyList.h"
 #include "support/TemporaryFolder.h"
@@ -12,6 +16,39 @@ namespace {
 
 std::optional<PlistValue> parse(const std::string& text) {
     return PropertyList::parse(text.data(), text.size());
+}
+
+std::string contentOf(const xmlNode* node) {
+    xmlChar* content = xmlNodeGetContent(node);
+    std::string text = content ? reinterpret_cast<const char*>(content) : "";
+    xmlFree(content);
+    return text;
+}
+
+const xmlNode* nextElement(const xmlNode* node) {
+    while (node && node->type != XML_ELEMENT_NODE) node = node->next;
+    return node;
+}
+
+// The keys and strings of a property list's root dictionary as libxml2 reads them: a strict reader, which
+// takes only a well-formed document, as other tools that read property lists do.
+std::optional<std::map<std::string, std::string>> readStrictly(const std::string& document) {
+    xmlDoc* parsed = xmlReadMemory(document.data(), static_cast<int>(document.size()), nullptr, nullptr,
+                                   XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (!parsed) {
+        const xmlError* error = xmlGetLastError();
+        ADD_FAILURE() << "not well-formed: " << (error && error->message ? error->message : "?");
+        return std::nullopt;
+    }
+    std::map<std::string, std::string> pairs;
+    const xmlNode* dict = nextElement(xmlDocGetRootElement(parsed)->children);
+    for (const xmlNode* key = nextElement(dict->children); key; key = nextElement(key->next)) {
+        const xmlNode* value = nextElement(key->next);
+        pairs[contentOf(key)] = contentOf(value);
+        key = value;
+    }
+    xmlFreeDoc(parsed);
+    return pairs;
 }
 
 }  // namespace
@@ -34,6 +71,54 @@ TEST(PropertyList, EveryKindRoundTrips) {
     std::optional<PlistValue> read = parse(PropertyList::serialize(root));
     ASSERT_TRUE(read);
     EXPECT_EQ(*read, root);
+}
+
+// A message pushed to the game is saved as it came, whatever bytes it holds; the file must still be one
+// that every reader takes. What XML cannot hold is written as U+FFFD, once for each ill-formed sequence.
+TEST(PropertyList, TextsAreWrittenAsWellFormedUtf8) {
+    const std::string replacement = "\xEF\xBF\xBD";
+    struct Case {
+        std::string text;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"snow \xE2\x98\x83, \xE4\xBD\xA0\xE5\xA5\xBD, \xF0\x9F\x98\x80",
+         "snow \xE2\x98\x83, \xE4\xBD\xA0\xE5\xA5\xBD, \xF0\x9F\x98\x80"},
+        {"tab\t line\n return\r delete\x7F next-line\xC2\x85",
+         "tab\t line\n return\r delete\x7F next-line\xC2\x85"},
+        {"Sale \xC9t\xE9!", "Sale " + replacement + "t" + replacement + "!"},
+        {"cut \xE6\xA8", "cut " + replacement},
+        {"\xFF\xFE", replacement + replacement},
+        {"overlong \xC0\xAF", "overlong " + replacement + replacement},
+        {"surrogate \xED\xA0\x80", "surrogate " + replacement + replacement + replacement},
+        {"beyond \xF4\x90\x80\x80", "beyond " + replacement + replacement + replacement + replacement},
+        {"controls \x01\x0B\x0C\x1B", "controls " + replacement + replacement + replacement + replacement},
+        {"non-characters \xEF\xBF\xBE\xEF\xBF\xBF", "non-characters " + replacement + replacement},
+        {"\x0C", replacement},
+        {"\r\n", "\r\n"},
+    };
+    PlistValue::Dictionary record;
+    PlistValue::Dictionary expected;
+    std::map<std::string, std::string> expectedTexts;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string key = "text " + std::to_string(i);
+        record[key] = PlistValue(cases[i].text);
+        expected[key] = PlistValue(cases[i].written);
+        expectedTexts[key] = cases[i].written;
+        EXPECT_EQ(PropertyList::writableText(cases[i].text), cases[i].written) << i;
+    }
+    record["key \xE9\x01"] = PlistValue("keys too");
+    expected["key " + replacement + replacement] = PlistValue("keys too");
+    expectedTexts["key " + replacement + replacement] = "keys too";
+    record["date"] = PlistValue(PlistValue::Date{"2024\xFF"});
+    expected["date"] = PlistValue(PlistValue::Date{"2024" + replacement});
+    expectedTexts["date"] = "2024" + replacement;
+
+    fern_test::TemporaryFolder folder;
+    ASSERT_TRUE(PropertyList::writeFile(PlistValue(record), folder.file("record.plist")));
+    const std::string written = fern_test::readFile(folder.file("record.plist"));
+    EXPECT_EQ(readStrictly(written), expectedTexts);
+    EXPECT_EQ(parse(written), PlistValue(expected));
 }
 
 TEST(PropertyList, FloatsAreWrittenAsRealsAndReadBackAsDoubles) {

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -207,6 +208,30 @@ TEST(UserDefaults, AKilledWriterLeavesTheLastSynchronizedState) {
     // The kill may land after a write finished but before the child reported it.
     EXPECT_TRUE(round == acknowledged || round == acknowledged + 1) << round << " vs " << acknowledged;
     EXPECT_EQ(reloaded.stringForKey("payload"), std::string(64 * 1024, static_cast<char>('a' + round % 26)));
+}
+
+// Every write goes through a temporary named as opening the store looks for, so a write cut short at any
+// moment leaves nothing that stays.
+TEST(UserDefaults, WritesGoThroughTemporariesMarkedAsTheStoresOwn) {
+    fern_test::TemporaryFolder folder;
+    const std::string path = folder.file("prefs.plist");
+    fern_test::FileEvents events(folder.path(), "prefs.plist");
+    UserDefaults defaults(path);
+    for (int value : {1, 2}) {
+        defaults.setInteger("a", value);
+        ASSERT_TRUE(defaults.synchronize());
+    }
+    const std::vector<std::string> temporaries = events.replacedBy();
+    ASSERT_EQ(temporaries.size(), 2u);
+    for (const std::string& name : temporaries) {
+        EXPECT_THAT(name, testing::MatchesRegex("prefs\\.plist\\.fern-partial-[A-Za-z0-9]{6}"));
+        folder.write(name, "<?xml");
+    }
+    testing::internal::CaptureStderr();
+    UserDefaults reopened(path);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(namesIn(folder.path()), std::set<std::string>{"prefs.plist"});
+    EXPECT_EQ(reopened.integerForKey("a"), 2);
 }
 
 TEST(UserDefaults, OpeningTheStoreDeletesTheTemporariesOfItsInterruptedWritesAndNothingElse) {
