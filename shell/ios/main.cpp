@@ -18,8 +18,9 @@ AppDelegate s_sharedApplication;
 
 // Runs the game: the platform application with AppController as its delegate. "--frames N" ends the run
 // after N frames and "--screenshots DIR" plays a scripted game and writes title.png, play.png and
-// result.png there; "--log-first-frame" logs the clock once the first frame is drawn; "--device NAME" picks
-// the device profile.
+// result.png there; "--log-first-frame" logs the clock once the first frame is drawn; "--log-frame-cpu"
+// logs each frame's main-thread CPU time with what the game was doing; "--device NAME" picks the device
+// profile.
 int main(int argc, char* argv[]) {
 #ifdef __GLIBC__
     // The program's own choice of heap, set before anything large is allocated: blocks up to 32 MB (decoded
