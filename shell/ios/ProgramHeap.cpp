@@ -37,11 +37,11 @@ void ProgramHeap::prepare() {
             if (char* block = static_cast<char*>(std::malloc(kReserveBlock))) reserve->push_back(block);
         }
         // Each block goes back to the heap as soon as it is written over, the first well before the
-        // player's first tap.
+        // player's first tap; the heap takes blocks back from any thread.
         host::OperationQueue::addOperationToNewQueue([reserve] {
             for (char* block : *reserve) {
                 writeOver(block, kReserveBlock);
-                host::dispatchMain([block] { std::free(block); });
+                std::free(block);
             }
         });
     });

@@ -35,10 +35,9 @@ TEST(ProgramHeap, BuffersMadeAfterTheLaunchLandOnPagesFaultedInAhead) {
     GTEST_SKIP() << "the sanitizer's allocator is not the C library's heap";
 #endif
     ProgramHeap::prepare();
-    // The main queue's first turn starts the worker; the reserve goes back to the heap at a later one.
+    // The main queue's first turn makes the reserve; the worker hands it back to the heap.
     host::RunLoop::main().drainMainQueue();
     host::OperationQueue::waitUntilAllOperationsAreFinished();
-    host::RunLoop::main().drainMainQueue();
 
     constexpr size_t kBuffer = 640 * 1136 * 4;
     const long before = pagesFaultedInSoFar();
