@@ -186,16 +186,14 @@ void QVADBannerView::refreshUI() {
     std::weak_ptr<bool> alive = _alive;
     const std::string address = _imageRequest;
     _imageDownloader->downloadImageWithRequest(
-        request, [this, alive, address](std::shared_ptr<const host::ImageDownloader::Bytes> bytes,
+        request, [this, alive, address](std::shared_ptr<host::Image> picture,
                                         const std::optional<host::Error>& error) {
             auto token = alive.lock();
             if (!token || !*token) return;
             if (address == _pictureLoading) _pictureLoading.clear();
-            if (!bytes || error) return;
+            if (error) return;
             // A later list may have asked for another picture meanwhile.
             if (address != _imageRequest) return;
-            std::shared_ptr<host::Image> picture =
-                host::Image::imageWithData(std::string(bytes->begin(), bytes->end()));
             if (!picture) {
                 host::log("banner picture unreadable: %s", QVJson::printable(address).c_str());
                 return;

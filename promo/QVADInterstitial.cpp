@@ -74,19 +74,19 @@ void QVADInterstitial::receiveList(const nlohmann::json& reply) {
     host::log("imageURL = %s", QVJson::printable(_imageURL.url, 200).c_str());
     std::weak_ptr<bool> alive = _alive;
     _imageDownloader->downloadImageWithRequest(
-        _imageURL, [this, alive](std::shared_ptr<const host::ImageDownloader::Bytes> bytes,
-                                 const std::optional<host::Error>& error) {
-            if (auto token = alive.lock(); token && *token) receiveImage(std::move(bytes), error);
+        _imageURL,
+        [this, alive](std::shared_ptr<host::Image> image, const std::optional<host::Error>& error) {
+            if (auto token = alive.lock(); token && *token) receiveImage(std::move(image), error);
         });
 }
 
-void QVADInterstitial::receiveImage(std::shared_ptr<const host::ImageDownloader::Bytes> bytes,
+void QVADInterstitial::receiveImage(std::shared_ptr<host::Image> image,
                                     const std::optional<host::Error>& error) {
     if (error) {
         fail(*error);
         return;
     }
-    _image = bytes ? host::Image::imageWithData(std::string(bytes->begin(), bytes->end())) : nullptr;
+    _image = std::move(image);
     if (!_image) {
         fail(refusal(kEmptyImage));
         return;

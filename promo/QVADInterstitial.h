@@ -83,8 +83,7 @@ private:
     void initWithAdUnitID(const std::string& adUnitID, const std::string& typeName);
     void presentWithTag(host::ViewController* controller, const std::string& positionTag);
     void receiveList(const nlohmann::json& reply);
-    void receiveImage(std::shared_ptr<const host::ImageDownloader::Bytes> bytes,
-                      const std::optional<host::Error>& error);
+    void receiveImage(std::shared_ptr<host::Image> image, const std::optional<host::Error>& error);
     void fail(const host::Error& error);
     static host::Error refusal(const char* reason);
 

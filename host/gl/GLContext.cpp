@@ -140,7 +140,12 @@ bool GLContext::presentRenderbuffer(GLenum target) {
         if (!_compositor) _compositor = std::make_unique<ViewCompositor>(_extensions);
         _compositor->drawOver(_layer->view(), _layerWidth, _layerHeight);
     }
-    if (!Screen::main().hasDisplay()) return true;
+    if (!Screen::main().hasDisplay()) {
+        // No swap ends the frame here, so presenting waits for the frame to be drawn, as a swap does:
+        // otherwise frames made faster than the driver rasterises them pile up in its memory.
+        glFinish();
+        return true;
+    }
     const GLint renderbuffer = integer(GL_RENDERBUFFER_BINDING);
     if (renderbuffer == 0) return false;
     if (!_extensions.blitFramebuffer) {

@@ -4,25 +4,23 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "host/app/Error.h"
 #include "host/net/UrlRequest.h"
+#include "host/views/Image.h"
 
 namespace host {
 
-class UrlTransfer;
-
-// Fetches pictures by URL into a process-wide memory cache. Each downloader serves one owner: when it
-// is destroyed (or cancelAll is called) its downloads stop and their completions are not called.
-// The bytes are handed over as fetched; decoding them is the caller's part.
+// Fetches pictures by URL and decodes them (Image::imageWithData, with its bounds) on a worker thread,
+// into a process-wide memory cache of decoded pictures. An address is fetched and decoded once however
+// many downloaders ask for it meanwhile; each of them gets the same image. Each downloader serves one
+// owner: when it is destroyed (or cancelAll is called) its completions are not called, and a fetch that
+// nobody else waits for stops. Call from the main thread.
 class ImageDownloader {
 public:
-    using Bytes = std::vector<unsigned char>;
-    using Completion =
-        std::function<void(std::shared_ptr<const Bytes> image, const std::optional<Error>& error)>;
+    using Completion = std::function<void(std::shared_ptr<Image> image, const std::optional<Error>& error)>;
 
-    // The cache keeps the most recent pictures up to this many bytes in all.
+    // The cache keeps the most recent pictures up to this many bytes in all (decoded pixels and file).
     static constexpr size_t kCacheCapacityBytes = 32u << 20;
 
     ImageDownloader();
@@ -31,18 +29,18 @@ public:
     ImageDownloader& operator=(const ImageDownloader&) = delete;
 
     // The cached picture of `url`, or null.
-    static std::shared_ptr<const Bytes> cachedImageForURL(const std::string& url);
+    static std::shared_ptr<Image> cachedImageForURL(const std::string& url);
     static void clearCache();
 
-    // A cached picture completes at once, before this returns. Otherwise the picture is fetched and the
-    // completion runs on the main queue: with the bytes, or with an error for a failed transfer, an
-    // HTTP status outside 200-299 or an empty body.
+    // A cached picture completes at once, before this returns. Otherwise the completion runs on the main
+    // queue once the picture is fetched and decoded: with the image, or with a null image for bytes that
+    // are not a picture that can be shown (logged), or with an error for a failed transfer, an HTTP status
+    // outside 200-299 or an empty body.
     void downloadImageWithRequest(const UrlRequest& request, Completion completion);
     void cancelAll();
 
 private:
     std::shared_ptr<bool> _alive;
-    std::vector<std::weak_ptr<UrlTransfer>> _transfers;
 };
 
 }  // namespace host

@@ -26,6 +26,7 @@ struct PNGRead {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     std::size_t rowBytes = 0;
+    bool interlaced = false;
     // Refused with a log line of its own.
     bool refused = false;
     bool ended = false;
@@ -91,14 +92,27 @@ void readHeader(png_structp png, png_infop info) {
     read.height = height;
     read.rowBytes = std::size_t(width) * 4;
     if (png_get_rowbytes(png, info) != read.rowBytes) png_error(png, "the rows are not RGBA");
-    read.pixels->assign(read.rowBytes * height, 0);
+    // The rows of a plain picture come once each, top to bottom: they are appended to a buffer reserved
+    // whole, so no pixel is written twice. The passes of an interlaced one fill their pixels all over
+    // the picture, in a buffer made whole first.
+    read.interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+    if (read.interlaced) {
+        read.pixels->resize(read.rowBytes * height);
+    } else {
+        read.pixels->clear();
+        read.pixels->reserve(read.rowBytes * height);
+    }
 }
 
-// A row of one pass, combined into its place (a pass of an interlaced picture fills some of its pixels).
 void readRow(png_structp png, png_bytep row, png_uint_32 rowNumber, int pass) {
     PNGRead& read = readOf(png);
     if (!row || rowNumber >= read.height) return;
-    png_progressive_combine_row(png, read.pixels->data() + read.rowBytes * rowNumber, row);
+    if (read.interlaced) {
+        png_progressive_combine_row(png, read.pixels->data() + read.rowBytes * rowNumber, row);
+        return;
+    }
+    if (rowNumber != read.pixels->size() / read.rowBytes) png_error(png, "a row came out of order");
+    read.pixels->insert(read.pixels->end(), row, row + read.rowBytes);
 }
 
 void readEnd(png_structp png, png_infop) {
@@ -128,7 +142,8 @@ bool decodePNG(const std::string& bytes, std::vector<std::uint8_t>& pixels, std:
     PNGRead read;
     read.fileSize = bytes.size();
     read.pixels = &pixels;
-    const bool decoded = info && readPNG(png, info, read, data, bytes.size());
+    const bool decoded =
+        info && readPNG(png, info, read, data, bytes.size()) && pixels.size() == read.rowBytes * read.height;
     png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
     if (!decoded) {
         pixels = {};

@@ -69,6 +69,8 @@ GameRunScript::Options GameRunScript::parseArguments(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--log-first-frame") == 0) {
             options.logFirstFrame = true;
+        } else if (std::strcmp(argv[i], "--log-frame-cpu") == 0) {
+            options.logFrameCpu = true;
         } else if (i + 1 == argc) {
             break;
         } else if (std::strcmp(argv[i], "--frames") == 0) {
@@ -91,23 +93,27 @@ GameRunScript::GameRunScript(Options options) : _options(std::move(options)) {
     auto cloudDraws = std::make_shared<std::minstd_rand>(kCloudSeed);
     setGameRand([cloudDraws] { return static_cast<int>((*cloudDraws)()); });
     _steps = {
-        {kTitleShot, [this] { screenshot("title.png"); }},
-        {kTapStart,
+        {kTitleShot, "title screenshot", [this] { screenshot("title.png"); }},
+        {kTapStart, "tap on start",
          [] {
              touch(TouchPhase::Began, startButton());
              touch(TouchPhase::Ended, startButton());
          }},
-        {kPressRole, [] { touch(TouchPhase::Began, floorPoint(0)); }},
-        {kDragStep, [] { touch(TouchPhase::Moved, floorPoint(30)); }},
-        {kDragStep, [] { touch(TouchPhase::Moved, floorPoint(60)); }},
-        {kDragStep, [] { touch(TouchPhase::Ended, floorPoint(60)); }},
-        {kPlayShot, [this] { screenshot("play.png"); }},
-        {kResultShot, [this] { screenshot("result.png"); }},
+        {kPressRole, "press on the role", [] { touch(TouchPhase::Began, floorPoint(0)); }},
+        {kDragStep, "drag", [] { touch(TouchPhase::Moved, floorPoint(30)); }},
+        {kDragStep, "drag", [] { touch(TouchPhase::Moved, floorPoint(60)); }},
+        {kDragStep, "release: jump", [] { touch(TouchPhase::Ended, floorPoint(60)); }},
+        {kPlayShot, "play screenshot", [this] { screenshot("play.png"); }},
+        {kResultShot, "result screenshot", [this] { screenshot("result.png"); }},
     };
 }
 
 void GameRunScript::start() {
-    if (_options.frames == 0 && _steps.empty() && !_options.logFirstFrame) return;
+    if (_options.frames == 0 && _steps.empty() && !_options.logFirstFrame && !_options.logFrameCpu) return;
+    if (_options.logFrameCpu) {
+        _frameCpuLog = std::make_unique<FrameCpuLog>();
+        _frameCpuLog->start();
+    }
     _lastStepSeconds = now();
     _link = host::DisplayLink::create([this](host::DisplayLink&) { onFrame(); });
     _link->addToRunLoop(host::RunLoop::main());
@@ -115,6 +121,7 @@ void GameRunScript::start() {
 
 void GameRunScript::onFrame() {
     ++_frame;
+    if (_frameCpuLog) _frameCpuLog->frameDrawn(_frame);
     // The engine's display link runs before this one in each pass, so its first swap has just happened.
     if (_options.logFirstFrame && !_firstFrameLogged && fern::Director::getInstance()->getTotalFrames() > 0) {
         timespec wall{};
@@ -125,7 +132,9 @@ void GameRunScript::onFrame() {
     }
     // One step a frame at most, each its delay after the one before (a screenshot itself takes time).
     if (_nextStep < _steps.size() && now() - _lastStepSeconds >= _steps[_nextStep].delay) {
-        _steps[_nextStep++].action();
+        const Step& step = _steps[_nextStep++];
+        step.action();
+        if (_frameCpuLog) _frameCpuLog->noteForNextFrame(step.what);
         _lastStepSeconds = now();
     }
     // The run ends once its frames are done and so is the script.
@@ -134,6 +143,8 @@ void GameRunScript::onFrame() {
         _link->invalidate();
         host::RunLoop::main().stop();
     }
+    // The script's own work (a screenshot, the log line) is not the game's.
+    if (_frameCpuLog) _frameCpuLog->resume();
 }
 
 void GameRunScript::screenshot(const char* name) {

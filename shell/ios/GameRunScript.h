@@ -9,6 +9,7 @@
 #include "host/app/ManualClock.h"
 #include "host/views/Geometry.h"
 #include "math/Vec2.h"
+#include "shell/ios/FrameCpuLog.h"
 
 // A run of the game with nobody at the screen: it writes the title scene to "title.png", starts a game
 // with a tap, drags the role and lets it jump, writes that moment to "play.png" and the result after the
@@ -26,9 +27,12 @@ public:
         std::string screenshotDirectory;
         // Log the system clock once the engine has drawn its first frame, for timing the launch from outside.
         bool logFirstFrame = false;
+        // Log each frame's main-thread CPU time with what the game was doing (FrameCpuLog).
+        bool logFrameCpu = false;
     };
 
-    // "--frames N", "--screenshots DIR" and "--log-first-frame"; other arguments are left to the platform.
+    // "--frames N", "--screenshots DIR", "--log-first-frame" and "--log-frame-cpu"; other arguments are
+    // left to the platform.
     static Options parseArguments(int argc, char** argv);
 
     // With a screenshot folder, takes over the process's clock and the game's random sources: make it
@@ -56,6 +60,7 @@ private:
 
     struct Step {
         double delay;
+        const char* what;
         std::function<void()> action;
     };
 
@@ -68,4 +73,5 @@ private:
     int _frame = 0;
     int _screenshotsWritten = 0;
     bool _firstFrameLogged = false;
+    std::unique_ptr<FrameCpuLog> _frameCpuLog;
 };

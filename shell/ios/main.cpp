@@ -1,13 +1,9 @@
-#include <cstdlib>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 #include "game/AppDelegate.h"
 #include "host/app/Application.h"
 #include "host/app/RunLoop.h"
 #include "shell/ios/AppController.h"
 #include "shell/ios/GameRunScript.h"
+#include "shell/ios/ProgramHeap.h"
 
 namespace {
 
@@ -18,17 +14,11 @@ AppDelegate s_sharedApplication;
 
 // Runs the game: the platform application with AppController as its delegate. "--frames N" ends the run
 // after N frames and "--screenshots DIR" plays a scripted game and writes title.png, play.png and
-// result.png there; "--log-first-frame" logs the clock once the first frame is drawn; "--device NAME" picks
-// the device profile.
+// result.png there; "--log-first-frame" logs the clock once the first frame is drawn; "--log-frame-cpu"
+// logs each frame's main-thread CPU time with what the game was doing; "--device NAME" picks the device
+// profile.
 int main(int argc, char* argv[]) {
-#ifdef __GLIBC__
-    // The program's own choice of heap, set before anything large is allocated: blocks up to 32 MB (decoded
-    // images, the software GL driver's buffers) come from the heap and freed memory stays there, so
-    // launching and drawing reuse pages instead of mapping and faulting in fresh ones.
-    constexpr int kHeapBlockLimit = 32 << 20;
-    mallopt(M_MMAP_THRESHOLD, kHeapBlockLimit);
-    mallopt(M_TRIM_THRESHOLD, 4 * kHeapBlockLimit);
-#endif
+    ProgramHeap::prepare();
     // The controller and the script live for the whole process, past the static objects' destruction.
     // Static pointers keep them reachable to the leak checker when the process ends.
     static AppController* const s_controller = new AppController();

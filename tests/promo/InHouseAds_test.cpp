@@ -5,8 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <any>
 #include <chrono>
+#include <cstdint>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <thread>
@@ -23,6 +26,7 @@
 #include "promo/QVADInterstitial.h"
 #include "promo/QVJson.h"
 #include "support/PlatformFixtures.h"
+#include "support/PngPictures.h"
 
 namespace {
 
@@ -430,6 +434,57 @@ TEST_F(InHouseAds, TheInterstitialIsShownOnceAtThePictureFrameAndClosesWithItsEv
     EXPECT_EQ(actions(), (std::vector<std::string>{"展示", "点击", "关闭"}));
     ad.presentFromRootViewController(&window.root);
     EXPECT_EQ(delegate.log.back(), "fail 广告已使用");
+}
+
+// The three kinds ask for one picture at start-up: it is fetched and decoded once, and they share it.
+TEST_F(InHouseAds, TheThreeInterstitialsShareOnePictureFetchedAndDecodedOnce) {
+    script("/pop_list", {200, "text/html", popList(server.url("/img/pop.png"))});
+    AdQVImp qv(nullptr, {{"bannerID", "b"}, {"initerialID", "n"}, {"fixIniterialID", "f"}});
+    qv.getAd();
+    ASSERT_TRUE(fern_test::runMainQueueUntil([&] {
+        return qv.isInterstitialLoaded() && qv.isInterstitialSplashLoaded() &&
+               qv.isInterstitialButtonLoaded();
+    }));
+    const host::Image* picture = qv.gadinterstitial()->image().get();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(qv.fixinterstitial()->image().get(), picture);
+    EXPECT_EQ(qv.btninterstitial()->image().get(), picture);
+    EXPECT_EQ(targetsOf("/img/pop.png").size(), 1u);
+}
+
+namespace {
+
+double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec / 1e9;
+}
+
+}  // namespace
+
+// A screenful of pixels takes longer to decode than a frame lasts: no turn of the main thread, which
+// draws the frames, takes as long while the picture arrives.
+TEST_F(InHouseAds, AnInterstitialPictureIsDecodedBesideTheMainThread) {
+    const std::string picture = fern_test::pngFile(1024, 1024);
+    script("/img/large.png", {200, "image/png", picture});
+    script("/pop_list", {200, "text/html", popList(server.url("/img/large.png"))});
+    double decoding = threadCpuSeconds();
+    ASSERT_NE(host::Image::imageWithData(picture), nullptr);
+    decoding = threadCpuSeconds() - decoding;
+
+    QVADInterstitial ad("unit-i", "插页广告");
+    ad.loadRequest(QVADRequest::request());
+    double longestTurn = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!ad.isReady() && std::chrono::steady_clock::now() < deadline) {
+        const double turn = threadCpuSeconds();
+        host::RunLoop::main().drainMainQueue();
+        longestTurn = std::max(longestTurn, threadCpuSeconds() - turn);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(ad.isReady());
+    EXPECT_EQ(ad.image()->pixelWidth(), 1024u);
+    EXPECT_LT(longestTurn, decoding / 2) << "decoding takes " << decoding << " s";
 }
 
 TEST_F(InHouseAds, InterstitialListsThatFailOrHaveNoPictureEndWithoutShowing) {

@@ -31,6 +31,7 @@ TEST(GameRunScriptArguments, TakeFramesAndTheScreenshotFolderAndLeaveTheRest) {
     EXPECT_EQ(options.screenshotDirectory, "/tmp/shots");
 
     EXPECT_FALSE(options.logFirstFrame);
+    EXPECT_FALSE(options.logFrameCpu);
 
     const char* bad[] = {"tarnhop", "--frames", "many", "--frames"};
     options = GameRunScript::parseArguments(4, const_cast<char**>(bad));
@@ -42,6 +43,11 @@ TEST(GameRunScriptArguments, TakeFramesAndTheScreenshotFolderAndLeaveTheRest) {
     options = GameRunScript::parseArguments(4, const_cast<char**>(flagLast));
     EXPECT_EQ(options.frames, 1);
     EXPECT_TRUE(options.logFirstFrame);
+    const char* frameCpu[] = {"tarnhop", "--log-frame-cpu", "--frames", "2"};
+    options = GameRunScript::parseArguments(4, const_cast<char**>(frameCpu));
+    EXPECT_EQ(options.frames, 2);
+    EXPECT_TRUE(options.logFrameCpu);
+    EXPECT_FALSE(options.logFirstFrame);
 }
 
 double realtimeSeconds() {

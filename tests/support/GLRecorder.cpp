@@ -164,6 +164,7 @@ FERN_RECORD_GL(void, glVertexAttribPointer,
                (GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride,
                 const void* pointer),
                (index, size, type, normalized, stride, pointer))
+FERN_RECORD_GL(void, glFinish, (), ())
 FERN_RECORD_GL(void, glFlush, (), ())
 FERN_RECORD_GL(void, glDrawArrays, (GLenum mode, GLint first, GLsizei count), (mode, first, count))
 FERN_RECORD_GL(void, glDrawElements, (GLenum mode, GLsizei count, GLenum type, const void* indices),

@@ -7,7 +7,9 @@
 
 #include "host/gl/GLContext.h"
 #include "host/gl/GLLayer.h"
+#include "host/views/Screen.h"
 #include "host/views/View.h"
+#include "support/GLRecorder.h"
 
 namespace {
 
@@ -87,6 +89,17 @@ TEST_F(GLContextTest, LayerBackedFramebufferClearsToRed) {
         EXPECT_EQ(pixel[3], 255);
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Without a display no swap ends the frame: presenting waits for the driver to draw it, or frames made
+// faster than it rasterises them would pile up in its memory.
+TEST_F(GLContextTest, PresentingWithoutADisplayWaitsForTheFrame) {
+    host::View view({{0, 0}, {32, 32}}, host::View::Backing::GL);
+    ASSERT_TRUE(context->renderbufferStorageFromDrawable(GL_RENDERBUFFER, *view.glLayer()));
+    ASSERT_FALSE(host::Screen::main().hasDisplay());
+    fern_test::GLRecorder recorder;
+    ASSERT_TRUE(context->presentRenderbuffer(GL_RENDERBUFFER));
+    EXPECT_EQ(recorder.count("glFinish"), 1);
 }
 
 TEST_F(GLContextTest, LayerColorFormatSelectsTheStorageFormat) {

@@ -12,6 +12,7 @@
 #include "host/net/UrlSession.h"
 #include "support/LocalHttpServer.h"
 #include "support/MainQueue.h"
+#include "support/PlatformFixtures.h"
 
 namespace {
 
@@ -36,8 +37,8 @@ protected:
         routes.Get("/drip", [this](const httplib::Request&, httplib::Response& res) {
             server.drip(res, "text/html");
         });
-        routes.Get("/picture", [](const httplib::Request& req, httplib::Response& res) {
-            res.set_content("PNG:" + req.get_header_value("Accept"), "image/png");
+        routes.Get("/picture", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(fern_test::pngFile(3, 2), "image/png");
         });
         server.start();
     }
@@ -93,18 +94,24 @@ TEST_F(HttpClientTest, AnAsynchronousRequestCompletesOnTheMainQueue) {
     EXPECT_TRUE(fern_test::runMainQueueUntil([&] { return done; }));
 }
 
-TEST_F(HttpClientTest, TheImageDownloaderSendsItsHeadersCachesAndGoesQuietWhenDestroyed) {
+TEST_F(HttpClientTest, TheImageDownloaderSendsItsHeadersDecodesCachesAndGoesQuietWhenDestroyed) {
     host::ImageDownloader::clearCache();
     host::UrlRequest request(server.url("/picture"));
     request.setValueForHTTPHeaderField("image/*", "Accept");
-    std::shared_ptr<const host::ImageDownloader::Bytes> received;
+    std::shared_ptr<host::Image> received;
     host::ImageDownloader downloader;
     downloader.downloadImageWithRequest(request, [&](auto image, const std::optional<host::Error>& error) {
         EXPECT_FALSE(error);
         received = image;
     });
     ASSERT_TRUE(fern_test::runMainQueueUntil([&] { return received != nullptr; }));
-    EXPECT_EQ(std::string(received->begin(), received->end()), "PNG:image/*");
+    EXPECT_EQ(received->pixelWidth(), 3u);
+    EXPECT_EQ(received->pixelHeight(), 2u);
+    const std::vector<fern_test::LocalHttpServer::Recorded> sent = server.requests();
+    ASSERT_EQ(sent.size(), 1u);
+    const auto accept = sent[0].headers.find("Accept");
+    ASSERT_NE(accept, sent[0].headers.end());
+    EXPECT_EQ(accept->second, "image/*");
 
     // Cached: at once, without a request.
     bool cached = false;

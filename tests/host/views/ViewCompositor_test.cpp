@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "host/app/ManualClock.h"
@@ -157,7 +158,12 @@ TEST_F(ViewCompositorTest, WithNothingInFrontOfTheGLViewPresentingMakesNoGLCall)
     frame();
     fern_test::GLRecorder recorder;
     glView().swapBuffers();
-    EXPECT_TRUE(recorder.calls().empty()) << recorder.calls().front().name;
+    // Offscreen, presenting only waits for the frame to be drawn, as a swap would.
+    std::vector<std::string> calls;
+    for (const fern_test::GLCall& call : recorder.calls()) {
+        if (call.name != "glFinish") calls.push_back(call.name);
+    }
+    EXPECT_TRUE(calls.empty()) << calls.front();
     EXPECT_EQ(at(50, 50), kBlue);
     eaglView().removeFromSuperview();
 }

@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "host/app/OperationQueue.h"
+#include "host/app/RunLoop.h"
+#include "shell/ios/ProgramHeap.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define FERN_TEST_SANITIZER_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FERN_TEST_SANITIZER_HEAP 1
+#endif
+#endif
+
+namespace {
+
+long pagesFaultedInSoFar() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
+}  // namespace
+
+// Once the launch is through, the screen-sized buffers that the main thread makes (a cross-fade's render
+// textures, in the driver) land on heap pages faulted in beside it, not on fresh ones.
+TEST(ProgramHeap, BuffersMadeAfterTheLaunchLandOnPagesFaultedInAhead) {
+#ifdef FERN_TEST_SANITIZER_HEAP
+    GTEST_SKIP() << "the sanitizer's allocator is not the C library's heap";
+#endif
+    ProgramHeap::prepare();
+    // The main queue's first turn makes the reserve; the worker hands it back to the heap.
+    host::RunLoop::main().drainMainQueue();
+    host::OperationQueue::waitUntilAllOperationsAreFinished();
+
+    constexpr size_t kBuffer = 640 * 1136 * 4;
+    const long before = pagesFaultedInSoFar();
+    std::vector<char*> buffers;
+    for (int i = 0; i < 4; ++i) {
+        buffers.push_back(static_cast<char*>(std::malloc(kBuffer)));
+        std::memset(buffers.back(), 1, kBuffer);
+    }
+    const long faulted = pagesFaultedInSoFar() - before;
+    for (char* buffer : buffers) std::free(buffer);
+    // Fresh, the four would fault in some 2,800 pages.
+    EXPECT_LT(faulted, 100);
+}
