@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "host/app/Log.h"
+#include "host/app/OperationQueue.h"
 
 namespace host {
 
@@ -34,6 +35,10 @@ bool isIdeograph(char32_t c) {
 TextRasterizer& TextRasterizer::shared() {
     static TextRasterizer rasterizer;
     return rasterizer;
+}
+
+void TextRasterizer::prepareInBackground() {
+    OperationQueue::addOperationToNewQueue([] { shared(); });
 }
 
 TextRasterizer::TextRasterizer() {

@@ -21,7 +21,7 @@ namespace host {
 // The system-font text of the views: fonts found by name through fontconfig (the system font is the
 // machine's sans-serif face), glyphs from FreeType, letters the font lacks from a CJK-capable fallback.
 // Lays text out in lines (wrapped at words, or at letters within a long word, when asked) and draws it
-// into premultiplied RGBA pixels. Main thread only.
+// into premultiplied RGBA pixels. Main thread only, but for its making (see prepareInBackground).
 class TextRasterizer {
 public:
     enum class VerticalPlacement { Top, Center, Bottom };
@@ -46,6 +46,10 @@ public:
     };
 
     static TextRasterizer& shared();
+    // Makes the shared rasterizer on a worker: starting fontconfig reads every font configuration file of
+    // the machine, longer than a frame, so a program calls this at launch and the first view with text
+    // finds the fonts ready. shared() waits for the worker if it is still at it.
+    static void prepareInBackground();
     ~TextRasterizer();
     TextRasterizer(const TextRasterizer&) = delete;
     TextRasterizer& operator=(const TextRasterizer&) = delete;

@@ -1,6 +1,7 @@
 #include "game/AppDelegate.h"
 #include "host/app/Application.h"
 #include "host/app/RunLoop.h"
+#include "host/views/TextRasterizer.h"
 #include "shell/ios/AppController.h"
 #include "shell/ios/GameRunScript.h"
 #include "shell/ios/ProgramHeap.h"
@@ -19,6 +20,9 @@ AppDelegate s_sharedApplication;
 // profile.
 int main(int argc, char* argv[]) {
     ProgramHeap::prepare();
+    // The views' fonts start beside the launch, so the first screen with text (the leaderboard, an alert)
+    // does not stall its frame on them.
+    host::TextRasterizer::prepareInBackground();
     // The controller and the script live for the whole process, past the static objects' destruction.
     // Static pointers keep them reachable to the leak checker when the process ends.
     static AppController* const s_controller = new AppController();
