@@ -1,5 +1,6 @@
 // A stand-in for the maker's servers on 127.0.0.1, for bench/frame_stalls.sh: the configuration switches
-// on the in-house banner and the three in-house interstitials, the ad API names their lists, every
+// on the in-house banner and the three in-house interstitials (the game shows one after a round when the
+// analytics parameter "chaping" asks for it), the ad API names their lists, every
 // interstitial entry shows the same 640 x 1136 picture and the banner list two banner pictures, all
 // taken from the game's resources. Every other path (the event log, the install ping) answers an empty
 // 200 reply.
@@ -26,6 +27,7 @@ bool readFile(const std::string& path, std::string& bytes) {
 
 std::string configuration() {
     return R"({"ctrl_left_banner_switch": 1, "ctrl_left_banner_id": "bench-banner",
+               "ctrl_pop_switch": 1, "ctrl_unsafe_left_pop_switch": 1,
                "ctrl_left_pop_id": "bench-pop", "ctrl_fixed_pop_id": "bench-fixed-pop",
                "umeng_code": "bench", "umeng_Channel": "bench"})";
 }
