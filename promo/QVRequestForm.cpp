@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "host/app/Log.h"
 #include "host/app/RunLoop.h"
 #include "promo/QVJson.h"
 #include "shell/ios/PercentEscape.h"
@@ -17,15 +18,20 @@ void QVRequestForm::GET(const std::string& address, const Parameters& parameters
     }
     host::UrlRequest request(addressWithParameters(address, parameters));
     if (timeout) request.timeoutInterval = *timeout;
-    host::HttpClient::sendAsynchronousRequest(request, [success, failure](const host::HttpResult& result) {
-        host::Error error;
-        std::optional<nlohmann::json> reply = readReply(result, error);
-        if (reply) {
-            if (success) success(*reply);
-        } else if (failure) {
-            failure(error);
-        }
-    });
+    // The query carries the device record: the log names the address without it.
+    const std::string where = address.substr(0, address.find('?'));
+    host::HttpClient::sendAsynchronousRequest(
+        request, [success, failure, where](const host::HttpResult& result) {
+            host::Error error;
+            std::optional<nlohmann::json> reply = readReply(result, error);
+            if (reply) {
+                if (success) success(*reply);
+                return;
+            }
+            host::log("request to %s failed: %s", QVJson::printable(where, 200).c_str(),
+                      error.description().c_str());
+            if (failure) failure(error);
+        });
 }
 
 std::string QVRequestForm::addressWithParameters(const std::string& address, const Parameters& parameters) {

@@ -107,6 +107,7 @@ TEST_F(PromoFixture, TheRequestFormAcceptsOnlyTextHtmlJsonReplies) {
         bool done = false;
         bool received = false;
         nlohmann::json content;
+        testing::internal::CaptureStderr();
         QVRequestForm::GET(
             server.url("/form"), {}, 5.0,
             [&](const nlohmann::json& reply) {
@@ -114,9 +115,14 @@ TEST_F(PromoFixture, TheRequestFormAcceptsOnlyTextHtmlJsonReplies) {
                 content = reply;
             },
             [&](const host::Error&) { done = true; });
-        ASSERT_TRUE(fern_test::runMainQueueUntil([&] { return done; }));
+        const bool finished = fern_test::runMainQueueUntil([&] { return done; });
+        const std::string log = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(finished);
         EXPECT_EQ(received, c.received);
         EXPECT_EQ(content, c.content);
+        // A refused reply is said in the log, with the address but not its query.
+        EXPECT_EQ(log.find("request to " + server.url("/form") + " failed") != std::string::npos, !c.received)
+            << log;
     }
 }
 
