@@ -109,7 +109,7 @@ TEST_F(PromoFixture, TheRequestFormAcceptsOnlyTextHtmlJsonReplies) {
         nlohmann::json content;
         testing::internal::CaptureStderr();
         QVRequestForm::GET(
-            server.url("/form"), {}, 5.0,
+            server.url("/form"), {{"content", "device-record"}}, 5.0,
             [&](const nlohmann::json& reply) {
                 received = done = true;
                 content = reply;
@@ -123,6 +123,7 @@ TEST_F(PromoFixture, TheRequestFormAcceptsOnlyTextHtmlJsonReplies) {
         // A refused reply is said in the log, with the address but not its query.
         EXPECT_EQ(log.find("request to " + server.url("/form") + " failed") != std::string::npos, !c.received)
             << log;
+        EXPECT_EQ(log.find("device-record"), std::string::npos) << log;
     }
 }
 
