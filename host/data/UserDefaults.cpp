@@ -1,5 +1,10 @@
 #include "host/data/UserDefaults.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+
 #include "host/data/AtomicFile.h"
 #include "host/data/Bundle.h"
 #include "host/app/Locale.h"
@@ -24,13 +29,27 @@ UserDefaults::UserDefaults(std::string filePath) : _filePath(std::move(filePath)
     // A write cut short by the end of the process leaves its temporary file behind; the store file
     // itself still holds the last whole write.
     removeStaleTemporaries(_filePath);
+    struct stat info {};
+    if (::stat(_filePath.c_str(), &info) != 0 || info.st_size == 0) return;  // nothing stored yet
     std::optional<PlistValue> stored = PropertyList::readFile(_filePath);
-    if (!stored) return;
-    if (stored->type() != PlistValue::Type::Dictionary) {
-        log("user defaults file %s does not hold a dictionary; starting empty", _filePath.c_str());
+    if (stored && stored->type() == PlistValue::Type::Dictionary) {
+        _values = std::move(stored->dictionary());
         return;
     }
-    _values = std::move(stored->dictionary());
+    if (stored) log("user defaults file %s does not hold a dictionary", _filePath.c_str());
+    keepUnreadableStore();
+}
+
+void UserDefaults::keepUnreadableStore() const {
+    // The next write would replace what is left of the damaged store: move it aside for whoever can
+    // still recover something from it, and start empty.
+    const std::string kept = _filePath + ".unreadable";
+    if (std::rename(_filePath.c_str(), kept.c_str()) == 0) {
+        log("user defaults: starting empty; the unreadable store is kept as %s", kept.c_str());
+    } else {
+        log("user defaults: starting empty; cannot keep the unreadable store as %s: %s", kept.c_str(),
+            std::strerror(errno));
+    }
 }
 
 const PlistValue* UserDefaults::find(const std::string& key) const {

@@ -52,6 +52,7 @@ public:
 
 private:
     const PlistValue* find(const std::string& key) const;
+    void keepUnreadableStore() const;
 
     std::string _filePath;
     PlistValue::Dictionary _values;

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "host/data/AtomicFile.h"
 #include "host/data/UserDefaults.h"
 #include "support/ChildProcess.h"
 #include "support/FileEvents.h"
@@ -141,18 +142,23 @@ TEST(UserDefaults, OnlyValuesThatDifferMakeASynchronizeWrite) {
     EXPECT_EQ(events.writes(), 0);
 }
 
-TEST(UserDefaults, ACorruptFileIsLoggedAndTheStoreStartsEmpty) {
+TEST(UserDefaults, ACorruptFileIsLoggedKeptAsideAndTheStoreStartsEmpty) {
     fern_test::TemporaryFolder folder;
     for (const char* contents :
          {"\x01\x02garbage", "<plist><array></array></plist>", "<plist><dict><key>a"}) {
+        SCOPED_TRACE(contents);
         std::string path = folder.write("prefs.plist", contents);
         testing::internal::CaptureStderr();
         UserDefaults defaults(path);
-        EXPECT_NE(testing::internal::GetCapturedStderr().find("prefs.plist"), std::string::npos);
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("prefs.plist.unreadable"), std::string::npos);
         EXPECT_FALSE(defaults.objectForKey("a"));
         defaults.setInteger("a", 1);
         ASSERT_TRUE(defaults.synchronize());
         EXPECT_EQ(UserDefaults(path).integerForKey("a"), 1);
+        // What was left of the damaged store is still there for recovery.
+        std::string kept;
+        ASSERT_TRUE(host::readWholeFile(path + ".unreadable", kept));
+        EXPECT_EQ(kept, contents);
     }
 }
 
