@@ -14,6 +14,22 @@
 
 namespace host {
 
+namespace {
+
+// The next write would replace what is left of a damaged store: it is moved aside for whoever can still
+// recover something from it, and the store starts empty.
+void keepUnreadableStore(const std::string& path) {
+    const std::string kept = path + ".unreadable";
+    if (std::rename(path.c_str(), kept.c_str()) == 0) {
+        log("user defaults: starting empty; the unreadable store is kept as %s", kept.c_str());
+    } else {
+        log("user defaults: starting empty; cannot keep the unreadable store as %s: %s", kept.c_str(),
+            std::strerror(errno));
+    }
+}
+
+}  // namespace
+
 UserDefaults& UserDefaults::standard() {
     static UserDefaults* defaults = [] {
         auto* created = new UserDefaults(Paths::preferences() + "/" + Bundle::main().identifier() + ".plist");
@@ -37,19 +53,7 @@ UserDefaults::UserDefaults(std::string filePath) : _filePath(std::move(filePath)
         return;
     }
     if (stored) log("user defaults file %s does not hold a dictionary", _filePath.c_str());
-    keepUnreadableStore();
-}
-
-void UserDefaults::keepUnreadableStore() const {
-    // The next write would replace what is left of the damaged store: move it aside for whoever can
-    // still recover something from it, and start empty.
-    const std::string kept = _filePath + ".unreadable";
-    if (std::rename(_filePath.c_str(), kept.c_str()) == 0) {
-        log("user defaults: starting empty; the unreadable store is kept as %s", kept.c_str());
-    } else {
-        log("user defaults: starting empty; cannot keep the unreadable store as %s: %s", kept.c_str(),
-            std::strerror(errno));
-    }
+    keepUnreadableStore(_filePath);
 }
 
 const PlistValue* UserDefaults::find(const std::string& key) const {

@@ -52,7 +52,6 @@ public:
 
 private:
     const PlistValue* find(const std::string& key) const;
-    void keepUnreadableStore() const;
 
     std::string _filePath;
     PlistValue::Dictionary _values;

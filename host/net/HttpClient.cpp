@@ -38,7 +38,7 @@ HttpResult HttpClient::sendSynchronousRequest(const UrlRequest& request) {
 }
 
 std::shared_ptr<UrlTransfer> HttpClient::sendAsynchronousRequest(
-    const UrlRequest& request, std::function<void(const HttpResult&)> completion) {
+    const UrlRequest& request, std::function<void(HttpResult&)> completion) {
     auto result = std::make_shared<HttpResult>();
     UrlTransfer::Settings settings;
     settings.request = request;

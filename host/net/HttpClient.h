@@ -33,9 +33,10 @@ public:
 
     // Runs on the transfer thread; `completion` is called on the main queue, with a timed-out error at
     // the latest when the request's time-out has passed. The transfer may be cancelled through the
-    // answer, after which the completion gets a cancelled error.
-    static std::shared_ptr<UrlTransfer> sendAsynchronousRequest(
-        const UrlRequest& request, std::function<void(const HttpResult&)> completion);
+    // answer, after which the completion gets a cancelled error. The result is the completion's own: it
+    // may move the body out.
+    static std::shared_ptr<UrlTransfer> sendAsynchronousRequest(const UrlRequest& request,
+                                                                std::function<void(HttpResult&)> completion);
 };
 
 }  // namespace host

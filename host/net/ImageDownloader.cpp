@@ -106,7 +106,7 @@ void decoded(const std::string& url, std::uint64_t serial, const std::shared_ptr
     finish(url, serial, image, std::nullopt);
 }
 
-void fetched(const std::string& url, std::uint64_t serial, const HttpResult& result) {
+void fetched(const std::string& url, std::uint64_t serial, HttpResult& result) {
     auto found = pendingPictures().find(url);
     if (found == pendingPictures().end() || found->second.serial != serial) return;
     if (result.error) {
@@ -124,7 +124,7 @@ void fetched(const std::string& url, std::uint64_t serial, const HttpResult& res
     }
     found->second.transfer.reset();
     // Decoding a screenful of pixels takes longer than a frame: it is done beside the main thread.
-    OperationQueue::addOperationToNewQueue([url, serial, bytes = result.body]() mutable {
+    OperationQueue::addOperationToNewQueue([url, serial, bytes = std::move(result.body)]() mutable {
         std::shared_ptr<Image> image = Image::imageWithData(std::move(bytes));
         dispatchMain([url, serial, image] { decoded(url, serial, image); });
     });
@@ -158,9 +158,8 @@ void ImageDownloader::downloadImageWithRequest(const UrlRequest& request, Comple
     if (underWay) return;
     pending.serial = ++s_serial;
     pending.transfer = HttpClient::sendAsynchronousRequest(
-        request, [url = request.url, serial = pending.serial](const HttpResult& result) {
-            fetched(url, serial, result);
-        });
+        request,
+        [url = request.url, serial = pending.serial](HttpResult& result) { fetched(url, serial, result); });
 }
 
 void ImageDownloader::cancelAll() {
