@@ -450,10 +450,15 @@ void Director::restartDirector() {
 
 void Director::purgeDirector() {
     reset();
+    // What still waits in the pool may hold names of the view's context (textures, buffers, vertex array
+    // objects). Released later, under the next view's context, it would delete that context's objects of
+    // the same names; released now, it deletes its own.
+    PoolManager::getInstance()->getCurrentPool()->clear();
     if (_openGLView) {
-        // Ending the view releases it and stops its display link.
+        // Ending the view releases it and stops its display link; its context goes with it.
         _openGLView->end();
         _openGLView = nullptr;
+        GL::forgetContext();
     }
     release();
 }

@@ -37,6 +37,10 @@ void invalidateStateCache() {
     s_vao = 0;
 }
 
+void forgetContext() {
+    s_activeTexture = kUnset;
+}
+
 namespace {
 // Run by the director's reset, at its place in the order.
 const ResetStepRegistration s_resetStep(ResetStep::GL_STATE_CACHE, &invalidateStateCache);
@@ -97,6 +101,8 @@ void deleteTexture(GLuint textureId) {
 
 void bindVAO(GLuint vaoId) {
     if (!Configuration::getInstance()->supportsShareableVAO() || s_vao == vaoId) return;
+    // Without a current context there is nothing to bind in (objects going after their view did).
+    if (!extensions().hasVertexArrayObject()) return;
     s_vao = vaoId;
     extensions().bindVertexArrayOES(vaoId);
 }

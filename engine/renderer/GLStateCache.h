@@ -23,6 +23,9 @@ enum {
 // Forgets everything but the active texture unit, and resets the director's matrix stacks. After a
 // reset, the next call of each kind reaches GL.
 void invalidateStateCache();
+// The context the cache describes is gone with its view: the active texture unit is forgotten too, since
+// the next context starts on unit 0 whatever the last one had active. Follows invalidateStateCache.
+void forgetContext();
 
 void useProgram(GLuint program);
 void deleteProgram(GLuint program);

@@ -49,7 +49,11 @@ protected:
         host::Clock::install(&clock);
         director = Director::getInstance();
     }
-    void TearDown() override { host::Clock::install(nullptr); }
+    // The scenes, listeners and scheduled work hold this test's logs: they go with it.
+    void TearDown() override {
+        fern_test::purgeDirector();
+        host::Clock::install(nullptr);
+    }
 
     fern_test::RecordingGLView* attachView(float width, float height) {
         auto* view = fern_test::RecordingGLView::create(width, height);
@@ -184,6 +188,7 @@ TEST_F(DirectorTest, EndPurgesAtTheNextPassEvenWhenStopped) {
     ASSERT_EQ(defaultFBO, fern::experimental::FrameBuffer::getOrCreateDefaultFBO(view));
     // Someone else keeps the default frame buffer: the director's end must not destroy it.
     defaultFBO->retain();
+    fern::PoolManager::getInstance()->getCurrentPool()->clear();
     const unsigned int countWithDirector = defaultFBO->getReferenceCount();
 
     ASSERT_FALSE(fern::Configuration::getInstance()->getValue("gl.vendor").isNull()) << "gathered on attach";
@@ -200,6 +205,34 @@ TEST_F(DirectorTest, EndPurgesAtTheNextPassEvenWhenStopped) {
     EXPECT_EQ(next->getOpenGLView(), nullptr);
     EXPECT_EQ(next->getTotalFrames(), 0u);
     defaultFBO->release();
+    view->release();
+}
+
+// Notes, when it is destroyed, how often the view has been ended by then.
+class ViewWatcher : public fern::Ref {
+public:
+    ViewWatcher(const fern_test::RecordingGLView& view, int& endsSeen) : _view(view), _endsSeen(endsSeen) {}
+    ~ViewWatcher() override { _endsSeen = _view.ends; }
+
+private:
+    const fern_test::RecordingGLView& _view;
+    int& _endsSeen;
+};
+
+// What waits in the pool may hold names of the view's GL context (textures, buffers); released later, under
+// the next view's context, it would delete that context's objects of the same names.
+TEST_F(DirectorTest, ThePurgeReleasesWhatThePoolHoldsBeforeTheViewEnds) {
+    auto* view = attachView(640, 960);
+    view->retain();
+    int endsSeen = -1;
+    (new ViewWatcher(*view, endsSeen))->autorelease();
+
+    director->end();
+    director->mainLoop();
+
+    EXPECT_EQ(endsSeen, 0) << "released in the purge, while the view was still there";
+    EXPECT_EQ(view->ends, 1);
+    EXPECT_EQ(fern::PoolManager::getInstance()->getCurrentPool()->getPendingCount(), 0u);
     view->release();
 }
 
@@ -535,6 +568,8 @@ TEST_F(DirectorTest, RestartLeavesAnEmptyStoppedDirectorThatRunsAgain) {
     clock.advance(0.1);
     director->mainLoop();
     EXPECT_EQ(director->getTotalFrames(), frames + 1);
+    // The node and the action manager hold each other while its action runs.
+    director->getActionManager()->removeAllActionsFromTarget(node);
 }
 
 TEST_F(DirectorTest, ResetWithNoSceneAndNoViewSucceeds) {
@@ -754,6 +789,8 @@ TEST_F(DirectorTest, FrameLoopRunsOneHundredTwentySteppedRefreshes) {
     for (size_t frame = 1; frame < deltas.size(); ++frame) {
         EXPECT_NEAR(deltas[frame], 1 / 60.0f, kTolerance) << "frame " << frame;
     }
+    // The node and the action manager hold each other while its action runs.
+    director->getActionManager()->removeAllActionsFromTarget(node);
     node->release();
 }
 

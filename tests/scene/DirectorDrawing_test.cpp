@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include "SpriteTestKit.h"
 #include "support/RenderTestKit.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerCustom.h"
 #include "renderer/FrameBuffer.h"
+#include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
 #include "scene/Scene.h"
+#include "scene/Sprite.h"
+#include "scene/SpriteBatchNode.h"
 
 using fern::Color4B;
 using fern::Director;
@@ -80,6 +84,51 @@ TEST_F(DirectorDrawingTest, EachFrameStartsFromTheDefaultFrameBuffersClearValues
     director->mainLoop();
     EXPECT_EQ(readPixel(100, 100), (Pixel{0, 0, 255, 255}));
     director->getDefaultFBO()->setClearColor(fern::Color4F::BLACK);
+}
+
+// The director ends with a sprite batch still waiting in the pool and a texture bound on unit 3. The next
+// director draws on a new view, whose context hands out the same GL names again: nothing of the old
+// context may reach it.
+TEST_F(DirectorDrawingTest, ANewViewAfterTheEndStartsFreeOfTheOldContext) {
+    fern::Texture2D* red = sprite_test::texture("red", 1, 1, {255, 0, 0, 255});
+    fern::SpriteBatchNode::createWithTexture(red, 0)->addChild(fern::Sprite::createWithTexture(red));
+    fern::GL::bindTexture2DN(3, red->getName());
+    Director::getInstance()->end();
+    Director::getInstance()->mainLoop();
+
+    OffscreenGLView next({320, 480}, 1);
+    // The next director is purged while its own context is current, however the test ends.
+    struct Purge {
+        ~Purge() {
+            Director::getInstance()->end();
+            Director::getInstance()->mainLoop();
+        }
+    } purge;
+    ASSERT_TRUE(next.open());
+    Director* director = Director::getInstance();
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    fern::GL::bindTexture2DN(3, texture);
+    GLint unit = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
+    EXPECT_EQ(unit, GL_TEXTURE3) << "the new context starts on unit 0";
+    fern::GL::bindTexture2DN(0, 0);
+
+    fern::Texture2D* green = sprite_test::texture("green", 1, 1, {0, 255, 0, 255});
+    fern::SpriteBatchNode* batch = fern::SpriteBatchNode::createWithTexture(green, 0);
+    fern::Sprite* cover = fern::Sprite::createWithTexture(green);
+    cover->setScale(2000);
+    cover->setPosition(
+        fern::Vec2(director->getVisibleSize().width / 2, director->getVisibleSize().height / 2));
+    batch->addChild(cover);
+    GLRecorder gl;
+    sprite_test::showFrame({batch});
+    // Deleting the old batch's names here would take the new batch's buffers, and its next draw would read
+    // its indices from nowhere.
+    ASSERT_EQ(gl.count("glDeleteBuffers"), 0);
+    ASSERT_EQ(gl.count("glDeleteTextures"), 0);
+    director->mainLoop();
+    EXPECT_EQ(readPixel(5, 5), (Pixel{0, 255, 0, 255}));
 }
 
 }  // namespace

@@ -25,8 +25,33 @@ struct Pixel {
 std::ostream& operator<<(std::ostream& out, const Pixel& pixel);
 
 // The real GL surface offscreen: a surface view of `points` at `scale` with RGBA8 colour and packed
-// depth-stencil, wrapped in the engine's GL view and attached to the director (which gathers the GPU's
-// facts), laid out so its frame buffer has storage. The view's context stays current for the test.
+// depth-stencil, in a GL context of its own, wrapped in the engine's GL view and attached to the director
+// (which gathers the GPU's facts), laid out so its frame buffer has storage. Its context is current once
+// it is open.
+class OffscreenGLView {
+public:
+    OffscreenGLView(host::Size points, double scale);
+    // Takes the surface and its context away; the director must have let go of the view by then.
+    ~OffscreenGLView();
+    OffscreenGLView(const OffscreenGLView&) = delete;
+    OffscreenGLView& operator=(const OffscreenGLView&) = delete;
+
+    // Makes the surface and attaches it to the director; false (with the test failed) when it cannot.
+    bool open();
+
+    FernEAGLView& eaglView() const { return *_eaglView; }
+    fern::GLViewImpl& glView() const { return *_glView; }
+
+private:
+    host::Size _points;
+    double _scale;
+    std::unique_ptr<FernEAGLView> _eaglView;
+    fern::GLViewImpl* _glView = nullptr;
+};
+
+// A test on one such surface. At its end the director is purged while the surface's context is still
+// current, so that what the director, its caches and the objects still pending release made in that
+// context are deleted there; the next test starts from a new director.
 class GLTestFixture : public ::testing::Test {
 protected:
     explicit GLTestFixture(host::Size points = {320, 568}, double scale = 2);
@@ -39,12 +64,9 @@ protected:
     void drawFrame(const std::function<void()>& draw);
     Pixel readPixel(int x, int y) const;
 
-    FernEAGLView& eaglView() const { return *_eaglView; }
-    fern::GLViewImpl& glView() const { return *_glView; }
+    FernEAGLView& eaglView() const { return _surface.eaglView(); }
+    fern::GLViewImpl& glView() const { return _surface.glView(); }
 
 private:
-    host::Size _points;
-    double _scale;
-    std::unique_ptr<FernEAGLView> _eaglView;
-    fern::GLViewImpl* _glView = nullptr;
+    OffscreenGLView _surface;
 };

@@ -4,9 +4,7 @@
 #include "platform/ios/FernEAGLView.h"
 #include "platform/ios/GLViewImpl.h"
 #include "renderer/GLProgram.h"
-#include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
-#include "renderer/GLProgramStateCache.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/IndexBuffer.h"
 #include "renderer/VertexBuffer.h"
@@ -23,12 +21,8 @@ GLuint whiteTexture() {
 }
 
 void RenderTest::SetUp() {
-    // Programs an earlier test built without this context are of no use here.
-    fern::GLProgramStateCache::destroyInstance();
-    fern::GLProgramCache::destroyInstance();
-    // What the cache remembers belongs to an earlier context: attaching the view must reach GL.
-    fern::GL::invalidateStateCache();
     GLTestFixture::SetUp();
+    if (HasFatalFailure()) return;
     fern::Director* director = fern::Director::getInstance();
     // The surface has its final size only after layout: the canvas follows it, one point a pixel.
     glView().setFrameSize(static_cast<float>(eaglView().getWidth()),
@@ -37,24 +31,9 @@ void RenderTest::SetUp() {
                                      static_cast<float>(eaglView().getHeight()),
                                      fern::ResolutionPolicy::EXACT_FIT);
     glViewport(0, 0, eaglView().getWidth(), eaglView().getHeight());
-    fern::GL::invalidateStateCache();
-    // The cache keeps its active unit across the reset; binding on unit 0 makes GL and the cache agree.
-    fern::GL::bindTexture2DN(0, 0);
-    fern::GL::enableVertexAttribs(0);
     director->setProjection(fern::Director::Projection::_2D);
     s_whiteTexture = makeSolidTexture(255, 255, 255, 255);
     clearSurface();
-}
-
-void RenderTest::TearDown() {
-    // Programs, the default frame buffer and the renderer's buffers belong to this test's context: the
-    // director is purged with them, and the next test starts from a new one.
-    fern::GLProgramStateCache::destroyInstance();
-    fern::GLProgramCache::destroyInstance();
-    fern::Director* director = fern::Director::getInstance();
-    director->end();
-    director->mainLoop();
-    GLTestFixture::TearDown();
 }
 
 void RenderTest::clearSurface() {

@@ -19,16 +19,14 @@ class VertexBuffer;
 
 namespace fern_test {
 
-// The offscreen GL view at 320 x 480 points, scale 1, with the director in 2D projection and the GL state
-// cache brought in line with the fresh context, so cached calls from an earlier test cannot be skipped. The
-// director is purged at the end, taking what belongs to the context with it.
+// The offscreen GL view at 320 x 480 points, scale 1, with the director in 2D projection. The director is
+// purged at the end, taking what belongs to the context with it.
 class RenderTest : public GLTestFixture {
 protected:
     RenderTest() : GLTestFixture({320, 480}, 1) {}
     // Another surface size, still one point a pixel.
     explicit RenderTest(host::Size points) : GLTestFixture(points, 1) {}
     void SetUp() override;
-    void TearDown() override;
 
     // Opaque black colour, depth 1 and stencil 0 everywhere.
     void clearSurface();
