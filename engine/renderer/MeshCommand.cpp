@@ -147,9 +147,11 @@ void MeshCommand::buildVAO() {
 
 void MeshCommand::releaseVAO() {
     if (!_vao) return;
-    GL::extensions().deleteVertexArraysOES(1, &_vao);
+    if (GL::extensions().hasVertexArrayObject()) {
+        GL::extensions().deleteVertexArraysOES(1, &_vao);
+        GL::bindVAO(0);
+    }
     _vao = 0;
-    GL::bindVAO(0);
 }
 
 }  // namespace fern

@@ -191,7 +191,9 @@ Renderer::~Renderer() {
     if (!_glViewAssigned) return;
     glDeleteBuffers(2, _triangleBuffers.vbo);
     glDeleteBuffers(2, _quadBuffers.vbo);
-    if (Configuration::getInstance()->supportsShareableVAO()) {
+    // With no context current (the view took its own along), the entry points are gone, and the array
+    // objects with the context.
+    if (Configuration::getInstance()->supportsShareableVAO() && GL::extensions().hasVertexArrayObject()) {
         GL::extensions().deleteVertexArraysOES(1, &_triangleBuffers.vao);
         GL::extensions().deleteVertexArraysOES(1, &_quadBuffers.vao);
         GL::bindVAO(0);

@@ -33,7 +33,8 @@ TextureAtlas::~TextureAtlas() {
     std::free(_quads);
     std::free(_indices);
     if (_buffersVBO[0] || _buffersVBO[1]) glDeleteBuffers(2, _buffersVBO);
-    if (_VAOname && Configuration::getInstance()->supportsShareableVAO()) {
+    if (_VAOname && Configuration::getInstance()->supportsShareableVAO() &&
+        GL::extensions().hasVertexArrayObject()) {
         GL::extensions().deleteVertexArraysOES(1, &_VAOname);
         GL::bindVAO(0);
     }

@@ -81,7 +81,7 @@ bool VertexAttribBinding::init(VertexBuffer* vertexBuffer, IndexBuffer* indexBuf
 VertexAttribBinding::~VertexAttribBinding() {
     s_liveBindings.erase(std::remove(s_liveBindings.begin(), s_liveBindings.end(), this),
                          s_liveBindings.end());
-    if (_handle) {
+    if (_handle && GL::extensions().hasVertexArrayObject()) {
         GL::extensions().deleteVertexArraysOES(1, &_handle);
         // GL fell back to no array object when the bound one was deleted; the cache follows.
         GL::bindVAO(0);

@@ -9,17 +9,20 @@
 #include <string>
 #include <vector>
 
+#include "support/DirectorFixtures.h"
 #include "support/GLTestFixture.h"
 #include "base/Configuration.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerTouch.h"
 #include "base/Touch.h"
+#include "host/gl/GLContext.h"
 #include "host/gl/GLLayer.h"
 #include "host/views/Screen.h"
 #include "platform/GLView.h"
 #include "platform/ios/FernEAGLView.h"
 #include "platform/ios/GLViewImpl.h"
+#include "scene/Scene.h"
 
 using fern::GLViewImpl;
 
@@ -88,7 +91,7 @@ TEST(FernEAGLViewTest, PixelSizeTruncatesPointsThenProduct) {
 // Counts the frames the director presents.
 class CountingGLView : public fern::GLView {
 public:
-    void end() override {}
+    void end() override { release(); }
     bool isOpenGLReady() override { return true; }
     void swapBuffers() override { ++frames; }
     void setIMEKeyboardState(bool) override {}
@@ -115,7 +118,8 @@ TEST(FernEAGLViewTest, IncompleteFramebufferIsReportedAndNotDrawnInto) {
     EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
     EXPECT_EQ(counting->frames, 1);
 
-    fern::Director::getInstance()->setOpenGLView(nullptr);
+    // The director drew in the view's context: it goes while that context is current.
+    fern_test::purgeDirector();
     counting->release();
 }
 
@@ -142,6 +146,24 @@ TEST(GLViewImplTest, FullScreenViewMakesItsOwnSurfaceFromTheContextAttributes) {
     EXPECT_EQ(view->getScaleX(), 1.5f);
     EXPECT_EQ(view->getScaleY(), 1.5f);
     EXPECT_TRUE(eaglView->needsLayout()) << "a new scale asks the surface for a layout";
+}
+
+// A view made this way owns its surface: ending it takes the GL context along, and the director goes
+// after it, with no context current, holding the renderer's buffers and vertex array objects.
+TEST(GLViewImplTest, TheDirectorEndsAfterAViewThatTookItsContextAlong) {
+    fern::GLView::setGLContextAttrs({8, 8, 8, 8, 24, 8});
+    GLViewImpl* view = GLViewImpl::create("ignored");
+    ASSERT_NE(view, nullptr);
+    fern::Director* director = fern::Director::getInstance();
+    director->setOpenGLView(view);
+    static_cast<FernEAGLView*>(view->getEAGLView())->layoutIfNeeded();
+    ASSERT_TRUE(fern::Configuration::getInstance()->supportsShareableVAO());
+    director->runWithScene(fern::Scene::create());
+    director->mainLoop();
+
+    director->end();
+    director->mainLoop();
+    EXPECT_EQ(host::GLContext::currentContext(), nullptr) << "the context went with the view";
 }
 
 class OffscreenViewTest : public GLTestFixture {};

@@ -36,7 +36,7 @@ Physics3DDebugDrawer::Physics3DDebugDrawer() {
 
 Physics3DDebugDrawer::~Physics3DDebugDrawer() {
     if (_vbo) glDeleteBuffers(1, &_vbo);
-    if (_vao) GL::extensions().deleteVertexArraysOES(1, &_vao);
+    if (_vao && GL::extensions().hasVertexArrayObject()) GL::extensions().deleteVertexArraysOES(1, &_vao);
     if (_program) _program->release();
 }
 
