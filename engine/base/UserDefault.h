@@ -55,6 +55,9 @@ public:
 
     // The legacy file's full path (empty until initXmlFilePath has run).
     static const std::string& getXmlFilePath();
+    // Back to the state of a fresh process (for tests, which change the data folder between them): the
+    // store goes and the legacy path is computed again at the next getInstance.
+    static void resetProcessState();
 
 private:
     UserDefault();

@@ -63,6 +63,10 @@ public:
     bool isStatusBarHidden() const { return _statusBarHidden; }
     void setStatusBarHidden(bool hidden) { _statusBarHidden = hidden; }
 
+    // Back to the state of a fresh process (for tests): no delegate, in the foreground, nothing opened and
+    // no scripted answer, the status bar as it starts.
+    void reset() { *this = Application(); }
+
 private:
     Application() = default;
     void enterBackground();

@@ -21,8 +21,10 @@ const DeviceProfile& defaultProfile() {
 
 const DeviceProfile* selected = nullptr;
 
+constexpr const char* kFirstSystemVersion = "9.3";
+
 std::string& storedSystemVersion() {
-    static std::string version = "9.3";
+    static std::string version = kFirstSystemVersion;
     return version;
 }
 
@@ -65,6 +67,11 @@ const std::string& Device::systemVersion() {
 
 void Device::setSystemVersion(const std::string& version) {
     storedSystemVersion() = version;
+}
+
+void Device::reset() {
+    selected = nullptr;
+    storedSystemVersion() = kFirstSystemVersion;
 }
 
 bool Device::versionIsAtLeast(const std::string& version, const std::string& minimum) {

@@ -37,6 +37,10 @@ void NotificationCenter::removeObserver(const void* observer, const std::string&
     });
 }
 
+void NotificationCenter::reset() {
+    removeWhere([](const Registration&) { return true; });
+}
+
 void NotificationCenter::post(const Notification& notification) {
     // A snapshot: handlers registered during the post wait for the next one.
     std::vector<std::shared_ptr<Registration>> matching;

@@ -39,6 +39,9 @@ public:
     void post(const Notification& notification);
     void post(const std::string& name, void* object = nullptr, const Dictionary& userInfo = {});
 
+    // Back to the state of a fresh process (for tests): no observers.
+    void reset();
+
 private:
     struct Registration {
         const void* observer;

@@ -69,6 +69,23 @@ void RunLoop::stop() {
     _stopRequested = true;
 }
 
+void RunLoop::reset() {
+    std::vector<std::function<void()>> dropped;
+    {
+        std::lock_guard<std::mutex> lock(_queueMutex);
+        dropped.swap(_queue);
+    }
+    // Invalidating takes each source off the loop; the copies keep them alive while that happens.
+    for (const std::shared_ptr<DisplayLink>& link : std::vector<std::shared_ptr<DisplayLink>>(_links))
+        link->invalidate();
+    for (const std::shared_ptr<Timer>& timer : std::vector<std::shared_ptr<Timer>>(_timers))
+        timer->invalidate();
+    _links.clear();
+    _timers.clear();
+    _steppedClock = nullptr;
+    _stopRequested = false;
+}
+
 void RunLoop::step() {
     processEvents();
     drainMainQueue();

@@ -51,6 +51,10 @@ public:
     void add(std::shared_ptr<Timer> timer);
     void remove(const Timer* timer);
 
+    // Back to the state of a fresh process (for tests): the queued functions are dropped unrun, every
+    // display link and timer is invalidated, time is not stepped and no stop is pending.
+    void reset();
+
 private:
     RunLoop() = default;
 

@@ -30,15 +30,24 @@ void keepUnreadableStore(const std::string& path) {
 
 }  // namespace
 
+namespace {
+// Made at the first use; never destroyed, as a phone's store lives as long as the process.
+UserDefaults* s_standard = nullptr;
+}  // namespace
+
 UserDefaults& UserDefaults::standard() {
-    static UserDefaults* defaults = [] {
-        auto* created = new UserDefaults(Paths::preferences() + "/" + Bundle::main().identifier() + ".plist");
+    if (!s_standard) {
+        s_standard = new UserDefaults(Paths::preferences() + "/" + Bundle::main().identifier() + ".plist");
         PlistValue::Array languages;
         for (std::string& language : preferredLanguages()) languages.emplace_back(std::move(language));
-        created->registerDefaults({{"AppleLanguages", std::move(languages)}});
-        return created;
-    }();
-    return *defaults;
+        s_standard->registerDefaults({{"AppleLanguages", std::move(languages)}});
+    }
+    return *s_standard;
+}
+
+void UserDefaults::resetStandard() {
+    delete s_standard;
+    s_standard = nullptr;
 }
 
 UserDefaults::UserDefaults(std::string filePath) : _filePath(std::move(filePath)) {

@@ -145,6 +145,10 @@ public:
     // Text, composition and key events; others are ignored.
     void handleEvent(const SDL_Event& event);
 
+    // Back to the state of a fresh process (for tests): nothing typed into, the keyboard down and sized
+    // as it starts.
+    void reset() { *this = TextInput(); }
+
 private:
     TextInput() = default;
 

@@ -15,6 +15,8 @@ public:
 
     NetworkStatus currentReachabilityStatus() const;
     void setStatus(std::optional<NetworkStatus> status) { _status = status; }
+    // Back to the state of a fresh process (for tests): the machine's own status.
+    void reset() { _status.reset(); }
 
 private:
     Reachability() = default;

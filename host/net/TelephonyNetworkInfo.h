@@ -20,6 +20,8 @@ public:
         _provider = std::move(carrier);
         _providerSet = true;
     }
+    // Back to the state of a fresh process (for tests): the machine's own answer.
+    void reset() { *this = TelephonyNetworkInfo(); }
 
 private:
     TelephonyNetworkInfo() = default;

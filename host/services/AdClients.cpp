@@ -166,6 +166,16 @@ void UnityAds::hideVideo() {
     if (_delegate) _delegate->unityAdsDidHide();
 }
 
+void resetClients() {
+    BannerView::fills = false;
+    Interstitial::fills = false;
+    Interstitial::loadsStarted = 0;
+    MogoInterstitial::fills = false;
+    MogoInterstitialManager::shareInstance().reset();
+    UnityAds::sharedInstance().reset();
+    VungleSDK::sharedSDK().reset();
+}
+
 void UnityAds::reset() {
     *this = UnityAds();
 }

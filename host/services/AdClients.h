@@ -173,6 +173,7 @@ public:
     static MogoInterstitialManager& shareInstance();
     // One interstitial per key, kept by the manager.
     MogoInterstitial* adsMogoInterstitialByAppKey(const std::string& key);
+    void reset() { _interstitials.clear(); }
 
 private:
     std::map<std::string, std::unique_ptr<MogoInterstitial>> _interstitials;
@@ -266,5 +267,9 @@ private:
     bool _playable = false;
     Dictionary _lastOptions;
 };
+
+// Back to the state of a fresh process (for tests): no client fills, no load counted, the clients' scripts
+// as they start.
+void resetClients();
 
 }  // namespace host::ads

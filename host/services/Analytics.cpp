@@ -17,6 +17,10 @@ std::optional<std::string> find(const std::map<std::string, std::string>& parame
 
 }  // namespace
 
+void Analytics::reset() {
+    *this = Analytics();
+}
+
 Analytics& Analytics::shared() {
     static Analytics analytics;
     return analytics;

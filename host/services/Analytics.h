@@ -42,6 +42,8 @@ public:
 
     // The server's parameters from now on (tests); an absent value removes the parameter.
     void setServedParameter(const std::string& key, std::optional<std::string> value);
+    // Back to the state of a fresh process (for tests).
+    void reset();
 
 private:
     Analytics() = default;

@@ -269,6 +269,10 @@ void GameCenter::resetAchievements(ErrorCompletion completion) {
            });
 }
 
+void GameCenter::reset() {
+    *this = GameCenter();
+}
+
 PlistValue::Dictionary& GameCenter::store() {
     if (!_store) {
         _store = PropertyList::readFile(storePath());

@@ -136,6 +136,10 @@ public:
     void reportAchievement(const GameAchievement& achievement, ErrorCompletion completion);
     void resetAchievements(ErrorCompletion completion);
 
+    // Back to the state of a fresh process (for tests): the script as it starts, nobody signed in, and
+    // the store read again from the data folder at its next use.
+    void reset();
+
 private:
     GameCenter() = default;
 

@@ -90,6 +90,8 @@ public:
     // Players looking for a match lately.
     void queryActivity(std::function<void(long activity, const Error* error)> completion);
     void setActivity(long activity) { _activity = activity; }
+    // Back to the state of a fresh process (for tests).
+    void reset();
 
 private:
     Matchmaker() = default;

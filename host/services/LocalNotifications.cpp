@@ -2,6 +2,10 @@
 
 namespace host {
 
+void LocalNotifications::reset() {
+    *this = LocalNotifications();
+}
+
 LocalNotifications& LocalNotifications::shared() {
     static LocalNotifications notifications;
     return notifications;

@@ -39,6 +39,8 @@ public:
     const std::vector<LocalNotification>& scheduledLocalNotifications() const { return _scheduled; }
 
     void registerUserNotificationSettings(unsigned types);
+    // Back to the state of a fresh process (for tests).
+    void reset();
     unsigned registeredTypes() const { return _registeredTypes; }
     int registrationCount() const { return _registrations; }
 

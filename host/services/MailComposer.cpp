@@ -17,6 +17,11 @@ void MailComposer::setAvailable(bool isAvailable) {
     available = isAvailable;
 }
 
+void MailComposer::reset() {
+    available = true;
+    canSend = false;
+}
+
 bool MailComposer::canSendMail() {
     return available && canSend;
 }

@@ -293,6 +293,15 @@ void AlertView::dismissWithClickedButtonIndex(long buttonIndex, bool animated) {
     if (_clickHandler) _clickHandler(*this, buttonIndex);
 }
 
+void AlertView::reset() {
+    std::vector<std::shared_ptr<AlertView>> alerts;
+    alerts.swap(shownAlerts());
+    for (const std::shared_ptr<AlertView>& alert : alerts) {
+        alert->_visible = false;
+        alert->_drawn.reset();
+    }
+}
+
 std::vector<std::shared_ptr<AlertView>> AlertView::visibleAlerts() {
     return shownAlerts();
 }

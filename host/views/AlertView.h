@@ -84,6 +84,8 @@ public:
 
     // The alerts that are up, in the order they were shown.
     static std::vector<std::shared_ptr<AlertView>> visibleAlerts();
+    // Back to the state of a fresh process (for tests): every shown alert is taken down without an answer.
+    static void reset();
     // Puts the drawn alerts of `window` in front of its other views again (a view that joins the window
     // later goes under them).
     static void bringAlertsToFront(Window& window);

@@ -307,6 +307,11 @@ const std::string& UserDefault::getXmlFilePath() {
     return s_filePath;
 }
 
+void UserDefault::resetProcessState() {
+    destroyInstance();
+    s_filePath.clear();
+}
+
 bool UserDefault::getBoolForKey(const char* key, bool defaultValue) {
     bool value = false;
     if (migrate(
