@@ -13,18 +13,9 @@ using fern::UserDefault;
 
 namespace {
 
-// The store and the legacy path are fixed for the life of the process, so every test shares one
-// data folder and uses keys of its own.
+// The store and the legacy path live in the data folder the test program gives each test.
 class UserDefaultTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        dataFolder = new fern_test::TemporaryFolder();
-        ::setenv("FERN_DATA_DIR", dataFolder->path().c_str(), 1);
-    }
-    static void TearDownTestSuite() {
-        delete dataFolder;
-        dataFolder = nullptr;
-    }
     void SetUp() override {
         settings = UserDefault::getInstance();
         std::remove(UserDefault::getXmlFilePath().c_str());
@@ -51,11 +42,8 @@ protected:
         settings = UserDefault::getInstance();
     }
 
-    static fern_test::TemporaryFolder* dataFolder;
     UserDefault* settings = nullptr;
 };
-
-fern_test::TemporaryFolder* UserDefaultTest::dataFolder = nullptr;
 
 }  // namespace
 

@@ -24,6 +24,7 @@
 #include "platform/ios/FernEAGLView.h"
 #include "promo/QVInterface.h"
 #include "scene/Scene.h"
+#include "support/DirectorFixtures.h"
 #include "support/GLTestFixture.h"
 #include "support/SoundFixtures.h"
 #include "support/TemporaryFolder.h"
@@ -39,10 +40,7 @@ public:
         host::Bundle::main().setResourcePath(FERN_GAME_RES_DIR);
         fern::FileUtils::destroyInstance();
     }
-    ~GameLaunch() {
-        fern::Director::getInstance()->setOpenGLView(nullptr);
-        fern::FileUtils::destroyInstance();
-    }
+    ~GameLaunch() { fern_test::purgeDirector(); }
 
     fern_test::TemporaryFolder data;
     AppDelegate application;

@@ -27,6 +27,7 @@
 #include "scene/Sprite.h"
 #include "shell/ios/AppController.h"
 #include "shell/ios/GameRunScript.h"
+#include "support/DirectorFixtures.h"
 #include "support/TemporaryFolder.h"
 #include "text/LabelAtlas.h"
 
@@ -101,7 +102,7 @@ protected:
     void TearDown() override {
         setGameArc4random(nullptr);
         setGameRand(nullptr);
-        fern::Director::getInstance()->setOpenGLView(nullptr);
+        fern_test::purgeDirector();
         host::Clock::install(nullptr);
     }
 

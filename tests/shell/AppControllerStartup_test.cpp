@@ -27,6 +27,7 @@
 #include "promo/QVSettings.h"
 #include "shell/ios/AppController.h"
 #include "shell/ios/GameKitHelper.h"
+#include "support/DirectorFixtures.h"
 #include "support/LocalHttpServer.h"
 #include "support/TemporaryFolder.h"
 
@@ -71,7 +72,7 @@ protected:
         application.onLaunch = [this] { atLaunch = snapshot(); };
     }
     void TearDown() override {
-        fern::Director::getInstance()->setOpenGLView(nullptr);
+        fern_test::purgeDirector();
         host::Clock::install(nullptr);
     }
 

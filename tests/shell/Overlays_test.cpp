@@ -39,6 +39,7 @@
 #include "promo/QVAdManager.h"
 #include "shell/ios/AppController.h"
 #include "shell/ios/GameKitHelper.h"
+#include "support/DirectorFixtures.h"
 #include "support/GLTestFixture.h"
 #include "support/MainQueue.h"
 #include "support/PlatformFixtures.h"
@@ -87,7 +88,7 @@ protected:
         ASSERT_EQ(bannerWidth, 640u);
     }
     void TearDown() override {
-        fern::Director::getInstance()->setOpenGLView(nullptr);
+        fern_test::purgeDirector();
         host::Clock::install(nullptr);
     }
 
@@ -181,8 +182,7 @@ protected:
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
     void TearDown() override {
-        fern::Director::getInstance()->getEventDispatcher()->removeEventListener(listener);
-        fern::Director::getInstance()->setOpenGLView(nullptr);
+        fern_test::purgeDirector();
         glView->release();
         host::Clock::install(nullptr);
         PromoFixture::TearDown();

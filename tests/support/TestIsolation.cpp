@@ -1,0 +1,145 @@
+#include "support/TestIsolation.h"
+
+#include <clocale>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+#include <unistd.h>
+
+#include "base/Director.h"
+#include "base/ScriptSupport.h"
+#include "base/UserDefault.h"
+#include "host/app/Application.h"
+#include "host/app/Clock.h"
+#include "host/app/Device.h"
+#include "host/app/NotificationCenter.h"
+#include "host/app/OperationQueue.h"
+#include "host/app/RunLoop.h"
+#include "host/audio/AudioSession.h"
+#include "host/data/Bundle.h"
+#include "host/data/UserDefaults.h"
+#include "host/input/TextInput.h"
+#include "host/net/ImageDownloader.h"
+#include "host/net/NetworkInterfaces.h"
+#include "host/net/Reachability.h"
+#include "host/net/TelephonyNetworkInfo.h"
+#include "host/services/AdClients.h"
+#include "host/services/Analytics.h"
+#include "host/services/DeviceIdentity.h"
+#include "host/services/GameCenter.h"
+#include "host/services/GameMatch.h"
+#include "host/services/LocalNotifications.h"
+#include "host/services/MailComposer.h"
+#include "host/views/AlertView.h"
+#include "platform/FileUtils.h"
+#include "platform/ios/FernAccelerometerDispatcher.h"
+#include "platform/ios/FernDirectorCaller.h"
+#include "platform/ios/GCControllerConnectionEventHandler.h"
+#include "renderer/PixelFormat.h"
+#include "support/DirectorFixtures.h"
+#include "support/TemporaryFolder.h"
+
+extern char** environ;
+
+namespace fern_test {
+
+namespace {
+
+constexpr const char* kDataFolderVariable = "FERN_DATA_DIR";
+
+std::unique_ptr<TemporaryFolder> s_dataFolder;
+
+std::map<std::string, std::string> currentEnvironment() {
+    std::map<std::string, std::string> variables;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string text(*entry);
+        const size_t equals = text.find('=');
+        if (equals == std::string::npos) continue;
+        variables[text.substr(0, equals)] = text.substr(equals + 1);
+    }
+    return variables;
+}
+
+void restoreEnvironment(const std::map<std::string, std::string>& wanted) {
+    for (const auto& [name, value] : currentEnvironment()) {
+        if (!wanted.count(name)) ::unsetenv(name.c_str());
+    }
+    for (const auto& [name, value] : wanted) {
+        const char* now = std::getenv(name.c_str());
+        if (!now || value != now) ::setenv(name.c_str(), value.c_str(), 1);
+    }
+}
+
+std::string workingFolder() {
+    char path[PATH_MAX];
+    return ::getcwd(path, sizeof path) ? path : "";
+}
+
+void resetEngine() {
+    // The purge resets the director: scenes, listeners, scheduled work, the caches and the settings
+    // store go, and the objects still pending in the autorelease pool are released.
+    purgeDirector();
+    fern::FernDirectorCaller::destroy();
+    GCControllerConnectionEventHandler::destroyInstance();
+    FernAccelerometerDispatcher::destroyInstance();
+    fern::ScriptEngineManager::destroyInstance();
+    fern::setDefaultAlphaPixelFormat(fern::PixelFormat::AUTO);
+    fern::FileUtils::getInstance()->setPopupNotify(true);
+    fern::FileUtils::destroyInstance();
+    fern::UserDefault::resetProcessState();
+}
+
+void resetHost() {
+    // Work left on the operation queues would reach the next test.
+    host::OperationQueue::waitUntilAllOperationsAreFinished();
+    host::RunLoop::main().reset();
+    host::Clock::install(nullptr);
+    host::Application::shared().reset();
+    host::Device::reset();
+    host::AlertView::reset();
+    host::TextInput::shared().reset();
+    host::NotificationCenter::defaultCenter().reset();
+    host::UserDefaults::resetStandard();
+    host::AudioSession::sharedInstance().reset();
+    host::ImageDownloader::clearCache();
+    host::NetworkInterfaces::setPrimaryInterfaceName(std::nullopt);
+    host::NetworkInterfaces::setTestInterface(std::nullopt);
+    host::Reachability::reachabilityForInternetConnection().reset();
+    host::TelephonyNetworkInfo::shared().reset();
+    host::DeviceIdentity::current().reset();
+    host::Analytics::shared().reset();
+    host::GameCenter::shared().reset();
+    host::Matchmaker::shared().reset();
+    host::LocalNotifications::shared().reset();
+    host::MailComposer::reset();
+    host::ads::resetClients();
+}
+
+}  // namespace
+
+void TestIsolation::OnTestProgramStart(const ::testing::UnitTest&) {
+    _environment = currentEnvironment();
+    _workingFolder = workingFolder();
+    _locale = std::setlocale(LC_ALL, nullptr);
+    _resourcePath = host::Bundle::main().resourcePath();
+}
+
+void TestIsolation::OnTestStart(const ::testing::TestInfo&) {
+    s_dataFolder = std::make_unique<TemporaryFolder>();
+    ::setenv(kDataFolderVariable, s_dataFolder->path().c_str(), 1);
+}
+
+void TestIsolation::OnTestEnd(const ::testing::TestInfo&) {
+    resetEngine();
+    resetHost();
+    if (host::Bundle::main().resourcePath() != _resourcePath)
+        host::Bundle::main().setResourcePath(_resourcePath);
+    restoreEnvironment(_environment);
+    if (workingFolder() != _workingFolder && ::chdir(_workingFolder.c_str()) != 0) {
+        ADD_FAILURE() << "cannot go back to the working folder " << _workingFolder;
+    }
+    std::setlocale(LC_ALL, _locale.c_str());
+    s_dataFolder.reset();
+}
+
+}  // namespace fern_test
