@@ -59,6 +59,9 @@ void RunLoop::run() {
         const auto waitMs = static_cast<int>(std::ceil((nextRefresh - now) * 1000.0));
         if (SDL_WasInit(SDL_INIT_EVENTS)) {
             SDL_WaitEventTimeout(nullptr, waitMs);
+            // Waiting without taking an event leaves SDL's end-of-poll marker queued; the next pass's
+            // poll would stop at it and leave whatever arrived meanwhile for the pass after.
+            SDL_FlushEvent(SDL_POLLSENTINEL);
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
         }

@@ -1,11 +1,15 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 #include <vector>
 
+#include "host/app/Application.h"
 #include "host/app/ManualClock.h"
 #include "host/app/RunLoop.h"
 #include "host/app/Timer.h"
+#include "host/views/Screen.h"
 
 namespace {
 
@@ -128,6 +132,24 @@ TEST(RunLoop, RunReturnsWhenStoppedFromTheMainQueue) {
     host::RunLoop::main().run();
     EXPECT_GE(passes, 3);
     timer->invalidate();
+}
+
+// The loop idles between refreshes; stopped there, it must leave SDL's queue as a pass would, so that
+// what arrives next is handled at the next pass and not one later.
+TEST(RunLoop, AnEventAfterAnIdleWaitIsHandledAtTheNextPass) {
+    ASSERT_TRUE(host::Screen::main().startVideo());
+    std::thread stopper([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        host::RunLoop::main().stop();
+    });
+    host::RunLoop::main().run();
+    stopper.join();
+
+    SDL_Event background{};
+    background.type = SDL_APP_DIDENTERBACKGROUND;
+    SDL_PushEvent(&background);
+    host::RunLoop::main().processEvents();
+    EXPECT_TRUE(host::Application::shared().isInBackground());
 }
 
 }  // namespace
