@@ -140,7 +140,19 @@ RQ_App::RQ_App() {
     for (fern::__Array*& list : petLists) list = newList();
 }
 
-RQ_App::~RQ_App() = default;
+RQ_App::~RQ_App() {
+    for (fern::__Array* list : {pathList, dailyTaskList, dailyTaskIds, bossIdList, flyList}) {
+        if (list) list->release();
+    }
+    for (fern::__Array* list : petLists) {
+        if (list) list->release();
+    }
+}
+
+void RQ_App::resetProcessState() {
+    if (s_app) s_app->release();
+    s_app = nullptr;
+}
 
 bool RQ_App::hasSaveData() {
     UserDefault* store = UserDefault::getInstance();

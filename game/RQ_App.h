@@ -18,6 +18,8 @@ class SavedRecordIo;
 class RQ_App : public fern::Ref {
 public:
     static RQ_App* getInstance();
+    // Back to the state of a fresh process (for tests): the next getInstance makes a new state object.
+    static void resetProcessState();
 
     ~RQ_App() override;
 

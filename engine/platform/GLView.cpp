@@ -209,6 +209,15 @@ void GLView::handleTouchesOfEndOrCancel(EventTouch::EventCode eventCode, int num
     for (Touch* touch : touches) touch->release();
 }
 
+void GLView::resetTouches() {
+    for (Touch*& touch : g_touches) {
+        if (touch) touch->release();
+        touch = nullptr;
+    }
+    g_indexBitsUsed = 0;
+    g_touchIdReorderMap.clear();
+}
+
 void GLView::handleTouchesEnd(int num, const intptr_t ids[], const float xs[], const float ys[]) {
     handleTouchesOfEndOrCancel(EventTouch::EventCode::ENDED, num, ids, xs, ys);
 }

@@ -31,6 +31,12 @@ bool GameControllers::start() {
     return true;
 }
 
+void GameControllers::reset() {
+    _controllers.clear();
+    if (_started) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    _started = false;
+}
+
 void GameControllers::handleEvent(const SDL_Event& event) {
     if (event.type == SDL_CONTROLLERDEVICEADDED) connect(event.cdevice.which);
     if (event.type == SDL_CONTROLLERDEVICEREMOVED) disconnect(event.cdevice.which);

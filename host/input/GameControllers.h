@@ -47,6 +47,10 @@ public:
     // Controller added and removed events; others are ignored.
     void handleEvent(const SDL_Event& event);
 
+    // Back to the state of a fresh process (for tests): no controller known and SDL's controller support
+    // stopped, so the next `start` begins it anew.
+    void reset();
+
 private:
     GameControllers() = default;
 

@@ -63,6 +63,12 @@ bool Screen::startVideo() {
     return true;
 }
 
+void Screen::reset() {
+    if (_window) SDL_DestroyWindow(_window);
+    _window = nullptr;
+    _videoStarted = false;
+}
+
 bool Screen::hasDisplay() const {
     if (!_window) return false;
     const char* driver = SDL_GetCurrentVideoDriver();

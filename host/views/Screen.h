@@ -28,6 +28,10 @@ public:
     // resized by the user).
     Point pointFromWindow(double x, double y) const;
 
+    // Back to the state of a fresh process (for tests): the window goes, and the next `startVideo` makes
+    // it again at the size of the device then. SDL video itself stays started.
+    void reset();
+
 private:
     Screen() = default;
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/DirectorFixtures.h"
+#include "support/GLRecorder.h"
 #include "support/GLTestFixture.h"
 #include "base/Configuration.h"
 #include "base/Director.h"
@@ -276,10 +277,14 @@ TEST_F(OffscreenViewTest, TouchPositionsAreScaledToPixelsThenToDesignPoints) {
 
 class WithoutDiscardExtensionTest : public GLTestFixture {
 protected:
+    // The surface's context and the engine both read the extension list through glGetString.
     void SetUp() override {
-        // Mesa reads this when the process first opens its display; every test runs in its own process.
-        setenv("MESA_EXTENSION_OVERRIDE", "-GL_EXT_discard_framebuffer", 1);
+        fern_test::GLRecorder::hideExtension("discard_framebuffer");
         GLTestFixture::SetUp();
+    }
+    void TearDown() override {
+        GLTestFixture::TearDown();
+        fern_test::GLRecorder::showAllExtensions();
     }
 };
 

@@ -9,6 +9,8 @@
 #include "base/Director.h"
 #include "base/ScriptSupport.h"
 #include "base/UserDefault.h"
+#include "game/GameRandom.h"
+#include "game/RQ_App.h"
 #include "host/app/Application.h"
 #include "host/app/Clock.h"
 #include "host/app/Device.h"
@@ -18,6 +20,8 @@
 #include "host/audio/AudioSession.h"
 #include "host/data/Bundle.h"
 #include "host/data/UserDefaults.h"
+#include "host/gl/GLLayer.h"
+#include "host/input/GameControllers.h"
 #include "host/input/TextInput.h"
 #include "host/net/ImageDownloader.h"
 #include "host/net/NetworkInterfaces.h"
@@ -31,12 +35,16 @@
 #include "host/services/LocalNotifications.h"
 #include "host/services/MailComposer.h"
 #include "host/views/AlertView.h"
+#include "host/views/Screen.h"
 #include "platform/FileUtils.h"
+#include "platform/GLView.h"
+#include "platform/ios/GLViewImpl.h"
 #include "platform/ios/FernAccelerometerDispatcher.h"
 #include "platform/ios/FernDirectorCaller.h"
 #include "platform/ios/GCControllerConnectionEventHandler.h"
 #include "renderer/PixelFormat.h"
 #include "support/DirectorFixtures.h"
+#include "support/GLRecorder.h"
 #include "support/TemporaryFolder.h"
 
 extern char** environ;
@@ -80,13 +88,27 @@ void resetEngine() {
     // store go, and the objects still pending in the autorelease pool are released.
     purgeDirector();
     fern::FernDirectorCaller::destroy();
+    fern::GLView::resetTouches();
+    // The surface format the application asks for before making its view.
+    fern::GLView::setGLContextAttrs(fern::GLContextAttrs{});
+    fern::GLViewImpl::_pixelFormat = host::GLLayer::kColorFormatRGB565;
+    fern::GLViewImpl::_depthFormat = 0;
     GCControllerConnectionEventHandler::destroyInstance();
     FernAccelerometerDispatcher::destroyInstance();
     fern::ScriptEngineManager::destroyInstance();
     fern::setDefaultAlphaPixelFormat(fern::PixelFormat::AUTO);
+    GLRecorder::showAllExtensions();
+    GLRecorder::limitMaxTextureSize(0);
     fern::FileUtils::getInstance()->setPopupNotify(true);
     fern::FileUtils::destroyInstance();
     fern::UserDefault::resetProcessState();
+}
+
+// The game's, the promotion layer's and the shell's process-wide objects.
+void resetApplication() {
+    RQ_App::resetProcessState();
+    setGameArc4random(nullptr);
+    setGameRand(nullptr);
 }
 
 void resetHost() {
@@ -98,6 +120,8 @@ void resetHost() {
     host::Device::reset();
     host::AlertView::reset();
     host::TextInput::shared().reset();
+    host::GameControllers::shared().reset();
+    host::Screen::main().reset();
     host::NotificationCenter::defaultCenter().reset();
     host::UserDefaults::resetStandard();
     host::AudioSession::sharedInstance().reset();
@@ -130,6 +154,7 @@ void TestIsolation::OnTestStart(const ::testing::TestInfo&) {
 }
 
 void TestIsolation::OnTestEnd(const ::testing::TestInfo&) {
+    resetApplication();
     resetEngine();
     resetHost();
     if (host::Bundle::main().resourcePath() != _resourcePath)
