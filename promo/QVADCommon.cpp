@@ -47,6 +47,10 @@ void QVADCommon::requestApiSuccess(Success success, Failure failure) {
         });
 }
 
+void QVADCommon::resetProcessState() {
+    addresses() = ListAddresses();
+}
+
 std::optional<std::string> QVADCommon::adBannerUrl() {
     return addresses().banner;
 }

@@ -4,12 +4,21 @@
 
 #include "promo/QVInterface.h"
 
+namespace {
+std::mutex s_lock;
+QVAdManager* s_shared = nullptr;
+}  // namespace
+
 QVAdManager& QVAdManager::sharedInstance() {
-    static std::mutex lock;
-    static QVAdManager* shared = nullptr;
-    std::lock_guard<std::mutex> guard(lock);
-    if (!shared) shared = new QVAdManager();
-    return *shared;
+    std::lock_guard<std::mutex> guard(s_lock);
+    if (!s_shared) s_shared = new QVAdManager();
+    return *s_shared;
+}
+
+void QVAdManager::resetProcessState() {
+    std::lock_guard<std::mutex> guard(s_lock);
+    delete s_shared;
+    s_shared = nullptr;
 }
 
 void QVAdManager::init() {

@@ -23,6 +23,8 @@ public:
     static constexpr float kTickInterval = 0.1f;
 
     static QVAdManager& sharedInstance();
+    // Back to the state of a fresh process (for tests): the next use makes it anew.
+    static void resetProcessState();
 
     void showBanner();
     // The chosen facade's banner view (possibly none), or none when no facade is chosen.

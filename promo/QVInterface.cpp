@@ -32,9 +32,18 @@ std::string storedString(const host::UserDefaults& defaults, const char* key) {
 
 }  // namespace
 
+namespace {
+QVInterface* s_interface = nullptr;
+}  // namespace
+
 QVInterface& QVInterface::sharedInstance() {
-    static QVInterface instance;
-    return instance;
+    if (!s_interface) s_interface = new QVInterface();
+    return *s_interface;
+}
+
+void QVInterface::resetProcessState() {
+    delete s_interface;
+    s_interface = nullptr;
 }
 
 bool QVInterface::isConfigurationKey(const std::string& key) {

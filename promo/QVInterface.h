@@ -75,6 +75,8 @@ public:
     static constexpr double kTimeout = 10.0;
 
     static QVInterface& sharedInstance();
+    // Back to the state of a fresh process (for tests): the next use makes it anew.
+    static void resetProcessState();
 
     // The launch download: fetch, store, load. Returns after at most about kTimeout seconds; when the
     // server fails, the values stored by earlier launches serve.

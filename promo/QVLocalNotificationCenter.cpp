@@ -38,9 +38,18 @@ std::string textOf(const nlohmann::json& entry, const char* key) {
 
 }  // namespace
 
+namespace {
+QVLocalNotificationCenter* s_center = nullptr;
+}  // namespace
+
 QVLocalNotificationCenter& QVLocalNotificationCenter::sharedCenter() {
-    static QVLocalNotificationCenter center;
-    return center;
+    if (!s_center) s_center = new QVLocalNotificationCenter();
+    return *s_center;
+}
+
+void QVLocalNotificationCenter::resetProcessState() {
+    delete s_center;
+    s_center = nullptr;
 }
 
 QVLocalNotificationCenter::QVLocalNotificationCenter()

@@ -23,6 +23,8 @@ public:
     static constexpr const char* kDidReceiveLocalNotification = "kUnityDidReceiveLocalNotification";
 
     static QVLocalNotificationCenter& sharedCenter();
+    // Back to the state of a fresh process (for tests): the next use makes it anew.
+    static void resetProcessState();
 
     void requestData();
     void schedeuleAll();

@@ -13,9 +13,18 @@ std::string serverSetting(const char* variable) {
 
 }  // namespace
 
+namespace {
+QVSettings* s_settings = nullptr;
+}  // namespace
+
 QVSettings& QVSettings::shared() {
-    static QVSettings settings;
-    return settings;
+    if (!s_settings) s_settings = new QVSettings();
+    return *s_settings;
+}
+
+void QVSettings::resetProcessState() {
+    delete s_settings;
+    s_settings = nullptr;
 }
 
 QVSettings::QVSettings()

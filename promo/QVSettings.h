@@ -21,6 +21,8 @@ public:
     static constexpr const char* kAnalyticsAppKey = "000000000000000000000000";
 
     static QVSettings& shared();
+    // Back to the state of a fresh process (for tests): the next use makes it anew.
+    static void resetProcessState();
 
     const std::string& configurationServer() const { return _configurationServer; }
     const std::string& eventLogServer() const { return _eventLogServer; }

@@ -47,9 +47,18 @@ std::shared_ptr<host::GameAchievement> achievementFromArchive(const host::PlistV
 
 }  // namespace
 
+namespace {
+GameKitHelper* s_helper = nullptr;
+}  // namespace
+
 GameKitHelper& GameKitHelper::sharedHelper() {
-    static GameKitHelper helper;
-    return helper;
+    if (!s_helper) s_helper = new GameKitHelper();
+    return *s_helper;
+}
+
+void GameKitHelper::resetProcessState() {
+    delete s_helper;
+    s_helper = nullptr;
 }
 
 GameKitHelper::GameKitHelper() {

@@ -27,6 +27,8 @@ public:
     static constexpr const char* kAchievementsArchiveName = "CachedAchievements.archive";
 
     static GameKitHelper& sharedHelper();
+    // Back to the state of a fresh process (for tests): the next use makes it anew.
+    static void resetProcessState();
     ~GameKitHelper() override;
 
     // Not owned: the delegate lives as long as the helper (the application controller does).

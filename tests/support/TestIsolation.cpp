@@ -11,6 +11,12 @@
 #include "base/UserDefault.h"
 #include "game/GameRandom.h"
 #include "game/RQ_App.h"
+#include "promo/QVADCommon.h"
+#include "promo/QVAdManager.h"
+#include "promo/QVInterface.h"
+#include "promo/QVLocalNotificationCenter.h"
+#include "promo/QVSettings.h"
+#include "shell/ios/GameKitHelper.h"
 #include "host/app/Application.h"
 #include "host/app/Clock.h"
 #include "host/app/Device.h"
@@ -35,6 +41,7 @@
 #include "host/services/LocalNotifications.h"
 #include "host/services/MailComposer.h"
 #include "host/views/AlertView.h"
+#include "host/views/NavigationController.h"
 #include "host/views/Screen.h"
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
@@ -106,6 +113,12 @@ void resetEngine() {
 
 // The game's, the promotion layer's and the shell's process-wide objects.
 void resetApplication() {
+    GameKitHelper::resetProcessState();
+    QVLocalNotificationCenter::resetProcessState();
+    QVAdManager::resetProcessState();
+    QVADCommon::resetProcessState();
+    QVInterface::resetProcessState();
+    QVSettings::resetProcessState();
     RQ_App::resetProcessState();
     setGameArc4random(nullptr);
     setGameRand(nullptr);
@@ -122,6 +135,7 @@ void resetHost() {
     host::TextInput::shared().reset();
     host::GameControllers::shared().reset();
     host::Screen::main().reset();
+    host::NavigationController::setCategory(nullptr);
     host::NotificationCenter::defaultCenter().reset();
     host::UserDefaults::resetStandard();
     host::AudioSession::sharedInstance().reset();
