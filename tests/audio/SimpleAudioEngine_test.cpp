@@ -19,6 +19,7 @@
 #include "host/audio/AudioSession.h"
 #include "host/data/Bundle.h"
 #include "platform/FileUtils.h"
+#include "support/ChildProcess.h"
 #include "support/SoundFixtures.h"
 #include "support/TemporaryFolder.h"
 
@@ -216,17 +217,15 @@ TEST_F(FacadeTest, ASecondPlatformEngineIsFatal) {
     EXPECT_DEATH(new fern::SimpleAudioEngine(), "Attempted to allocate a second instance of a singleton.");
 }
 
-// Needs a process whose OpenAL has not started yet (as CTest runs each test); elsewhere it skips.
+// OpenAL reads its drivers once per process: this runs in a process whose OpenAL has not started yet,
+// and leaves none behind that cannot play.
 TEST_F(FacadeTest, WithoutASoundDeviceEverythingIsQuietlyOff) {
+    if (!fern_test::inAProcessOfItsOwn()) return;
     setenv("ALSOFT_DRIVERS", "no-such-driver", 1);
     testing::internal::CaptureStderr();
     auto* audio = FernSound::SimpleAudioEngine::getInstance();
     const unsigned int effect = audio->playEffect("sound/jump.wav");
     const std::string logged = testing::internal::GetCapturedStderr();
-    setenv("ALSOFT_DRIVERS", "null", 1);
-    if (fern::SimpleAudioEngine::sharedEngine() && effect != FS_SOUND_MUTED) {
-        GTEST_SKIP() << "OpenAL was set up earlier in this process";
-    }
     EXPECT_EQ(effect, FS_SOUND_MUTED);
     EXPECT_NE(logged.find("no sound device"), std::string::npos);
     audio->preloadEffect("sound/hit.wav");

@@ -1,6 +1,6 @@
 // What the sound engine really mixes, captured through OpenAL Soft's file-writing backend. The backend is
-// chosen through the environment before the process's first OpenAL call, so these tests need a process of
-// their own (as CTest runs them); elsewhere they skip.
+// chosen through the environment before the process's first OpenAL call, so each test runs in a process
+// of its own.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "audio/ios/FSSoundEngine.h"
+#include "support/ChildProcess.h"
 #include "support/SoundFixtures.h"
 #include "support/TemporaryFolder.h"
 
@@ -26,6 +27,7 @@ constexpr float kSounding = 0.05f;
 class SoundOutputTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        if (!fern_test::inAProcessOfItsOwn()) GTEST_SKIP() << "run in a process of its own";
         capture = folder.file("mixed.wav");
         const std::string config = folder.write("alsoft.conf", "[wave]\nfile = " + capture + "\n");
         setenv("ALSOFT_DRIVERS", "wave", 1);
@@ -33,9 +35,7 @@ protected:
         engine = new FSSoundEngine();
         engine->init();
         start = Clock::now();
-        if (!std::ifstream(capture).good()) {
-            GTEST_SKIP() << "OpenAL was set up earlier in this process; run this test on its own";
-        }
+        ASSERT_TRUE(std::ifstream(capture).good()) << "the file backend writes its file once started";
         ASSERT_TRUE(engine->functioning());
         const std::vector<std::int16_t> tone = fern_test::tonePcm16(440.0, 0.2, 0.5f);
         ASSERT_TRUE(engine->loadBufferFromData(0, const_cast<std::int16_t*>(tone.data()), AL_FORMAT_MONO16,

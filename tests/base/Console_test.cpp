@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -347,16 +348,20 @@ TEST_F(ConsoleTest, LogLinesAreKeptOnlyWhileForwardingIsOn) {
     EXPECT_EQ(received(), "Debug message is: off\n");
 }
 
-// Uploads write into one writable folder for the whole process: the console asks for it only once.
+// Uploads write into one writable folder for the whole process: the console asks for it only once. The
+// folder lives as long as the process and is emptied after each test.
 class ConsoleUploadTest : public ConsoleTest {
 protected:
-    static void SetUpTestSuite() {
-        folder = new fern_test::TemporaryFolder;
-        FileUtils::getInstance()->setWritablePath(folder->path() + "/");
+    void SetUp() override {
+        ConsoleTest::SetUp();
+        // The file layer goes with each test's end.
+        FileUtils::getInstance()->setWritablePath(folder.path() + "/");
     }
-    static void TearDownTestSuite() {
-        delete folder;
-        folder = nullptr;
+    void TearDown() override {
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+            std::filesystem::remove_all(entry.path());
+        }
+        ConsoleTest::TearDown();
     }
 
     // Sends the command's input, then runs it; answers the reply.
@@ -366,29 +371,29 @@ protected:
         return received();
     }
 
-    static fern_test::TemporaryFolder* folder;
+    static fern_test::TemporaryFolder folder;
 };
 
-fern_test::TemporaryFolder* ConsoleUploadTest::folder = nullptr;
+fern_test::TemporaryFolder ConsoleUploadTest::folder;
 
 const std::string kInvalidName("upload: invalid file name!\n", 28);
 
 TEST_F(ConsoleUploadTest, WritesTheDecodedGroups) {
     EXPECT_EQ(upload("hello.txt aGVsbG8=\n"), "");
-    EXPECT_EQ(fern_test::readFile(folder->file("hello.txt")), "hello");
+    EXPECT_EQ(fern_test::readFile(folder.file("hello.txt")), "hello");
     // A trailing short group is dropped.
     EXPECT_EQ(upload("hi.txt aGVsbG8=aGk\n"), "");
-    EXPECT_EQ(fern_test::readFile(folder->file("hi.txt")), "hello");
+    EXPECT_EQ(fern_test::readFile(folder.file("hi.txt")), "hello");
     // Through the table, too.
     sendToConsole("table.bin AAEC\n");
     run("upload", "ignored");
-    EXPECT_EQ(fern_test::readFile(folder->file("table.bin")), std::string("\0\1\2", 3));
+    EXPECT_EQ(fern_test::readFile(folder.file("table.bin")), std::string("\0\1\2", 3));
 }
 
 TEST_F(ConsoleUploadTest, RefusesNamesOutsideTheWritableFolder) {
     fern_test::TemporaryFolder outside;
     const std::string target = outside.write("target.txt", "keep");
-    ASSERT_EQ(symlink(target.c_str(), folder->file("link.txt").c_str()), 0);
+    ASSERT_EQ(symlink(target.c_str(), folder.file("link.txt").c_str()), 0);
 
     const std::vector<std::string> names = {
         "../escape.txt", "a/b.txt", "a\\b", "..", "c:d", "q?", "star*", std::string("nul\0x", 5), "link.txt"};
@@ -407,12 +412,12 @@ TEST_F(ConsoleUploadTest, RefusesNamesOutsideTheWritableFolder) {
 TEST_F(ConsoleUploadTest, DotsInsideANameArePlain) {
     for (const std::string name : {"a..b", "x..", "..y", "..."}) {
         EXPECT_EQ(upload(name + " aGVsbG8=\n"), "") << name;
-        EXPECT_EQ(fern_test::readFile(folder->file(name)), "hello") << name;
+        EXPECT_EQ(fern_test::readFile(folder.file(name)), "hello") << name;
     }
 }
 
 TEST_F(ConsoleUploadTest, ReportsAFileItCannotCreate) {
-    ASSERT_EQ(mkdir(folder->file("taken").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(folder.file("taken").c_str(), 0755), 0);
     EXPECT_EQ(upload("taken aGVsbG8=\n"), std::string("can't create file!\n", 20));
 }
 

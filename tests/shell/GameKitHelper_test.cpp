@@ -75,8 +75,8 @@ void drain() {
     for (int i = 0; i < 4; ++i) host::RunLoop::main().drainMainQueue();
 }
 
-// Each test is a process of its own: the helper is created once per process, after SetUp has
-// prepared the data folder and the service.
+// The helper is made at its first use in each test (the test programs let go of it after every test),
+// after SetUp has prepared the data folder and the service.
 class GameKitHelperTest : public ::testing::Test {
 protected:
     void SetUp() override { ::setenv("FERN_DATA_DIR", data.path().c_str(), 1); }

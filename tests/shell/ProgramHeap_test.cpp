@@ -9,6 +9,7 @@
 #include "host/app/OperationQueue.h"
 #include "host/app/RunLoop.h"
 #include "shell/ios/ProgramHeap.h"
+#include "support/ChildProcess.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define FERN_TEST_SANITIZER_HEAP 1
@@ -34,6 +35,8 @@ TEST(ProgramHeap, BuffersMadeAfterTheLaunchLandOnPagesFaultedInAhead) {
 #ifdef FERN_TEST_SANITIZER_HEAP
     GTEST_SKIP() << "the sanitizer's allocator is not the C library's heap";
 #endif
+    // What earlier tests left on the heap decides where these land.
+    if (!fern_test::inAProcessOfItsOwn()) return;
     ProgramHeap::prepare();
     // The main queue's first turn makes the reserve; the worker hands it back to the heap.
     host::RunLoop::main().drainMainQueue();

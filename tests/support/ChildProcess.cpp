@@ -1,8 +1,15 @@
 #include "support/ChildProcess.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace fern_test {
 
@@ -18,6 +25,32 @@ int runInChild(const std::function<int()>& body) {
     int status = 0;
     if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
+}
+
+bool inAProcessOfItsOwn() {
+    constexpr const char* kMarker = "FERN_TEST_IN_OWN_PROCESS";
+    if (std::getenv(kMarker)) return true;
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+    // Made before the fork: the child of a process with threads only calls exec.
+    std::vector<std::string> environment{std::string(kMarker) + "=1"};
+    for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(&entry[0]);
+    envp.push_back(nullptr);
+    char program[] = "/proc/self/exe";
+    char* const arguments[] = {program, const_cast<char*>(filter.c_str()), nullptr};
+    std::fflush(nullptr);
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::execve(program, arguments, envp.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    const bool passed =
+        child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    EXPECT_TRUE(passed) << "in a process of its own (see its output above)";
+    return false;
 }
 
 }  // namespace fern_test

@@ -13,7 +13,8 @@
 
 namespace {
 
-// Each test is a process of its own; the service reads its store once, on first use.
+// The service reads its store at its first use in each test (the test programs reset it after every
+// test).
 class GameCenterTest : public ::testing::Test {
 protected:
     void SetUp() override { ::setenv("FERN_DATA_DIR", data.path().c_str(), 1); }
