@@ -67,6 +67,8 @@ Label::Label(TextHAlignment hAlignment, TextVAlignment vAlignment) {
                                                             // replaces it.
                                                             FontAtlasCache::releaseFontAtlas(_fontAtlas);
                                                         });
+    // Kept: the director's reset lets go of every listener, and this label may outlive it.
+    if (_purgeTextureListener) _purgeTextureListener->retain();
     _eventDispatcher->addEventListenerWithFixedPriority(_purgeTextureListener, 1);
     _resetTextureListener = EventListenerCustom::create(FontAtlas::CMD_RESET_FONTATLAS,
                                                         [this, holdsThisTTFAtlas](EventCustom* event) {
@@ -76,6 +78,7 @@ Label::Label(TextHAlignment hAlignment, TextVAlignment vAlignment) {
                                                             for (auto& letter : _letters)
                                                                 getLetter(letter.first);
                                                         });
+    if (_resetTextureListener) _resetTextureListener->retain();
     _eventDispatcher->addEventListenerWithFixedPriority(_resetTextureListener, 2);
     // Set once: holding only the label, the function needs no allocation of its own.
     _customCommand.func = [this] { onDraw(_drawTransform, _drawTransformUpdated); };
@@ -90,6 +93,8 @@ Label::~Label() {
     }
     _eventDispatcher->removeEventListener(_purgeTextureListener);
     _eventDispatcher->removeEventListener(_resetTextureListener);
+    if (_purgeTextureListener) _purgeTextureListener->release();
+    if (_resetTextureListener) _resetTextureListener->release();
     if (_textSprite) _textSprite->release();
     if (_shadowNode) _shadowNode->release();
 }

@@ -601,4 +601,22 @@ TEST_F(LabelDrawTest, TheAtlasIsGivenBackWhenTheLabelGoes) {
     FontAtlasCache::releaseFontAtlas(mine);
 }
 
+// The director's reset lets go of every listener, the label's two among them. A label kept past it must
+// not reach for them when it goes, nor take in their place listeners made since at the same addresses.
+TEST(LabelListeners, ALabelKeptPastTheResetLeavesLaterListenersAlone) {
+    Director* director = Director::getInstance();
+    Label* label = Label::create();
+    label->retain();
+    director->reset();
+    int heard = 0;
+    for (int i = 0; i < 2; ++i) {
+        director->getEventDispatcher()->addCustomEventListener("ping", [&heard](EventCustom*) { ++heard; });
+    }
+    label->release();
+    EventCustom ping("ping");
+    director->getEventDispatcher()->setEnabled(true);  // as a view makes it
+    director->getEventDispatcher()->dispatchEvent(&ping);
+    EXPECT_EQ(heard, 2);
+}
+
 }  // namespace
