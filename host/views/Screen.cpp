@@ -27,6 +27,13 @@ double Screen::scale() const {
 bool Screen::startVideo() {
     if (_videoStarted) return _window != nullptr;
     _videoStarted = true;
+    if (_window) {
+        // Started before a reset: the window takes the size of the device now.
+        const Size size = bounds().size;
+        SDL_SetWindowSize(_window, static_cast<int>(std::lround(size.width)),
+                          static_cast<int>(std::lround(size.height)));
+        return true;
+    }
 
     if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
@@ -64,8 +71,6 @@ bool Screen::startVideo() {
 }
 
 void Screen::reset() {
-    if (_window) SDL_DestroyWindow(_window);
-    _window = nullptr;
     _videoStarted = false;
 }
 

@@ -28,8 +28,9 @@ public:
     // resized by the user).
     Point pointFromWindow(double x, double y) const;
 
-    // Back to the state of a fresh process (for tests): the window goes, and the next `startVideo` makes
-    // it again at the size of the device then. SDL video itself stays started.
+    // Back to the state of a fresh process (for tests): the next `startVideo` sizes the window to the
+    // device then. The window itself stays, with SDL video and the GL library it loaded: their start
+    // is the slow part, and unloading the driver leaves what it allocated behind.
     void reset();
 
 private:

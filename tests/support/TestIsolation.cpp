@@ -3,6 +3,7 @@
 #include <clocale>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <unistd.h>
 
@@ -174,6 +175,8 @@ void TestIsolation::OnTestEnd(const ::testing::TestInfo&) {
     if (host::Bundle::main().resourcePath() != _resourcePath)
         host::Bundle::main().setResourcePath(_resourcePath);
     restoreEnvironment(_environment);
+    // The C library reads the time zone from the environment only when asked to.
+    ::tzset();
     if (workingFolder() != _workingFolder && ::chdir(_workingFolder.c_str()) != 0) {
         ADD_FAILURE() << "cannot go back to the working folder " << _workingFolder;
     }
