@@ -114,6 +114,7 @@ TEST_F(PlayScene, TheBossStartsOnlyWhenTheEntryHasFinishedAndMovesDiagonally) {
         RQ_Play* layer = RQ_Play::create();
         EXPECT_EQ(layer->bossVelocity, c.velocity) << c.sx << ", " << c.sy;
         EXPECT_EQ(layer->bossSpeed, 5.0f);
+        layer->cleanup();  // never shown: its sprites' loops would hold them
     }
 }
 

@@ -304,6 +304,7 @@ TEST_F(PagedScrollTest, APageCopyTakesTheFramesOfThePageAndItsChildrenAndTheirTa
     fern::Director::getInstance()->getScheduler()->update(0.25f);
     EXPECT_GT(badgeCopy->getPosition().x, 5);
     EXPECT_EQ(badge->getActionByTag(0), blink);
+    page->cleanup();  // never shown: the move would hold the badge
 }
 
 TEST_F(PagedScrollTest, NoPagesOrAPageThatIsNoSpriteMakesNoLayer) {

@@ -194,7 +194,11 @@ protected:
         child->schedule(TickingNode::tickSelector());
         frames(2);  // the first step only arms the timer
     }
-    ~DetachedChild() override { parent->onExit(); }
+    // The action manager holds the child while its action runs: the action goes with the test.
+    ~DetachedChild() override {
+        parent->onExit();
+        parent->cleanup();
+    }
 
     Owned<Node> parent = makeOwned<Node>();
     Owned<TickingNode> child = makeOwned<TickingNode>();
@@ -272,6 +276,7 @@ TEST_F(NodeServices, PauseStopsActionsTimersUpdateAndListenersAndResumeRestartsT
     node->onExit();
     dispatcher->dispatchEvent(&ping);
     EXPECT_EQ(heard, 2);
+    node->cleanup();  // the action manager holds the node while its action runs
 }
 
 TEST_F(NodeServices, DestroyedNodeTakesItsListenersTimersAndActionsWithIt) {
