@@ -284,6 +284,9 @@ void AlertView::dismissWithClickedButtonIndex(long buttonIndex, bool animated) {
     auto& alerts = shownAlerts();
     alerts.erase(std::remove(alerts.begin(), alerts.end(), self), alerts.end());
     if (_drawn) {
+        // Taking an alert down is animated on the platform: touches meanwhile reach nothing, so a quick
+        // second tap on its button does not land on what lay under it.
+        Window::runTransition(_drawn->dimming.window(), animated);
         _drawn->dimming.removeFromSuperview();
         // The tapped button may be the caller: its views go once the main queue runs.
         dispatchMain([drawn = std::shared_ptr<Drawn>(std::move(_drawn))] {});

@@ -24,7 +24,10 @@ public:
 // The platform's alert: a title, a message and buttons, the cancel button first (index 0) and the
 // others after it in order; a text-input style adds text fields under the message. A shown alert stays
 // up, kept alive by the platform, until a button is tapped; alerts shown together stack, the latest on
-// top. A tap takes the alert down, then tells the delegate and the click handler.
+// top. A tap takes the alert down, then tells the delegate and the click handler. Going down with
+// animation (as a tap does) takes the platform's 0.3 s transition (`Window::runTransition`): touches
+// that begin on the window meanwhile reach nothing, so a quick second tap lands neither on the game
+// nor on an alert that comes up from under it.
 //
 // A shown alert is drawn over the key window as the platform draws it: the screen dimmed, and in its
 // middle a box with the title, the message, the text fields and a row of buttons (two side by side, the
@@ -78,8 +81,8 @@ public:
 
     void show();
     bool isVisible() const { return _visible; }
-    // The tap: takes the alert down, then tells the delegate and the handler about `buttonIndex`. Does
-    // nothing for an alert that is not up.
+    // The tap: takes the alert down (with the transition's touch guard when `animated`), then tells the
+    // delegate and the handler about `buttonIndex`. Does nothing for an alert that is not up.
     void dismissWithClickedButtonIndex(long buttonIndex, bool animated);
 
     // The alerts that are up, in the order they were shown.

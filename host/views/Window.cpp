@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "host/app/Clock.h"
+#include "host/app/RunLoop.h"
+#include "host/app/Timer.h"
 #include "host/views/Screen.h"
 #include "host/views/ViewController.h"
 
@@ -15,6 +17,9 @@ namespace {
 std::vector<Window*> windows;
 Window* key = nullptr;
 std::uintptr_t lastTouchId = 0;
+
+// How long the platform's animated transitions take.
+constexpr double kTransitionSeconds = 0.3;
 
 bool isWithin(const View* view, const View& root) {
     for (; view; view = view->superview()) {
@@ -157,9 +162,18 @@ void Window::forgetTouchesWithin(const View& view) {
                   _active.end());
 }
 
-void Window::ignoreTouchesFor(double seconds) {
+void Window::runTransition(Window* window, bool animated, std::function<void()> completion) {
+    if (!animated) {
+        if (completion) dispatchMain(std::move(completion));
+        return;
+    }
     double now = 0;
-    if (Clock::nowSeconds(now)) _touchesIgnoredUntil = std::max(_touchesIgnoredUntil, now + seconds);
+    if (window && Clock::nowSeconds(now))
+        window->_touchesIgnoredUntil = std::max(window->_touchesIgnoredUntil, now + kTransitionSeconds);
+    if (completion) {
+        Timer::scheduled(kTransitionSeconds, false,
+                         [completion = std::move(completion)](Timer&) { completion(); });
+    }
 }
 
 void Window::deliver(View& view, void (View::*hook)(const TouchSet&), std::uintptr_t id, Point screenPoint) {

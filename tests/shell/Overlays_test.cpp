@@ -432,6 +432,7 @@ TEST_F(GameUnderOverlays, APushedMessageIsDrawnOverTheRunningGameAndATapAnswersI
     frame();
     EXPECT_EQ(at(5, 5), kBlue);
     EXPECT_EQ(at(40, 284), kBlue);
+    endTransition();
     tap(5, 5);
     EXPECT_EQ(gameTouches, 1);
 }
