@@ -31,14 +31,14 @@ public:
 //
 // A shown alert is drawn over the key window as the platform draws it: the screen dimmed, and in its
 // middle a box with the title, the message, the text fields and a row of buttons (two side by side, the
-// cancel button on the left; more stacked, the cancel button last). The box stays on the screen: text
-// is cut where it would leave it, and rows of buttons that would not all fit get half of it, with the
-// cancel button still last (the rows left out are answered only through `dismissWithClickedButtonIndex`).
-// It takes every touch while it is up, and the game runs on under it; a tap on one of its buttons answers
-// it, a tap on a field puts the typing there. The showing alert's first field takes the typing when it
-// comes up; its fields give it up when it goes down or under another. While several are up only the
-// latest shows. With no key window an alert is only recorded. `visibleAlerts` lists what is up, and
-// `dismissWithClickedButtonIndex` answers as a tap does.
+// cancel button on the left; more stacked, the cancel button last). The box stays on the screen: of
+// text that would leave it, only the whole lines that fit show, and rows of buttons that would not all fit
+// get half of it, with the cancel button still last (the rows left out are answered only through
+// `dismissWithClickedButtonIndex`). It takes every touch while it is up, and the game runs on under it; a tap
+// on one of its buttons answers it, a tap on a field puts the typing there. The showing alert's first field
+// takes the typing when it comes up; its fields give it up when it goes down or under another. While several
+// are up only the latest shows. With no key window an alert is only recorded. `visibleAlerts` lists what is
+// up, and `dismissWithClickedButtonIndex` answers as a tap does.
 class AlertView : public std::enable_shared_from_this<AlertView> {
 public:
     enum class Style { Default = 0, SecureTextInput = 1, PlainTextInput = 2, LoginAndPasswordInput = 3 };

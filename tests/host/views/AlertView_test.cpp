@@ -14,6 +14,7 @@
 #include "host/input/TextInput.h"
 #include "host/views/AlertView.h"
 #include "host/views/Button.h"
+#include "host/views/Label.h"
 #include "host/views/TextField.h"
 #include "host/views/Window.h"
 #include "platform/ios/FernEAGLView.h"
@@ -542,6 +543,64 @@ TEST_F(AlertOverGame, AMegabyteMessageShowsAsSoonAsAShortOne) {
         EXPECT_GT(count({{40, top}, {240, bottom - top - 44}}, {0, 0, 0, 255}, 90), 20) << message.what;
         EXPECT_TRUE(fern_test::tapAlertButton(*alert, "OK")) << message.what;
         EXPECT_FALSE(alert->isVisible()) << message.what;
+        letTheAlertGo();
+    }
+}
+
+// The label of `alert` that shows `text`, or null.
+const host::Label* labelShowing(const host::View& root, const std::string& text) {
+    const auto* label = dynamic_cast<const host::Label*>(&root);
+    if (label && label->text() == text) return label;
+    for (const host::View* subview : root.subviews()) {
+        if (const host::Label* found = labelShowing(*subview, text)) return found;
+    }
+    return nullptr;
+}
+
+TEST_F(AlertOverGame, TextTooLongForTheBoxShowsWholeLinesOnly) {
+    using Style = host::AlertView::Style;
+    // Capitals only: each line's letters are one band of rows, as tall on every line.
+    const std::string message = repeated("HHHHHH HHHH HHHHHHHHH HHH ", 8192);
+    const struct {
+        const char* title;
+        Style style;
+    } cases[] = {
+        {"", Style::Default},
+        {"Notice", Style::Default},
+        {"Notice", Style::PlainTextInput},
+        {"", Style::SecureTextInput},
+        {"Sign in", Style::LoginAndPasswordInput},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.title) + " " + std::to_string(static_cast<int>(c.style)));
+        auto alert = host::AlertView::create(c.title, message, &delegate, "OK", {});
+        alert->setAlertViewStyle(c.style);
+        alert->show();
+        frame();
+        const host::Label* label = labelShowing(*alert->drawnView(), message);
+        ASSERT_NE(label, nullptr);
+        const host::Point middle = fern_test::middleInWindow(*label);
+        const host::Size size = label->bounds().size;
+        const double top = middle.y - size.height / 2;
+        // The bands of dark rows in the label, in pixels from its top: (first row, rows).
+        std::vector<std::pair<int, int>> bands;
+        const int rows = static_cast<int>(std::lround(size.height * 2));
+        for (int row = 0; row < rows; ++row) {
+            const host::Rect line{{middle.x - size.width / 2, top + row / 2.0}, {size.width, 0.5}};
+            const bool ink = count(line, {0, 0, 0, 255}, 120) > 0;
+            if (ink && (bands.empty() || bands.back().first + bands.back().second < row))
+                bands.push_back({row, 0});
+            if (ink) bands.back().second = row - bands.back().first + 1;
+        }
+        ASSERT_GE(bands.size(), 3u);
+        const int spacing = bands[1].first - bands[0].first;
+        for (std::size_t i = 1; i < bands.size(); ++i) {
+            EXPECT_EQ(bands[i].first - bands[i - 1].first, spacing) << i;
+            EXPECT_EQ(bands[i].second, bands[0].second) << i << " of " << bands.size();
+        }
+        // The label ends where its last line does: a whole number of lines.
+        EXPECT_EQ(rows, static_cast<int>(bands.size()) * spacing);
+        ASSERT_TRUE(fern_test::tapAlertButton(*alert, "OK"));
         letTheAlertGo();
     }
 }
