@@ -1,6 +1,8 @@
 #include "support/ChildProcess.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,7 +13,16 @@ int runInChild(const std::function<int()>& body) {
     pid_t child = ::fork();
     if (child < 0) return -1;
     if (child == 0) {
-        int result = body();
+        int result = 0;
+        // An exception ends the child as it would end the program, never inside the test framework.
+        try {
+            result = body();
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "the child ended on an exception: %s\n", error.what());
+            std::abort();
+        } catch (...) {
+            std::abort();
+        }
         std::fflush(nullptr);
         ::_exit(result);
     }
