@@ -199,6 +199,22 @@ TEST(GLViewTouchTest, EveryPhaseConvertsByBothScalesOnAStretchedCanvas) {
     dispatcher->setEnabled(true);
     std::vector<std::pair<EventTouch::EventCode, fern::Vec2>> seen;
     auto* listener = fern::EventListenerTouchAllAtOnce::create();
+    // However the test ends, its fingers are lifted (the touch slots are the process's), the listener goes
+    // and the dispatcher is left as the director leaves it: on only once it has a GL view.
+    const intptr_t fingers[] = {0x51, 0x52};
+    struct Cleanup {
+        GLView& view;
+        const intptr_t* fingers;
+        fern::EventDispatcher* dispatcher;
+        fern::EventListener* listener;
+        bool enabled;
+        ~Cleanup() {
+            const float zero[2] = {};
+            view.handleTouchesCancel(2, fingers, zero, zero);
+            dispatcher->removeEventListener(listener);
+            dispatcher->setEnabled(enabled);
+        }
+    } cleanup{view, fingers, dispatcher, listener, director->getOpenGLView() != nullptr};
     auto record = [&seen](EventTouch::EventCode code) {
         return [&seen, code](const std::vector<fern::Touch*>& touches, fern::Event*) {
             seen.emplace_back(code, touches[0]->getLocationInView());
@@ -217,23 +233,19 @@ TEST(GLViewTouchTest, EveryPhaseConvertsByBothScalesOnAStretchedCanvas) {
         float x, y;
         EventTouch::EventCode code;
     } phases[] = {
-        {&GLView::handleTouchesBegin, 1, 200, 600, EventTouch::EventCode::BEGAN},
-        {&GLView::handleTouchesMove, 1, 400, 1200, EventTouch::EventCode::MOVED},
-        {&GLView::handleTouchesEnd, 1, 600, 1800, EventTouch::EventCode::ENDED},
-        {&GLView::handleTouchesBegin, 2, 800, 2400, EventTouch::EventCode::BEGAN},
-        {&GLView::handleTouchesCancel, 2, 200, 2400, EventTouch::EventCode::CANCELLED},
+        {&GLView::handleTouchesBegin, fingers[0], 200, 600, EventTouch::EventCode::BEGAN},
+        {&GLView::handleTouchesMove, fingers[0], 400, 1200, EventTouch::EventCode::MOVED},
+        {&GLView::handleTouchesEnd, fingers[0], 600, 1800, EventTouch::EventCode::ENDED},
+        {&GLView::handleTouchesBegin, fingers[1], 800, 2400, EventTouch::EventCode::BEGAN},
+        {&GLView::handleTouchesCancel, fingers[1], 200, 2400, EventTouch::EventCode::CANCELLED},
     };
     for (const auto& phase : phases) {
         seen.clear();
         (view.*phase.handler)(1, &phase.finger, &phase.x, &phase.y);
-        ASSERT_EQ(seen.size(), 1u);
+        ASSERT_EQ(seen.size(), 1u) << int(phase.code);
         EXPECT_EQ(seen[0].first, phase.code);
         EXPECT_EQ(seen[0].second, fern::Vec2(phase.x / 2, phase.y / 6)) << int(phase.code);
     }
-
-    dispatcher->removeEventListener(listener);
-    // As the director leaves it: on only once it has a GL view.
-    dispatcher->setEnabled(director->getOpenGLView() != nullptr);
 }
 
 // Records every touch phase the dispatcher delivers.
