@@ -1,11 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 #include <string>
 
 #include "scene/NamePattern.h"
 
 using fern::NamePattern;
+
+namespace fern {
+
+void PrintTo(NamePattern::Match match, std::ostream* out) {
+    *out << (match == NamePattern::Match::Yes  ? "Yes"
+             : match == NamePattern::Match::No ? "No"
+                                               : "OutOfBudget");
+}
+
+}  // namespace fern
 
 namespace {
 
@@ -165,6 +176,41 @@ TEST(NamePattern, WalksOverTheNameCountAgainstTheBudget) {
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 50);
     EXPECT_TRUE(pattern.matches(std::string(100, 'a') + "z"));
+}
+
+// The work a match may do grows with its name: a pattern that walks its name once and back matches a name
+// of any length, while one that walks the rest of the name again from every byte still ends at the bound,
+// within 50 ms.
+TEST(NamePattern, AnyNameCanBeWalkedAFewTimesButNotOnceFromEveryByte) {
+    const std::string longName(300000, 'a');
+    struct Case {
+        const char* pattern;
+        std::string name;
+        NamePattern::Match expected;
+    };
+    const Case cases[] = {
+        {".*", longName, NamePattern::Match::Yes},
+        {"a.*", longName, NamePattern::Match::Yes},
+        {".*a", longName, NamePattern::Match::Yes},
+        {"[[:alnum:]]+", longName, NamePattern::Match::Yes},
+        // Walked to its end and backed over to its start before the miss is known.
+        {".*b", longName, NamePattern::Match::No},
+        {"(.*)b", longName, NamePattern::Match::No},
+        {".*?(?=.*)z", std::string(100000, 'a'), NamePattern::Match::OutOfBudget},
+        {".*?(?=.*)z", longName, NamePattern::Match::OutOfBudget},
+    };
+    for (const Case& c : cases) {
+        NamePattern pattern;
+        std::string error;
+        ASSERT_TRUE(pattern.compile(c.pattern, error)) << c.pattern << ": " << error;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(pattern.match(c.name), c.expected) << c.pattern << " over " << c.name.size() << " bytes";
+        const auto took = std::chrono::steady_clock::now() - start;
+        if (c.expected == NamePattern::Match::OutOfBudget) {
+            EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 50)
+                << c.pattern << " over " << c.name.size() << " bytes";
+        }
+    }
 }
 
 TEST(NamePattern, CompilingAgainReplacesTheExpression) {
