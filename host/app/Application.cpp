@@ -120,14 +120,14 @@ void Application::enterForeground() {
 
 bool Application::openURL(const std::string& url) {
     if (!isAbsoluteURL(url)) {
-        log("host: not a URL to open: \"%s\"", url.c_str());
+        log("host: not a URL to open: \"%s\"", printable(url, 200).c_str());
         return false;
     }
     _openedURLs.push_back(url);
     if (_urlOpenAnswer) return _urlOpenAnswer(url);
     if (!Screen::main().hasDisplay()) return true;
     if (SDL_OpenURL(url.c_str()) != 0) {
-        log("host: cannot open \"%s\": %s", url.c_str(), SDL_GetError());
+        log("host: cannot open \"%s\": %s", printable(url, 200).c_str(), SDL_GetError());
         return false;
     }
     return true;

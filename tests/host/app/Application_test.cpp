@@ -30,6 +30,15 @@ TEST(OpenURL, AbsoluteURLsAreRecordedNotOpenedOffscreen) {
                                                           "itms-apps://itunes.example/app/id123"}));
 }
 
+// A refused link is logged the way the request form logs what it sends: no control byte in it can forge
+// a line or reach the terminal.
+TEST(OpenURL, ARefusedLinkIsLoggedWithItsControlBytesShownAsQuestionMarks) {
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(host::Application::shared().openURL("http://a.b/x\nFORGED\x1b[2J"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "host: not a URL to open: \"http://a.b/x?FORGED?[2J\"\n");
+}
+
 class Environment {
 public:
     Environment() {
