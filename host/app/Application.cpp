@@ -193,6 +193,13 @@ bool Application::openURL(const std::string& url) {
             }
         }
     }
+    // On the phone the game has left the screen by now; here the window may keep the focus (offscreen,
+    // no handler, a browser opened behind it), so it is deaf for a while instead: long enough for a
+    // double tap and for a browser to come up, short enough that a tap after a link that went nowhere
+    // lands.
+    if (opened) {
+        if (Window* window = Window::keyWindow()) window->ignoreTouchesFor(kLinkOpeningSeconds);
+    }
     return opened;
 }
 

@@ -46,7 +46,10 @@ public:
     // program is started without copying the process, with the URL as its one argument (never through a
     // shell). Answers false for text that is not an absolute URL (a scheme, then only characters a URL
     // may hold unescaped) or when the program cannot be started. Every URL handed on is recorded.
+    // A link opened sends the game's screen away: touches that begin in the next kLinkOpeningSeconds
+    // reach nothing (a second tap of a double tap opens no second link).
     bool openURL(const std::string& url);
+    static constexpr double kLinkOpeningSeconds = 1.0;
     const std::vector<std::string>& openedURLs() const { return _openedURLs; }
     // A scripted answer to URL opening (tests); it replaces the system's handler until cleared.
     void setURLOpenAnswer(std::function<bool(const std::string&)> answer) {
