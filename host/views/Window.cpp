@@ -167,13 +167,16 @@ void Window::runTransition(Window* window, bool animated, std::function<void()> 
         if (completion) dispatchMain(std::move(completion));
         return;
     }
-    double now = 0;
-    if (window && Clock::nowSeconds(now))
-        window->_touchesIgnoredUntil = std::max(window->_touchesIgnoredUntil, now + kTransitionSeconds);
+    if (window) window->ignoreTouchesFor(kTransitionSeconds);
     if (completion) {
         Timer::scheduled(kTransitionSeconds, false,
                          [completion = std::move(completion)](Timer&) { completion(); });
     }
+}
+
+void Window::ignoreTouchesFor(double seconds) {
+    double now = 0;
+    if (Clock::nowSeconds(now)) _touchesIgnoredUntil = std::max(_touchesIgnoredUntil, now + seconds);
 }
 
 void Window::deliver(View& view, void (View::*hook)(const TouchSet&), std::uintptr_t id, Point screenPoint) {

@@ -42,6 +42,8 @@ public:
     // and `completion` runs when the time is up. Without animation the completion runs on the main
     // queue and touches go on at once.
     static void runTransition(Window* window, bool animated, std::function<void()> completion = nullptr);
+    // Touches that begin within `seconds` from now reach no view (the game has gone away for a while).
+    void ignoreTouchesFor(double seconds);
 
     // Lays out the visible windows' views that asked for a layout (once per run-loop pass).
     static void layoutVisibleWindows();
