@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "host/app/OperationQueue.h"
-#include "host/app/RunLoop.h"
 #include "shell/ios/ProgramHeap.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -35,8 +34,7 @@ TEST(ProgramHeap, BuffersMadeAfterTheLaunchLandOnPagesFaultedInAhead) {
     GTEST_SKIP() << "the sanitizer's allocator is not the C library's heap";
 #endif
     ProgramHeap::prepare();
-    // The main queue's first turn makes the reserve; the worker hands it back to the heap.
-    host::RunLoop::main().drainMainQueue();
+    ProgramHeap::reserve();
     host::OperationQueue::waitUntilAllOperationsAreFinished();
 
     constexpr size_t kBuffer = 640 * 1136 * 4;

@@ -158,10 +158,10 @@ TEST_F(ViewCompositorTest, WithNothingInFrontOfTheGLViewPresentingMakesNoGLCall)
     frame();
     fern_test::GLRecorder recorder;
     glView().swapBuffers();
-    // Offscreen, presenting only waits for the frame to be drawn, as a swap would.
+    // Offscreen, presenting only hands the frame to the driver, as a swap would.
     std::vector<std::string> calls;
     for (const fern_test::GLCall& call : recorder.calls()) {
-        if (call.name != "glFinish") calls.push_back(call.name);
+        if (call.name != "glFlush") calls.push_back(call.name);
     }
     EXPECT_TRUE(calls.empty()) << calls.front();
     EXPECT_EQ(at(50, 50), kBlue);
