@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <ostream>
 #include <string>
 
@@ -19,6 +20,13 @@ void PrintTo(NamePattern::Match match, std::ostream* out) {
 }  // namespace fern
 
 namespace {
+
+// The matching thread's own time: other work on a loaded machine does not count against a bound.
+double threadMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
 
 bool matches(const std::string& pattern, const std::string& name) {
     NamePattern compiled;
@@ -171,10 +179,9 @@ TEST(NamePattern, WalksOverTheNameCountAgainstTheBudget) {
     std::string error;
     ASSERT_TRUE(pattern.compile(".*?(?=.*)z", error)) << error;
     const std::string longName(100000, 'a');
-    const auto start = std::chrono::steady_clock::now();
+    const double start = threadMilliseconds();
     EXPECT_EQ(pattern.match(longName), NamePattern::Match::OutOfBudget);
-    const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 50);
+    EXPECT_LT(threadMilliseconds() - start, 50);
     EXPECT_TRUE(pattern.matches(std::string(100, 'a') + "z"));
 }
 
@@ -203,12 +210,13 @@ TEST(NamePattern, AnyNameCanBeWalkedAFewTimesButNotOnceFromEveryByte) {
         NamePattern pattern;
         std::string error;
         ASSERT_TRUE(pattern.compile(c.pattern, error)) << c.pattern << ": " << error;
-        const auto start = std::chrono::steady_clock::now();
+        const double start = threadMilliseconds();
         EXPECT_EQ(pattern.match(c.name), c.expected) << c.pattern << " over " << c.name.size() << " bytes";
-        const auto took = std::chrono::steady_clock::now() - start;
+        const double took = threadMilliseconds() - start;
         if (c.expected == NamePattern::Match::OutOfBudget) {
-            EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 50)
-                << c.pattern << " over " << c.name.size() << " bytes";
+            // 50 ms at 100,000 bytes; the bound grows with the name as the work allowed does.
+            const double allowed = 50.0 * (250000.0 + 8.0 * c.name.size()) / (250000.0 + 8.0 * 100000);
+            EXPECT_LT(took, allowed) << c.pattern << " over " << c.name.size() << " bytes";
         }
     }
 }

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -139,14 +140,18 @@ TEST_F(GLContextTest, FramesPresentedWithoutADisplayDoNotPileUp) {
             ASSERT_TRUE(context->presentRenderbuffer(GL_RENDERBUFFER));
         }
     };
-    present(20);
-    const long before = residentBytes();
-    present(600);
-    const long grown = residentBytes() - before;
+    // The driver's first frames settle its own pools (they grow with the machine's cores); a pile-up
+    // is what goes on growing after them.
+    present(300);
+    const long settled = residentBytes();
+    present(300);
+    const long between = residentBytes();
+    present(300);
+    const long grown = std::max(between - settled, residentBytes() - between);
     glDisableVertexAttribArray(0);
     glUseProgram(0);
     glDeleteProgram(program);
-    EXPECT_LT(grown, 24L << 20);
+    EXPECT_LT(grown, 8L << 20);
 }
 
 TEST_F(GLContextTest, LayerColorFormatSelectsTheStorageFormat) {
