@@ -6,12 +6,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
 
 #include "FuzzSupport.h"
 #include "base/UserDefault.h"
+#include "host/data/AtomicFile.h"
 #include "host/data/PropertyList.h"
 #include "host/data/UserDefaults.h"
 
@@ -70,7 +72,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string file = input.ConsumeRandomLengthString(4096);
     const std::string loadedPath = fern_fuzz::scratchFile("loaded.plist");
     fern_fuzz::writeFile(loadedPath, file.data(), file.size());
-    host::UserDefaults loaded(loadedPath);
+    {
+        // A file it cannot load is kept aside whole; nothing of it is lost.
+        host::UserDefaults loaded(loadedPath);
+        std::string kept;
+        const std::string keptPath = loadedPath + ".unreadable";
+        if (host::readWholeFile(keptPath, kept)) {
+            fern_fuzz::check(kept == file, "kept aside whole");
+            std::remove(keptPath.c_str());
+        }
+    }
 
     fern::UserDefault* store = settingsStore();
     std::map<std::string, Setting> written;

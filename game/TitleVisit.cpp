@@ -23,8 +23,9 @@ void countTitleVisit() {
         if (app->intoGameNum <= 2) app->saveInt("into_game_num", ++app->intoGameNum);
     }
     if (app->intoGameNum < 3) return;
-    // The bridge's text lives only until the pool drains.
-    const std::string text = getOnlineStringParam("content1.5");
+    // The bridge's text lives only until the pool drains. It is compared as the record keeps it, so a
+    // message the record cannot hold as served still counts as seen.
+    const std::string text = fern::UserDefault::storedText(getOnlineStringParam("content1.5"));
     if (getOnlineIntParam("Push1.5") == 1 && text != app->pushContent) {
         app->saveString("push_content", text.c_str());
         app->pushContent = fern::UserDefault::getInstance()->getStringForKey("push_content");

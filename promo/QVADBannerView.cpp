@@ -10,7 +10,6 @@
 #include "host/views/Screen.h"
 #include "promo/QVADEvent.h"
 #include "promo/QVADPictures.h"
-#include "promo/QVJson.h"
 #include "promo/QVLinks.h"
 #include "promo/QVListReply.h"
 
@@ -35,7 +34,7 @@ nlohmann::json valueIn(const nlohmann::json& dic, const char* key) {
 }
 
 std::string logText(const nlohmann::json& value) {
-    return QVJson::printable(value.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace), 200);
+    return host::printable(value.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace), 200);
 }
 
 }  // namespace
@@ -195,7 +194,7 @@ void QVADBannerView::refreshUI() {
             // A later list may have asked for another picture meanwhile.
             if (address != _imageRequest) return;
             if (!picture) {
-                host::log("banner picture unreadable: %s", QVJson::printable(address).c_str());
+                host::log("banner picture unreadable: %s", host::printable(address).c_str());
                 return;
             }
             for (host::ControlState state : {host::ControlState::Normal, host::ControlState::Highlighted,
@@ -208,7 +207,7 @@ void QVADBannerView::refreshUI() {
 void QVADBannerView::onClick() {
     const QVADBannerModel* model = currentModel();
     if (!model) return;
-    host::log("url = %s", QVJson::printable(model->ctrl_recommend_url).c_str());
+    host::log("url = %s", host::printable(model->ctrl_recommend_url).c_str());
     if (!QVLinks::openServerLink(model->ctrl_recommend_url)) return;
     eventRequest("点击");
     if (_delegate) _delegate->adViewWillLeaveApplication(*this);

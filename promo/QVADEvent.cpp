@@ -28,7 +28,7 @@ void send(std::optional<std::string> code, const nlohmann::json& content, std::o
         QVSettings::shared().eventLogServer() + QVADEvent::kEventPath, parameters, timeout,
         [logName](const nlohmann::json& reply) {
             const std::string text = reply.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
-            host::log("%s success = %s", logName, QVJson::printable(text, 200).c_str());
+            host::log("%s success = %s", logName, host::printable(text, 200).c_str());
         },
         [logName](const host::Error& error) {
             host::log("%s error = %s", logName, error.description().c_str());

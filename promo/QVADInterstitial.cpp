@@ -6,7 +6,6 @@
 #include "host/views/Screen.h"
 #include "promo/QVADEvent.h"
 #include "promo/QVADPictures.h"
-#include "promo/QVJson.h"
 #include "promo/QVListReply.h"
 
 void QVADInterstitial::initWithAdUnitID(const std::string& adUnitID, const std::string& typeName) {
@@ -62,7 +61,7 @@ void QVADInterstitial::receiveList(const nlohmann::json& reply) {
     _dataArray = std::move(models);
     const QVADInterstitialModel* model = currentModel();
     if (!model) {
-        host::log("interstitial list of \"%s\" is empty", QVJson::printable(_adUnitID).c_str());
+        host::log("interstitial list of \"%s\" is empty", host::printable(_adUnitID).c_str());
         return;
     }
     if (model->ctrl_recommend_pop_image.empty()) return;
@@ -71,7 +70,7 @@ void QVADInterstitial::receiveList(const nlohmann::json& reply) {
         return;
     }
     _imageURL = host::UrlRequest(model->ctrl_recommend_pop_image, kImageTimeout);
-    host::log("imageURL = %s", QVJson::printable(_imageURL.url, 200).c_str());
+    host::log("imageURL = %s", host::printable(_imageURL.url, 200).c_str());
     std::weak_ptr<bool> alive = _alive;
     _imageDownloader->downloadImageWithRequest(
         _imageURL,

@@ -6,7 +6,6 @@
 #include "promo/NSStringQVAD.h"
 #include "promo/QVADCommon.h"
 #include "promo/QVADDeviceHelper.h"
-#include "promo/QVJson.h"
 #include "promo/QVRequestForm.h"
 
 template <class Step>
@@ -37,12 +36,12 @@ void QVADListLoader::requestList(const std::string& adUnitID, const std::string&
     const std::string text = NSStringQVAD::JSONStringFromObject(content).value_or(std::string());
     if (_logsContent) {
         const std::string dump = content.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
-        host::log("dict = %s", QVJson::printable(dump, 200).c_str());
-        host::log("des = %s", QVJson::printable(text, 200).c_str());
+        host::log("dict = %s", host::printable(dump, 200).c_str());
+        host::log("des = %s", host::printable(text, 200).c_str());
     }
     const QVRequestForm::Parameters parameters{{"code", adUnitID}, {"content", text}};
     host::log("url = %s",
-              QVJson::printable(QVRequestForm::addressWithParameters(address, parameters), 200).c_str());
+              host::printable(QVRequestForm::addressWithParameters(address, parameters), 200).c_str());
     _loading = true;
     QVRequestForm::GET(address, parameters, _listTimeout, finishing(std::move(success)),
                        finishing(std::move(failure)));

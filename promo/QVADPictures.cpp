@@ -2,7 +2,6 @@
 
 #include "host/data/Bundle.h"
 #include "host/app/Log.h"
-#include "promo/QVJson.h"
 
 std::shared_ptr<host::Image> QVADPictures::bundlePicture(const std::string& name) {
     const std::string bundle = host::Bundle::main().pathForResource(kBundleName, "bundle", "");
@@ -15,6 +14,6 @@ std::shared_ptr<host::Image> QVADPictures::bundlePicture(const std::string& name
 
 bool QVADPictures::isFetchableAddress(const std::string& url) {
     const bool web = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
-    if (!web) host::log("picture address refused: \"%s\"", QVJson::printable(url).c_str());
+    if (!web) host::log("picture address refused: \"%s\"", host::printable(url).c_str());
     return web;
 }

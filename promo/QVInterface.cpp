@@ -86,7 +86,7 @@ bool QVInterface::storeReply(const std::string& body) {
     host::UserDefaults& defaults = host::UserDefaults::standard();
     for (const auto& [key, value] : reply->items()) {
         if (!isConfigurationKey(key)) {
-            host::log("configuration key ignored: \"%s\"", QVJson::printable(key).c_str());
+            host::log("configuration key ignored: \"%s\"", host::printable(key).c_str());
             continue;
         }
         if (std::optional<host::PlistValue> stored = QVJson::toPlist(value)) defaults.setObject(key, *stored);

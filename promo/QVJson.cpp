@@ -2,19 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "base/UtfConvert.h"
-
 namespace {
-
-// The length of the well-formed UTF-8 sequence at `at` (no overlong forms, surrogates or code points
-// past U+10FFFF), or 0 when the bytes there are not one.
-size_t utf8SequenceLength(const std::string& text, size_t at) {
-    const auto first = static_cast<unsigned char>(text[at]);
-    const size_t length = first < 0x80 ? 1 : first < 0xE0 ? 2 : first < 0xF0 ? 3 : 4;
-    if (text.size() - at < length) return 0;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data() + at);
-    return fern::isLegalUtf8(bytes, static_cast<int>(length)) ? length : 0;
-}
 
 bool nestsTooDeep(const std::string& text) {
     int depth = 0;
@@ -110,30 +98,4 @@ nlohmann::json QVJson::fromPlist(const host::PlistValue& value) {
         default:
             return nullptr;
     }
-}
-
-std::string QVJson::printable(const std::string& text, size_t limit) {
-    std::string out;
-    size_t characters = 0;
-    for (size_t i = 0; i < text.size();) {
-        if (characters >= limit) {
-            out += "...";
-            break;
-        }
-        const size_t length = utf8SequenceLength(text, i);
-        const auto first = static_cast<unsigned char>(text[i]);
-        // Control characters (C0, DEL and C1) could forge or break log lines.
-        const bool control =
-            length == 1 ? first < 0x20 || first == 0x7f
-                        : length == 2 && first == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0;
-        if (length == 0 || control) {
-            out += '?';
-            i += length ? length : 1;
-        } else {
-            out.append(text, i, length);
-            i += length;
-        }
-        ++characters;
-    }
-    return out;
 }

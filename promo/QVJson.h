@@ -20,9 +20,4 @@ public:
     // a null.
     static std::optional<host::PlistValue> toPlist(const nlohmann::json& value);
     static nlohmann::json fromPlist(const host::PlistValue& value);
-
-    // Text for a log line: UTF-8 as it is (a Chinese text reads as itself), with "?" for each control
-    // character and each byte that is not part of a well-formed UTF-8 sequence; at most `limit`
-    // characters, then "...".
-    static std::string printable(const std::string& text, size_t limit = 80);
 };

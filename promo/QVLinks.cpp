@@ -8,7 +8,6 @@
 
 #include "host/app/Application.h"
 #include "host/app/Log.h"
-#include "promo/QVJson.h"
 
 namespace {
 
@@ -79,7 +78,7 @@ bool QVLinks::isOpenableServerLink(const std::string& url) {
 
 bool QVLinks::openServerLink(const std::string& url) {
     if (!isOpenableServerLink(url)) {
-        host::log("link refused: \"%s\"", QVJson::printable(url).c_str());
+        host::log("link refused: \"%s\"", host::printable(url).c_str());
         return false;
     }
     return host::Application::shared().openURL(url);

@@ -8,7 +8,6 @@
 #include <limits>
 
 #include "host/app/Log.h"
-#include "promo/QVJson.h"
 
 namespace {
 
@@ -120,8 +119,8 @@ QVListReply QVListReply::read(const nlohmann::json& reply) {
 }
 
 std::string QVListReply::statusText() const {
-    if (statusValue.is_string()) return QVJson::printable(statusValue.get_ref<const std::string&>(), 200);
-    return QVJson::printable(statusValue.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace), 200);
+    if (statusValue.is_string()) return host::printable(statusValue.get_ref<const std::string&>(), 200);
+    return host::printable(statusValue.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace), 200);
 }
 
 const nlohmann::json* QVListReply::firstEntry() const {

@@ -131,7 +131,7 @@ void QVLocalNotificationCenter::scheduleNotificationWithTargetTime(const std::st
     int seconds = 0;
     if (!readTimeOfDay(time, hours, minutes, seconds)) {
         host::log("notification schedule: \"%s\" is not a time of day; entry skipped",
-                  QVJson::printable(time).c_str());
+                  host::printable(time).c_str());
         return;
     }
     const std::time_t now = _now();

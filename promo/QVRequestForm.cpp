@@ -28,7 +28,7 @@ void QVRequestForm::GET(const std::string& address, const Parameters& parameters
                 if (success) success(*reply);
                 return;
             }
-            host::log("request to %s failed: %s", QVJson::printable(where, 200).c_str(),
+            host::log("request to %s failed: %s", host::printable(where, 200).c_str(),
                       error.description().c_str());
             if (failure) failure(error);
         });
@@ -65,7 +65,7 @@ std::optional<nlohmann::json> QVRequestForm::readReply(const host::HttpResult& r
     const std::string type = result.response.mimeType();
     if (type != kAcceptedContentType) {
         error = host::Error::url(host::Error::CannotDecodeContentData,
-                                 "Request failed: unacceptable content-type: " + QVJson::printable(type));
+                                 "Request failed: unacceptable content-type: " + host::printable(type));
         return std::nullopt;
     }
     if (result.body.empty() || result.body == " ") return nlohmann::json();

@@ -33,6 +33,8 @@ packages=(
   libcpp-httplib-dev
   # platform stand-in: sound output and sound-file decoding
   libopenal-dev libsndfile1-dev
+  # platform stand-in: the desktop's link opener (xdg-open), for links opened in a window
+  xdg-utils
 )
 
 missing=()

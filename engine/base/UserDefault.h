@@ -53,6 +53,11 @@ public:
 
     virtual ~UserDefault();
 
+    // A text as the store keeps it, in memory and on disk alike: up to its first zero byte, with what the
+    // store's file cannot hold (ill-formed UTF-8, most control characters) replaced. Strings are stored
+    // and read back in this form, so a text compares with a stored one only once in it.
+    static std::string storedText(const std::string& text);
+
     // The legacy file's full path (empty until initXmlFilePath has run).
     static const std::string& getXmlFilePath();
     // Back to the state of a fresh process (for tests, which change the data folder between them): the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bitset>
+#include <cstdint>
 #include <utility>
 
 namespace fern {
@@ -39,7 +40,7 @@ using ByteSet = std::bitset<256>;
 // The matcher recurses: a level for each part it enters along the way it is trying (one or two per byte
 // of the name and a few per round of a repetition), each level some hundreds of bytes of stack. So both
 // what it takes and what it does are bounded, to keep a match within about half a megabyte of stack and
-// a few milliseconds.
+// a few milliseconds more than a walk over the name takes.
 // Larger counts are refused.
 constexpr int kMaximumCount = 1000;
 // Parentheses nested deeper are refused: parsing recurses once per level too.
@@ -53,8 +54,12 @@ constexpr double kMaximumSize = 1000;
 // or so under a pattern that recurses per byte, as (?:ab)* does (a single class repeated, as in .* or
 // [[:alnum:]]+, walks the name in a loop instead); the second by backtracking that tries exponentially
 // many ways, as (a*)*b does, or that walks a long name again from each byte, as .*?(?=.*)z does.
+// The work allowed grows with the name: any pattern may walk its name and back a few times (.*a walks it
+// once and backs over it once), however long the name, while work that grows faster than the name still
+// ends at the bound.
 constexpr int kMaximumDepth = 2000;
-constexpr long kMaximumWork = 250000;
+constexpr uint64_t kMaximumWork = 250000;
+constexpr uint64_t kWorkPerNameByte = 8;
 
 bool isWordByte(unsigned char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
@@ -487,7 +492,10 @@ private:
 class Matcher {
 public:
     Matcher(const std::vector<Part>& parts, const std::string& name, int groupCount)
-        : _parts(parts), _name(name), _groups(groupCount + 1, {std::string::npos, std::string::npos}) {}
+        : _parts(parts),
+          _name(name),
+          _groups(groupCount + 1, {std::string::npos, std::string::npos}),
+          _workAllowed(kMaximumWork + kWorkPerNameByte * name.size()) {}
 
     bool match(int index, size_t at, const Then& then) {
         if (_depth == kMaximumDepth) _exhausted = true;
@@ -558,7 +566,7 @@ private:
 
     // Counts a step of work; false once the match has run past one of its bounds.
     bool spend() {
-        if (!_exhausted && ++_work > kMaximumWork) _exhausted = true;
+        if (!_exhausted && ++_work > _workAllowed) _exhausted = true;
         return !_exhausted;
     }
 
@@ -618,7 +626,8 @@ private:
     std::vector<std::pair<size_t, size_t>> _groups;
     size_t _origin = 0;
     int _depth = 0;
-    long _work = 0;
+    uint64_t _work = 0;
+    const uint64_t _workAllowed;
     bool _exhausted = false;
 };
 

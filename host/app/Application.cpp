@@ -2,9 +2,17 @@
 
 #include <SDL.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "host/app/Device.h"
 #include "host/input/GameControllers.h"
@@ -43,6 +51,53 @@ bool isAbsoluteURL(const std::string& url) {
         if (c <= ' ' || c >= 0x7F || std::strchr("\"<>\\^`{|}", c)) return false;
     }
     return true;
+}
+
+// Waits for the opener to end, so that it leaves no zombie behind, and says when it failed.
+void reapWhenEnded(pid_t pid, std::string opener) {
+    std::thread([pid, opener = std::move(opener)] {
+        int status = 0;
+        pid_t ended;
+        do {
+            ended = waitpid(pid, &status, 0);
+        } while (ended < 0 && errno == EINTR);
+        if (ended == pid && WIFEXITED(status) && WEXITSTATUS(status) != 0)
+            log("host: %s could not open the link (status %d)", opener.c_str(), WEXITSTATUS(status));
+    }).detach();
+}
+
+// Starts `opener url` and answers whether it started (0) or the error number. posix_spawn shares the
+// game's memory until the exec: a fork would mark every page of the game copy-on-write, and the frames
+// after it would fault each page they write in again. The opener gets the standard output and error
+// and nothing else of ours: its input is /dev/null, every other descriptor is closed, its signals are
+// unblocked and handled by default (the game ignores SIGXFSZ), and it leads its own session, so a
+// Ctrl-C meant for the game does not end the browser it starts.
+int spawnOpener(const std::string& opener, const std::string& url) {
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t all;
+    sigfillset(&all);
+    sigdelset(&all, SIGKILL);
+    sigdelset(&all, SIGSTOP);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
+    std::string program = opener;
+    std::string argument = url;
+    char* const argv[] = {program.data(), argument.data(), nullptr};
+    pid_t pid = 0;
+    const int error = posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error == 0) reapWhenEnded(pid, opener);
+    return error;
 }
 
 }  // namespace
@@ -120,17 +175,32 @@ void Application::enterForeground() {
 
 bool Application::openURL(const std::string& url) {
     if (!isAbsoluteURL(url)) {
-        log("host: not a URL to open: \"%s\"", url.c_str());
+        log("host: not a URL to open: \"%s\"", printable(url, 200).c_str());
         return false;
     }
     _openedURLs.push_back(url);
-    if (_urlOpenAnswer) return _urlOpenAnswer(url);
-    if (!Screen::main().hasDisplay()) return true;
-    if (SDL_OpenURL(url.c_str()) != 0) {
-        log("host: cannot open \"%s\": %s", url.c_str(), SDL_GetError());
-        return false;
+    bool opened = true;
+    if (_urlOpenAnswer) {
+        opened = _urlOpenAnswer(url);
+    } else {
+        const char* named = std::getenv("FERN_URL_OPENER");
+        const std::string opener = named && *named ? named : "";
+        if (!opener.empty() || Screen::main().hasDisplay()) {
+            const int error = spawnOpener(opener.empty() ? "xdg-open" : opener, url);
+            if (error != 0) {
+                log("host: cannot open \"%s\": %s", printable(url, 200).c_str(), std::strerror(error));
+                opened = false;
+            }
+        }
     }
-    return true;
+    // On the phone the game has left the screen by now; here the window may keep the focus (offscreen,
+    // no handler, a browser opened behind it), so it is deaf for a while instead: long enough for a
+    // double tap and for a browser to come up, short enough that a tap after a link that went nowhere
+    // lands.
+    if (opened) {
+        if (Window* window = Window::keyWindow()) window->ignoreTouchesFor(kLinkOpeningSeconds);
+    }
+    return opened;
 }
 
 }  // namespace host

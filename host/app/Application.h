@@ -41,11 +41,15 @@ public:
     void handleEvent(const SDL_Event& event);
     bool isInBackground() const { return _inBackground; }
 
-    // Opens `url` with the system's URL handler (through SDL, never a shell) when there is a display;
-    // without one it is only recorded. Answers false for text that is not an absolute URL (a scheme,
-    // then only characters a URL may hold unescaped) or when the handler fails. Every URL handed on is
-    // recorded.
+    // Hands `url` to the program that opens links: the one FERN_URL_OPENER names (a test's harmless
+    // program, say), else xdg-open when there is a display; without either it is only recorded. The
+    // program is started without copying the process, with the URL as its one argument (never through a
+    // shell). Answers false for text that is not an absolute URL (a scheme, then only characters a URL
+    // may hold unescaped) or when the program cannot be started. Every URL handed on is recorded.
+    // A link opened sends the game's screen away: touches that begin in the next kLinkOpeningSeconds
+    // reach nothing (a second tap of a double tap opens no second link).
     bool openURL(const std::string& url);
+    static constexpr double kLinkOpeningSeconds = 1.0;
     const std::vector<std::string>& openedURLs() const { return _openedURLs; }
     // A scripted answer to URL opening (tests); it replaces the system's handler until cleared.
     void setURLOpenAnswer(std::function<bool(const std::string&)> answer) {

@@ -1,6 +1,7 @@
 #include "host/data/AtomicFile.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -105,15 +106,40 @@ int removeStaleTemporaries(const std::string& path) {
 }
 
 bool readWholeFile(const std::string& path, std::string& contents) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
+    return readFileWithin(path, SIZE_MAX, contents) == FileRead::Whole;
+}
+
+FileRead readFileWithin(const std::string& path, size_t maxSize, std::string& contents) {
     contents.clear();
-    char buffer[8192];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) contents.append(buffer, got);
-    bool ok = !std::ferror(file);
-    std::fclose(file);
-    return ok;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? FileRead::Missing : FileRead::Failed;
+    FileRead result = FileRead::Whole;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        result = FileRead::Failed;
+    } else if (S_ISREG(info.st_mode) && static_cast<unsigned long long>(info.st_size) > maxSize) {
+        result = FileRead::TooLarge;
+    }
+    char buffer[65536];
+    while (result == FileRead::Whole) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno != EINTR) result = FileRead::Failed;
+            continue;
+        }
+        // A file may grow while it is read, or say nothing of its size.
+        if (static_cast<size_t>(got) > maxSize - contents.size()) {
+            result = FileRead::TooLarge;
+        } else {
+            contents.append(buffer, static_cast<size_t>(got));
+        }
+    }
+    const int savedErrno = errno;
+    ::close(fd);
+    errno = savedErrno;
+    if (result != FileRead::Whole) std::string().swap(contents);
+    return result;
 }
 
 }  // namespace host

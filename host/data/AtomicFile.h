@@ -19,4 +19,17 @@ int removeStaleTemporaries(const std::string& path);
 // The whole file; false when it cannot be opened or read.
 bool readWholeFile(const std::string& path, std::string& contents);
 
+// What readFileWithin found.
+enum class FileRead {
+    Whole,     // contents holds the whole file
+    Missing,   // nothing is at the path
+    TooLarge,  // the file holds more than the bound
+    Failed,    // it could not be opened or read; errno tells why
+};
+
+// The whole file when it holds at most maxSize bytes; contents is left empty otherwise. A file that says
+// it is larger is not read at all, and the rest is read piece by piece as it comes, never sized from what
+// the file says, so no more than about maxSize bytes are ever held, whatever lies at the path.
+FileRead readFileWithin(const std::string& path, size_t maxSize, std::string& contents);
+
 }  // namespace host

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
+#include <fcntl.h>
 
 #include "host/data/AtomicFile.h"
 #include "host/data/Bundle.h"
@@ -16,16 +16,33 @@ namespace host {
 
 namespace {
 
-// The next write would replace what is left of a damaged store: it is moved aside for whoever can still
-// recover something from it, and the store starts empty.
-void keepUnreadableStore(const std::string& path) {
-    const std::string kept = path + ".unreadable";
-    if (std::rename(path.c_str(), kept.c_str()) == 0) {
-        log("user defaults: starting empty; the unreadable store is kept as %s", kept.c_str());
-    } else {
-        log("user defaults: starting empty; cannot keep the unreadable store as %s: %s", kept.c_str(),
-            std::strerror(errno));
+// Settings are small (the game's record is a few kilobytes): a store far larger than this is damage, and is
+// never read into memory.
+constexpr size_t kLargestStore = 64 * 1024 * 1024;
+
+// How many damaged stores are kept beside the store before the next one is left where it is.
+constexpr int kMostKeptStores = 1000;
+
+// The next write would replace what is left of a damaged store: it is moved aside, under a name no
+// earlier damaged store holds, for whoever can still recover something from it. False when it could not
+// be moved and is still in place.
+bool keepUnreadableStore(const std::string& path) {
+    for (int number = 1; number <= kMostKeptStores; ++number) {
+        std::string kept = path + ".unreadable";
+        if (number > 1) kept += "." + std::to_string(number);
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) == 0) {
+            log("user defaults: starting empty; the unreadable store is kept as %s", kept.c_str());
+            return true;
+        }
+        if (errno != EEXIST) {
+            log("user defaults: cannot keep the unreadable store as %s: %s", kept.c_str(),
+                std::strerror(errno));
+            return false;
+        }
     }
+    log("user defaults: cannot keep the unreadable store %s: %d earlier ones are kept beside it",
+        path.c_str(), kMostKeptStores);
+    return false;
 }
 
 }  // namespace
@@ -54,15 +71,40 @@ UserDefaults::UserDefaults(std::string filePath) : _filePath(std::move(filePath)
     // A write cut short by the end of the process leaves its temporary file behind; the store file
     // itself still holds the last whole write.
     removeStaleTemporaries(_filePath);
-    struct stat info {};
-    if (::stat(_filePath.c_str(), &info) != 0 || info.st_size == 0) return;  // nothing stored yet
-    std::optional<PlistValue> stored = PropertyList::readFile(_filePath);
+    std::string contents;
+    switch (readFileWithin(_filePath, kLargestStore, contents)) {
+        case FileRead::Missing:
+            return;
+        case FileRead::Failed:
+            // Not known to be damaged (no permission to read it, a failing disk): it stays as it is.
+            log("user defaults: starting empty; cannot read %s: %s", _filePath.c_str(), std::strerror(errno));
+            keepAsItIs();
+            return;
+        case FileRead::TooLarge:
+            log("user defaults file %s is larger than %zu bytes", _filePath.c_str(), kLargestStore);
+            if (!keepUnreadableStore(_filePath)) keepAsItIs();
+            return;
+        case FileRead::Whole:
+            break;
+    }
+    if (contents.empty()) return;  // nothing stored yet
+    std::string error;
+    std::optional<PlistValue> stored = PropertyList::parse(contents.data(), contents.size(), &error);
     if (stored && stored->type() == PlistValue::Type::Dictionary) {
         _values = std::move(stored->dictionary());
         return;
     }
-    if (stored) log("user defaults file %s does not hold a dictionary", _filePath.c_str());
-    keepUnreadableStore(_filePath);
+    if (stored) {
+        log("user defaults file %s does not hold a dictionary", _filePath.c_str());
+    } else {
+        log("malformed property list %s: %s", _filePath.c_str(), error.c_str());
+    }
+    if (!keepUnreadableStore(_filePath)) keepAsItIs();
+}
+
+void UserDefaults::keepAsItIs() {
+    _writable = false;
+    log("user defaults: %s stays as it is; nothing is written to it in this run", _filePath.c_str());
 }
 
 const PlistValue* UserDefaults::find(const std::string& key) const {
@@ -141,6 +183,11 @@ std::optional<PlistValue::Dictionary> UserDefaults::dictionaryForKey(const std::
 
 bool UserDefaults::synchronize() {
     if (!_changed) return true;
+    if (!_writable) {
+        log("user defaults: not written: %s could not be read at launch and stays as it was",
+            _filePath.c_str());
+        return false;
+    }
     if (!PropertyList::writeFile(PlistValue(_values), _filePath)) return false;
     _changed = false;
     return true;

@@ -21,7 +21,10 @@ public:
     static void resetStandard();
 
     // A store kept in the given file, loaded from it now; temporaries that interrupted writes left
-    // beside it are deleted. A file that cannot be parsed is logged and the store starts empty.
+    // beside it are deleted. A file that cannot be parsed, or one over 64 MiB, is logged and kept beside it
+    // under the first free name of <file>.unreadable, <file>.unreadable.2, ..., and the store starts
+    // empty. A file that cannot be read (no permission) or moved aside is logged and left as it is: the
+    // store starts empty and writes nothing over it in this run (synchronize fails, with a log line).
     explicit UserDefaults(std::string filePath);
 
     const std::string& filePath() const { return _filePath; }
@@ -55,11 +58,14 @@ public:
 
 private:
     const PlistValue* find(const std::string& key) const;
+    // For a file found at launch that could be neither read nor moved aside.
+    void keepAsItIs();
 
     std::string _filePath;
     PlistValue::Dictionary _values;
     PlistValue::Dictionary _registered;
     bool _changed = false;
+    bool _writable = true;
 };
 
 }  // namespace host

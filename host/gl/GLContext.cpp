@@ -141,9 +141,11 @@ bool GLContext::presentRenderbuffer(GLenum target) {
         _compositor->drawOver(_layer->view(), _layerWidth, _layerHeight);
     }
     if (!Screen::main().hasDisplay()) {
-        // No swap ends the frame here, so presenting waits for the frame to be drawn, as a swap does:
-        // otherwise frames made faster than the driver rasterises them pile up in its memory.
-        glFinish();
+        // No swap ends the frame here, so presenting hands the frame to the driver as a swap does: held
+        // back, frames made faster than the driver rasterises them pile up in its memory; handed on, the
+        // driver keeps only a few in flight and makes the next one wait. Waiting for the frame itself
+        // would only add its drawing to the main thread's time.
+        glFlush();
         return true;
     }
     const GLint renderbuffer = integer(GL_RENDERBUFFER_BINDING);

@@ -7,6 +7,7 @@
 #include "host/views/Button.h"
 #include "host/input/TextInput.h"
 #include "host/views/Label.h"
+#include "host/views/Screen.h"
 #include "host/views/TextField.h"
 #include "host/views/TextRasterizer.h"
 #include "host/views/View.h"
@@ -63,6 +64,29 @@ std::unique_ptr<TextField> makeField(bool secure) {
     field->setTextColor(kTextColor);
     field->setSecureTextEntry(secure);
     return field;
+}
+
+// The height of the lines of `content` that fit in `room` (in points), wrapped at `width`: a whole number
+// of lines as the screen draws them. Lines past those that fit are not measured.
+double wholeLinesHeight(const std::string& content, const Font& font, double width, double room) {
+    TextRasterizer& text = TextRasterizer::shared();
+    // The line height the screen draws at: that of the caret, in pixels.
+    const double scale = Screen::main().scale();
+    std::vector<std::uint8_t> scratch;
+    const TextRasterizer::Style style{font, kTextColor, TextAlignment::Left,
+                                      TextRasterizer::VerticalPlacement::Top, false};
+    const double line = text.draw("X", style, 1, 1, scale, scratch).height / scale;
+    if (line <= 0 || room < line) return 0;
+    const auto fit = static_cast<std::size_t>(std::floor(room / line));
+    // How many lines the text takes, up to one more than fit: its measured height over that of as many
+    // one-letter lines (a measured height is rounded up by less than a point, far less than a line).
+    const double measured = text.measure(content, font, width, true, fit + 1).height;
+    std::string probe = "X";
+    for (std::size_t i = 0; i < fit; ++i) probe += "\nX";
+    const double probeHeight = text.measure(probe, font, 0, false).height;
+    if (probeHeight <= 0) return 0;
+    const double lines = std::min<double>(fit, std::round(measured * (fit + 1) / probeHeight));
+    return lines * line;
 }
 
 // A field of an alert that is down or covered gives up the typing without being asked, so that nothing
@@ -196,10 +220,10 @@ void AlertView::draw(Window& window) {
     }
     const double buttonsHeight = order.empty() ? 0 : (sideBySide ? 1 : order.size()) * kButtonHeight;
 
-    // The text, cut where the box would leave the screen; lines past the cut are not measured.
+    // The text, in whole lines down to where the box would leave the screen; lines past those are not
+    // measured.
     double y = kTextMargin;
     double room = std::max(0.0, contentRoom - buttonsHeight);
-    TextRasterizer& text = TextRasterizer::shared();
     for (Label* label : {&drawn.title, &drawn.message}) {
         const bool isTitle = label == &drawn.title;
         const std::string& content = isTitle ? _title : _message;
@@ -214,14 +238,9 @@ void AlertView::draw(Window& window) {
         label->setBackgroundColor(Color::clear());
         label->setTextAlignment(TextAlignment::Center);
         label->setNumberOfLines(0);
-        double height = 0;
-        if (room > 0) {
-            // One line more than the room takes in whole lines: the measured line height is rounded up.
-            const double lineHeight = text.measure("X", label->font(), 0, false).height;
-            const auto lines =
-                static_cast<std::size_t>(lineHeight > 0 ? std::ceil(room / lineHeight) + 1 : 1);
-            height = std::min(text.measure(content, label->font(), textWidth, true, lines).height, room);
-        }
+        // Whole lines only, as the screen draws them: a line cut at the bottom would show the tops of
+        // its letters.
+        const double height = wholeLinesHeight(content, label->font(), textWidth, room);
         label->setFrame({{kTextInset, y}, {textWidth, height}});
         room -= height;
         y += height;
@@ -284,6 +303,9 @@ void AlertView::dismissWithClickedButtonIndex(long buttonIndex, bool animated) {
     auto& alerts = shownAlerts();
     alerts.erase(std::remove(alerts.begin(), alerts.end(), self), alerts.end());
     if (_drawn) {
+        // Taking an alert down is animated on the platform: touches meanwhile reach nothing, so a quick
+        // second tap on its button does not land on what lay under it.
+        Window::runTransition(_drawn->dimming.window(), animated);
         _drawn->dimming.removeFromSuperview();
         // The tapped button may be the caller: its views go once the main queue runs.
         dispatchMain([drawn = std::shared_ptr<Drawn>(std::move(_drawn))] {});

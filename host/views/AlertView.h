@@ -24,18 +24,21 @@ public:
 // The platform's alert: a title, a message and buttons, the cancel button first (index 0) and the
 // others after it in order; a text-input style adds text fields under the message. A shown alert stays
 // up, kept alive by the platform, until a button is tapped; alerts shown together stack, the latest on
-// top. A tap takes the alert down, then tells the delegate and the click handler.
+// top. A tap takes the alert down, then tells the delegate and the click handler. Going down with
+// animation (as a tap does) takes the platform's 0.3 s transition (`Window::runTransition`): touches
+// that begin on the window meanwhile reach nothing, so a quick second tap lands neither on the game
+// nor on an alert that comes up from under it.
 //
 // A shown alert is drawn over the key window as the platform draws it: the screen dimmed, and in its
 // middle a box with the title, the message, the text fields and a row of buttons (two side by side, the
-// cancel button on the left; more stacked, the cancel button last). The box stays on the screen: text
-// is cut where it would leave it, and rows of buttons that would not all fit get half of it, with the
-// cancel button still last (the rows left out are answered only through `dismissWithClickedButtonIndex`).
-// It takes every touch while it is up, and the game runs on under it; a tap on one of its buttons answers
-// it, a tap on a field puts the typing there. The showing alert's first field takes the typing when it
-// comes up; its fields give it up when it goes down or under another. While several are up only the
-// latest shows. With no key window an alert is only recorded. `visibleAlerts` lists what is up, and
-// `dismissWithClickedButtonIndex` answers as a tap does.
+// cancel button on the left; more stacked, the cancel button last). The box stays on the screen: of
+// text that would leave it, only the whole lines that fit show, and rows of buttons that would not all fit
+// get half of it, with the cancel button still last (the rows left out are answered only through
+// `dismissWithClickedButtonIndex`). It takes every touch while it is up, and the game runs on under it; a tap
+// on one of its buttons answers it, a tap on a field puts the typing there. The showing alert's first field
+// takes the typing when it comes up; its fields give it up when it goes down or under another. While several
+// are up only the latest shows. With no key window an alert is only recorded. `visibleAlerts` lists what is
+// up, and `dismissWithClickedButtonIndex` answers as a tap does.
 class AlertView : public std::enable_shared_from_this<AlertView> {
 public:
     enum class Style { Default = 0, SecureTextInput = 1, PlainTextInput = 2, LoginAndPasswordInput = 3 };
@@ -78,8 +81,8 @@ public:
 
     void show();
     bool isVisible() const { return _visible; }
-    // The tap: takes the alert down, then tells the delegate and the handler about `buttonIndex`. Does
-    // nothing for an alert that is not up.
+    // The tap: takes the alert down (with the transition's touch guard when `animated`), then tells the
+    // delegate and the handler about `buttonIndex`. Does nothing for an alert that is not up.
     void dismissWithClickedButtonIndex(long buttonIndex, bool animated);
 
     // The alerts that are up, in the order they were shown.

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <unordered_map>
 
 #include "host/app/Log.h"
 #include "host/app/OperationQueue.h"
@@ -119,6 +121,67 @@ bool TextRasterizer::layout(const std::string& text, const Font& font, int pixel
     FT_Face fallback = nullptr;
     bool fallbackSized = false;
 
+    // Each character's glyph is looked up once per layout: text of marks that take no room repeats a few
+    // characters many times over.
+    struct Shape {
+        FT_Face face = nullptr;
+        FT_UInt index = 0;
+        double advance = 0;
+        bool loaded = false;
+        bool ink = false;
+        // How often the glyph was laid at the current place (see `place` below).
+        std::size_t place = 0;
+        unsigned copies = 0;
+    };
+    std::unordered_map<char32_t, Shape> shapes;
+    char32_t lastLetter = 0;
+    Shape* last = nullptr;
+    auto shapeOf = [&](char32_t letter) -> Shape& {
+        if (last && letter == lastLetter) return *last;
+        auto [found, added] = shapes.try_emplace(letter);
+        Shape& shape = found->second;
+        if (added) {
+            shape.face = primary;
+            shape.index = FT_Get_Char_Index(primary, static_cast<FT_ULong>(letter));
+            if (shape.index == 0) {
+                if (!fallback) fallback = fallbackFace();
+                const FT_UInt other =
+                    fallback ? FT_Get_Char_Index(fallback, static_cast<FT_ULong>(letter)) : 0;
+                if (other != 0) {
+                    if (!fallbackSized) FT_Set_Pixel_Sizes(fallback, 0, static_cast<FT_UInt>(pixelSize));
+                    fallbackSized = true;
+                    shape.face = fallback;
+                    shape.index = other;
+                }
+            }
+            if (FT_Load_Glyph(shape.face, shape.index, FT_LOAD_DEFAULT) == 0) {
+                const FT_GlyphSlot slot = shape.face->glyph;
+                shape.loaded = true;
+                shape.advance = slot->advance.x / 64.0;
+                shape.ink = slot->format == FT_GLYPH_FORMAT_OUTLINE
+                                ? slot->outline.n_contours > 0
+                                : slot->format != FT_GLYPH_FORMAT_BITMAP ||
+                                      (slot->bitmap.width > 0 && slot->bitmap.rows > 0);
+            }
+        }
+        lastLetter = letter;
+        last = &shape;
+        return shape;
+    };
+    // Glyphs that take no room pile up at one place of a line, and a pile shows no more than its first
+    // copies: drawn in one colour, each copy of a glyph that changes a pixel darkens it by a step or more,
+    // so at most 255 times, and once a copy leaves a pixel as it is every later copy there does too. So a
+    // place keeps one glyph without ink and 255 copies of each glyph with ink, and passes over the rest.
+    // `place` counts the places; a new one begins after each glyph that moves the pen or may end a line,
+    // and on each new line, so that what is passed over never straddles a break.
+    constexpr unsigned kCopiesThatShow = 255;
+    std::size_t place = 1;
+    bool placeHasBlank = false;
+    auto nextPlace = [&] {
+        ++place;
+        placeHasBlank = false;
+    };
+
     // Where the current line may break: the glyph count after the last space seen.
     std::size_t breakAt = 0;
     // Set while the rest of a line that does not wrap lies beyond the box's edge.
@@ -127,6 +190,7 @@ bool TextRasterizer::layout(const std::string& text, const Font& font, int pixel
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const auto length = static_cast<int32_t>(std::min<std::size_t>(text.size(), INT32_MAX));
     for (int32_t at = 0; at < length;) {
+        const int32_t begin = at;
         UChar32 c;
         U8_NEXT(bytes, at, length, c);
         if (c < 0) break;
@@ -139,26 +203,16 @@ bool TextRasterizer::layout(const std::string& text, const Font& font, int pixel
             lines.emplace_back();
             breakAt = 0;
             pastEdge = false;
+            nextPlace();
             continue;
         }
         if (pastEdge) continue;
         const auto letter = static_cast<char32_t>(c);
         // Spaces past a wrapping line's end take no room there, and the next word goes to the next line.
         if (wraps && maxWidth > 0 && lines.back().width >= maxWidth && isBreakable(letter)) continue;
-        FT_Face chosen = primary;
-        FT_UInt index = FT_Get_Char_Index(primary, static_cast<FT_ULong>(c));
-        if (index == 0) {
-            if (!fallback) fallback = fallbackFace();
-            const FT_UInt other = fallback ? FT_Get_Char_Index(fallback, static_cast<FT_ULong>(c)) : 0;
-            if (other != 0) {
-                if (!fallbackSized) FT_Set_Pixel_Sizes(fallback, 0, static_cast<FT_UInt>(pixelSize));
-                fallbackSized = true;
-                chosen = fallback;
-                index = other;
-            }
-        }
-        if (FT_Load_Glyph(chosen, index, FT_LOAD_DEFAULT) != 0) continue;
-        const double advance = chosen->glyph->advance.x / 64.0;
+        Shape& shape = shapeOf(letter);
+        if (!shape.loaded) continue;
+        const double advance = shape.advance;
         Line* line = &lines.back();
         if (wraps && maxWidth > 0 && line->width + advance > maxWidth && !line->glyphs.empty() &&
             !isBreakable(letter)) {
@@ -181,10 +235,33 @@ bool TextRasterizer::layout(const std::string& text, const Font& font, int pixel
             lines.push_back(std::move(next));
             line = &lines.back();
             breakAt = 0;
+            nextPlace();
         }
-        line->glyphs.push_back({chosen, index, line->width});
+        const bool mayBreak = isBreakable(letter) || isIdeograph(letter);
+        if (advance == 0 && !mayBreak) {
+            if (shape.place != place) {
+                shape.place = place;
+                shape.copies = 0;
+            }
+            if (shape.ink ? shape.copies >= kCopiesThatShow : placeHasBlank) {
+                // So are its repeats here, found without decoding them: as far as each byte equals the one
+                // a character before it, the text repeats the character.
+                const int32_t size = at - begin;
+                int32_t same = at;
+                constexpr int32_t kBlock = 4096;
+                while (length - same >= kBlock && std::memcmp(bytes + same, bytes + same - size, kBlock) == 0)
+                    same += kBlock;
+                while (same < length && bytes[same] == bytes[same - size]) ++same;
+                at = begin + (same - begin) / size * size;
+                continue;
+            }
+            placeHasBlank = placeHasBlank || !shape.ink;
+            ++shape.copies;
+        }
+        line->glyphs.push_back({shape.face, shape.index, line->width});
         line->width += advance;
-        if (isBreakable(letter) || isIdeograph(letter)) breakAt = line->glyphs.size();
+        if (mayBreak) breakAt = line->glyphs.size();
+        if (advance != 0 || mayBreak) nextPlace();
         if (cutsLines && line->width >= maxWidth) pastEdge = true;
     }
     return true;

@@ -64,8 +64,9 @@ public:
     // width * height * 4 premultiplied RGBA bytes, top row first, clear where there is no text. Only what
     // the box shows is laid out: the lines that reach into it (text longer than the box shows from its
     // first line, whatever the placement) and, of a line that does not wrap, the letters up to the box's
-    // edge. Answers where a caret after the laid-out text goes (also for empty text). Text that is not
-    // UTF-8 is drawn up to the first bad byte.
+    // edge; of the characters that take no room at one place, only as many as can still change a pixel.
+    // Answers where a caret after the laid-out text goes (also for empty text). Text that is not UTF-8 is
+    // drawn up to the first bad byte.
     Caret draw(const std::string& text, const Style& style, int width, int height, double scale,
                std::vector<std::uint8_t>& pixels);
 

@@ -2,33 +2,11 @@
 
 #include "host/app/Device.h"
 #include "host/app/Log.h"
-#include "host/app/RunLoop.h"
-#include "host/app/Timer.h"
 #include "host/views/AlertView.h"
 #include "host/views/View.h"
 #include "host/views/Window.h"
 
 namespace host {
-
-namespace {
-
-// How long the platform's animated presentations and dismissals take.
-constexpr double kTransitionSeconds = 0.3;
-
-// While an animated transition runs, touches on its window reach nothing; the completion follows its end.
-void runTransition(Window* window, bool animated, ViewController::Completion completion) {
-    if (!animated) {
-        if (completion) dispatchMain(std::move(completion));
-        return;
-    }
-    if (window) window->ignoreTouchesFor(kTransitionSeconds);
-    if (completion) {
-        Timer::scheduled(kTransitionSeconds, false,
-                         [completion = std::move(completion)](Timer&) { completion(); });
-    }
-}
-
-}  // namespace
 
 ViewController::~ViewController() {
     if (_presented) _presented->_presenting = nullptr;
@@ -56,7 +34,7 @@ void ViewController::presentViewController(ViewController& controller, bool anim
         // Alerts stay over everything else.
         AlertView::bringAlertsToFront(*window);
     }
-    runTransition(window, animated, std::move(completion));
+    Window::runTransition(window, animated, std::move(completion));
 }
 
 void ViewController::dismissViewController(bool animated, Completion completion) {
@@ -76,7 +54,7 @@ void ViewController::dismissViewController(bool animated, Completion completion)
         top->_viewShownOverWindow = false;
         top = below;
     }
-    runTransition(window, animated, std::move(completion));
+    Window::runTransition(window, animated, std::move(completion));
 }
 
 bool ViewController::shouldAutorotateToInterfaceOrientation(Application::InterfaceOrientation orientation) {

@@ -20,8 +20,9 @@ enum InterfaceOrientationMask : unsigned {
 
 // A screenful of views and what it answers about rotation and the status bar. It owns its view. One
 // controller at a time can be presented modally over it; presenting and dismissing take effect at once.
-// An animated one then takes the platform's 0.3 s, during which touches on the window reach nothing, and
-// runs its completion when that time is up; one without animation runs it on the main queue.
+// An animated one then takes the platform's 0.3 s transition (`Window::runTransition`), during which
+// touches on the window reach nothing, and runs its completion when that time is up; one without
+// animation runs it on the main queue.
 class ViewController {
 public:
     using Completion = std::function<void()>;

@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "host/app/Clock.h"
+#include "host/app/RunLoop.h"
+#include "host/app/Timer.h"
 #include "host/views/Screen.h"
 #include "host/views/ViewController.h"
 
@@ -15,6 +17,9 @@ namespace {
 std::vector<Window*> windows;
 Window* key = nullptr;
 std::uintptr_t lastTouchId = 0;
+
+// How long the platform's animated transitions take.
+constexpr double kTransitionSeconds = 0.3;
 
 bool isWithin(const View* view, const View& root) {
     for (; view; view = view->superview()) {
@@ -155,6 +160,18 @@ void Window::forgetTouchesWithin(const View& view) {
     _active.erase(std::remove_if(_active.begin(), _active.end(),
                                  [&view](const ActiveTouch& touch) { return isWithin(touch.view, view); }),
                   _active.end());
+}
+
+void Window::runTransition(Window* window, bool animated, std::function<void()> completion) {
+    if (!animated) {
+        if (completion) dispatchMain(std::move(completion));
+        return;
+    }
+    if (window) window->ignoreTouchesFor(kTransitionSeconds);
+    if (completion) {
+        Timer::scheduled(kTransitionSeconds, false,
+                         [completion = std::move(completion)](Timer&) { completion(); });
+    }
 }
 
 void Window::ignoreTouchesFor(double seconds) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "host/views/View.h"
@@ -36,7 +37,12 @@ public:
     void cancelAllTouches();
     // Drops the touches in progress that belong to `view` or its subviews, without telling them.
     void forgetTouchesWithin(const View& view);
-    // Touches that begin within `seconds` from now reach no view (an animated transition is under way).
+    // The platform's animated transitions over a window (a controller presented or dismissed, an alert
+    // taken down) take 0.3 s: touches that begin on `window` (when there is one) meanwhile reach no view,
+    // and `completion` runs when the time is up. Without animation the completion runs on the main
+    // queue and touches go on at once.
+    static void runTransition(Window* window, bool animated, std::function<void()> completion = nullptr);
+    // Touches that begin within `seconds` from now reach no view (the game has gone away for a while).
     void ignoreTouchesFor(double seconds);
 
     // Lays out the visible windows' views that asked for a layout (once per run-loop pass).

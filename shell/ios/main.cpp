@@ -20,9 +20,6 @@ AppDelegate s_sharedApplication;
 // profile.
 int main(int argc, char* argv[]) {
     ProgramHeap::prepare();
-    // The views' fonts start beside the launch, so the first screen with text (the leaderboard, an alert)
-    // does not stall its frame on them.
-    host::TextRasterizer::prepareInBackground();
     // The controller and the script live for the whole process, past the static objects' destruction.
     // Static pointers keep them reachable to the leak checker when the process ends.
     static AppController* const s_controller = new AppController();
@@ -31,7 +28,17 @@ int main(int argc, char* argv[]) {
     static GameRunScript* const s_script = new GameRunScript(options);
     GameRunScript& script = *s_script;
     // Posted now, run at the loop's first pass: after the launch has started the engine's display link.
-    host::dispatchMain([&script] { script.start(); });
+    host::dispatchMain([&script] {
+        script.start();
+        // Posted from the queue, this runs at the loop's next pass, once the first frame is drawn: workers
+        // started during the launch slow it down. The views' fonts start then, so the first screen with
+        // text (the leaderboard, an alert) does not stall its frame on them, and the heap grows ahead of
+        // the first cross-fades.
+        host::dispatchMain([] {
+            host::TextRasterizer::prepareInBackground();
+            ProgramHeap::reserve();
+        });
+    });
     const int status = host::Application::shared().run(argc, argv, controller);
     if (controller.launchFailed()) return 1;
     if (!options.screenshotDirectory.empty() && !script.screenshotsWritten()) return 1;

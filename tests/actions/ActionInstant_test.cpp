@@ -150,6 +150,33 @@ TEST_F(InstantActionTest, RemoveSelfAtTheEndOfASequenceLeavesNoParentAndNoAction
     EXPECT_TRUE(childDestroyed);
 }
 
+// RemoveSelf's flag is the cleanup of the removal: without it the node keeps its other actions, paused while
+// it is out of the scene, and they go on when it is added to a running parent again.
+TEST_F(InstantActionTest, RemoveSelfWithoutCleanupKeepsTheNodesActionsForItsReturn) {
+    const struct {
+        bool cleanup;
+        bool kept;
+        float x;
+    } cases[] = {{true, false, 0}, {false, true, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cleanup ? "with cleanup" : "without cleanup");
+        Node* node = child();
+        node->retain();
+        node->runAction(MoveBy::create(2, Vec2(10, 0)))->setTag(3);
+        node->runAction(RemoveSelf::create(c.cleanup));
+        step(0);
+        ASSERT_EQ(node->getParent(), nullptr);
+        step(1);
+        EXPECT_EQ(node->getPosition().x, 0) << "nothing moves out of the scene";
+        parent->addChild(node);
+        step(1);
+        EXPECT_EQ(node->getActionByTag(3) != nullptr, c.kept);
+        EXPECT_EQ(node->getPosition().x, c.x);
+        node->removeFromParent();
+        node->release();
+    }
+}
+
 // Callbacks inside sequences that stop or remove their own node while the sequence is being stepped.
 struct SelfStoppingCase {
     const char* name;

@@ -84,7 +84,8 @@ TEST_F(UserDefaultTest, TypedReadsConvertBetweenKinds) {
 
 TEST_F(UserDefaultTest, LegacyValuesMoveIntoTheStoreOneKeyAtATime) {
     writeLegacy(
-        "<root><best>42</best><loud>TRUE</loud><name> ann </name><blob>AAH/</blob><bad>A=</bad>"
+        "<root><best>42</best><loud>TRUE</loud><name> ann "
+        "</name><note>a&#12;b</note><blob>AAH/</blob><bad>A=</bad>"
         "<speed>1.25</speed><hollow/><stale>1</stale></root>");
     EXPECT_EQ(settings->getIntegerForKey("best", 0), 42);
     EXPECT_EQ(host::UserDefaults::standard().integerForKey("best"), 42);
@@ -93,6 +94,13 @@ TEST_F(UserDefaultTest, LegacyValuesMoveIntoTheStoreOneKeyAtATime) {
 
     EXPECT_FALSE(settings->getBoolForKey("loud", true));
     EXPECT_EQ(settings->getStringForKey("name"), " ann ");
+    // A text moves in as the store keeps it: the first read gives what every later one gives.
+    EXPECT_EQ(settings->getStringForKey("note"),
+              "a\xEF\xBF\xBD"
+              "b");
+    EXPECT_EQ(settings->getStringForKey("note"),
+              "a\xEF\xBF\xBD"
+              "b");
     EXPECT_EQ(settings->getDoubleForKey("speed"), 1.25);
     fern::Data blob = settings->getDataForKey("blob");
     ASSERT_EQ(blob.getSize(), 3);
@@ -190,6 +198,10 @@ TEST_F(UserDefaultTest, SavedTextsAndKeysReadBackExactlyButForWhatXmlCannotHold)
     EXPECT_EQ(onDisk.stringForKey("exact.zero"), "a");
     settings->setStringForKey("exact.zero.unsaved", std::string("a\0b", 3));
     EXPECT_EQ(settings->getStringForKey("exact.zero.unsaved"), "a");
+    // So is what the file cannot hold: a text reads back in this run as the next launch will read it.
+    settings->setStringForKey("replaced.unsaved", "a\fb\xe9");
+    EXPECT_EQ(settings->getStringForKey("replaced.unsaved"), "a" + replacement + "b" + replacement);
+    EXPECT_EQ(UserDefault::storedText("a\fb\xe9"), "a" + replacement + "b" + replacement);
 }
 
 TEST_F(UserDefaultTest, TheLegacyFileIsReadOnceForAllLookupsUntilItChanges) {

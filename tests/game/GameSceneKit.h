@@ -62,6 +62,8 @@ private:
 class GameSceneTest : public fern_test::RenderTest {
 protected:
     explicit GameSceneTest(host::Size canvas = {640, 1136}) : RenderTest(canvas) {}
+    // The game on a phone's screen of `points` at `scale`: the canvas is the screen's pixels.
+    GameSceneTest(host::Size points, double scale) : RenderTest(points, scale) {}
 
     void SetUp() override {
         host::Clock::install(&clock);

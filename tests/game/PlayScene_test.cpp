@@ -16,6 +16,8 @@
 #include "host/services/GameCenterViewControllers.h"
 #include "renderer/Image.h"
 #include "scene/Sprite.h"
+#include "scene/SpriteFrame.h"
+#include "scene/SpriteFrameCache.h"
 #include "support/PlatformFixtures.h"
 #include "tests/game/GameSceneKit.h"
 #include "text/LabelAtlas.h"
@@ -170,6 +172,45 @@ TEST_F(PlayScene, AReleaseUnderTheBossScoresSpeedsItUpAndTheRoleComesBack) {
     EXPECT_FALSE(play->gameOver);
     // One hit per jump: the boss still overlapping on the way back scored nothing more.
     EXPECT_EQ(RQ_App::getInstance()->score, 1);
+}
+
+// Every animation starts at its frame 0: the loops of the top decorations and of the boss, the boss's hit
+// pose and the hit effect, and the boss's loop again once it resumes.
+TEST_F(PlayScene, EveryAnimationStartsAtItsFirstFrame) {
+    random.arc4 = {1, 1, 0, 1};
+    start();
+    // The sprites of the game layer at a z-order.
+    auto at = [this](int zOrder) {
+        std::vector<fern::Node*> found;
+        for (fern::Node* child : play->gameLayer->getChildren()) {
+            if (child->getLocalZOrder() == zOrder) found.push_back(child);
+        }
+        return found;
+    };
+    auto shows = [](const std::vector<fern::Node*>& nodes, const char* frameName) {
+        fern::SpriteFrame* frame = fern::SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName);
+        if (!frame || nodes.empty()) return false;
+        for (fern::Node* node : nodes) {
+            auto* sprite = dynamic_cast<fern::Sprite*>(node);
+            if (!sprite || !sprite->isFrameDisplayed(frame)) return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(shows(at(2), "enmey0_0.png")) << "the decorations' loop";
+    EXPECT_EQ(at(2).size(), 8u);
+    EXPECT_TRUE(shows({play->boss}, "boss0_10.png")) << "the boss's loop";
+
+    holdBossAt(Vec2(kW / 2, 600));
+    tap(kW / 2, 142);
+    ASSERT_TRUE(framesUntil([] { return RQ_App::getInstance()->score > 0; }, 72));
+    // The actions started by the hit take their first step in the next frame.
+    frame();
+    EXPECT_TRUE(shows({play->boss}, "boss0_20.png")) << "the boss's hit pose";
+    EXPECT_TRUE(shows(at(800), "efx_hit0.png")) << "the hit effect";
+
+    ASSERT_TRUE(framesUntil([this] { return !play->bossPaused; }, 40));
+    frame();
+    EXPECT_TRUE(shows({play->boss}, "boss0_10.png")) << "the boss's loop, resumed";
 }
 
 TEST_F(PlayScene, OnlyTheLastDragOfAFrameMovesTheRoleAndItStaysInside) {

@@ -46,3 +46,26 @@ TEST(TitleVisit, AnEmptyMessageIsPushedOnceAndAbsentSwitchPushesNothing) {
     });
     EXPECT_EQ(result, 0);
 }
+
+// The record cannot hold every text as it was served: a message with a control character or with bytes
+// that are not UTF-8 is still the same message at the next launch, and at a return to the title.
+TEST(TitleVisit, AMessageTheRecordCannotHoldAsServedIsPushedOnlyOnceOverRelaunches) {
+    for (const char* message : {"New\flevels", "Caf\xe9 ouvert"}) {
+        SCOPED_TRACE(message);
+        game_test::GameDataFolder data;
+        data.store({{"isHaveSaveFileXml", host::PlistValue(true)},
+                    {"into_game_num", host::PlistValue(3LL)},
+                    {"push_content", host::PlistValue(std::string("X"))}});
+        std::vector<int> alerts;
+        for (int launch = 0; launch < 4; ++launch) {
+            alerts.push_back(fern_test::runInChild([message] {
+                host::Analytics::shared().setServedParameter("Push1.5", "1");
+                host::Analytics::shared().setServedParameter("content1.5", message);
+                countTitleVisit();
+                countTitleVisit();  // back from a game
+                return static_cast<int>(host::AlertView::visibleAlerts().size());
+            }));
+        }
+        EXPECT_EQ(alerts, (std::vector<int>{1, 0, 0, 0}));
+    }
+}

@@ -81,9 +81,11 @@ TEST_F(ApplicationTest, TargetPlatformFollowsTheDeviceIdiom) {
 }
 
 TEST_F(ApplicationTest, OpenURLHandsTheURLToThePlatform) {
+    const std::vector<std::string>& opened = host::Application::shared().openedURLs();
+    const std::size_t earlier = opened.size();
     EXPECT_TRUE(application.openURL("https://example.com/app?id=1"));
     EXPECT_FALSE(application.openURL("not a url; rm -rf /"));
-    EXPECT_EQ(host::Application::shared().openedURLs(),
+    EXPECT_EQ(std::vector<std::string>(opened.begin() + earlier, opened.end()),
               std::vector<std::string>{"https://example.com/app?id=1"});
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 #include "base/Director.h"
@@ -182,6 +183,69 @@ TEST(GLViewTest, ViewportInPointsBecomesTheCamerasDefaultViewportInPixels) {
     EXPECT_NEAR(vp._bottom, 20 * 2.3f, 1e-3f);
     EXPECT_NEAR(vp._width, 230, 1e-3f);
     EXPECT_NEAR(vp._height, 115, 1e-3f);
+}
+
+// On a stretched canvas the axes scale apart: every phase of a touch divides x by the x scale and y by the y
+// scale.
+TEST(GLViewTouchTest, EveryPhaseConvertsByBothScalesOnAStretchedCanvas) {
+    PlainGLView view;
+    view.setFrameSize(1000, 3000);
+    view.setDesignResolutionSize(500, 500, ResolutionPolicy::EXACT_FIT);
+    ASSERT_EQ(view.getScaleX(), 2);
+    ASSERT_EQ(view.getScaleY(), 6);
+
+    fern::Director* director = fern::Director::getInstance();
+    fern::EventDispatcher* dispatcher = director->getEventDispatcher();
+    dispatcher->setEnabled(true);
+    std::vector<std::pair<EventTouch::EventCode, fern::Vec2>> seen;
+    auto* listener = fern::EventListenerTouchAllAtOnce::create();
+    // However the test ends, its fingers are lifted (the touch slots are the process's), the listener goes
+    // and the dispatcher is left as the director leaves it: on only once it has a GL view.
+    const intptr_t fingers[] = {0x51, 0x52};
+    struct Cleanup {
+        GLView& view;
+        const intptr_t* fingers;
+        fern::EventDispatcher* dispatcher;
+        fern::EventListener* listener;
+        bool enabled;
+        ~Cleanup() {
+            const float zero[2] = {};
+            view.handleTouchesCancel(2, fingers, zero, zero);
+            dispatcher->removeEventListener(listener);
+            dispatcher->setEnabled(enabled);
+        }
+    } cleanup{view, fingers, dispatcher, listener, director->getOpenGLView() != nullptr};
+    auto record = [&seen](EventTouch::EventCode code) {
+        return [&seen, code](const std::vector<fern::Touch*>& touches, fern::Event*) {
+            seen.emplace_back(code, touches[0]->getLocationInView());
+        };
+    };
+    listener->onTouchesBegan = record(EventTouch::EventCode::BEGAN);
+    listener->onTouchesMoved = record(EventTouch::EventCode::MOVED);
+    listener->onTouchesEnded = record(EventTouch::EventCode::ENDED);
+    listener->onTouchesCancelled = record(EventTouch::EventCode::CANCELLED);
+    dispatcher->addEventListenerWithFixedPriority(listener, 1);
+
+    using Handler = void (GLView::*)(int, const intptr_t[], const float[], const float[]);
+    const struct {
+        Handler handler;
+        intptr_t finger;
+        float x, y;
+        EventTouch::EventCode code;
+    } phases[] = {
+        {&GLView::handleTouchesBegin, fingers[0], 200, 600, EventTouch::EventCode::BEGAN},
+        {&GLView::handleTouchesMove, fingers[0], 400, 1200, EventTouch::EventCode::MOVED},
+        {&GLView::handleTouchesEnd, fingers[0], 600, 1800, EventTouch::EventCode::ENDED},
+        {&GLView::handleTouchesBegin, fingers[1], 800, 2400, EventTouch::EventCode::BEGAN},
+        {&GLView::handleTouchesCancel, fingers[1], 200, 2400, EventTouch::EventCode::CANCELLED},
+    };
+    for (const auto& phase : phases) {
+        seen.clear();
+        (view.*phase.handler)(1, &phase.finger, &phase.x, &phase.y);
+        ASSERT_EQ(seen.size(), 1u) << int(phase.code);
+        EXPECT_EQ(seen[0].first, phase.code);
+        EXPECT_EQ(seen[0].second, fern::Vec2(phase.x / 2, phase.y / 6)) << int(phase.code);
+    }
 }
 
 // Records every touch phase the dispatcher delivers.

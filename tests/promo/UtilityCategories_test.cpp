@@ -11,7 +11,6 @@
 
 #include "PromoFixture.h"
 #include "promo/GameCode.h"
-#include "promo/QVJson.h"
 #include "shell/ios/NSStringWNAddition.h"
 #include "shell/ios/NSUserDefaultsWNAddition.h"
 #include "shell/ios/WNMathUtil.h"
@@ -93,26 +92,6 @@ TEST_F(PromoFixture, EachFailedMacAddressLookupPrintsItsTextAtOnce) {
         EXPECT_EQ(status, 0) << lookup.name;
         EXPECT_EQ(fern_test::readFile(output), lookup.printed + lookup.printed) << lookup.name;
     }
-}
-
-// Log lines show what the maker's server sent, Chinese included, and never a control character.
-TEST(QVJson, PrintableTextKeepsUtf8AndReplacesControlsAndBrokenBytes) {
-    const struct {
-        std::string text;
-        size_t limit;
-        std::string printed;
-    } cases[] = {
-        {"横幅广告 ad", 80, "横幅广告 ad"},
-        {"ü€😀", 80, "ü€😀"},
-        {"a\nb\tc\x7f\x1b[31m", 80, "a?b?c??[31m"},
-        {"\xc2\x85next-line \xc2\xa0nbsp", 80, "?next-line \xc2\xa0nbsp"},
-        {"cut \xe6\xa8", 80, "cut ??"},
-        {"\xff\xfe\xc0\xaf\xed\xa0\x80\xf4\x90\x80\x80", 80, "???????????"},
-        {"横幅广告", 2, "横幅..."},
-        {"abcdef", 3, "abc..."},
-        {"abc", 3, "abc"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(QVJson::printable(c.text, c.limit), c.printed) << c.text;
 }
 
 TEST_F(PromoFixture, TypedReadsAnswerTheDefaultOnlyForMissingKeys) {

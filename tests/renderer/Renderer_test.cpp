@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "support/RenderTestKit.h"
@@ -504,6 +505,66 @@ TEST_F(RendererTest, CullingTestsAgainstTheVisibleRectangleWhereverItStarts) {
         }
         fern::Camera::_visitingCamera = nullptr;
     }
+}
+
+// A custom command between two runs of one material may bind another texture: the run after it binds its
+// own again, whether the runs are quads or triangles.
+TEST_F(RendererTest, TheRunAfterACustomCommandBindsItsOwnTextureAgain) {
+    const GLuint blue = fern_test::makeSolidTexture(0, 0, 255, 255);
+    V3F_C4B_T2F_Quad left = makeVertexQuad(10, 10, 40, 40, Color4B::WHITE);
+    V3F_C4B_T2F_Quad right = makeVertexQuad(60, 10, 90, 40, Color4B::WHITE);
+    unsigned short indices[6] = {0, 1, 2, 3, 2, 1};
+    CustomCommand custom;
+    custom.init(0);
+    custom.func = [blue] { fern::GL::bindTexture2D(blue); };
+    for (const bool triangles : {false, true}) {
+        SCOPED_TRACE(triangles ? "triangles" : "quads");
+        clearSurface();
+        TrianglesCommand shapes[2];
+        shapes[0].init(0, white, batchedState(), BlendFunc::BLEND_OFF, {&left.tl, indices, 4, 6}, Mat4(), 0);
+        shapes[1].init(0, white, batchedState(), BlendFunc::BLEND_OFF, {&right.tl, indices, 4, 6}, Mat4(), 0);
+        if (triangles) {
+            renderer->addCommand(&shapes[0]);
+        } else {
+            queueQuad(&left, white);
+        }
+        renderer->addCommand(&custom);
+        if (triangles) {
+            renderer->addCommand(&shapes[1]);
+        } else {
+            queueQuad(&right, white);
+        }
+        renderer->render();
+        EXPECT_EQ(readPixel(25, 25), (Pixel{255, 255, 255, 255}));
+        EXPECT_EQ(readPixel(75, 25), (Pixel{255, 255, 255, 255}));
+    }
+}
+
+// 3D commands of global order 0 draw after the negative orders and before the 2D commands of order 0: the
+// opaque ones first, then the transparent ones.
+TEST_F(RendererTest, ThreeDCommandsOfOrderZeroDrawBetweenTheNegativeAndThe2DGroups) {
+    const struct {
+        const char* name;
+        float globalOrder;
+        bool is3D;
+        bool transparent;
+    } commandsByArrival[] = {
+        {"2D at 0", 0, false, false},  {"transparent 3D", 0, true, true}, {"at 1", 1, false, false},
+        {"opaque 3D", 0, true, false}, {"at -1", -1, false, false},
+    };
+    std::vector<std::string> drawn;
+    std::vector<std::unique_ptr<CustomCommand>> customs;
+    for (const auto& entry : commandsByArrival) {
+        customs.push_back(std::make_unique<CustomCommand>());
+        CustomCommand& command = *customs.back();
+        command.set3D(entry.is3D);
+        command.setTransparent(entry.transparent);
+        command.init(entry.globalOrder);
+        command.func = [&drawn, name = entry.name] { drawn.emplace_back(name); };
+        renderer->addCommand(&command);
+    }
+    renderer->render();
+    EXPECT_EQ(drawn, (std::vector<std::string>{"at -1", "opaque 3D", "transparent 3D", "2D at 0", "at 1"}));
 }
 
 TEST_F(RendererTest, A3DCommandTakesItsDepthFromTheVisitingCamera) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "ImageFixtures.h"
@@ -126,6 +127,19 @@ TEST_F(TextureCacheTest, AFileIsLoadedOnceUnderItsFullPath) {
     cache->removeTextureForKey("a.png");
     EXPECT_EQ(cache->getTextureForKey(full), nullptr);
     EXPECT_EQ(cache->getDescription(), "<TextureCache | Number of textures = 0>");
+}
+
+// With several textures cached, each names its own file, wherever it lies among the others.
+TEST_F(TextureCacheTest, EachCachedTextureNamesItsOwnFile) {
+    std::vector<std::pair<std::string, Texture2D*>> cached;
+    for (const char* name : {"a.png", "b.png", "c.png", "d.png"}) {
+        const std::string full = write(name, solidPng(2, 2, 100));
+        Texture2D* texture = cache->addImage(name);
+        ASSERT_NE(texture, nullptr) << name;
+        cached.emplace_back(full, texture);
+    }
+    for (const auto& [full, texture] : cached) EXPECT_EQ(cache->getTextureFilePath(texture), full);
+    for (const auto& entry : cached) cache->removeTextureForKey(entry.first);
 }
 
 TEST_F(TextureCacheTest, NinePatchFilesRecordTheirCapInsets) {

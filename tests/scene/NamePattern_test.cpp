@@ -1,13 +1,32 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <time.h>
+
+#include <ostream>
 #include <string>
 
 #include "scene/NamePattern.h"
 
 using fern::NamePattern;
 
+namespace fern {
+
+void PrintTo(NamePattern::Match match, std::ostream* out) {
+    *out << (match == NamePattern::Match::Yes  ? "Yes"
+             : match == NamePattern::Match::No ? "No"
+                                               : "OutOfBudget");
+}
+
+}  // namespace fern
+
 namespace {
+
+// The matching thread's own time: other work on a loaded machine does not count against a bound.
+double threadMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
 
 bool matches(const std::string& pattern, const std::string& name) {
     NamePattern compiled;
@@ -160,11 +179,46 @@ TEST(NamePattern, WalksOverTheNameCountAgainstTheBudget) {
     std::string error;
     ASSERT_TRUE(pattern.compile(".*?(?=.*)z", error)) << error;
     const std::string longName(100000, 'a');
-    const auto start = std::chrono::steady_clock::now();
+    const double start = threadMilliseconds();
     EXPECT_EQ(pattern.match(longName), NamePattern::Match::OutOfBudget);
-    const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 50);
+    EXPECT_LT(threadMilliseconds() - start, 50);
     EXPECT_TRUE(pattern.matches(std::string(100, 'a') + "z"));
+}
+
+// The work a match may do grows with its name: a pattern that walks its name once and back matches a name
+// of any length, while one that walks the rest of the name again from every byte still ends at the bound,
+// within 50 ms.
+TEST(NamePattern, AnyNameCanBeWalkedAFewTimesButNotOnceFromEveryByte) {
+    const std::string longName(300000, 'a');
+    struct Case {
+        const char* pattern;
+        std::string name;
+        NamePattern::Match expected;
+    };
+    const Case cases[] = {
+        {".*", longName, NamePattern::Match::Yes},
+        {"a.*", longName, NamePattern::Match::Yes},
+        {".*a", longName, NamePattern::Match::Yes},
+        {"[[:alnum:]]+", longName, NamePattern::Match::Yes},
+        // Walked to its end and backed over to its start before the miss is known.
+        {".*b", longName, NamePattern::Match::No},
+        {"(.*)b", longName, NamePattern::Match::No},
+        {".*?(?=.*)z", std::string(100000, 'a'), NamePattern::Match::OutOfBudget},
+        {".*?(?=.*)z", longName, NamePattern::Match::OutOfBudget},
+    };
+    for (const Case& c : cases) {
+        NamePattern pattern;
+        std::string error;
+        ASSERT_TRUE(pattern.compile(c.pattern, error)) << c.pattern << ": " << error;
+        const double start = threadMilliseconds();
+        EXPECT_EQ(pattern.match(c.name), c.expected) << c.pattern << " over " << c.name.size() << " bytes";
+        const double took = threadMilliseconds() - start;
+        if (c.expected == NamePattern::Match::OutOfBudget) {
+            // 50 ms at 100,000 bytes; the bound grows with the name as the work allowed does.
+            const double allowed = 50.0 * (250000.0 + 8.0 * c.name.size()) / (250000.0 + 8.0 * 100000);
+            EXPECT_LT(took, allowed) << c.pattern << " over " << c.name.size() << " bytes";
+        }
+    }
 }
 
 TEST(NamePattern, CompilingAgainReplacesTheExpression) {

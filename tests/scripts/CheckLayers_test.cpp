@@ -45,12 +45,28 @@ std::string projectRanks() {
     return ranks;
 }
 
+// The project's ranks, and whatever lines a case adds, as a fixture tree's layers.txt. A source that a rank
+// names must exist: each one the project ranks that the tree does not hold yet is written empty.
+void writeRanks(const fern_test::TemporaryFolder& folder, const std::string& more = "") {
+    const std::string ranks = projectRanks();
+    folder.write("scripts/layers.txt", ranks + more);
+    std::istringstream lines(ranks);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("rank ", 0) != 0) continue;
+        std::istringstream members(line.substr(5, line.find('|') - 5));
+        for (std::string member; members >> member;) {
+            const bool isSource = member.find('.', member.rfind('/') + 1) != std::string::npos;
+            if (isSource && !fern_test::exists(folder.file(member))) folder.write(member, "");
+        }
+    }
+}
+
 // A tree of sources checked against the project's ranks, with whatever exceptions a case lists.
 class CheckLayersTree : public ::testing::Test {
 protected:
     void source(const std::string& path, const std::string& includes) { _folder.write(path, includes); }
     Outcome check(const std::string& exceptions = "") {
-        _folder.write("scripts/layers.txt", projectRanks() + exceptions);
+        writeRanks(_folder, exceptions);
         return checkLayers("--root '" + _folder.path() + "'");
     }
 
@@ -79,6 +95,20 @@ TEST_F(CheckLayersTree, AnExceptionWhoseIncludeIsGoneFails) {
     Outcome stale = check("exception engine/renderer/Probe.cpp scene/Node.h | the probe looked up once\n");
     EXPECT_EQ(stale.status, 1) << stale.output;
     EXPECT_NE(stale.output.find("no longer includes scene/Node.h"), std::string::npos) << stale.output;
+}
+
+// A rank may name one source, which must be there: a misspelt name would rank nothing, and leave the source
+// it meant ranked with its folder.
+TEST_F(CheckLayersTree, ARankOfASourceThatIsNotThereFails) {
+    source("engine/base/Scheduler.cpp", "#include \"base/Ref.h\"\n");
+    Outcome misspelt = check("rank engine/base/Schedular.cpp | ranked apart\n");
+    EXPECT_EQ(misspelt.status, 1) << misspelt.output;
+    EXPECT_NE(misspelt.output.find("engine/base/Schedular.cpp is ranked, but no such source exists"),
+              std::string::npos)
+        << misspelt.output;
+
+    Outcome present = check("rank engine/base/Scheduler.cpp | ranked apart\n");
+    EXPECT_EQ(present.status, 0) << present.output;
 }
 
 // Each source alone in a tree: its one line (an include, or none), and whether the check lets it.
@@ -119,10 +149,9 @@ TEST(CheckLayersCases, IncludesAreJudgedByTheRankOfTheirFolders) {
         {"engine/base/Director.cpp", "#include \"game/RQ_Play.h\"", false},
         {"engine/base/Scheduler.cpp", "#include \"scene/Scene.h\"", false},
     };
-    const std::string ranks = projectRanks();
     for (const auto& c : cases) {
         fern_test::TemporaryFolder folder;
-        folder.write("scripts/layers.txt", ranks);
+        writeRanks(folder);
         folder.write(c.path, std::string(c.line) + "\n");
         Outcome outcome = checkLayers("--root '" + folder.path() + "'");
         EXPECT_EQ(outcome.status, c.passes ? 0 : 1) << c.path << ": " << c.line << "\n" << outcome.output;

@@ -397,6 +397,28 @@ TEST_F(GameKitHelperTest, AMatchStartsOnceItsPlayersAreThereAndCarriesData) {
     EXPECT_TRUE(helper.matchStarted()) << "never cleared";
 }
 
+// A match found while another is current takes its place: the one before is disconnected and reports to the
+// helper no more.
+TEST_F(GameKitHelperTest, ANewMatchDisconnectsTheOneBeforeIt) {
+    GameKitHelper& helper = signedInHelper();
+    helper.findMatchForRequest({});
+    drain();
+    const std::shared_ptr<host::GameMatch> first = helper.currentMatch();
+    ASSERT_TRUE(first);
+    helper.findMatchForRequest({});
+    drain();
+    const std::shared_ptr<host::GameMatch> second = helper.currentMatch();
+    ASSERT_TRUE(second);
+    ASSERT_NE(second, first);
+    EXPECT_FALSE(first->isConnected());
+    EXPECT_EQ(first->delegate(), nullptr);
+    EXPECT_TRUE(second->isConnected());
+    EXPECT_EQ(second->delegate(), static_cast<host::GameMatch::Delegate*>(&helper));
+
+    helper.disconnectCurrentMatch();
+    helper.setDelegate(nullptr);
+}
+
 TEST_F(GameKitHelperTest, MatchmakingErrorsAreRecordedAndActivityErrorsTellNothing) {
     GameKitHelper& helper = signedInHelper();
     failNext(host::GameCenter::Operation::QueryActivity);

@@ -5,7 +5,9 @@
 #include <GLES2/gl2.h>
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -409,6 +411,88 @@ TEST_F(GameUnderOverlays, ASecondQuickTapOnDoneOrOnTheCloseButtonDoesNotReachThe
     host::Application::shared().setURLOpenAnswer(nullptr);
 }
 
+// A double tap on a house ad opens its link once and logs one click: the link sends the game away, and
+// the second tap, 150 ms later, reaches nothing. A tap once the game is back opens the link again.
+TEST_F(GameUnderOverlays, ADoubleTapOnAHouseAdOpensItsLinkOnceAndLogsOneClick) {
+    script("/ao2/u3d_adapi.php", {200, "text/html",
+                                  nlohmann::json{{"ctrl_left_banner_list_url", server.url("/banner_list")},
+                                                 {"ctrl_left_pop_list_url", server.url("/pop_list")}}
+                                      .dump()});
+    script("/banner_list",
+           {200, "text/html",
+            R"({"status":0,"timer":30,"data":{"list":[{"banner_id":"b7","ctrl_recommend_banner_640x100":")" +
+                server.url("/img/banner.png") + R"(","ctrl_recommend_url":"http://example.com/banner"}]}})"});
+    script("/img/banner.png", {200, "image/png", fern_test::solidPng(640, 100, kGreen)});
+    script("/pop_list",
+           {200, "text/html",
+            R"({"status":0,"data":{"list":[{"pop_id":"p1","ctrl_recommend_pop_640x1136":")" +
+                server.url("/img/pop.png") + R"(","ctrl_recommend_url":"http://example.com/pop"}]}})"});
+    script("/img/pop.png", {200, "image/png", fern_test::solidPng(640, 1136, kGreen)});
+    host::Application::shared().setURLOpenAnswer([](const std::string&) { return true; });
+    const auto clicksOn = [this](const std::string& adID) {
+        int clicks = 0;
+        for (const std::string& target : targetsOf("/ao2/u3d_useradlog.php")) {
+            auto content = QVJson::parse(queryValue(target, "content"));
+            clicks += content && content->value("action", "") == "点击" && (*content)["ad_id"] == adID;
+        }
+        return clicks;
+    };
+    const auto linksTo = [](const std::string& url) {
+        const auto& opened = host::Application::shared().openedURLs();
+        return std::count(opened.begin(), opened.end(), url);
+    };
+
+    // The lists of this test's server, whatever addresses an earlier test left.
+    bool addressesKnown = false;
+    QVADCommon::requestApiSuccess([&](const auto&, const auto&, const auto&) { addressesKnown = true; },
+                                  nullptr);
+    ASSERT_TRUE(fern_test::runMainQueueUntil([&] { return addressesKnown; }));
+
+    QVADBannerView banner(QVADAdSize{{0, 0}, 1});
+    QVADInterstitial ad("unit-i", "插页广告");
+    const struct {
+        const char* what;
+        std::function<void()> show;
+        host::Point picture;
+        std::string adID;
+        std::string link;
+    } cases[] = {
+        {"the banner",
+         [&] { ASSERT_TRUE(showBanner(banner)); },
+         {160, 25},
+         "b7",
+         "http://example.com/banner"},
+        {"the interstitial",
+         [&] {
+             ad.loadRequest(QVADRequest::request());
+             ASSERT_TRUE(fern_test::runMainQueueUntil([&] { return ad.isReady(); }));
+             ad.presentFromRootViewController(&root);
+             endTransition();
+         },
+         {160, 284},
+         "p1",
+         "http://example.com/pop"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.show();
+        tap(c.picture.x, c.picture.y);
+        pass(0.15);
+        tap(c.picture.x, c.picture.y);
+        EXPECT_EQ(linksTo(c.link), 1);
+        ASSERT_TRUE(fern_test::runMainQueueUntil([&] { return clicksOn(c.adID) >= 1; }, 5.0));
+        fern_test::runMainQueueFor(0.1);
+        EXPECT_EQ(clicksOn(c.adID), 1);
+
+        pass(host::Application::kLinkOpeningSeconds);
+        tap(c.picture.x, c.picture.y);
+        EXPECT_EQ(linksTo(c.link), 2);
+        pass(host::Application::kLinkOpeningSeconds);
+    }
+    EXPECT_EQ(gameTouches, 0);
+    host::Application::shared().setURLOpenAnswer(nullptr);
+}
+
 TEST_F(GameUnderOverlays, APushedMessageIsDrawnOverTheRunningGameAndATapAnswersIt) {
     fern::UserDefault::getInstance()->setStringForKey("push_content", "New levels!");
     showPushOther();
@@ -432,6 +516,7 @@ TEST_F(GameUnderOverlays, APushedMessageIsDrawnOverTheRunningGameAndATapAnswersI
     frame();
     EXPECT_EQ(at(5, 5), kBlue);
     EXPECT_EQ(at(40, 284), kBlue);
+    endTransition();
     tap(5, 5);
     EXPECT_EQ(gameTouches, 1);
 }
@@ -462,6 +547,8 @@ TEST_F(GameUnderOverlays, TheInHouseBannerShowsItsFetchedPictureOverItsBackgroun
     tap(280, 25);
     EXPECT_EQ(gameTouches, 0);
     EXPECT_EQ(host::Application::shared().openedURLs().back(), "http://example.com/a");
+    // Once the game is back from the link, a tap beside the banner is the game's.
+    pass(host::Application::kLinkOpeningSeconds);
     tap(160, 300);
     EXPECT_EQ(gameTouches, 1);
     host::Application::shared().setURLOpenAnswer(nullptr);

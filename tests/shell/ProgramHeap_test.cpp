@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "host/app/OperationQueue.h"
-#include "host/app/RunLoop.h"
 #include "shell/ios/ProgramHeap.h"
 #include "support/ChildProcess.h"
 
@@ -38,8 +37,7 @@ TEST(ProgramHeap, BuffersMadeAfterTheLaunchLandOnPagesFaultedInAhead) {
     // What earlier tests left on the heap decides where these land.
     if (!fern_test::inAProcessOfItsOwn()) return;
     ProgramHeap::prepare();
-    // The main queue's first turn makes the reserve; the worker hands it back to the heap.
-    host::RunLoop::main().drainMainQueue();
+    ProgramHeap::reserve();
     host::OperationQueue::waitUntilAllOperationsAreFinished();
 
     constexpr size_t kBuffer = 640 * 1136 * 4;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string>
 #include <vector>
 #include <sys/wait.h>
@@ -18,7 +19,16 @@ int runInChild(const std::function<int()>& body) {
     pid_t child = ::fork();
     if (child < 0) return -1;
     if (child == 0) {
-        int result = body();
+        int result = 0;
+        // An exception ends the child as it would end the program, never inside the test framework.
+        try {
+            result = body();
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "the child ended on an exception: %s\n", error.what());
+            std::abort();
+        } catch (...) {
+            std::abort();
+        }
         std::fflush(nullptr);
         ::_exit(result);
     }
@@ -34,7 +44,14 @@ bool inAProcessOfItsOwn() {
     const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
     // Made before the fork: the child of a process with threads only calls exec.
     std::vector<std::string> environment{std::string(kMarker) + "=1"};
-    for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
+    // Not the shard of a sharded run: the one test might fall in another shard and nothing would run.
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string variable(*entry);
+        if (variable.rfind("GTEST_SHARD_INDEX=", 0) == 0 || variable.rfind("GTEST_TOTAL_SHARDS=", 0) == 0 ||
+            variable.rfind("GTEST_SHARD_STATUS_FILE=", 0) == 0)
+            continue;
+        environment.push_back(variable);
+    }
     std::vector<char*> envp;
     for (std::string& entry : environment) envp.push_back(&entry[0]);
     envp.push_back(nullptr);

@@ -26,6 +26,8 @@ protected:
     RenderTest() : GLTestFixture({320, 480}, 1) {}
     // Another surface size, still one point a pixel.
     explicit RenderTest(host::Size points) : GLTestFixture(points, 1) {}
+    // A surface of `points` at `scale` pixels a point; the canvas is its pixels, as a phone's is.
+    RenderTest(host::Size points, double scale) : GLTestFixture(points, scale) {}
     void SetUp() override;
 
     // Opaque black colour, depth 1 and stencil 0 everywhere.

@@ -263,16 +263,28 @@ TEST_F(LabelDrawTest, ASystemFontNameMovesAnOutlineFontLabelToTheSystemFont) {
     EXPECT_EQ(label->getLabelType(), Label::LabelType::STRING_TEXTURE);
 }
 
+// Each kind of font source that cannot be made leaves an empty system-font label, whatever it showed.
 TEST_F(LabelDrawTest, AFailedFontSourceResetsTheLabel) {
-    Label* label = ttfLabel("Hi");
-    label->setDimensions(50, 50);
-    EXPECT_FALSE(label->setBMFontFilePath("missing.fnt"));
-    EXPECT_EQ(label->getString(), "");
-    EXPECT_EQ(label->getLabelType(), Label::LabelType::STRING_TEXTURE);
-    EXPECT_EQ(label->getFontAtlas(), nullptr);
-    EXPECT_EQ(label->getDimensions(), Size::ZERO);
-    EXPECT_FALSE(label->setTTFConfig(TTFConfig("missing.ttf", 12)));
-    EXPECT_FALSE(label->setCharMap("missing.png", 10, 10, 32));
+    const struct {
+        const char* what;
+        std::function<bool(Label*)> set;
+    } sources[] = {
+        {"bitmap font", [](Label* label) { return label->setBMFontFilePath("missing.fnt"); }},
+        {"outline font", [](Label* label) { return label->setTTFConfig(TTFConfig("missing.ttf", 12)); }},
+        {"character map image", [](Label* label) { return label->setCharMap("missing.png", 10, 10, 32); }},
+        {"character map texture",
+         [](Label* label) { return label->setCharMap(static_cast<Texture2D*>(nullptr), 10, 10, 32); }},
+        {"character map list", [](Label* label) { return label->setCharMap("missing.plist"); }},
+    };
+    for (const auto& source : sources) {
+        Label* label = ttfLabel("Hi");
+        label->setDimensions(50, 50);
+        EXPECT_FALSE(source.set(label)) << source.what;
+        EXPECT_EQ(label->getString(), "") << source.what;
+        EXPECT_EQ(label->getLabelType(), Label::LabelType::STRING_TEXTURE) << source.what;
+        EXPECT_EQ(label->getFontAtlas(), nullptr) << source.what;
+        EXPECT_EQ(label->getDimensions(), Size::ZERO) << source.what;
+    }
 }
 
 // A label whose text changes frame after frame, growing past its atlas's first room and shrinking again,
@@ -470,6 +482,28 @@ TEST_F(LabelLayoutTest, AFixedHeightClipsLettersOutsideIt) {
     auto* atlas = label->getBatchNodes().at(0)->getTextureAtlas();
     EXPECT_EQ(atlas->getTotalQuads(), 2) << "the third line lies wholly below the label";
     EXPECT_FLOAT_EQ(atlas->getQuads()[1].bl.vertices.y, 0) << "the second is cut at the bottom";
+}
+
+// In a label exactly as high as its one line, a glyph that reaches below the line is still drawn whole:
+// the cut follows the lowest glyph, not the line.
+TEST_F(LabelLayoutTest, AGlyphReachingBelowItsLineIsNotCut) {
+    // 'g' 8 x 20 pixels, 10 below the pen: 6 of them below the 24-pixel line.
+    text_fixtures::writeSolidPng(folder, "low.png", 64, 32);
+    fern_test::BMFontDescription d;
+    d.lineHeight = 24;
+    d.pageFile = "low.png";
+    d.chars = {{'g', 0, 0, 8, 20, 0, 10, 9}};
+    folder.write("low.fnt", d.text());
+    ProbeLabel* label = ProbeLabel::create();
+    ASSERT_TRUE(label->setBMFontFilePath("low.fnt"));
+    label->setDimensions(0, 24);
+    label->setString("g");
+    label->getContentSize();
+    auto* atlas = label->getBatchNodes().at(0)->getTextureAtlas();
+    ASSERT_EQ(atlas->getTotalQuads(), 1);
+    const V3F_C4B_T2F_Quad& quad = atlas->getQuads()[0];
+    EXPECT_FLOAT_EQ(quad.tl.vertices.y, 14);
+    EXPECT_FLOAT_EQ(quad.bl.vertices.y, -6);
 }
 
 // ---- letter sprites

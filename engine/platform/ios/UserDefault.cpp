@@ -13,6 +13,7 @@
 #include "host/data/AtomicFile.h"
 #include "host/app/Log.h"
 #include "host/data/Paths.h"
+#include "host/data/PropertyList.h"
 #include "host/data/UserDefaults.h"
 #include "platform/FileUtils.h"
 
@@ -303,6 +304,10 @@ void UserDefault::initXmlFilePath() {
     if (s_filePath.empty()) s_filePath = host::Paths::caches() + "/UserDefault.xml";
 }
 
+std::string UserDefault::storedText(const std::string& text) {
+    return host::PropertyList::writableText(text);
+}
+
 const std::string& UserDefault::getXmlFilePath() {
     return s_filePath;
 }
@@ -359,7 +364,7 @@ double UserDefault::getDoubleForKey(const char* key, double defaultValue) {
 std::string UserDefault::getStringForKey(const char* key, const std::string& defaultValue) {
     std::string value;
     if (migrate(
-            key, value, [](const char* text) { return std::string(text); },
+            key, value, [](const char* text) { return storedText(text); },
             [this, key](const std::string& v) { setStringForKey(key, v); })) {
         return value;
     }
@@ -416,8 +421,8 @@ void UserDefault::setDoubleForKey(const char* key, double value) {
 
 void UserDefault::setStringForKey(const char* key, const std::string& value) {
     removeLegacyNode(key);
-    // The platform takes the text as a C string: it ends at the first zero byte.
-    if (key) store().setObject(key, PlistValue(std::string(value.c_str())));
+    // What this run reads back is what the next launch will read.
+    if (key) store().setObject(key, PlistValue(storedText(value)));
 }
 
 void UserDefault::setDataForKey(const char* key, const Data& value) {

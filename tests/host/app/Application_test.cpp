@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
@@ -14,20 +19,79 @@
 #include "host/app/RunLoop.h"
 #include "host/data/UserDefaults.h"
 #include "support/ChildProcess.h"
+#include "support/EnvironmentVariable.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
 
 TEST(OpenURL, AbsoluteURLsAreRecordedNotOpenedOffscreen) {
     host::Application& app = host::Application::shared();
+    const std::size_t earlier = app.openedURLs().size();
     EXPECT_TRUE(app.openURL("https://example.org/app?id=1"));
     EXPECT_TRUE(app.openURL("itms-apps://itunes.example/app/id123"));
     for (const char* bad : {"", "no scheme", "example.org/page", "1http://x", "http://a b", "http://x\n",
                             ":nothing", "mailto:", "http://\xC3\xA9"}) {
         EXPECT_FALSE(app.openURL(bad)) << bad;
     }
-    EXPECT_EQ(app.openedURLs(), (std::vector<std::string>{"https://example.org/app?id=1",
-                                                          "itms-apps://itunes.example/app/id123"}));
+    EXPECT_EQ(
+        std::vector<std::string>(app.openedURLs().begin() + earlier, app.openedURLs().end()),
+        (std::vector<std::string>{"https://example.org/app?id=1", "itms-apps://itunes.example/app/id123"}));
+}
+
+// A refused link is logged the way the request form logs what it sends: no control byte in it can forge
+// a line or reach the terminal.
+TEST(OpenURL, ARefusedLinkIsLoggedWithItsControlBytesShownAsQuestionMarks) {
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(host::Application::shared().openURL("http://a.b/x\nFORGED\x1b[2J"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "host: not a URL to open: \"http://a.b/x?FORGED?[2J\"\n");
+}
+
+// The opener gets the link as its one argument, never through a shell, and nothing else of the game: its
+// input is /dev/null and no descriptor the game holds is open in it. Once it has ended it leaves no zombie.
+TEST(OpenURL, TheOpenerGetsTheLinkAsItsOneArgumentAndNothingElseOfTheGame) {
+    fern_test::TemporaryFolder folder;
+    const std::string report = folder.file("report");
+    const std::string opener = folder.write(
+        "opener", "#!/bin/sh\n{ echo \"$$\"; echo \"$#\"; printf '%s\\n' \"$1\"; ls -l /proc/self/fd/; } >'" +
+                      report + ".part'\nmv '" + report + ".part' '" + report + "'\n");
+    ASSERT_EQ(chmod(opener.c_str(), 0755), 0);
+    // Held open by the game, without close-on-exec.
+    const int held = open(folder.write("held-by-the-game", "").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    fern_test::ScopedEnvironmentVariable openerVariable("FERN_URL_OPENER", opener);
+    // What a shell would run.
+    const std::string url = "https://example.org/a?b=1&c=$(touch$IFS" + folder.file("pwned") + ");d='e'";
+
+    const bool opened = host::Application::shared().openURL(url);
+    close(held);
+    ASSERT_TRUE(opened);
+    for (int i = 0; i < 500 && !fern_test::exists(report); ++i) usleep(10000);
+    std::istringstream lines(fern_test::readFile(report));
+    std::string pid, count, argument;
+    std::getline(lines, pid);
+    std::getline(lines, count);
+    std::getline(lines, argument);
+    const std::string descriptors((std::istreambuf_iterator<char>(lines)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(count, "1");
+    EXPECT_EQ(argument, url);
+    EXPECT_FALSE(std::filesystem::exists(folder.file("pwned")));
+    EXPECT_NE(descriptors.find(" 0 -> /dev/null"), std::string::npos) << descriptors;
+    EXPECT_EQ(descriptors.find("held-by-the-game"), std::string::npos) << descriptors;
+
+    // A zombie would keep its entry in /proc.
+    ASSERT_FALSE(pid.empty());
+    const std::string entry = "/proc/" + pid;
+    for (int i = 0; i < 500 && std::filesystem::exists(entry); ++i) usleep(10000);
+    EXPECT_FALSE(std::filesystem::exists(entry)) << "the opener was never reaped";
+}
+
+TEST(OpenURL, AnOpenerThatCannotStartOpensNothing) {
+    fern_test::ScopedEnvironmentVariable openerVariable("FERN_URL_OPENER", "/nonexistent/opener");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(host::Application::shared().openURL("https://example.org/"));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot open \"https://example.org/\""),
+              std::string::npos);
 }
 
 class Environment {

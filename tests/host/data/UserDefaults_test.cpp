@@ -1,12 +1,22 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <set>
 #include <string>
+#include <vector>
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +30,32 @@ using host::PlistValue;
 using host::UserDefaults;
 
 namespace {
+
+// Makes this process subject to file permissions even when it runs as root, by giving up the
+// capabilities that let root pass them. False when they could not be given up.
+bool obeyFilePermissions() {
+    if (::geteuid() != 0) return true;
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct capabilities[_LINUX_CAPABILITY_U32S_3]{};
+    if (::syscall(SYS_capget, &header, capabilities) != 0) return false;
+    for (unsigned capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+        capabilities[capability / 32].effective &= ~(1u << (capability % 32));
+    }
+    return ::syscall(SYS_capset, &header, capabilities) == 0;
+}
+
+// Lets this process map at most growth more bytes than it has mapped now.
+bool limitAddressSpaceGrowth(size_t growth) {
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm) return false;
+    unsigned long long pages = 0;
+    const bool read = std::fscanf(statm, "%llu", &pages) == 1;
+    std::fclose(statm);
+    if (!read) return false;
+    const rlim_t limit = pages * static_cast<unsigned long long>(::sysconf(_SC_PAGESIZE)) + growth;
+    const rlimit bound{limit, limit};
+    return ::setrlimit(RLIMIT_AS, &bound) == 0;
+}
 
 std::set<std::string> namesIn(const std::string& folder) {
     std::set<std::string> names;
@@ -142,23 +178,146 @@ TEST(UserDefaults, OnlyValuesThatDifferMakeASynchronizeWrite) {
     EXPECT_EQ(events.writes(), 0);
 }
 
-TEST(UserDefaults, ACorruptFileIsLoggedKeptAsideAndTheStoreStartsEmpty) {
+// Each damaged store goes aside under a name of its own, so none is lost to the next one, nor to
+// whatever else is in the way.
+TEST(UserDefaults, EveryCorruptFileIsLoggedKeptAsideAndTheStoreStartsEmpty) {
+    const char* const damaged[] = {"\x01\x02garbage", "<plist><array></array></plist>",
+                                   "<plist><dict><key>a"};
+    struct Case {
+        const char* inTheWay;  // a folder already beside the store, or nothing
+        std::vector<std::string> keptAs;
+    };
+    const Case cases[] = {
+        {nullptr, {".unreadable", ".unreadable.2", ".unreadable.3"}},
+        {".unreadable", {".unreadable.2", ".unreadable.3", ".unreadable.4"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.inTheWay ? c.inTheWay : "nothing in the way");
+        fern_test::TemporaryFolder folder;
+        if (c.inTheWay) folder.write(std::string("prefs.plist") + c.inTheWay + "/inside", "someone's");
+        const std::string path = folder.file("prefs.plist");
+        for (size_t round = 0; round < std::size(damaged); ++round) {
+            SCOPED_TRACE(damaged[round]);
+            folder.write("prefs.plist", damaged[round]);
+            testing::internal::CaptureStderr();
+            UserDefaults defaults(path);
+            EXPECT_NE(testing::internal::GetCapturedStderr().find("prefs.plist" + c.keptAs[round]),
+                      std::string::npos);
+            EXPECT_FALSE(defaults.objectForKey("a"));
+            defaults.setInteger("a", 1);
+            ASSERT_TRUE(defaults.synchronize());
+            EXPECT_EQ(UserDefaults(path).integerForKey("a"), 1);
+        }
+        // What was left of each damaged store is still there for recovery.
+        for (size_t round = 0; round < std::size(damaged); ++round) {
+            EXPECT_EQ(fern_test::readFile(path + c.keptAs[round]), damaged[round]);
+        }
+        if (c.inTheWay) {
+            EXPECT_EQ(fern_test::readFile(path + c.inTheWay + "/inside"), "someone's");
+        }
+    }
+}
+
+// A damaged store that cannot go aside stays, whole: the run starts empty and every write fails, logged.
+TEST(UserDefaults, ACorruptFileThatCannotBeKeptAsideIsNeverWrittenOver) {
     fern_test::TemporaryFolder folder;
-    for (const char* contents :
-         {"\x01\x02garbage", "<plist><array></array></plist>", "<plist><dict><key>a"}) {
-        SCOPED_TRACE(contents);
-        std::string path = folder.write("prefs.plist", contents);
+    const std::string path = folder.write("prefs.plist", "<plist><dict><key>a");
+    // Every name a kept store may take is taken.
+    folder.write("prefs.plist.unreadable", "kept 1");
+    for (int number = 2; number <= 1000; ++number) {
+        folder.write("prefs.plist.unreadable." + std::to_string(number), "kept " + std::to_string(number));
+    }
+    testing::internal::CaptureStderr();
+    UserDefaults defaults(path);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("nothing is written"), std::string::npos);
+    EXPECT_FALSE(defaults.objectForKey("a"));
+    defaults.setInteger("a", 1);
+    EXPECT_EQ(defaults.integerForKey("a"), 1);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(defaults.synchronize());
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("prefs.plist"), std::string::npos);
+    }
+    EXPECT_EQ(fern_test::readFile(path), "<plist><dict><key>a");
+    EXPECT_EQ(fern_test::readFile(path + ".unreadable"), "kept 1");
+    EXPECT_EQ(fern_test::readFile(path + ".unreadable.1000"), "kept 1000");
+    EXPECT_EQ(namesIn(folder.path()).size(), 1001u);
+}
+
+// A store this process may not read is not damaged: it stays where it is, as it is, and this run
+// writes nothing over it.
+TEST(UserDefaults, AStoreThatMayNotBeReadIsLeftAsItIs) {
+    fern_test::TemporaryFolder folder;
+    const std::string path = folder.file("prefs.plist");
+    {
+        UserDefaults earlier(path);
+        earlier.setInteger("a", 7);
+        ASSERT_TRUE(earlier.synchronize());
+    }
+    const std::string stored = fern_test::readFile(path);
+    ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+    constexpr int kCannotBeDenied = 77;
+    const int result = fern_test::runInChild([&path] {
+        // Root passes file permissions by its capabilities: without them, it is denied like anyone.
+        if (!obeyFilePermissions()) return kCannotBeDenied;
+        const int probe = ::open(path.c_str(), O_RDONLY);
+        if (probe >= 0 || errno != EACCES) return kCannotBeDenied;
         testing::internal::CaptureStderr();
         UserDefaults defaults(path);
-        EXPECT_NE(testing::internal::GetCapturedStderr().find("prefs.plist.unreadable"), std::string::npos);
-        EXPECT_FALSE(defaults.objectForKey("a"));
-        defaults.setInteger("a", 1);
-        ASSERT_TRUE(defaults.synchronize());
-        EXPECT_EQ(UserDefaults(path).integerForKey("a"), 1);
-        // What was left of the damaged store is still there for recovery.
-        std::string kept;
-        ASSERT_TRUE(host::readWholeFile(path + ".unreadable", kept));
-        EXPECT_EQ(kept, contents);
+        const std::string opening = testing::internal::GetCapturedStderr();
+        if (opening.find(std::strerror(EACCES)) == std::string::npos) return 1;
+        if (defaults.objectForKey("a")) return 2;
+        defaults.setInteger("b", 2);
+        testing::internal::CaptureStderr();
+        const bool written = defaults.synchronize();
+        if (testing::internal::GetCapturedStderr().empty()) return 3;
+        return written ? 4 : 0;
+    });
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    if (result == kCannotBeDenied) GTEST_SKIP() << "this process cannot be denied reading a file";
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(namesIn(folder.path()), std::set<std::string>{"prefs.plist"});
+    EXPECT_EQ(fern_test::readFile(path), stored);
+}
+
+// A store far larger than any record is damage: it is kept aside like other damage, and never read into
+// memory, however large it claims to be.
+TEST(UserDefaults, AStoreOverTheBoundIsKeptAsideUnread) {
+    constexpr off_t kBound = 64 * 1024 * 1024;
+    struct Case {
+        const char* name;
+        const char* head;  // what the file starts with; the rest up to its size is a hole
+        off_t size;
+    };
+    const Case cases[] = {
+        // Readers that stop at the first zero byte take it for a whole record.
+        {"a record just over the bound", "<plist><dict><key>a</key><integer>1</integer></dict></plist>",
+         kBound + 1},
+        {"a hole of a terabyte", "", off_t{1} << 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fern_test::TemporaryFolder folder;
+        const std::string path = folder.write("prefs.plist", c.head);
+        ASSERT_EQ(::truncate(path.c_str(), c.size), 0);
+        const int result = fern_test::runInChild([&path] {
+            // Room for the test, not for the store.
+            if (!limitAddressSpaceGrowth(256 * 1024 * 1024)) return 10;
+            testing::internal::CaptureStderr();
+            UserDefaults defaults(path);
+            const std::string opening = testing::internal::GetCapturedStderr();
+            if (opening.find("prefs.plist.unreadable") == std::string::npos) return 1;
+            if (defaults.objectForKey("a")) return 2;
+            defaults.setInteger("b", 2);
+            return defaults.synchronize() ? 0 : 3;
+        });
+        EXPECT_EQ(result, 0);
+        struct stat kept {};
+        ASSERT_EQ(::stat((path + ".unreadable").c_str(), &kept), 0);
+        EXPECT_EQ(kept.st_size, c.size);
+        UserDefaults reopened(path);
+        EXPECT_FALSE(reopened.objectForKey("a"));
+        EXPECT_EQ(reopened.integerForKey("b"), 2);
     }
 }
 

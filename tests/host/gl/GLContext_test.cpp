@@ -3,7 +3,11 @@
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 
 #include "host/gl/GLContext.h"
 #include "host/gl/GLLayer.h"
@@ -12,6 +16,16 @@
 #include "support/GLRecorder.h"
 
 namespace {
+
+long residentBytes() {
+    long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        long size = 0;
+        if (std::fscanf(statm, "%ld %ld", &size, &pages) != 2) pages = 0;
+        std::fclose(statm);
+    }
+    return pages * sysconf(_SC_PAGESIZE);
+}
 
 class GLContextTest : public ::testing::Test {
 protected:
@@ -91,15 +105,53 @@ TEST_F(GLContextTest, LayerBackedFramebufferClearsToRed) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-// Without a display no swap ends the frame: presenting waits for the driver to draw it, or frames made
-// faster than it rasterises them would pile up in its memory.
-TEST_F(GLContextTest, PresentingWithoutADisplayWaitsForTheFrame) {
-    host::View view({{0, 0}, {32, 32}}, host::View::Backing::GL);
+// Without a display no swap ends the frame: presenting hands it to the driver, which keeps only a few in
+// flight. Held back, frames made faster than the driver rasterises them would pile up in its memory.
+TEST_F(GLContextTest, FramesPresentedWithoutADisplayDoNotPileUp) {
+    host::View view({{0, 0}, {320, 568}}, host::View::Backing::GL);
+    view.setContentScaleFactor(2);
     ASSERT_TRUE(context->renderbufferStorageFromDrawable(GL_RENDERBUFFER, *view.glLayer()));
     ASSERT_FALSE(host::Screen::main().hasDisplay());
-    fern_test::GLRecorder recorder;
-    ASSERT_TRUE(context->presentRenderbuffer(GL_RENDERBUFFER));
-    EXPECT_EQ(recorder.count("glFinish"), 1);
+    // Each frame covers the screen a few times over, as a game's layers do.
+    const GLuint program = glCreateProgram();
+    const auto attach = [program](GLenum kind, const char* source) {
+        const GLuint shader = glCreateShader(kind);
+        glShaderSource(shader, 1, &source, nullptr);
+        glCompileShader(shader);
+        glAttachShader(program, shader);
+        glDeleteShader(shader);
+    };
+    attach(GL_VERTEX_SHADER, "attribute vec2 p; void main() { gl_Position = vec4(p, 0.0, 1.0); }");
+    attach(GL_FRAGMENT_SHADER, "precision mediump float; uniform vec4 c; void main() { gl_FragColor = c; }");
+    glBindAttribLocation(program, 0, "p");
+    glLinkProgram(program);
+    glUseProgram(program);
+    const GLfloat screen[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, screen);
+    glEnableVertexAttribArray(0);
+    const GLint colour = glGetUniformLocation(program, "c");
+    const auto present = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            for (int layer = 0; layer < 4; ++layer) {
+                glUniform4f(colour, static_cast<float>(i % 2), static_cast<float>(layer) / 4, 0, 1);
+                glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+            }
+            ASSERT_TRUE(context->presentRenderbuffer(GL_RENDERBUFFER));
+        }
+    };
+    // The driver's first frames settle its own pools (they grow with the machine's cores); a pile-up
+    // is what goes on growing after them.
+    present(300);
+    const long settled = residentBytes();
+    present(300);
+    const long between = residentBytes();
+    present(300);
+    const long grown = std::max(between - settled, residentBytes() - between);
+    glDisableVertexAttribArray(0);
+    glUseProgram(0);
+    glDeleteProgram(program);
+    EXPECT_LT(grown, 8L << 20);
 }
 
 TEST_F(GLContextTest, LayerColorFormatSelectsTheStorageFormat) {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/net/ImageDownloader.h"
@@ -76,4 +77,41 @@ TEST_F(ImageDownloaderTest, BytesThatAreNoPictureComeAsNoImageAndAreNotKept) {
         ASSERT_TRUE(fern_test::runMainQueueUntil([&] { return answers == ask; }));
     }
     EXPECT_EQ(requestsFor("/text"), 2u);
+}
+
+// Whatever happens to the fetch, its owner hears of it on the main thread, and hears what happened: a
+// picture, or an error for a connection that was refused or a reply that is no success.
+TEST_F(ImageDownloaderTest, EachOutcomeCompletesOnTheMainThreadWithWhatHappened) {
+    server.server().Get("/missing.png", [](const httplib::Request&, httplib::Response& res) {
+        res.status = 404;
+        res.set_content(fern_test::pngFile(8, 8), "image/png");
+    });
+    const struct {
+        std::string url;
+        bool image;
+        std::optional<long> errorCode;
+    } cases[] = {
+        {server.url("/picture.png"), true, std::nullopt},
+        {"http://127.0.0.1:" + std::to_string(fern_test::refusedPort()) + "/picture.png", false,
+         host::Error::CannotConnectToHost},
+        {server.url("/missing.png"), false, host::Error::BadServerResponse},
+    };
+    const std::thread::id mainThread = std::this_thread::get_id();
+    for (const auto& c : cases) {
+        host::ImageDownloader downloader;
+        bool done = false;
+        std::thread::id completedOn;
+        std::shared_ptr<host::Image> image;
+        std::optional<host::Error> error;
+        downloader.downloadImageWithRequest(host::UrlRequest(c.url), [&](auto got, const auto& failure) {
+            completedOn = std::this_thread::get_id();
+            image = got;
+            error = failure;
+            done = true;
+        });
+        ASSERT_TRUE(fern_test::runMainQueueUntil([&] { return done; })) << c.url;
+        EXPECT_EQ(completedOn, mainThread) << c.url;
+        EXPECT_EQ(image != nullptr, c.image) << c.url;
+        EXPECT_EQ(error ? std::optional<long>(error->code) : std::nullopt, c.errorCode) << c.url;
+    }
 }

@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "host/app/ManualClock.h"
 #include "host/app/RunLoop.h"
 #include "host/input/TextInput.h"
 #include "host/views/AlertView.h"
+#include "host/views/Button.h"
+#include "host/views/Label.h"
 #include "host/views/TextField.h"
 #include "host/views/Window.h"
 #include "platform/ios/FernEAGLView.h"
@@ -99,6 +102,7 @@ TEST(AlertView, ShownAlertsStackUntilTappedAndATapTellsDelegateThenHandlerOnce) 
     EXPECT_FALSE(first->isVisible());
     ASSERT_EQ(host::AlertView::visibleAlerts().size(), 1u);
     EXPECT_EQ(host::AlertView::visibleAlerts()[0], second);
+    second->dismissWithClickedButtonIndex(0, false);
 }
 
 // Answers the alert again from inside its answer, as a careless caller might; a guard keeps a relapse
@@ -139,6 +143,109 @@ TEST(AlertView, ThePlatformKeepsAShownAlertAliveUntilItIsTapped) {
     EXPECT_TRUE(watched.expired());
 }
 
+// The key window of a 320 x 568 phone, covered by a button that counts its taps (what lies under an
+// alert), and a manual clock.
+class AlertTakenDown : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dismissAll();
+        host::Clock::install(&clock);
+        under.setTouchUpInsideAction([this] { ++tapsUnder; });
+        window.addSubview(under);
+        window.makeKeyAndVisible();
+    }
+    void TearDown() override {
+        dismissAll();
+        host::RunLoop::main().drainMainQueue();
+        host::Clock::install(nullptr);
+    }
+    // Takes down, unanswered, the alerts that are up (also those a test before this one left).
+    static void dismissAll() {
+        for (const auto& alert : host::AlertView::visibleAlerts()) {
+            alert->setDelegate(nullptr);
+            alert->setClickHandler(nullptr);
+            alert->dismissWithClickedButtonIndex(0, false);
+        }
+    }
+    void pass(double seconds) {
+        clock.advance(seconds);
+        host::RunLoop::main().fireTimers();
+        host::RunLoop::main().drainMainQueue();
+    }
+    // Where the player's finger lands on the alert's button of that title.
+    static host::Point buttonOf(const host::AlertView& alert, const std::string& title) {
+        host::Button* button = alert.drawnView() ? fern_test::findButton(*alert.drawnView(), title) : nullptr;
+        EXPECT_NE(button, nullptr) << title;
+        return button ? fern_test::middleInWindow(*button) : host::Point{-1, -1};
+    }
+
+    host::ManualClock clock;
+    host::Window window{{{0, 0}, {320, 568}}};
+    host::Button under{host::Button::Type::Custom, {{0, 0}, {320, 568}}};
+    int tapsUnder = 0;
+    RecordingDelegate delegate;
+};
+
+TEST_F(AlertTakenDown, ASecondQuickTapOnAButtonReachesNothingUnderTheAlert) {
+    const struct {
+        std::vector<std::string> others;
+        std::string tapped;
+        std::string answer;
+    } cases[] = {
+        {{"OK"}, "Cancel", "delegate 0:0"},
+        {{"OK"}, "OK", "delegate 0:1"},
+        {{"Ranks", "Again"}, "Cancel", "delegate 0:0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tapped + " of " + std::to_string(c.others.size() + 1));
+        delegate.taps.clear();
+        tapsUnder = 0;
+        auto alert = host::AlertView::create("", "Message", &delegate, "Cancel", c.others);
+        alert->show();
+        const host::Point place = buttonOf(*alert, c.tapped);
+        fern_test::tapWindow(window, place);
+        EXPECT_EQ(delegate.taps, std::vector<std::string>{c.answer});
+        EXPECT_FALSE(alert->isVisible());
+        pass(0.15);
+        fern_test::tapWindow(window, place);
+        EXPECT_EQ(tapsUnder, 0);
+        pass(0.35);
+        fern_test::tapWindow(window, place);
+        EXPECT_EQ(tapsUnder, 1);
+        EXPECT_EQ(delegate.taps.size(), 1u);
+    }
+
+    // Answered by a call without animation, it lets the next touch through at once.
+    auto alert = host::AlertView::create("", "Message", &delegate, "Cancel", {});
+    alert->show();
+    alert->dismissWithClickedButtonIndex(0, false);
+    fern_test::tapWindow(window, {160, 284});
+    EXPECT_EQ(tapsUnder, 2);
+}
+
+TEST_F(AlertTakenDown, ASecondQuickTapDoesNotAnswerTheAlertThatComesUpUnderIt) {
+    auto first = host::AlertView::create("", "first", &delegate, "No", {"Yes"});
+    first->setTag(1);
+    auto second = host::AlertView::create("", "second", &delegate, "Cancel", {"OK"});
+    second->setTag(2);
+    first->show();
+    second->show();
+    const host::Point place = buttonOf(*second, "Cancel");
+    fern_test::tapWindow(window, place);
+    // The first one is up again, its "No" where "Cancel" was.
+    const host::Point no = buttonOf(*first, "No");
+    ASSERT_EQ(no.x, place.x);
+    ASSERT_EQ(no.y, place.y);
+    pass(0.15);
+    fern_test::tapWindow(window, place);
+    EXPECT_EQ(delegate.taps, std::vector<std::string>{"delegate 2:0"});
+    EXPECT_TRUE(first->isVisible());
+    pass(0.35);
+    fern_test::tapWindow(window, place);
+    EXPECT_EQ(delegate.taps, (std::vector<std::string>{"delegate 2:0", "delegate 1:0"}));
+    EXPECT_EQ(tapsUnder, 0);
+}
+
 // The game's GL view filling the key window of a 320 x 568 phone at scale 2; the engine's frame is plain
 // blue.
 class AlertOverGame : public OverlayFixture {
@@ -151,6 +258,7 @@ protected:
             alert->dismissWithClickedButtonIndex(0, false);
         }
         OverlayFixture::SetUp();
+        host::Clock::install(&clock);
         window.addSubview(eaglView());
         window.makeKeyAndVisible();
     }
@@ -163,7 +271,15 @@ protected:
         }
         fern_test::runMainQueueFor(0.01);
         eaglView().removeFromSuperview();
+        host::Clock::install(nullptr);
         OverlayFixture::TearDown();
+    }
+
+    // Lets an alert that was tapped finish going down: touches reach the screen again.
+    void letTheAlertGo() {
+        clock.advance(0.3);
+        host::RunLoop::main().fireTimers();
+        host::RunLoop::main().drainMainQueue();
     }
 
     static bool near(const Pixel& a, const Pixel& b, int tolerance = 3) {
@@ -207,6 +323,7 @@ protected:
     static constexpr Pixel kDimmedBlue{0, 0, 153, 255};
     static constexpr Pixel kBox{247, 247, 247, 255};
     static constexpr Pixel kTint{0, 122, 255, 255};
+    host::ManualClock clock;
     host::Window window{{{0, 0}, {320, 568}}};
     RecordingDelegate delegate;
 };
@@ -300,7 +417,7 @@ TEST_F(AlertOverGame, AnAlertOfATextInputStyleShowsItsFieldsInTheBoxAndTheBoxGro
         }
         ASSERT_TRUE(fern_test::tapAlertButton(*alert, "Cancel"));
         EXPECT_EQ(host::TextInput::shared().firstResponder(), nullptr);
-        fern_test::runMainQueueFor(0.01);
+        letTheAlertGo();
     }
 }
 
@@ -380,7 +497,7 @@ TEST_F(AlertOverGame, OnlyTheLatestAlertShowsAndButtonsInRowsPutTheCancelButtonL
     ASSERT_GT(bottom - top, 3 * 44);
     fern_test::tapWindow(window, {160, bottom - 22});
     EXPECT_EQ(delegate.taps, std::vector<std::string>{"delegate 2:0"});
-    fern_test::runMainQueueFor(0.01);
+    letTheAlertGo();
 
     // The first one comes up again; a tap on its drawn "No" answers it.
     frame();
@@ -416,6 +533,7 @@ TEST_F(AlertOverGame, AMegabyteMessageShowsAsSoonAsAShortOne) {
         const auto full = host::AlertView::create("Notice", message.message(4096), &delegate, "OK", {});
         const double usual = showing(full);
         ASSERT_TRUE(fern_test::tapAlertButton(*full, "OK")) << message.what;
+        letTheAlertGo();
         const auto alert = host::AlertView::create("Notice", message.message(kMegabyte), &delegate, "OK", {});
         EXPECT_LT(showing(alert) - usual, 0.1) << message.what;
         // The box on the screen, its text in it, and its button in reach.
@@ -425,6 +543,65 @@ TEST_F(AlertOverGame, AMegabyteMessageShowsAsSoonAsAShortOne) {
         EXPECT_GT(count({{40, top}, {240, bottom - top - 44}}, {0, 0, 0, 255}, 90), 20) << message.what;
         EXPECT_TRUE(fern_test::tapAlertButton(*alert, "OK")) << message.what;
         EXPECT_FALSE(alert->isVisible()) << message.what;
+        letTheAlertGo();
+    }
+}
+
+// The label of `alert` that shows `text`, or null.
+const host::Label* labelShowing(const host::View& root, const std::string& text) {
+    const auto* label = dynamic_cast<const host::Label*>(&root);
+    if (label && label->text() == text) return label;
+    for (const host::View* subview : root.subviews()) {
+        if (const host::Label* found = labelShowing(*subview, text)) return found;
+    }
+    return nullptr;
+}
+
+TEST_F(AlertOverGame, TextTooLongForTheBoxShowsWholeLinesOnly) {
+    using Style = host::AlertView::Style;
+    // Capitals only: each line's letters are one band of rows, as tall on every line.
+    const std::string message = repeated("HHHHHH HHHH HHHHHHHHH HHH ", 8192);
+    const struct {
+        const char* title;
+        Style style;
+    } cases[] = {
+        {"", Style::Default},
+        {"Notice", Style::Default},
+        {"Notice", Style::PlainTextInput},
+        {"", Style::SecureTextInput},
+        {"Sign in", Style::LoginAndPasswordInput},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.title) + " " + std::to_string(static_cast<int>(c.style)));
+        auto alert = host::AlertView::create(c.title, message, &delegate, "OK", {});
+        alert->setAlertViewStyle(c.style);
+        alert->show();
+        frame();
+        const host::Label* label = labelShowing(*alert->drawnView(), message);
+        ASSERT_NE(label, nullptr);
+        const host::Point middle = fern_test::middleInWindow(*label);
+        const host::Size size = label->bounds().size;
+        const double top = middle.y - size.height / 2;
+        // The bands of dark rows in the label, in pixels from its top: (first row, rows).
+        std::vector<std::pair<int, int>> bands;
+        const int rows = static_cast<int>(std::lround(size.height * 2));
+        for (int row = 0; row < rows; ++row) {
+            const host::Rect line{{middle.x - size.width / 2, top + row / 2.0}, {size.width, 0.5}};
+            const bool ink = count(line, {0, 0, 0, 255}, 120) > 0;
+            if (ink && (bands.empty() || bands.back().first + bands.back().second < row))
+                bands.push_back({row, 0});
+            if (ink) bands.back().second = row - bands.back().first + 1;
+        }
+        ASSERT_GE(bands.size(), 3u);
+        const int spacing = bands[1].first - bands[0].first;
+        for (std::size_t i = 1; i < bands.size(); ++i) {
+            EXPECT_EQ(bands[i].first - bands[i - 1].first, spacing) << i;
+            EXPECT_EQ(bands[i].second, bands[0].second) << i << " of " << bands.size();
+        }
+        // The label ends where its last line does: a whole number of lines.
+        EXPECT_EQ(rows, static_cast<int>(bands.size()) * spacing);
+        ASSERT_TRUE(fern_test::tapAlertButton(*alert, "OK"));
+        letTheAlertGo();
     }
 }
 
@@ -438,6 +615,7 @@ TEST_F(AlertOverGame, AnAlertOfThousandsOfButtonsStaysOnTheScreenWithTheCancelBu
     const double usual = threadSeconds() - start;
     ASSERT_TRUE(fern_test::tapAlertButton(*few, "Cancel"));
     delegate.taps.clear();
+    letTheAlertGo();
 
     const auto many = host::AlertView::create("Pick", "one", &delegate, "Cancel", choices);
     start = threadSeconds();

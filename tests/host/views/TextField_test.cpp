@@ -29,6 +29,32 @@ TEST(TextUnits, CountAndReplaceInUtf16Units) {
                                          "b")),
               "a\xEF\xBF\xBD"
               "b");
+    EXPECT_EQ(host::utf16Length("a\xFF"), 2u);
+    // Edits that cut a pair of units or bring bad UTF-8 leave replacement characters there.
+    const struct {
+        std::string text;
+        host::Range range;
+        std::string replacement;
+        std::string expected;
+    } edits[] = {
+        {"h\xC3\xA9llo", {1, 1}, kDecomposedE, "h" + kDecomposedE + "llo"},
+        {"a" + kThumbsUp + "b", {2, 1}, "x", "a\xEF\xBF\xBDxb"},
+        {"a" + kThumbsUp + "b",
+         {0, 2},
+         "",
+         "\xEF\xBF\xBD"
+         "b"},
+        {"ab",
+         {1, 0},
+         "\xFF",
+         "a\xEF\xBF\xBD"
+         "b"},
+        {"a\xFFz", {3, 0}, "!", "a\xEF\xBF\xBDz!"},
+    };
+    for (const auto& edit : edits) {
+        EXPECT_EQ(host::replacingCharactersInRange(edit.text, edit.range, edit.replacement), edit.expected)
+            << edit.text << " at " << edit.range.location;
+    }
 }
 
 TEST(TextUnits, ComposedCharacterRangesKeepCharactersWhole) {

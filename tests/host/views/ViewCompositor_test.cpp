@@ -158,10 +158,10 @@ TEST_F(ViewCompositorTest, WithNothingInFrontOfTheGLViewPresentingMakesNoGLCall)
     frame();
     fern_test::GLRecorder recorder;
     glView().swapBuffers();
-    // Offscreen, presenting only waits for the frame to be drawn, as a swap would.
+    // Offscreen, presenting only hands the frame to the driver, as a swap would.
     std::vector<std::string> calls;
     for (const fern_test::GLCall& call : recorder.calls()) {
-        if (call.name != "glFinish") calls.push_back(call.name);
+        if (call.name != "glFlush") calls.push_back(call.name);
     }
     EXPECT_TRUE(calls.empty()) << calls.front();
     EXPECT_EQ(at(50, 50), kBlue);
@@ -429,36 +429,50 @@ TEST_F(ViewCompositorText, LabelsAndTextViewsDrawTheirTextInTheirColour) {
     EXPECT_EQ(count({{10, 200}, {300, 100}}, black, 60), 0);
 }
 
-TEST_F(ViewCompositorText, AMegabyteOfTextCostsWhatItsViewShows) {
-    host::Label line({{10, 10}, {300, 40}});
-    line.setTextAlignment(host::TextAlignment::Center);
-    host::Label lines({{10, 60}, {300, 100}});
-    lines.setNumberOfLines(0);
-    host::Button button(host::Button::Type::System, {{10, 170}, {300, 44}});
-    button.setTitleColor({0, 0, 0, 1}, host::ControlState::Normal);
-    button.layoutIfNeeded();
-    host::TextField field({{10, 220}, {300, 40}});
-    host::TextView textView({{10, 270}, {300, 100}});
-    const struct {
+// One view of each kind that shows text, white, over the frame, each with a way to set its text.
+struct TextShowingViews {
+    struct Entry {
         const char* what;
         host::Rect box;
         std::function<void(const std::string&)> setText;
-    } views[] = {
-        {"label of one line", line.frame(), [&](const std::string& text) { line.setText(text); }},
-        {"label of many lines", lines.frame(), [&](const std::string& text) { lines.setText(text); }},
-        {"button", button.frame(),
-         [&](const std::string& text) { button.setTitle(text, host::ControlState::Normal); }},
-        {"text field", field.frame(), [&](const std::string& text) { field.setText(text); }},
-        {"text view", textView.frame(), [&](const std::string& text) { textView.setText(text); }},
     };
-    for (host::View* view : {static_cast<host::View*>(&line), static_cast<host::View*>(&lines),
-                             static_cast<host::View*>(&button), static_cast<host::View*>(&field),
-                             static_cast<host::View*>(&textView)}) {
-        view->setBackgroundColor({1, 1, 1, 1});
-        eaglView().addSubview(*view);
+
+    explicit TextShowingViews(host::View& parent) {
+        line.setTextAlignment(host::TextAlignment::Center);
+        lines.setNumberOfLines(0);
+        button.setTitleColor({0, 0, 0, 1}, host::ControlState::Normal);
+        button.layoutIfNeeded();
+        for (host::View* view : {static_cast<host::View*>(&line), static_cast<host::View*>(&lines),
+                                 static_cast<host::View*>(&button), static_cast<host::View*>(&field),
+                                 static_cast<host::View*>(&textView)}) {
+            view->setBackgroundColor({1, 1, 1, 1});
+            parent.addSubview(*view);
+        }
     }
+
+    host::Label line{{{10, 10}, {300, 40}}};
+    host::Label lines{{{10, 60}, {300, 100}}};
+    host::Button button{host::Button::Type::System, {{10, 170}, {300, 44}}};
+    host::TextField field{{{10, 220}, {300, 40}}};
+    host::TextView textView{{{10, 270}, {300, 100}}};
+    const Entry entries[5] = {
+        {"label of one line", line.frame(), [this](const std::string& text) { line.setText(text); }},
+        {"label of many lines", lines.frame(), [this](const std::string& text) { lines.setText(text); }},
+        {"button", button.frame(),
+         [this](const std::string& text) { button.setTitle(text, host::ControlState::Normal); }},
+        {"text field", field.frame(), [this](const std::string& text) { field.setText(text); }},
+        {"text view", textView.frame(), [this](const std::string& text) { textView.setText(text); }},
+    };
+};
+
+// A combining acute, a zero-width joiner, a zero-width space and a variation selector: none widens its
+// line, so a line's width never bounds how many of them there are.
+const char* const kTakesNoRoom[] = {"\xCC\x81", "\xE2\x80\x8D", "\xE2\x80\x8B", "\xEF\xB8\x8F"};
+
+TEST_F(ViewCompositorText, AMegabyteOfTextCostsWhatItsViewShows) {
+    TextShowingViews views(eaglView());
     const Pixel black{0, 0, 0, 255};
-    for (const auto& view : views) {
+    for (const auto& view : views.entries) {
         for (const char* pattern : {"many words in a row ", "line\n", "w"}) {
             // Four kilobytes fill the view already.
             double start = threadSeconds();
@@ -473,6 +487,63 @@ TEST_F(ViewCompositorText, AMegabyteOfTextCostsWhatItsViewShows) {
             // The text from its start, in its box.
             EXPECT_GT(count(view.box, black, 60), 30) << view.what << ", " << pattern;
         }
+    }
+}
+
+// A megabyte of characters that take no room costs what a short run of them does, and shows what a
+// run longer than any pile of them shows.
+TEST_F(ViewCompositorText, CharactersThatTakeNoRoomCostWhatTheirViewShows) {
+    TextShowingViews views(eaglView());
+    for (const auto& view : views.entries) {
+        for (const char* character : kTakesNoRoom) {
+            double start = threadSeconds();
+            view.setText("Tarnhop" + repeated(character, 16));
+            frame();
+            const double usual = threadSeconds() - start;
+            view.setText("Tarnhop" + repeated(character, 2400));
+            frame();
+            const std::vector<Pixel> shown = wholeFrame();
+            const std::string text = "Tarnhop" + repeated(character, kMegabyte);
+            start = threadSeconds();
+            view.setText(text);
+            frame();
+            EXPECT_LT(threadSeconds() - start - usual, 0.1) << view.what << ", " << character;
+            EXPECT_TRUE(wholeFrame() == shown) << view.what << ", " << character;
+        }
+    }
+}
+
+TEST_F(ViewCompositorText, ALetterTypedAfterCharactersThatTakeNoRoomCostsWhatItShows) {
+    host::TextField field({{10, 100}, {300, 40}});
+    host::TextView textView({{10, 200}, {300, 100}});
+    const struct {
+        const char* what;
+        host::TextEditingView* view;
+    } editors[] = {{"text field", &field}, {"text view", &textView}};
+    for (const auto& [what, view] : editors) {
+        view->setBackgroundColor({1, 1, 1, 1});
+        eaglView().addSubview(*view);
+        ASSERT_TRUE(view->becomeFirstResponder());
+        for (const char* character : kTakesNoRoom) {
+            view->setText("Tarnhop" + repeated(character, 16));
+            frame();
+            double start = threadSeconds();
+            view->insertText("a");
+            frame();
+            const double usual = threadSeconds() - start;
+            view->setText("Tarnhop" + repeated(character, 2400) + "a");
+            frame();
+            const std::vector<Pixel> shown = wholeFrame();
+            view->setText("Tarnhop" + repeated(character, kMegabyte));
+            frame();
+            start = threadSeconds();
+            view->insertText("a");
+            frame();
+            EXPECT_LT(threadSeconds() - start - usual, 0.1) << what << ", " << character;
+            EXPECT_TRUE(wholeFrame() == shown) << what << ", " << character;
+        }
+        view->resignFirstResponder();
+        view->removeFromSuperview();
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -95,6 +96,32 @@ TEST_F(AnimatedTransitions, TouchesReachNothingUntilTheTransitionEndsAndItsCompl
     EXPECT_EQ(completed.back(), "dismissed");
     tap();
     EXPECT_EQ(rootTaps, 1);
+}
+
+TEST_F(AnimatedTransitions, TheGuardAndTheCompletionLastTheWholeTransition) {
+    const struct {
+        const char* what;
+        std::function<void(host::ViewController::Completion)> transition;
+        const int& tapsAfter;
+    } cases[] = {
+        {"present", [this](auto done) { root.presentViewController(modal, true, std::move(done)); },
+         modalTaps},
+        {"dismiss", [this](auto done) { root.dismissViewController(true, std::move(done)); }, rootTaps},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = rootTaps + modalTaps;
+        bool completed = false;
+        c.transition([&completed] { completed = true; });
+        pass(0.29);
+        tap();
+        EXPECT_EQ(rootTaps + modalTaps, before);
+        EXPECT_FALSE(completed);
+        pass(0.02);
+        EXPECT_TRUE(completed);
+        tap();
+        EXPECT_EQ(c.tapsAfter, 1);
+    }
 }
 
 TEST_F(AnimatedTransitions, WithoutAnimationTouchesGoOnAtOnce) {
