@@ -367,18 +367,15 @@ protected:
         return center;
     }
 
-    // The shared centre asks once when it is made; that answer must not land in the middle of a
-    // test's own fetch, so the first fixture of a process waits for it.
+    // The shared centre asks once when it is made (anew in every test); that answer must not land in the
+    // middle of a test's own fetch, so the fixture waits for it.
     void drainTheCentersOwnFirstRequest() {
-        static bool drained = false;
-        if (drained) return;
         const nlohmann::json marker = nlohmann::json::array({"first"});
         script(QVLocalNotificationCenter::kSchedulePath,
                {200, "text/html", R"({"status":0,"data":{"list":["first"]}})"});
         QVLocalNotificationCenter& center = QVLocalNotificationCenter::sharedCenter();
         ASSERT_TRUE(fern_test::runMainQueueUntil(
             [&] { return center.dataArray() && *center.dataArray() == marker; }));
-        drained = true;
     }
 
     static std::time_t at(int hour) { return 1700000000 - 1700000000 % 86400 + hour * 3600; }

@@ -15,9 +15,24 @@
 #include "host/views/View.h"
 #include "support/GLRecorder.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define FERN_TEST_SANITIZER_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FERN_TEST_SANITIZER_HEAP 1
+#endif
+#endif
+#ifdef FERN_TEST_SANITIZER_HEAP
+#include <sanitizer/allocator_interface.h>
+#endif
+
 namespace {
 
 long residentBytes() {
+#ifdef FERN_TEST_SANITIZER_HEAP
+    // The sanitizer keeps freed blocks in quarantine, resident, instead of reusing them: they are no pile-up.
+    __sanitizer_purge_allocator();
+#endif
     long pages = 0;
     if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
         long size = 0;
