@@ -12,6 +12,27 @@
 #include "promo/QVSettings.h"
 #include "shell/ios/PercentEscape.h"
 
+namespace {
+
+// The values worked out once per process.
+struct Found {
+    std::optional<std::string> uniqueIdentifier;
+    std::optional<std::string> macAddress;
+    std::optional<std::string> systemLanguage;
+    std::optional<std::string> deviceModel;
+};
+
+Found& found() {
+    static Found values;
+    return values;
+}
+
+}  // namespace
+
+void QVADDeviceHelper::resetProcessState() {
+    found() = Found();
+}
+
 nlohmann::json QVADDeviceHelper::deviceInfoDict() {
     host::DeviceIdentity& identity = host::DeviceIdentity::current();
     host::Bundle& bundle = host::Bundle::main();
@@ -32,20 +53,23 @@ nlohmann::json QVADDeviceHelper::deviceInfoDict() {
 }
 
 std::string QVADDeviceHelper::uniqueIdentifier() {
-    static const std::string identifier = NSStringQVAD::MD5Hash(
-        idfa() + "," + macAddress().value_or(std::string()) + "," + QVSettings::kDeviceSalt);
-    return identifier;
+    std::optional<std::string>& identifier = found().uniqueIdentifier;
+    if (!identifier) {
+        identifier = NSStringQVAD::MD5Hash(idfa() + "," + macAddress().value_or(std::string()) + "," +
+                                           QVSettings::kDeviceSalt);
+    }
+    return *identifier;
 }
 
 std::optional<std::string> QVADDeviceHelper::macAddress() {
-    static std::optional<std::string> found;
-    if (!found) {
+    std::optional<std::string>& address = found().macAddress;
+    if (!address) {
         static const MacAddressFailureTexts texts{"Error: if_nametoindex error\n", "Error: sysctl, take 1\n",
                                                   "Could not allocate memory. error!\n",
                                                   "Error: sysctl, take 2\n"};
-        found = primaryMacAddress("%02x:%02x:%02x:%02x:%02x:%02x", texts);
+        address = primaryMacAddress("%02x:%02x:%02x:%02x:%02x:%02x", texts);
     }
-    return found;
+    return address;
 }
 
 std::string QVADDeviceHelper::idfa() {
@@ -53,14 +77,14 @@ std::string QVADDeviceHelper::idfa() {
 }
 
 std::optional<std::string> QVADDeviceHelper::systemLanguage() {
-    static std::optional<std::string> found;
-    if (!found) {
+    std::optional<std::string>& language = found().systemLanguage;
+    if (!language) {
         const std::optional<host::PlistValue::Array> languages =
             host::UserDefaults::standard().arrayForKey("AppleLanguages");
         if (languages && !languages->empty() && languages->front().isString())
-            found = languages->front().string();
+            language = languages->front().string();
     }
-    return found;
+    return language;
 }
 
 std::string QVADDeviceHelper::connectionInfo() {
@@ -83,8 +107,9 @@ std::string QVADDeviceHelper::carrier() {
 }
 
 std::string QVADDeviceHelper::deviceModel() {
-    static const std::string model = host::DeviceIdentity::current().machine();
-    return model;
+    std::optional<std::string>& model = found().deviceModel;
+    if (!model) model = host::DeviceIdentity::current().machine();
+    return *model;
 }
 
 std::string QVADDeviceHelper::bundleName() {

@@ -65,6 +65,36 @@ TEST_F(PromoFixture, TheDeviceRecordHasItsTwelveMembersAndTheSaltedIdentifier) {
     EXPECT_EQ(QVADDeviceHelper::connectionInfo(), "Carrier");
 }
 
+// Worked out once per process: later changes are not seen, until the process starts anew.
+TEST_F(PromoFixture, TheValuesWorkedOutOncePerProcessAreWorkedOutAnewAfterAReset) {
+    host::UserDefaults::standard().setObject("AppleLanguages",
+                                             host::PlistValue::Array{host::PlistValue("fr")});
+    const std::string identifier = QVADDeviceHelper::uniqueIdentifier();
+    EXPECT_EQ(QVADDeviceHelper::deviceModel(), "iPhone7,2");
+    EXPECT_EQ(QVADDeviceHelper::systemLanguage(), "fr");
+    EXPECT_EQ(QVADDeviceHelper::macAddress(), kMacText);
+
+    host::DeviceIdentity& identity = host::DeviceIdentity::current();
+    identity.setMachine(std::string("iPad4,1"));
+    identity.setAdvertisingIdentifier(std::string("99999999-2222-3333-4444-555555555555"));
+    host::UserDefaults::standard().setObject("AppleLanguages",
+                                             host::PlistValue::Array{host::PlistValue("de")});
+    const unsigned char otherMac[6] = {0x0a, 0x1b, 0x2c, 0x3d, 0x4e, 0x60};
+    host::NetworkInterfaces::setTestInterface(std::string("test0"), otherMac);
+    EXPECT_EQ(QVADDeviceHelper::uniqueIdentifier(), identifier);
+    EXPECT_EQ(QVADDeviceHelper::deviceModel(), "iPhone7,2");
+    EXPECT_EQ(QVADDeviceHelper::systemLanguage(), "fr");
+    EXPECT_EQ(QVADDeviceHelper::macAddress(), kMacText);
+
+    QVADDeviceHelper::resetProcessState();
+    EXPECT_EQ(QVADDeviceHelper::deviceModel(), "iPad4,1");
+    EXPECT_EQ(QVADDeviceHelper::systemLanguage(), "de");
+    EXPECT_EQ(QVADDeviceHelper::macAddress(), "0A:1B:2C:3D:4E:60");
+    EXPECT_EQ(QVADDeviceHelper::uniqueIdentifier(),
+              NSStringQVAD::MD5Hash("99999999-2222-3333-4444-555555555555,0A:1B:2C:3D:4E:60," +
+                                    std::string(QVSettings::kDeviceSalt)));
+}
+
 // Members are destroyed in reverse order of declaration; the server must stop before the reply table
 // and its mutex, which its handler threads use, are gone.
 TEST_F(PromoFixture, TheServerIsDestroyedBeforeWhatItsHandlersUse) {

@@ -13,6 +13,7 @@
 #include "game/GameRandom.h"
 #include "game/RQ_App.h"
 #include "promo/QVADCommon.h"
+#include "promo/QVADDeviceHelper.h"
 #include "promo/QVAdManager.h"
 #include "promo/QVInterface.h"
 #include "promo/QVLocalNotificationCenter.h"
@@ -118,6 +119,7 @@ void resetApplication() {
     QVLocalNotificationCenter::resetProcessState();
     QVAdManager::resetProcessState();
     QVADCommon::resetProcessState();
+    QVADDeviceHelper::resetProcessState();
     QVInterface::resetProcessState();
     QVSettings::resetProcessState();
     RQ_App::resetProcessState();
