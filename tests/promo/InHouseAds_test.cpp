@@ -589,10 +589,11 @@ TEST_F(InHouseAds, TheFacadePostsQuorvaneNewsAndReplacesAClosedInterstitial) {
         shown->interstitialController()->closeAdButon()->sendTouchUpInside();
         endTransition();
         ASSERT_TRUE(fern_test::runMainQueueUntil([&] { return qv.gadinterstitial() != shown; }));
-        ASSERT_EQ(posted.size(), 3u);
-        EXPECT_EQ(posted.back(), "QVInterstitialFinishNotification quorvane");
-        ASSERT_TRUE(fern_test::runMainQueueUntil([&] { return posted.size() == 4; }));
-        EXPECT_EQ(posted.back(), "QVInterstitialFailureNotification quorvane");
+        // The replacement's failure may come in the same pass of the queue; it comes after the finish.
+        ASSERT_TRUE(fern_test::runMainQueueUntil([&] { return posted.size() >= 4; }));
+        ASSERT_EQ(posted.size(), 4u);
+        EXPECT_EQ(posted[2], "QVInterstitialFinishNotification quorvane");
+        EXPECT_EQ(posted[3], "QVInterstitialFailureNotification quorvane");
         size_t normalLists = 0;
         for (const std::string& target : targetsOf("/pop_list"))
             normalLists += queryValue(target, "code") == "n";
