@@ -23,14 +23,7 @@
 #include "scene/TransitionCrossFade.h"
 #include "support/EnvironmentVariable.h"
 #include "support/RenderTestKit.h"
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define FERN_TEST_OWN_HEAP 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-#define FERN_TEST_OWN_HEAP 1
-#endif
-#endif
+#include "support/SanitizerHeap.h"
 
 namespace {
 
@@ -111,7 +104,7 @@ protected:
 };
 
 TEST_F(LinkOpeningTest, TheFadeAfterALinkIsOpenedFaultsInNoMorePagesThanTheOneBefore) {
-#ifdef FERN_TEST_OWN_HEAP
+#ifdef FERN_TEST_SANITIZER_HEAP
     GTEST_SKIP() << "the sanitizer's allocator is not the C library's heap";
 #endif
     // A harmless opener: no browser starts.

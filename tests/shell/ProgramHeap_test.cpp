@@ -9,14 +9,7 @@
 #include "host/app/OperationQueue.h"
 #include "shell/ios/ProgramHeap.h"
 #include "support/ChildProcess.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define FERN_TEST_SANITIZER_HEAP 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define FERN_TEST_SANITIZER_HEAP 1
-#endif
-#endif
+#include "support/SanitizerHeap.h"
 
 namespace {
 

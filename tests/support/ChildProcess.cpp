@@ -40,6 +40,12 @@ int runInChild(const std::function<int()>& body) {
 bool inAProcessOfItsOwn() {
     constexpr const char* kMarker = "FERN_TEST_IN_OWN_PROCESS";
     if (std::getenv(kMarker)) return true;
+    // A program started for this one test (as CTest starts each) is already the process it needs, the
+    // first time round.
+    static bool firstTestOfTheProgram = true;
+    const bool alone = firstTestOfTheProgram && ::testing::UnitTest::GetInstance()->test_to_run_count() == 1;
+    firstTestOfTheProgram = false;
+    if (alone) return true;
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
     // Made before the fork: the child of a process with threads only calls exec.

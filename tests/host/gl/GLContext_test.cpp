@@ -14,14 +14,8 @@
 #include "host/views/Screen.h"
 #include "host/views/View.h"
 #include "support/GLRecorder.h"
+#include "support/SanitizerHeap.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define FERN_TEST_SANITIZER_HEAP 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define FERN_TEST_SANITIZER_HEAP 1
-#endif
-#endif
 #ifdef FERN_TEST_SANITIZER_HEAP
 #include <sanitizer/allocator_interface.h>
 #endif
