@@ -16,17 +16,9 @@
 #include "support/GLRecorder.h"
 #include "support/SanitizerHeap.h"
 
-#ifdef FERN_TEST_SANITIZER_HEAP
-#include <sanitizer/allocator_interface.h>
-#endif
-
 namespace {
 
 long residentBytes() {
-#ifdef FERN_TEST_SANITIZER_HEAP
-    // The sanitizer keeps freed blocks in quarantine, resident, instead of reusing them: they are no pile-up.
-    __sanitizer_purge_allocator();
-#endif
     long pages = 0;
     if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
         long size = 0;
@@ -117,6 +109,9 @@ TEST_F(GLContextTest, LayerBackedFramebufferClearsToRed) {
 // Without a display no swap ends the frame: presenting hands it to the driver, which keeps only a few in
 // flight. Held back, frames made faster than the driver rasterises them would pile up in its memory.
 TEST_F(GLContextTest, FramesPresentedWithoutADisplayDoNotPileUp) {
+#ifdef FERN_TEST_SANITIZER_HEAP
+    GTEST_SKIP() << "the sanitizer's allocator is not the C library's heap";
+#endif
     host::View view({{0, 0}, {320, 568}}, host::View::Backing::GL);
     view.setContentScaleFactor(2);
     ASSERT_TRUE(context->renderbufferStorageFromDrawable(GL_RENDERBUFFER, *view.glLayer()));
