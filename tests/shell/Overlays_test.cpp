@@ -153,6 +153,10 @@ TEST_P(HouseBannerOnScreen, ShowsItsPictureAtTheTopCentreHalfASecondAfterLaunch)
 
 INSTANTIATE_TEST_SUITE_P(Devices, HouseBannerOnScreen, ::testing::Values("iphone5", "ipad"));
 
+constexpr Pixel kBlue{0, 0, 255, 255};
+constexpr Pixel kGreen{0, 255, 0, 255};
+constexpr Pixel kMagenta{255, 0, 255, 255};
+
 // The engine's GL view filling the key window of a 320 x 568 phone at scale 2, as the root view
 // controller's view; the engine's frame is plain blue.
 class GameUnderOverlays : public PromoFixture {
@@ -208,6 +212,35 @@ protected:
         });
     }
 
+    // The server's house ads: one banner and one interstitial, each a green picture and a link.
+    void scriptHouseAds(const nlohmann::json& bannerID, const std::string& bannerLink,
+                        const std::string& popLink) {
+        script("/ao2/u3d_adapi.php",
+               {200, "text/html",
+                nlohmann::json{{"ctrl_left_banner_list_url", server.url("/banner_list")},
+                               {"ctrl_left_pop_list_url", server.url("/pop_list")}}
+                    .dump()});
+        script("/banner_list", {200, "text/html",
+                                R"({"status":0,"timer":30,"data":{"list":[{"banner_id":)" + bannerID.dump() +
+                                    R"(,"ctrl_recommend_banner_640x100":")" + server.url("/img/banner.png") +
+                                    R"(","ctrl_recommend_url":")" + bannerLink + R"("}]}})"});
+        script("/img/banner.png", {200, "image/png", fern_test::solidPng(640, 100, kGreen)});
+        script("/pop_list",
+               {200, "text/html",
+                R"({"status":0,"data":{"list":[{"pop_id":"p1","ctrl_recommend_pop_640x1136":")" +
+                    server.url("/img/pop.png") + R"(","ctrl_recommend_url":")" + popLink + R"("}]}})"});
+        script("/img/pop.png", {200, "image/png", fern_test::solidPng(640, 1136, kGreen)});
+    }
+    // The clicks on the ad that reached the event log.
+    int clicksOn(const nlohmann::json& adID) {
+        int clicks = 0;
+        for (const std::string& target : targetsOf("/ao2/u3d_useradlog.php")) {
+            auto content = QVJson::parse(queryValue(target, "content"));
+            clicks += content && content->value("action", "") == "点击" && (*content)["ad_id"] == adID;
+        }
+        return clicks;
+    }
+
     void frame() {
         glDisable(GL_SCISSOR_TEST);
         glClearColor(0, 0, 1, 1);
@@ -241,10 +274,6 @@ protected:
     fern::EventListenerTouchOneByOne* listener = nullptr;
     int gameTouches = 0;
 };
-
-constexpr Pixel kBlue{0, 0, 255, 255};
-constexpr Pixel kGreen{0, 255, 0, 255};
-constexpr Pixel kMagenta{255, 0, 255, 255};
 
 TEST_F(GameUnderOverlays, TheInterstitialCoversTheScreenAndItsCloseButtonClosesItWithoutTheGameHearing) {
     folder.write("QuorvaneAdsSDK.bundle/QVAD_close.png", fern_test::solidPng(80, 80, kMagenta));
@@ -340,30 +369,8 @@ TEST_F(GameUnderOverlays, AfterTheLeaderboardIsClosedWithDoneTheNextInterstitial
 
 TEST_F(GameUnderOverlays, ASecondQuickTapOnDoneOrOnTheCloseButtonDoesNotReachTheBannerUnderIt) {
     folder.write("QuorvaneAdsSDK.bundle/QVAD_close.png", fern_test::solidPng(80, 80, kMagenta));
-    script("/ao2/u3d_adapi.php", {200, "text/html",
-                                  nlohmann::json{{"ctrl_left_banner_list_url", server.url("/banner_list")},
-                                                 {"ctrl_left_pop_list_url", server.url("/pop_list")}}
-                                      .dump()});
-    script("/banner_list",
-           {200, "text/html",
-            R"({"status":0,"timer":30,"data":{"list":[{"banner_id":7,"ctrl_recommend_banner_640x100":")" +
-                server.url("/img/banner.png") + R"(","ctrl_recommend_url":"http://example.com/a"}]}})"});
-    script("/img/banner.png", {200, "image/png", fern_test::solidPng(640, 100, kGreen)});
-    script("/pop_list",
-           {200, "text/html",
-            R"({"status":0,"data":{"list":[{"pop_id":"p1","ctrl_recommend_pop_640x1136":")" +
-                server.url("/img/pop.png") + R"(","ctrl_recommend_url":"http://example.com/app"}]}})"});
-    script("/img/pop.png", {200, "image/png", fern_test::solidPng(640, 1136, kGreen)});
+    scriptHouseAds(7, "http://example.com/a", "http://example.com/app");
     host::Application::shared().setURLOpenAnswer([](const std::string&) { return true; });
-    // The banner's clicks that reached the event log.
-    const auto bannerClicks = [this] {
-        int clicks = 0;
-        for (const std::string& target : targetsOf("/ao2/u3d_useradlog.php")) {
-            auto content = QVJson::parse(queryValue(target, "content"));
-            clicks += content && content->value("action", "") == "点击" && (*content)["ad_id"] == 7;
-        }
-        return clicks;
-    };
 
     // The house banner along the top of the screen, under Done and under the close button.
     QVADBannerView banner(QVADAdSize{{0, 0}, 1});
@@ -405,38 +412,17 @@ TEST_F(GameUnderOverlays, ASecondQuickTapOnDoneOrOnTheCloseButtonDoesNotReachThe
     tap(35, 35);
     ASSERT_EQ(host::Application::shared().openedURLs().size(), opened + 1);
     EXPECT_EQ(host::Application::shared().openedURLs().back(), "http://example.com/a");
-    ASSERT_TRUE(fern_test::runMainQueueUntil([&] { return bannerClicks() >= 1; }, 5.0));
+    ASSERT_TRUE(fern_test::runMainQueueUntil([&] { return clicksOn(7) >= 1; }, 5.0));
     fern_test::runMainQueueFor(0.1);
-    EXPECT_EQ(bannerClicks(), 1);
+    EXPECT_EQ(clicksOn(7), 1);
     host::Application::shared().setURLOpenAnswer(nullptr);
 }
 
 // A double tap on a house ad opens its link once and logs one click: the link sends the game away, and
 // the second tap, 150 ms later, reaches nothing. A tap once the game is back opens the link again.
 TEST_F(GameUnderOverlays, ADoubleTapOnAHouseAdOpensItsLinkOnceAndLogsOneClick) {
-    script("/ao2/u3d_adapi.php", {200, "text/html",
-                                  nlohmann::json{{"ctrl_left_banner_list_url", server.url("/banner_list")},
-                                                 {"ctrl_left_pop_list_url", server.url("/pop_list")}}
-                                      .dump()});
-    script("/banner_list",
-           {200, "text/html",
-            R"({"status":0,"timer":30,"data":{"list":[{"banner_id":"b7","ctrl_recommend_banner_640x100":")" +
-                server.url("/img/banner.png") + R"(","ctrl_recommend_url":"http://example.com/banner"}]}})"});
-    script("/img/banner.png", {200, "image/png", fern_test::solidPng(640, 100, kGreen)});
-    script("/pop_list",
-           {200, "text/html",
-            R"({"status":0,"data":{"list":[{"pop_id":"p1","ctrl_recommend_pop_640x1136":")" +
-                server.url("/img/pop.png") + R"(","ctrl_recommend_url":"http://example.com/pop"}]}})"});
-    script("/img/pop.png", {200, "image/png", fern_test::solidPng(640, 1136, kGreen)});
+    scriptHouseAds("b7", "http://example.com/banner", "http://example.com/pop");
     host::Application::shared().setURLOpenAnswer([](const std::string&) { return true; });
-    const auto clicksOn = [this](const std::string& adID) {
-        int clicks = 0;
-        for (const std::string& target : targetsOf("/ao2/u3d_useradlog.php")) {
-            auto content = QVJson::parse(queryValue(target, "content"));
-            clicks += content && content->value("action", "") == "点击" && (*content)["ad_id"] == adID;
-        }
-        return clicks;
-    };
     const auto linksTo = [](const std::string& url) {
         const auto& opened = host::Application::shared().openedURLs();
         return std::count(opened.begin(), opened.end(), url);
