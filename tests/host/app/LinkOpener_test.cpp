@@ -155,7 +155,6 @@ TEST(LinkOpener, UnderAProcessLimitTheGameGoesOnAndLogsTheLinksItCouldNotOpen) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root, to give its child a user id of its own";
     ScriptedOpener opener;
     testing::internal::CaptureStderr();
-    std::string failures = "the child did not say";
     const int status = fern_test::runInChild([&opener] {
         char program[] = "game";
         char* argv[] = {program, nullptr};
