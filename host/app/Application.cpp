@@ -7,12 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 #include "host/app/Device.h"
 #include "host/input/GameControllers.h"
@@ -53,50 +53,47 @@ bool isAbsoluteURL(const std::string& url) {
     return true;
 }
 
-// Waits for the opener to end, so that it leaves no zombie behind, and says when it failed.
-void reapWhenEnded(pid_t pid, std::string opener) {
-    std::thread([pid, opener = std::move(opener)] {
-        int status = 0;
-        pid_t ended;
-        do {
-            ended = waitpid(pid, &status, 0);
-        } while (ended < 0 && errno == EINTR);
-        if (ended == pid && WIFEXITED(status) && WEXITSTATUS(status) != 0)
-            log("host: %s could not open the link (status %d)", opener.c_str(), WEXITSTATUS(status));
-    }).detach();
-}
-
-// Starts `opener url` and answers whether it started (0) or the error number. posix_spawn shares the
-// game's memory until the exec: a fork would mark every page of the game copy-on-write, and the frames
-// after it would fault each page they write in again. The opener gets the standard output and error
-// and nothing else of ours: its input is /dev/null, every other descriptor is closed, its signals are
-// unblocked and handled by default (the game ignores SIGXFSZ), and it leads its own session, so a
-// Ctrl-C meant for the game does not end the browser it starts.
-int spawnOpener(const std::string& opener, const std::string& url) {
+// Starts `opener url` and answers 0 with its process in `pid`, or the error number. posix_spawn shares
+// the game's memory until the exec: a fork would mark every page of the game copy-on-write, and the frames
+// after it would fault each page they write in again. The opener gets nothing of ours: its input and
+// output are /dev/null (a reader of the game's output sees its end when the game ends, however long the
+// opener lives), every other descriptor is closed, its signals are unblocked and handled by default (the
+// game ignores SIGXFSZ), and it leads its own session, so a Ctrl-C meant for the game does not end the
+// browser it starts.
+int spawnOpener(const std::string& opener, const std::string& url, pid_t& pid) {
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attributes);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    if (const int error = posix_spawn_file_actions_init(&actions)) return error;
+    if (const int error = posix_spawnattr_init(&attributes)) {
+        posix_spawn_file_actions_destroy(&actions);
+        return error;
+    }
     sigset_t none;
     sigemptyset(&none);
     sigset_t all;
     sigfillset(&all);
     sigdelset(&all, SIGKILL);
     sigdelset(&all, SIGSTOP);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes,
-                             POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
-    std::string program = opener;
-    std::string argument = url;
-    char* const argv[] = {program.data(), argument.data(), nullptr};
-    pid_t pid = 0;
-    const int error = posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv, environ);
+    // Each step may fail for want of memory; the opener then does not start, rather than start with the
+    // game's descriptors.
+    int error = posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (!error) error = posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    if (!error) error = posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    if (!error) error = posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    if (!error) error = posix_spawnattr_setsigmask(&attributes, &none);
+    if (!error) error = posix_spawnattr_setsigdefault(&attributes, &all);
+    if (!error) {
+        error = posix_spawnattr_setflags(&attributes,
+                                         POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
+    }
+    if (!error) {
+        std::string program = opener;
+        std::string argument = url;
+        char* const argv[] = {program.data(), argument.data(), nullptr};
+        error = posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv, environ);
+    }
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    if (error == 0) reapWhenEnded(pid, opener);
     return error;
 }
 
@@ -186,8 +183,12 @@ bool Application::openURL(const std::string& url) {
         const char* named = std::getenv("FERN_URL_OPENER");
         const std::string opener = named && *named ? named : "";
         if (!opener.empty() || Screen::main().hasDisplay()) {
-            const int error = spawnOpener(opener.empty() ? "xdg-open" : opener, url);
-            if (error != 0) {
+            const std::string program = opener.empty() ? "xdg-open" : opener;
+            pid_t pid = 0;
+            const int error = spawnOpener(program, url, pid);
+            if (error == 0) {
+                _openers.push_back({pid, program});
+            } else {
                 log("host: cannot open \"%s\": %s", printable(url, 200).c_str(), std::strerror(error));
                 opened = false;
             }
@@ -201,6 +202,19 @@ bool Application::openURL(const std::string& url) {
         if (Window* window = Window::keyWindow()) window->ignoreTouchesFor(kLinkOpeningSeconds);
     }
     return opened;
+}
+
+void Application::reapOpeners() {
+    const auto ended = [](const Opener& opener) {
+        int status = 0;
+        const pid_t answer = waitpid(opener.pid, &status, WNOHANG);
+        if (answer == 0 || (answer < 0 && errno == EINTR)) return false;
+        if (answer == opener.pid && WIFEXITED(status) && WEXITSTATUS(status) != 0)
+            log("host: %s could not open the link (status %d)", opener.program.c_str(), WEXITSTATUS(status));
+        // Ended, or no longer ours to wait for.
+        return true;
+    };
+    _openers.erase(std::remove_if(_openers.begin(), _openers.end(), ended), _openers.end());
 }
 
 }  // namespace host

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -44,13 +46,17 @@ public:
     // Hands `url` to the program that opens links: the one FERN_URL_OPENER names (a test's harmless
     // program, say), else xdg-open when there is a display; without either it is only recorded. The
     // program is started without copying the process, with the URL as its one argument (never through a
-    // shell). Answers false for text that is not an absolute URL (a scheme, then only characters a URL
-    // may hold unescaped) or when the program cannot be started. Every URL handed on is recorded.
+    // shell) and /dev/null for its input and output. Answers false for text that is not an absolute URL
+    // (a scheme, then only characters a URL may hold unescaped) or when the program cannot be started
+    // (that is logged, and the game goes on). Every URL handed on is recorded.
     // A link opened sends the game's screen away: touches that begin in the next kLinkOpeningSeconds
     // reach nothing (a second tap of a double tap opens no second link).
     bool openURL(const std::string& url);
     static constexpr double kLinkOpeningSeconds = 1.0;
     const std::vector<std::string>& openedURLs() const { return _openedURLs; }
+    // Collects the openers that have ended, so that none stays a zombie, and logs those that could not
+    // open their link; the run loop calls it on each pass.
+    void reapOpeners();
     // A scripted answer to URL opening (tests); it replaces the system's handler until cleared.
     void setURLOpenAnswer(std::function<bool(const std::string&)> answer) {
         _urlOpenAnswer = std::move(answer);
@@ -76,9 +82,16 @@ private:
     void enterBackground();
     void enterForeground();
 
+    // An opener started and not yet seen to end.
+    struct Opener {
+        pid_t pid;
+        std::string program;
+    };
+
     ApplicationDelegate* _delegate = nullptr;
     bool _inBackground = false;
     std::vector<std::string> _openedURLs;
+    std::vector<Opener> _openers;
     std::function<bool(const std::string&)> _urlOpenAnswer;
     InterfaceOrientation _statusBarOrientation = InterfaceOrientation::Portrait;
     bool _statusBarHidden = false;

@@ -39,6 +39,7 @@ void RunLoop::run() {
     Clock::nowSeconds(nextRefresh);
     while (!_stopRequested) {
         processEvents();
+        Application::shared().reapOpeners();
         drainMainQueue();
         fireTimers();
         Window::layoutVisibleWindows();
@@ -91,6 +92,7 @@ void RunLoop::reset() {
 
 void RunLoop::step() {
     processEvents();
+    Application::shared().reapOpeners();
     drainMainQueue();
     fireTimers();
     Window::layoutVisibleWindows();

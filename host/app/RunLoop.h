@@ -12,9 +12,10 @@ class DisplayLink;
 class ManualClock;
 class Timer;
 
-// The main thread's run loop. Each pass takes SDL's pending events, runs the functions posted to the
-// main queue, fires due timers, lays out windows that need it and then delivers one display refresh to
-// the installed display links. `run` paces passes to a 60 Hz refresh; tests call `step` instead.
+// The main thread's run loop. Each pass takes SDL's pending events, collects the link openers that have
+// ended (`Application::reapOpeners`), runs the functions posted to the main queue, fires due timers, lays out
+// windows that need it and then delivers one display refresh to the installed display links. `run` paces
+// passes to a 60 Hz refresh; tests call `step` instead.
 class RunLoop {
 public:
     // Refreshes per second of the display the links follow.

@@ -48,7 +48,8 @@ TEST(OpenURL, ARefusedLinkIsLoggedWithItsControlBytesShownAsQuestionMarks) {
 }
 
 // The opener gets the link as its one argument, never through a shell, and nothing else of the game: its
-// input is /dev/null and no descriptor the game holds is open in it. Once it has ended it leaves no zombie.
+// input and output are /dev/null and no descriptor the game holds is open in it. Once it has ended it
+// leaves no zombie.
 TEST(OpenURL, TheOpenerGetsTheLinkAsItsOneArgumentAndNothingElseOfTheGame) {
     fern_test::TemporaryFolder folder;
     const std::string report = folder.file("report");
@@ -76,13 +77,18 @@ TEST(OpenURL, TheOpenerGetsTheLinkAsItsOneArgumentAndNothingElseOfTheGame) {
     EXPECT_EQ(count, "1");
     EXPECT_EQ(argument, url);
     EXPECT_FALSE(std::filesystem::exists(folder.file("pwned")));
-    EXPECT_NE(descriptors.find(" 0 -> /dev/null"), std::string::npos) << descriptors;
+    // (Its output is the report here.)
+    for (const char* standard : {" 0 -> /dev/null", " 2 -> /dev/null"})
+        EXPECT_NE(descriptors.find(standard), std::string::npos) << descriptors;
     EXPECT_EQ(descriptors.find("held-by-the-game"), std::string::npos) << descriptors;
 
-    // A zombie would keep its entry in /proc.
+    // A zombie would keep its entry in /proc; the run loop's passes reap it.
     ASSERT_FALSE(pid.empty());
     const std::string entry = "/proc/" + pid;
-    for (int i = 0; i < 500 && std::filesystem::exists(entry); ++i) usleep(10000);
+    for (int i = 0; i < 500 && std::filesystem::exists(entry); ++i) {
+        usleep(10000);
+        host::RunLoop::main().step();
+    }
     EXPECT_FALSE(std::filesystem::exists(entry)) << "the opener was never reaped";
 }
 
