@@ -525,13 +525,16 @@ private:
         int group;
         std::pair<size_t, size_t> span;
     };
+    // The bound on the state kept holds the stacks' heights, which a choice keeps, within 32 bits.
+    static_assert(4 * kMaximumStateBytes / sizeof(SavedGroup) < UINT32_MAX);
 
     Step enter(int index, size_t at, int then) {
         if (!spend(1)) return Step::Exhausted;
         const Part& part = _parts[index];
         switch (part.kind) {
             case Part::Bytes:
-                if (at >= _name.size() || !part.bytes[static_cast<unsigned char>(_name[at])]) return Step::Back;
+                if (at >= _name.size() || !part.bytes[static_cast<unsigned char>(_name[at])])
+                    return Step::Back;
                 return goOn(at + 1, then);
             case Part::Sequence:
                 if (part.items.empty()) return goOn(at, then);
@@ -590,7 +593,8 @@ private:
             case Part::Repeat:
                 // Past the minimum, a round that takes nothing ends the loop instead of spinning; it still
                 // counts (for the groups it set), as in the standard library.
-                if (frame.count >= static_cast<size_t>(part.min) && at == frame.at) return goOn(at, frame.then);
+                if (frame.count >= static_cast<size_t>(part.min) && at == frame.at)
+                    return goOn(at, frame.then);
                 return repeat(frame.part, frame.count + 1, at, frame.then);
             case Part::Ahead:
             case Part::NotAhead: {
@@ -631,7 +635,8 @@ private:
                 return goOn(taken.at, taken.then);
             case Retry::NextRound:
                 _choices.pop_back();
-                return enterPart(part.items[0], taken.at, pushFrame(taken.part, taken.then, taken.next, taken.at));
+                return enterPart(part.items[0], taken.at,
+                                 pushFrame(taken.part, taken.then, taken.next, taken.at));
             case Retry::Shorter:
                 if (taken.at > taken.next) {
                     --choice.at;
@@ -677,7 +682,8 @@ private:
     Step repeat(int index, size_t count, size_t at, int then) {
         const Part& part = _parts[index];
         if (count == 0 && _parts[part.items[0]].kind == Part::Bytes) return repeatBytes(index, at, then);
-        if (count < static_cast<size_t>(part.min)) return enterPart(part.items[0], at, pushFrame(index, then, count, at));
+        if (count < static_cast<size_t>(part.min))
+            return enterPart(part.items[0], at, pushFrame(index, then, count, at));
         if (part.max >= 0 && count >= static_cast<size_t>(part.max)) return goOn(at, then);
         if (part.greedy) {
             pushChoice(Retry::LeaveRepeat, index, then, at, 0);
@@ -725,8 +731,7 @@ private:
         const Part& part = _parts[index];
         if (part.max >= 0 && rounds >= static_cast<size_t>(part.max)) return false;
         const size_t next = at + rounds;
-        return next < _name.size() &&
-               _parts[part.items[0]].bytes[static_cast<unsigned char>(_name[next])];
+        return next < _name.size() && _parts[part.items[0]].bytes[static_cast<unsigned char>(_name[next])];
     }
 
     int pushFrame(int part, int then, size_t count, size_t at) {

@@ -134,7 +134,7 @@ TEST_F(NodeLookup, PatternsBeyondTheMatchersBoundsFindNothingAndSaySo) {
     addNamed(root.get(), longName);
     EXPECT_EQ(found(".*").size(), 5u);
     EXPECT_EQ(found("x+"), Names{longName});
-    EXPECT_EQ(found("(x|y)*"), Names{longName});
+    EXPECT_EQ(found("(x|y)+"), Names{longName});
 }
 
 // Counts the times a drawing class would refresh its vertices.
