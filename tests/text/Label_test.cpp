@@ -578,11 +578,14 @@ TEST_F(LabelDrawTest, TheAtlasIsGivenBackWhenTheLabelGoes) {
 }
 
 // The director's reset lets go of every listener, the label's two among them. A label kept past it must
-// not reach for them when it goes, nor take in their place listeners made since at the same addresses.
+// not reach for them when it goes (the address sanitizer reports it), nor take in their place listeners
+// made since at the same addresses.
 TEST(LabelListeners, ALabelKeptPastTheResetLeavesLaterListenersAlone) {
     Director* director = Director::getInstance();
     Label* label = Label::create();
     label->retain();
+    // The pool lets go of the label's listeners as well: past the reset, the label alone may hold them.
+    PoolManager::getInstance()->getCurrentPool()->clear();
     director->reset();
     int heard = 0;
     for (int i = 0; i < 2; ++i) {
