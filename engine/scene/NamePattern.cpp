@@ -529,7 +529,7 @@ private:
     static_assert(4 * kMaximumStateBytes / sizeof(SavedGroup) < UINT32_MAX);
 
     Step enter(int index, size_t at, int then) {
-        if (!spend(1)) return Step::Exhausted;
+        if (!spend(1) || keepsTooMuch()) return Step::Exhausted;
         const Part& part = _parts[index];
         switch (part.kind) {
             case Part::Bytes:
@@ -709,12 +709,11 @@ private:
             }
             return takeRounds(index, at, rounds, then);
         }
-        // Most rounds first: the bytes looked at pay for the tries from each end point too.
-        size_t rounds = 0;
-        while (takesAnother(index, at, rounds)) {
-            if (!spend(1)) return Step::Exhausted;
-            ++rounds;
-        }
+        // Most rounds first: the bytes looked at pay for the tries from each end point too. The walk stops
+        // where the work allowed would run out, so that a long name costs no more than the match may.
+        const size_t limit = static_cast<size_t>(std::min<uint64_t>(SIZE_MAX, _workAllowed - _work + 1));
+        const size_t rounds = roundsFrom(index, at, limit);
+        if (!spend(rounds)) return Step::Exhausted;
         if (rounds < least) return Step::Back;
         if (rounds > least) pushChoice(Retry::Shorter, index, then, at + rounds - 1, at + least);
         return goOn(at + rounds, then);
@@ -728,10 +727,19 @@ private:
 
     // Whether repeated class `index`, begun at `at`, can take a round after `rounds` of them.
     bool takesAnother(int index, size_t at, size_t rounds) const {
+        const int max = _parts[index].max;
+        return (max < 0 || rounds < static_cast<size_t>(max)) && roundsFrom(index, at + rounds, 1) == 1;
+    }
+
+    // How many rounds repeated class `index` can take from `at` on, up to `limit` of them and its maximum.
+    size_t roundsFrom(int index, size_t at, size_t limit) const {
         const Part& part = _parts[index];
-        if (part.max >= 0 && rounds >= static_cast<size_t>(part.max)) return false;
-        const size_t next = at + rounds;
-        return next < _name.size() && _parts[part.items[0]].bytes[static_cast<unsigned char>(_name[next])];
+        const ByteSet& bytes = _parts[part.items[0]].bytes;
+        size_t most = std::min(limit, _name.size() - at);
+        if (part.max >= 0) most = std::min(most, static_cast<size_t>(part.max));
+        size_t rounds = 0;
+        while (rounds < most && bytes[static_cast<unsigned char>(_name[at + rounds])]) ++rounds;
+        return rounds;
     }
 
     int pushFrame(int part, int then, size_t count, size_t at) {
@@ -744,12 +752,18 @@ private:
                             static_cast<uint32_t>(_saved.size()), at, next});
     }
 
-    // Counts steps of work; false once the match has run past its work or what it may keep.
+    // Counts steps of work; false once the match has run past the work allowed.
     bool spend(uint64_t steps) {
         _work += steps;
-        const size_t kept = _frames.size() * sizeof(Frame) + _choices.size() * sizeof(Choice) +
-                            _saved.size() * sizeof(SavedGroup);
-        return _work <= _workAllowed && kept <= kMaximumStateBytes;
+        return _work <= _workAllowed;
+    }
+
+    // Whether the match keeps more to come back to than it may. Asked as each part is entered: between two
+    // entries the stacks grow by no more than they already hold.
+    bool keepsTooMuch() const {
+        return _frames.size() * sizeof(Frame) + _choices.size() * sizeof(Choice) +
+                   _saved.size() * sizeof(SavedGroup) >
+               kMaximumStateBytes;
     }
 
     bool wordAt(size_t at) const {
