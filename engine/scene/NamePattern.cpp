@@ -50,10 +50,10 @@ constexpr int kMaximumNesting = 250;
 // faster than the name still ends at the bound.
 constexpr uint64_t kMaximumWork = 250000;
 constexpr uint64_t kWorkPerNameByte = 8;
-// What a match keeps to come back to grows with the work done: a repeated group keeps some hundred bytes
-// a round. This much is enough for such a group over a name of some hundred kilobytes; past it the
-// match ends as no match too.
-constexpr size_t kMaximumStateBytes = size_t(64) << 20;
+// What a match keeps to come back to grows with the work done: a repeated group keeps a hundred bytes or
+// more a round. This much is enough for (a|b)* over a name of 200 kilobytes; past it the match ends as no
+// match too.
+constexpr size_t kMaximumStateBytes = size_t(32) << 20;
 
 bool isWordByte(unsigned char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
