@@ -1,6 +1,6 @@
 // Node-name patterns as a lookup meets them: the text before the first "/" is a pattern, the rest a name
 // it is matched against. Any pattern compiles or is refused with a reason, and any match ends, within
-// the matcher's bounds on depth and work.
+// the matcher's bounds on work and kept state.
 
 #include <cstddef>
 #include <cstdint>

@@ -37,29 +37,23 @@ namespace {
 using Part = NamePattern::Part;
 using ByteSet = std::bitset<256>;
 
-// The matcher recurses: a level for each part it enters along the way it is trying (one or two per byte
-// of the name and a few per round of a repetition), each level some hundreds of bytes of stack. So both
-// what it takes and what it does are bounded, to keep a match within about half a megabyte of stack and
-// a few milliseconds more than a walk over the name takes.
-// Larger counts are refused.
+// Counts are read up to this; larger ones are refused.
 constexpr int kMaximumCount = 1000;
-// Parentheses nested deeper are refused: parsing recurses once per level too.
+// Parentheses nested deeper are refused: parsing recurses once per level.
 constexpr int kMaximumNesting = 250;
-// The size of the expression with each count written out (x{3} as xxx, x{2,} as xxx*), about the levels
-// a match needs besides those the name's length takes; larger expressions are refused. Counts that are
-// small alone multiply when nested: (?:(?:){1000}){1000} would be a million levels.
-constexpr double kMaximumSize = 1000;
-// Levels open at once, and work done in all (levels entered and bytes a repeated class looks at), within
-// one match; past either the match ends as no match. The first is reached by a name of a thousand bytes
-// or so under a pattern that recurses per byte, as (?:ab)* does (a single class repeated, as in .* or
-// [[:alnum:]]+, walks the name in a loop instead); the second by backtracking that tries exponentially
-// many ways, as (a*)*b does, or that walks a long name again from each byte, as .*?(?=.*)z does.
-// The work allowed grows with the name: any pattern may walk its name and back a few times (.*a walks it
-// once and backs over it once), however long the name, while work that grows faster than the name still
-// ends at the bound.
-constexpr int kMaximumDepth = 2000;
+// The matcher keeps what it would come back to on stacks of its own on the heap, so neither the name's
+// length nor the pattern's shape reaches the call stack. Work done in all (parts entered and bytes looked
+// at by a repeated class or a back reference) ends a match as no match once past its bound: backtracking
+// that tries exponentially many ways does, as (a*)*b does, and so does walking a long name again from each
+// byte, as .*?(?=.*)z does. The work allowed grows with the name: any pattern may walk its name and back a
+// few times (.*a walks it once and backs over it once), however long the name, while work that grows
+// faster than the name still ends at the bound.
 constexpr uint64_t kMaximumWork = 250000;
 constexpr uint64_t kWorkPerNameByte = 8;
+// What a match keeps to come back to grows with the work done: a repeated group keeps a hundred bytes or
+// more a round. This much is enough for (a|b)* over a name of 200 kilobytes; past it the match ends as no
+// match too.
+constexpr size_t kMaximumStateBytes = size_t(32) << 20;
 
 bool isWordByte(unsigned char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
@@ -122,29 +116,11 @@ public:
     int parse() {
         int root = disjunction();
         if (root >= 0 && _at < _text.size()) fail("unmatched ')'");
-        if (root >= 0 && _error.empty() && writtenOutSize(root) > kMaximumSize)
-            fail("too large with its counts written out");
         return _error.empty() ? root : -1;
     }
 
     int groupCount() const { return _groupCount; }
 
-    // The parts' size with every count written out, but a repeated byte class, which the matcher walks in
-    // a loop, taken as one part. A part comes after the parts it holds, so one pass in order sees each
-    // part's items first. In floating point: nested counts can overflow any integer.
-    double writtenOutSize(int root) const {
-        std::vector<double> sizes(static_cast<size_t>(root) + 1);
-        for (size_t i = 0; i < sizes.size(); ++i) {
-            const Part& part = _parts[i];
-            double inner = 0;
-            for (int item : part.items) inner += sizes[item];
-            double copies = 1;
-            if (part.kind == Part::Repeat && _parts[part.items[0]].kind != Part::Bytes)
-                copies = std::max(part.max >= 0 ? part.max : part.min + 1, 1);
-            sizes[i] = 1 + inner * copies;
-        }
-        return sizes.back();
-    }
     const std::string& error() const { return _error; }
 
 private:
@@ -473,22 +449,11 @@ private:
     std::string _error;
 };
 
-// What is left to match after a part, given where the part ended; a reference to a callable that lives
-// on the caller's stack.
-class Then {
-public:
-    // Implicit, so that each continuation can be written as a lambda at the call.
-    template <typename F>
-    Then(const F& f)
-        : _target(&f),
-          _call([](const void* target, size_t at) { return (*static_cast<const F*>(target))(at); }) {}
-    bool operator()(size_t at) const { return _call(_target, at); }
-
-private:
-    const void* _target;
-    bool (*_call)(const void*, size_t);
-};
-
+// Matches by backtracking without recursing. Entering a part either takes bytes and goes on with what is
+// left after it (its continuation, a frame), or fails and goes back to the latest choice still open. A
+// choice point holds what to try next from where it was made, with the heights of the frame and saved-group
+// stacks then, so that going back to it drops what was built since and puts back the groups set since.
+// Frames are built once and only read after, so choices made later may share them.
 class Matcher {
 public:
     Matcher(const std::vector<Part>& parts, const std::string& name, int groupCount)
@@ -497,138 +462,326 @@ public:
           _groups(groupCount + 1, {std::string::npos, std::string::npos}),
           _workAllowed(kMaximumWork + kWorkPerNameByte * name.size()) {}
 
-    bool match(int index, size_t at, const Then& then) {
-        if (_depth == kMaximumDepth) _exhausted = true;
-        if (!spend()) return false;
-        ++_depth;
-        const bool found = matchPart(_parts[index], at, then);
-        --_depth;
-        return found;
+    NamePattern::Match run(int root) {
+        Step step = enter(root, 0, kWhole);
+        for (;;) {
+            switch (step) {
+                case Step::Enter:
+                    step = enter(_enter, _at, _then);
+                    break;
+                case Step::GoOn:
+                    step = after(_then, _at);
+                    break;
+                case Step::Back:
+                    step = back();
+                    break;
+                case Step::Found:
+                    return NamePattern::Match::Yes;
+                case Step::Missed:
+                    return NamePattern::Match::No;
+                case Step::Exhausted:
+                    return NamePattern::Match::OutOfBudget;
+            }
+        }
     }
 
-    // Whether the match stopped at one of its bounds; what it found is then no answer.
-    bool exhausted() const { return _exhausted; }
-
 private:
-    bool matchPart(const Part& part, size_t at, const Then& then) {
+    // What the loop does next: enter part `_enter` at `_at` with continuation `_then`, go on with `_then` at
+    // `_at`, go back to the latest choice, or stop.
+    enum class Step { Enter, GoOn, Back, Found, Missed, Exhausted };
+
+    // The continuation of the whole pattern: the name must end there.
+    static constexpr int kWhole = -1;
+
+    // What is left to match after a part, by the kind of the part that made it: the items of a sequence from
+    // `count` on; a group to close that began at `at`; round `count` of a repetition that began at `at`
+    // ended; a lookahead whose choice point is at `count` succeeded. `then` is what follows.
+    struct Frame {
+        int part;
+        int then;
+        size_t count;
+        size_t at;
+    };
+
+    enum class Retry : uint8_t {
+        Alternative,  // item `next` of a choice, at `at`
+        LeaveRepeat,  // a greedy repetition ends at `at`
+        NextRound,    // a lazy repetition takes round `next`, at `at`
+        Shorter,      // a greedy repeated class ends at `at`, then one byte earlier down to `next`
+        Longer,       // a lazy repeated class that began at `at` takes one more than its `next` rounds
+        Lookahead,    // the lookahead at `at` found nothing; `next` is the start the text had outside it
+    };
+    struct Choice {
+        Retry retry;
+        int part;
+        int then;
+        uint32_t frames;
+        uint32_t saved;
+        size_t at;
+        size_t next;
+    };
+
+    struct SavedGroup {
+        int group;
+        std::pair<size_t, size_t> span;
+    };
+    // The bound on the state kept holds the stacks' heights, which a choice keeps, within 32 bits.
+    static_assert(4 * kMaximumStateBytes / sizeof(SavedGroup) < UINT32_MAX);
+
+    Step enter(int index, size_t at, int then) {
+        if (!spend(1) || keepsTooMuch()) return Step::Exhausted;
+        const Part& part = _parts[index];
         switch (part.kind) {
             case Part::Bytes:
-                return at < _name.size() && part.bytes[static_cast<unsigned char>(_name[at])] && then(at + 1);
+                if (at >= _name.size() || !part.bytes[static_cast<unsigned char>(_name[at])])
+                    return Step::Back;
+                return goOn(at + 1, then);
             case Part::Sequence:
-                return sequence(part, 0, at, then);
+                if (part.items.empty()) return goOn(at, then);
+                return enterItem(index, 0, at, then);
             case Part::Choice:
-                for (int item : part.items) {
-                    if (match(item, at, then)) return true;
-                }
-                return false;
+                if (part.items.size() > 1) pushChoice(Retry::Alternative, index, then, at, 1);
+                return enterPart(part.items[0], at, then);
             case Part::Group:
-                if (part.group == 0) return match(part.items[0], at, then);
-                return match(part.items[0], at, [&](size_t end) {
-                    const auto saved = _groups[part.group];
-                    _groups[part.group] = {at, end};
-                    if (then(end)) return true;
-                    _groups[part.group] = saved;
-                    return false;
-                });
+                if (part.group != 0) then = pushFrame(index, then, 0, at);
+                return enterPart(part.items[0], at, then);
             case Part::Repeat:
-                return repeat(part, 0, at, then);
+                return repeat(index, 0, at, then);
             case Part::Start:
-                return at == _origin && then(at);
+                return at == _origin ? goOn(at, then) : Step::Back;
             case Part::End:
-                return at == _name.size() && then(at);
+                return at == _name.size() ? goOn(at, then) : Step::Back;
             case Part::WordBoundary:
-            case Part::NotWordBoundary:
-                return ((at > _origin && wordAt(at - 1)) != wordAt(at)) ==
-                           (part.kind == Part::WordBoundary) &&
-                       then(at);
+            case Part::NotWordBoundary: {
+                const bool boundary = (at > _origin && wordAt(at - 1)) != wordAt(at);
+                return boundary == (part.kind == Part::WordBoundary) ? goOn(at, then) : Step::Back;
+            }
             case Part::Ahead:
             case Part::NotAhead: {
                 // As the standard library does, the text seen inside a lookahead begins where it stands.
-                const auto saved = _groups;
-                const size_t origin = std::exchange(_origin, at);
-                const bool found = match(part.items[0], at, [](size_t) { return true; });
-                _origin = origin;
-                if (found == (part.kind == Part::Ahead) && then(at)) return true;
-                _groups = saved;
-                return false;
+                const size_t choice = _choices.size();
+                pushChoice(Retry::Lookahead, index, then, at, _origin);
+                _origin = at;
+                return enterPart(part.items[0], at, pushFrame(index, then, choice, at));
             }
             case Part::BackReference: {
                 const auto [begin, end] = _groups[part.group];
                 // A group that has matched nothing yet fails the reference, as in the standard library.
-                if (begin == std::string::npos) return false;
+                if (begin == std::string::npos) return Step::Back;
                 const size_t length = end - begin;
-                return at + length <= _name.size() && _name.compare(at, length, _name, begin, length) == 0 &&
-                       then(at + length);
+                if (at + length > _name.size()) return Step::Back;
+                if (!spend(length)) return Step::Exhausted;
+                if (_name.compare(at, length, _name, begin, length) != 0) return Step::Back;
+                return goOn(at + length, then);
             }
         }
-        return false;
+        return Step::Back;
     }
 
-    // Counts a step of work; false once the match has run past one of its bounds.
-    bool spend() {
-        if (!_exhausted && ++_work > _workAllowed) _exhausted = true;
-        return !_exhausted;
+    // Goes on with continuation `then` after a part ended at `at`.
+    Step after(int then, size_t at) {
+        if (then == kWhole) return at == _name.size() ? Step::Found : Step::Back;
+        const Frame frame = _frames[static_cast<size_t>(then)];
+        const Part& part = _parts[frame.part];
+        switch (part.kind) {
+            case Part::Sequence:
+                return enterItem(frame.part, frame.count, at, frame.then);
+            case Part::Group:
+                _saved.push_back({part.group, _groups[part.group]});
+                _groups[part.group] = {frame.at, at};
+                return goOn(at, frame.then);
+            case Part::Repeat:
+                // Past the minimum, a round that takes nothing ends the loop instead of spinning; it still
+                // counts (for the groups it set), as in the standard library.
+                if (frame.count >= static_cast<size_t>(part.min) && at == frame.at)
+                    return goOn(at, frame.then);
+                return repeat(frame.part, frame.count + 1, at, frame.then);
+            case Part::Ahead:
+            case Part::NotAhead: {
+                // The first way the lookahead matches is the only one: the choices made inside it go, while
+                // the groups it set stay until the match goes back past it.
+                const Choice lookahead = _choices[frame.count];
+                _choices.resize(frame.count);
+                _origin = lookahead.next;
+                if (part.kind == Part::NotAhead) return Step::Back;
+                return goOn(lookahead.at, lookahead.then);
+            }
+            default:
+                return Step::Back;
+        }
+    }
+
+    // Takes up the latest choice still open, with the frames and groups as they were when it was made.
+    Step back() {
+        if (_choices.empty()) return Step::Missed;
+        Choice& choice = _choices.back();
+        _frames.resize(choice.frames);
+        while (_saved.size() > choice.saved) {
+            _groups[_saved.back().group] = _saved.back().span;
+            _saved.pop_back();
+        }
+        const Choice taken = choice;
+        const Part& part = _parts[taken.part];
+        switch (taken.retry) {
+            case Retry::Alternative:
+                if (taken.next + 1 < part.items.size()) {
+                    ++choice.next;
+                } else {
+                    _choices.pop_back();
+                }
+                return enterPart(part.items[taken.next], taken.at, taken.then);
+            case Retry::LeaveRepeat:
+                _choices.pop_back();
+                return goOn(taken.at, taken.then);
+            case Retry::NextRound:
+                _choices.pop_back();
+                return enterPart(part.items[0], taken.at,
+                                 pushFrame(taken.part, taken.then, taken.next, taken.at));
+            case Retry::Shorter:
+                if (taken.at > taken.next) {
+                    --choice.at;
+                } else {
+                    _choices.pop_back();
+                }
+                return goOn(taken.at, taken.then);
+            case Retry::Longer: {
+                _choices.pop_back();
+                if (!spend(1)) return Step::Exhausted;
+                return takeRounds(taken.part, taken.at, taken.next + 1, taken.then);
+            }
+            case Retry::Lookahead:
+                _choices.pop_back();
+                _origin = taken.next;
+                if (part.kind == Part::Ahead) return Step::Back;
+                return goOn(taken.at, taken.then);
+        }
+        return Step::Back;
+    }
+
+    Step enterPart(int index, size_t at, int then) {
+        _enter = index;
+        _at = at;
+        _then = then;
+        return Step::Enter;
+    }
+
+    Step goOn(size_t at, int then) {
+        _at = at;
+        _then = then;
+        return Step::GoOn;
+    }
+
+    // Item `item` of sequence `index`, and the rest after it.
+    Step enterItem(int index, size_t item, size_t at, int then) {
+        const Part& part = _parts[index];
+        if (item + 1 < part.items.size()) then = pushFrame(index, then, item + 1, at);
+        return enterPart(part.items[item], at, then);
+    }
+
+    // Round `count` of repetition `index`, at `at`.
+    Step repeat(int index, size_t count, size_t at, int then) {
+        const Part& part = _parts[index];
+        if (count == 0 && _parts[part.items[0]].kind == Part::Bytes) return repeatBytes(index, at, then);
+        if (count < static_cast<size_t>(part.min))
+            return enterPart(part.items[0], at, pushFrame(index, then, count, at));
+        if (part.max >= 0 && count >= static_cast<size_t>(part.max)) return goOn(at, then);
+        if (part.greedy) {
+            pushChoice(Retry::LeaveRepeat, index, then, at, 0);
+            return enterPart(part.items[0], at, pushFrame(index, then, count, at));
+        }
+        pushChoice(Retry::NextRound, index, then, at, count);
+        return goOn(at, then);
+    }
+
+    // A repeated byte class takes one byte a round and sets no group, so rather than a frame a round it
+    // walks the name, and one choice point stands for every end it can still try. Each byte it looks at is
+    // a step of work, so a walk over a long name costs what it takes, however often a backtracking caller
+    // starts it again.
+    Step repeatBytes(int index, size_t at, int then) {
+        const Part& part = _parts[index];
+        const size_t least = static_cast<size_t>(part.min);
+        if (!part.greedy) {
+            // Fewest rounds first: a round looks at one more byte and tries the rest once.
+            size_t rounds = 0;
+            for (; rounds < least; ++rounds) {
+                if (!takesAnother(index, at, rounds)) return Step::Back;
+                if (!spend(1)) return Step::Exhausted;
+            }
+            return takeRounds(index, at, rounds, then);
+        }
+        // Most rounds first: the bytes looked at pay for the tries from each end point too. The walk stops
+        // where the work allowed would run out, so that a long name costs no more than the match may.
+        const size_t limit = static_cast<size_t>(std::min<uint64_t>(SIZE_MAX, _workAllowed - _work + 1));
+        const size_t rounds = roundsFrom(index, at, limit);
+        if (!spend(rounds)) return Step::Exhausted;
+        if (rounds < least) return Step::Back;
+        if (rounds > least) pushChoice(Retry::Shorter, index, then, at + rounds - 1, at + least);
+        return goOn(at + rounds, then);
+    }
+
+    // A lazy repeated class that began at `at` goes on after `rounds` rounds, and may take one more later.
+    Step takeRounds(int index, size_t at, size_t rounds, int then) {
+        if (takesAnother(index, at, rounds)) pushChoice(Retry::Longer, index, then, at, rounds);
+        return goOn(at + rounds, then);
+    }
+
+    // Whether repeated class `index`, begun at `at`, can take a round after `rounds` of them.
+    bool takesAnother(int index, size_t at, size_t rounds) const {
+        const int max = _parts[index].max;
+        return (max < 0 || rounds < static_cast<size_t>(max)) && roundsFrom(index, at + rounds, 1) == 1;
+    }
+
+    // How many rounds repeated class `index` can take from `at` on, up to `limit` of them and its maximum.
+    size_t roundsFrom(int index, size_t at, size_t limit) const {
+        const Part& part = _parts[index];
+        const ByteSet& bytes = _parts[part.items[0]].bytes;
+        size_t most = std::min(limit, _name.size() - at);
+        if (part.max >= 0) most = std::min(most, static_cast<size_t>(part.max));
+        size_t rounds = 0;
+        while (rounds < most && bytes[static_cast<unsigned char>(_name[at + rounds])]) ++rounds;
+        return rounds;
+    }
+
+    int pushFrame(int part, int then, size_t count, size_t at) {
+        _frames.push_back({part, then, count, at});
+        return static_cast<int>(_frames.size()) - 1;
+    }
+
+    void pushChoice(Retry retry, int part, int then, size_t at, size_t next) {
+        _choices.push_back({retry, part, then, static_cast<uint32_t>(_frames.size()),
+                            static_cast<uint32_t>(_saved.size()), at, next});
+    }
+
+    // Counts steps of work; false once the match has run past the work allowed.
+    bool spend(uint64_t steps) {
+        _work += steps;
+        return _work <= _workAllowed;
+    }
+
+    // Whether the match keeps more to come back to than it may. Asked as each part is entered: between two
+    // entries the stacks grow by no more than they already hold.
+    bool keepsTooMuch() const {
+        return _frames.size() * sizeof(Frame) + _choices.size() * sizeof(Choice) +
+                   _saved.size() * sizeof(SavedGroup) >
+               kMaximumStateBytes;
     }
 
     bool wordAt(size_t at) const {
         return at < _name.size() && isWordByte(static_cast<unsigned char>(_name[at]));
     }
 
-    bool sequence(const Part& part, size_t item, size_t at, const Then& then) {
-        if (item == part.items.size()) return then(at);
-        return match(part.items[item], at, [&](size_t end) { return sequence(part, item + 1, end, then); });
-    }
-
-    bool repeat(const Part& part, int count, size_t at, const Then& then) {
-        if (count == 0 && _parts[part.items[0]].kind == Part::Bytes) return repeatBytes(part, at, then);
-        const auto again = [&](size_t end) {
-            // Past the minimum, a round that takes nothing ends the loop instead of spinning; it still
-            // counts (for the groups it set), as in the standard library.
-            if (count >= part.min && end == at) return then(end);
-            return repeat(part, count + 1, end, then);
-        };
-        if (count < part.min) return match(part.items[0], at, again);
-        if (part.max >= 0 && count >= part.max) return then(at);
-        if (part.greedy) return match(part.items[0], at, again) || then(at);
-        return then(at) || match(part.items[0], at, again);
-    }
-
-    // A repeated byte class takes one byte a round and sets no group, so rather than recursing once per
-    // round it walks the name in a loop. Each byte it looks at is a step of work, so a walk over a long
-    // name costs what it takes, however often a backtracking caller starts it again.
-    bool repeatBytes(const Part& part, size_t at, const Then& then) {
-        const ByteSet& bytes = _parts[part.items[0]].bytes;
-        size_t most = _name.size() - at;
-        if (part.max >= 0) most = std::min(most, static_cast<size_t>(part.max));
-        const size_t least = static_cast<size_t>(part.min);
-        const auto takes = [&](size_t round) { return bytes[static_cast<unsigned char>(_name[at + round])]; };
-        if (!part.greedy) {
-            // Fewest rounds first: a round looks at one more byte and tries the rest once.
-            for (size_t rounds = 0;; ++rounds) {
-                if (rounds >= least && then(at + rounds)) return true;
-                if (rounds == most || !takes(rounds) || !spend()) return false;
-            }
-        }
-        // Most rounds first: the bytes looked at pay for the tries from each end point too.
-        size_t rounds = 0;
-        while (rounds < most && takes(rounds)) {
-            if (!spend()) return false;
-            ++rounds;
-        }
-        for (size_t i = least; i <= rounds && !_exhausted; ++i) {
-            if (then(at + rounds - (i - least))) return true;
-        }
-        return false;
-    }
-
     const std::vector<Part>& _parts;
     const std::string& _name;
     std::vector<std::pair<size_t, size_t>> _groups;
+    std::vector<Frame> _frames;
+    std::vector<Choice> _choices;
+    std::vector<SavedGroup> _saved;
+    int _enter = 0;
+    size_t _at = 0;
+    int _then = kWhole;
     size_t _origin = 0;
-    int _depth = 0;
     uint64_t _work = 0;
     const uint64_t _workAllowed;
-    bool _exhausted = false;
 };
 
 }  // namespace
@@ -651,11 +804,7 @@ bool NamePattern::compile(const std::string& text, std::string& error) {
 
 NamePattern::Match NamePattern::match(const std::string& name) const {
     if (_root < 0) return Match::No;
-    Matcher matcher(_parts, name, _groupCount);
-    const bool found = matcher.match(_root, 0, [&](size_t end) { return end == name.size(); });
-    // Past a bound even a success is no answer: a lookahead that gave up may have let the rest through.
-    if (matcher.exhausted()) return Match::OutOfBudget;
-    return found ? Match::Yes : Match::No;
+    return Matcher(_parts, name, _groupCount).run(_root);
 }
 
 }  // namespace fern

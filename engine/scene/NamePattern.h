@@ -8,14 +8,15 @@ namespace fern {
 // One step of a node-name pattern: a regular expression in the ECMAScript grammar, matched against a
 // whole name byte by byte, as std::regex matches it with the "C" locale. It is a small backtracking
 // matcher because the standard library's regex headers cost more to compile than all the rest of the
-// node code; lookups by pattern are rare, so matching speed matters little. It recurses as it matches, so
-// both the patterns it takes and each match are bounded: see NamePattern.cpp.
+// node code; lookups by pattern are rare, so matching speed matters little. It keeps its backtracking state
+// on the heap, not the call stack, and each match is bounded in the work it does and the state it keeps:
+// see NamePattern.cpp.
 class NamePattern {
 public:
     enum class Match {
         No,
         Yes,
-        // The match would have recursed deeper or backtracked longer than any lookup may; taken as no.
+        // The match would have worked longer, or kept more to come back to, than any lookup may; taken as no.
         OutOfBudget,
     };
 

@@ -103,36 +103,86 @@ TEST(NamePattern, InvalidExpressionIsRefusedWithAReasonAndMatchesNothing) {
     }
 }
 
-// Each count on its own is small, but nested they multiply: the matcher would recurse through a million
-// rounds. Parentheses nested past any use would recurse as deep.
-TEST(NamePattern, PatternsTooLargeToMatchWithinBoundsAreRefused) {
-    const std::string tooLarge[] = {
-        "(?:(?:){1000}){1000}",
-        "(?:(?:a?){1000}){1000}",
-        "(?:(?:(?:){100}){100}){100}",
-        "(?:ab){250}",
-        "a{2}{2}{2}{2}{2}{2}{2}{2}{2}{2}{2}{2}{2}{2}{2}{2}{2}{2}{2}{2}",
+// Parsing recurses once per level of parentheses: nesting past any use is refused.
+TEST(NamePattern, ParenthesesNestedPastAnyUseAreRefused) {
+    const std::string tooDeep[] = {
         std::string(100000, '(') + std::string(100000, ')'),
         std::string(50000, '(') + "?=" + std::string(50000, ')'),
     };
-    for (const std::string& pattern : tooLarge) {
+    for (const std::string& pattern : tooDeep) {
         NamePattern compiled;
         std::string error;
         EXPECT_FALSE(compiled.compile(pattern, error)) << pattern.substr(0, 40);
         EXPECT_FALSE(error.empty()) << pattern.substr(0, 40);
         EXPECT_FALSE(compiled.matches("")) << pattern.substr(0, 40);
     }
-    // Right below the bounds a pattern still compiles and matches.
-    EXPECT_TRUE(matches("a{1000}", std::string(1000, 'a')));
-    std::string pairs;
-    for (int i = 0; i < 249; ++i) pairs += "ab";
-    EXPECT_TRUE(matches("(?:ab){249}", pairs));
-    EXPECT_TRUE(matches("(?:(?:a?){10}){20}", std::string(200, 'a')));
     EXPECT_TRUE(matches(std::string(100, '(') + "a" + std::string(100, ')'), "a"));
 }
 
-// Long names: a single class repeated walks the name in a loop; anything else that would recurse past
-// the matcher's depth, or backtrack past its work, ends as no match, told apart from a plain miss.
+// Counts that are small alone multiply when nested: a million rounds cost work, and the budget ends them.
+TEST(NamePattern, NestedCountsCostWorkNotDepth) {
+    struct Case {
+        const char* pattern;
+        std::string name;
+        NamePattern::Match expected;
+    };
+    std::string pairs;
+    for (int i = 0; i < 250; ++i) pairs += "ab";
+    const Case cases[] = {
+        {"(?:(?:){1000}){1000}", "", NamePattern::Match::OutOfBudget},
+        {"(?:(?:a?){1000}){1000}", "", NamePattern::Match::OutOfBudget},
+        {"(?:(?:(?:){100}){100}){100}", "", NamePattern::Match::OutOfBudget},
+        {"(?:(?:a?){10}){20}", std::string(200, 'a'), NamePattern::Match::Yes},
+        {"(?:ab){250}", pairs, NamePattern::Match::Yes},
+        {"(?:ab){250}", pairs + "ab", NamePattern::Match::No},
+        {"a{1000}", std::string(1000, 'a'), NamePattern::Match::Yes},
+    };
+    for (const Case& c : cases) {
+        NamePattern pattern;
+        std::string error;
+        ASSERT_TRUE(pattern.compile(c.pattern, error)) << c.pattern << ": " << error;
+        EXPECT_EQ(pattern.match(c.name), c.expected) << c.pattern;
+    }
+}
+
+// The matcher keeps what it would come back to on the heap: a repeated group walks a name of any length
+// the work allowed covers, a round or more of state for every byte.
+TEST(NamePattern, RepeatedGroupsWalkLongNames) {
+    const std::string as(100000, 'a');
+    std::string mixed;
+    for (int i = 0; i < 25000; ++i) mixed += "ab1c";
+    struct Case {
+        const char* pattern;
+        const std::string& name;
+        NamePattern::Match expected;
+    };
+    const Case cases[] = {
+        {"(a|b)*", as, NamePattern::Match::Yes},
+        {"(a)*", as, NamePattern::Match::Yes},
+        {"(?:ab1c)*", mixed, NamePattern::Match::Yes},
+        {"((a|b)|[\\dc])*", mixed, NamePattern::Match::Yes},
+        {"(?:[ab]|[[:digit:]]|c)+", mixed, NamePattern::Match::Yes},
+        {"(?:(a)(b)\\d(c))+", mixed, NamePattern::Match::Yes},
+        {"(a|b)*?", as, NamePattern::Match::Yes},
+        {"(?:a|b)+?$", as, NamePattern::Match::Yes},
+        {"(?:(?=a)\\w)*", as, NamePattern::Match::Yes},
+        {"(?:(?!d)\\w)*", mixed, NamePattern::Match::Yes},
+        {"(a)\\1*", as, NamePattern::Match::Yes},
+        {"((a)*)*", as, NamePattern::Match::Yes},
+        {"(a{1,3})*", as, NamePattern::Match::Yes},
+        {"(a|b)*c", as, NamePattern::Match::No},
+        {"(a|b)*", as + "c", NamePattern::Match::No},
+    };
+    for (const Case& c : cases) {
+        NamePattern pattern;
+        std::string error;
+        ASSERT_TRUE(pattern.compile(c.pattern, error)) << c.pattern << ": " << error;
+        EXPECT_EQ(pattern.match(c.name), c.expected) << c.pattern;
+    }
+}
+
+// Long names: anything that would backtrack past its work, or keep more than its state may hold, ends as no
+// match, told apart from a plain miss.
 TEST(NamePattern, AMatchThatRunsOutOfItsBudgetEndsAsNoMatch) {
     const std::string longName(100000, 'a');
     EXPECT_TRUE(matches(".*", longName));
@@ -142,25 +192,19 @@ TEST(NamePattern, AMatchThatRunsOutOfItsBudgetEndsAsNoMatch) {
     std::string error;
     ASSERT_TRUE(endsInB.compile(".*b", error));
     EXPECT_EQ(endsInB.match(longName), NamePattern::Match::No);
-    std::string pairs;
-    for (int i = 0; i < 200; ++i) pairs += "ab";
-    EXPECT_TRUE(matches("(?:ab)*", pairs));
 
-    std::string manyPairs;
-    for (int i = 0; i < 250; ++i) manyPairs += pairs;
     struct Case {
         std::string pattern;
         std::string name;
     };
     const Case cases[] = {
-        // As deep as the name is long.
-        {"(?:ab)*", manyPairs},
-        {"(a)*", longName},
         // Every way to split the a's into rounds is tried before the missing b is noticed.
         {"(a*)*b", std::string(40, 'a')},
         {"(?:a|a)*b", std::string(40, 'a')},
         // A million ways: within a budget a hundred times larger this would end as a plain miss.
         {"(?:a|a)*b", std::string(20, 'a')},
+        // Within the work allowed, but two million rounds of a group keep more than the state may hold.
+        {"(a|b)*", std::string(2000000, 'a')},
     };
     for (const Case& c : cases) {
         NamePattern compiled;
@@ -203,8 +247,14 @@ TEST(NamePattern, AnyNameCanBeWalkedAFewTimesButNotOnceFromEveryByte) {
         // Walked to its end and backed over to its start before the miss is known.
         {".*b", longName, NamePattern::Match::No},
         {"(.*)b", longName, NamePattern::Match::No},
+        // Walked to its end and backed over to the b, then walked again: three times the name's length.
+        {".*b.*a", "b" + longName, NamePattern::Match::Yes},
         {".*?(?=.*)z", std::string(100000, 'a'), NamePattern::Match::OutOfBudget},
         {".*?(?=.*)z", longName, NamePattern::Match::OutOfBudget},
+        // Each split of the a's compares the rest against the first part again: the bytes a back reference
+        // compares are work as well.
+        {"(a*)\\1*b", longName, NamePattern::Match::OutOfBudget},
+        {"(a*)\\1*b", std::string(1000000, 'a'), NamePattern::Match::OutOfBudget},
     };
     for (const Case& c : cases) {
         NamePattern pattern;

@@ -112,10 +112,11 @@ TEST_F(NodeLookup, PatternsBeyondTheMatchersBoundsFindNothingAndSaySo) {
         const char* logged;
     };
     const Case cases[] = {
-        {"(?:(?:){1000}){1000}", "is not a valid expression"},
-        {"//(?:(?:a?){1000}){1000}", "is not a valid expression"},
-        {"hero/(?:(?:(?:){100}){100}){100}", "is not a valid expression"},
         {std::string(300, '(') + std::string(300, ')'), "is not a valid expression"},
+        // A million rounds of nested counts.
+        {"(?:(?:){1000}){1000}", "ran out of its budget"},
+        {"//(?:(?:a?){1000}){1000}", "ran out of its budget"},
+        {"hero/(?:(?:(?:){100}){100}){100}", "ran out of its budget"},
         // Sixteen ways to take each letter of a six-letter name, all tried before the x is missed.
         {"(?:\\w|\\w|\\w|\\w|\\w|\\w|\\w|\\w|\\w|\\w|\\w|\\w|\\w|\\w|\\w|\\w)*x", "ran out of its budget"},
     };
@@ -128,11 +129,12 @@ TEST_F(NodeLookup, PatternsBeyondTheMatchersBoundsFindNothingAndSaySo) {
         EXPECT_NE(output.find(c.logged), std::string::npos) << c.pattern.substr(0, 40) << ": " << output;
     }
 
-    // A name far longer than any pattern could recurse over is still found by a repeated class.
+    // A long name is found by a repeated class, and by a repeated group as well.
     const std::string longName(100000, 'x');
     addNamed(root.get(), longName);
     EXPECT_EQ(found(".*").size(), 5u);
     EXPECT_EQ(found("x+"), Names{longName});
+    EXPECT_EQ(found("(x|y)+"), Names{longName});
 }
 
 // Counts the times a drawing class would refresh its vertices.

@@ -4,12 +4,15 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "../scene/SpriteTestKit.h"
 #include "TextFixtures.h"
 #include "host/data/Bundle.h"
 #include "platform/FileUtils.h"
+#include "support/BMFontWriter.h"
 #include "support/RenderTestKit.h"
 #include "support/TestFonts.h"
 #include "text/FontFNT.h"
@@ -41,6 +44,12 @@ public:
             }
         }
         return box;
+    }
+    // The pixels that differ from the same pixel of `other`, a surface of the same size.
+    int differing(const Surface& other) const {
+        int n = 0;
+        for (size_t i = 0; i < _rgba.size(); i += 4) n += std::memcmp(&_rgba[i], &other._rgba[i], 4) != 0;
+        return n;
     }
     int count(bool (*test)(const std::uint8_t*)) const {
         int n = 0;
@@ -94,6 +103,49 @@ protected:
     Surface redraw() {
         fern::Director::getInstance()->mainLoop();
         return Surface(320, 480);
+    }
+    // Characters from ' ' on, 10 x 10 cells of 16 a row, all white.
+    void writeCharMap() { text_fixtures::writeSolidPng(folder, "chars.png", 160, 60); }
+    // 'H' and 'i' as 12 x 20 and 6 x 20 white cells, line height 24.
+    void writeBitmapFont() {
+        text_fixtures::writeSolidPng(folder, "font.png", 128, 64);
+        fern_test::BMFontDescription d;
+        d.lineHeight = 24;
+        d.chars = {{'H', 0, 0, 12, 20, 0, 2, 13},
+                   {'i', 20, 0, 6, 20, 0, 2, 7},
+                   {' ', 40, 0, 0, 0, 0, 0, 8},
+                   {'a', 50, 0, 8, 20, 0, 2, 9}};
+        folder.write("font.fnt", d.text());
+    }
+
+    // The four font sources.
+    enum class Kind { TTF, SYSTEM, BMFONT, CHARMAP };
+    fern::Label* make(Kind kind, const std::string& text, fern::Size box = fern::Size::ZERO,
+                      fern::TextHAlignment h = fern::TextHAlignment::LEFT,
+                      fern::TextVAlignment v = fern::TextVAlignment::TOP) {
+        fern::Label* label = nullptr;
+        switch (kind) {
+            case Kind::SYSTEM:
+                return fern::Label::createWithSystemFont(text, "Helvetica", 20, box, h, v);
+            case Kind::TTF:
+                label = fern::Label::create();
+                EXPECT_TRUE(label->setTTFConfig(fern::TTFConfig(fern_test::kDejaVuSans, 20)));
+                break;
+            case Kind::BMFONT:
+                writeBitmapFont();
+                label = fern::Label::create();
+                EXPECT_TRUE(label->setBMFontFilePath("font.fnt"));
+                break;
+            case Kind::CHARMAP:
+                writeCharMap();
+                label = fern::Label::create();
+                EXPECT_TRUE(label->setCharMap("chars.png", 10, 10, ' '));
+                break;
+        }
+        label->setDimensions(box.width, box.height);
+        label->setAlignment(h, v);
+        label->setString(text);
+        return label;
     }
     fern::Label* ttfLabel(const std::string& text, float size = 24) {
         fern::Label* label = fern::Label::create();

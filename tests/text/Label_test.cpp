@@ -27,56 +27,7 @@ using label_test::Surface;
 
 namespace {
 
-bool reddish(const std::uint8_t* p) {
-    return p[0] > 120 && p[1] < 90 && p[2] < 90;
-}
-bool whitish(const std::uint8_t* p) {
-    return p[0] > 200 && p[1] > 200 && p[2] > 200;
-}
-
-class LabelDrawTest : public label_test::LabelTest {
-protected:
-    // Characters from ' ' on, 10 x 10 cells of 16 a row, all white.
-    void writeCharMap() { text_fixtures::writeSolidPng(folder, "chars.png", 160, 60); }
-    // 'H' and 'i' as 12 x 20 and 6 x 20 white cells, line height 24.
-    void writeBitmapFont() {
-        text_fixtures::writeSolidPng(folder, "font.png", 128, 64);
-        fern_test::BMFontDescription d;
-        d.lineHeight = 24;
-        d.chars = {{'H', 0, 0, 12, 20, 0, 2, 13},
-                   {'i', 20, 0, 6, 20, 0, 2, 7},
-                   {' ', 40, 0, 0, 0, 0, 0, 8},
-                   {'a', 50, 0, 8, 20, 0, 2, 9}};
-        folder.write("font.fnt", d.text());
-    }
-
-    enum class Kind { TTF, SYSTEM, BMFONT, CHARMAP };
-    Label* make(Kind kind, const std::string& text, Size box, TextHAlignment h, TextVAlignment v) {
-        Label* label = nullptr;
-        switch (kind) {
-            case Kind::SYSTEM:
-                return Label::createWithSystemFont(text, "Helvetica", 20, box, h, v);
-            case Kind::TTF:
-                label = Label::create();
-                EXPECT_TRUE(label->setTTFConfig(TTFConfig(fern_test::kDejaVuSans, 20)));
-                break;
-            case Kind::BMFONT:
-                writeBitmapFont();
-                label = Label::create();
-                EXPECT_TRUE(label->setBMFontFilePath("font.fnt"));
-                break;
-            case Kind::CHARMAP:
-                writeCharMap();
-                label = Label::create();
-                EXPECT_TRUE(label->setCharMap("chars.png", 10, 10, ' '));
-                break;
-        }
-        label->setDimensions(box.width, box.height);
-        label->setAlignment(h, v);
-        label->setString(text);
-        return label;
-    }
-};
+class LabelDrawTest : public label_test::LabelTest {};
 
 TEST_F(LabelDrawTest, AnOutlineFontLabelDrawsInsideItsBox) {
     Label* label = ttfLabel("AB");
@@ -162,36 +113,6 @@ TEST_F(LabelDrawTest, TextWrapsAtTheLabelWidth) {
         const auto ink = frame({wrapped}).inkBox();
         EXPECT_GT(ink[3] - ink[1], line.height) << int(kind);
         EXPECT_LE(ink[2], 10 + size.width + 1) << int(kind);
-    }
-}
-
-TEST_F(LabelDrawTest, ShadowOutlineAndGlowChangeThePixels) {
-    const Color4B red(255, 0, 0, 255);
-    struct Case {
-        const char* name;
-        Kind kind;
-        std::function<void(Label*)> effect;
-    };
-    const Case cases[] = {
-        {"ttf shadow", Kind::TTF, [&](Label* l) { l->enableShadow(red, Size(4, -4)); }},
-        {"ttf outline", Kind::TTF, [&](Label* l) { l->enableOutline(red, 2); }},
-        {"ttf glow", Kind::TTF, [&](Label* l) { l->enableGlow(red); }},
-        {"system shadow", Kind::SYSTEM, [&](Label* l) { l->enableShadow(red, Size(4, -4)); }},
-        {"system outline", Kind::SYSTEM, [&](Label* l) { l->enableOutline(red, 2); }},
-        {"bitmap shadow", Kind::BMFONT, [&](Label* l) { l->enableShadow(red, Size(4, -4)); }},
-        {"charmap shadow", Kind::CHARMAP, [&](Label* l) { l->enableShadow(red, Size(4, -4)); }},
-    };
-    for (const Case& c : cases) {
-        Label* plain = make(c.kind, "Hi", Size::ZERO, TextHAlignment::LEFT, TextVAlignment::TOP);
-        plain->setPosition(100, 100);
-        const int plainWhite = frame({plain}).count(whitish);
-        Label* label = make(c.kind, "Hi", Size::ZERO, TextHAlignment::LEFT, TextVAlignment::TOP);
-        label->setPosition(100, 100);
-        c.effect(label);
-        Surface surface = frame({label});
-        EXPECT_GT(plainWhite, 20) << c.name;
-        EXPECT_GT(surface.count(reddish), 10) << c.name;
-        EXPECT_GT(surface.count(whitish), plainWhite / 4) << c.name << ": the text stays over the effect";
     }
 }
 
@@ -527,6 +448,27 @@ TEST_F(LabelDrawTest, ALetterSpriteMovesOnlyItsGlyph) {
     EXPECT_FLOAT_EQ(atlas->getQuads()[2].bl.vertices.x, before[2]);
 }
 
+// The bitmap font's H is a white cell 12 wide and 20 high: turned a quarter either way it lies 20 wide and
+// 12 high about the same centre.
+TEST_F(LabelDrawTest, ALetterTurnedAQuarterTurnsItsGlyphAboutItsCentre) {
+    for (float degrees : {90.0f, -90.0f}) {
+        Label* label = make(Kind::BMFONT, "H");
+        label->setPosition(100, 100);
+        const auto upright = frame({label}).inkBox();
+        ASSERT_GE(upright[0], 0);
+        ASSERT_EQ(upright[2] - upright[0] + 1, 12);
+        ASSERT_EQ(upright[3] - upright[1] + 1, 20);
+
+        label->getLetter(0)->setRotation(degrees);
+        const auto turned = redraw().inkBox();
+        SCOPED_TRACE(degrees);
+        EXPECT_EQ(turned[2] - turned[0] + 1, 20);
+        EXPECT_EQ(turned[3] - turned[1] + 1, 12);
+        EXPECT_NEAR((turned[0] + turned[2]) / 2.0f, (upright[0] + upright[2]) / 2.0f, 0.5f);
+        EXPECT_NEAR((turned[1] + turned[3]) / 2.0f, (upright[1] + upright[3]) / 2.0f, 0.5f);
+    }
+}
+
 TEST_F(LabelDrawTest, LetterSpritesFollowTheText) {
     Label* label = ttfLabel("a b\nc");
     EXPECT_EQ(label->getLetter(3), nullptr) << "a line feed";
@@ -636,11 +578,14 @@ TEST_F(LabelDrawTest, TheAtlasIsGivenBackWhenTheLabelGoes) {
 }
 
 // The director's reset lets go of every listener, the label's two among them. A label kept past it must
-// not reach for them when it goes, nor take in their place listeners made since at the same addresses.
+// not reach for them when it goes (the address sanitizer reports it), nor take in their place listeners
+// made since at the same addresses.
 TEST(LabelListeners, ALabelKeptPastTheResetLeavesLaterListenersAlone) {
     Director* director = Director::getInstance();
     Label* label = Label::create();
     label->retain();
+    // The pool lets go of the label's listeners as well: past the reset, the label alone may hold them.
+    PoolManager::getInstance()->getCurrentPool()->clear();
     director->reset();
     int heard = 0;
     for (int i = 0; i < 2; ++i) {

@@ -272,6 +272,24 @@ TEST_F(LayoutTest, RelativeLayoutsPlaceChildrenAgainstTheLayoutAndEachOther) {
     }
 }
 
+// A child's parameter is its own: changing its margin tells the layout nothing, and only a forced pass
+// applies it.
+TEST_F(LayoutTest, AForcedLayoutAppliesAMarginChangedSinceTheLastPass) {
+    Layout* layout = Layout::create();
+    layout->setContentSize(Size(300, 400));
+    layout->setLayoutType(Type::VERTICAL);
+    Widget* child = widget(Size(100, 50), Vec2(0.5f, 0.5f), linear(Gravity::NONE));
+    layout->addChild(child);
+    layout->forceDoLayout();
+    EXPECT_EQ(child->getPosition(), Vec2(50, 375));
+
+    child->getLayoutParameter()->setMargin(Margin(7, 10, 0, 0));
+    layout->doLayout();
+    EXPECT_EQ(child->getPosition(), Vec2(50, 375));
+    layout->forceDoLayout();
+    EXPECT_EQ(child->getPosition(), Vec2(57, 365));
+}
+
 TEST_F(LayoutTest, ALayoutPassRunsOnlyWhenSomethingChanged) {
     OpenLayout* layout = OpenLayout::create();
     layout->setContentSize(Size(300, 400));

@@ -1,0 +1,119 @@
+// Label effects drawn for real: each effect on each font source, switched on before the label's first frame
+// and after it, read back from the offscreen surface.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "LabelTestKit.h"
+
+using namespace fern;
+using label_test::Surface;
+
+namespace {
+
+bool whitish(const std::uint8_t* p) {
+    return p[0] > 200 && p[1] > 200 && p[2] > 200;
+}
+// Red with no white mixed in: an effect's own pixels, outside the text.
+bool red(const std::uint8_t* p) {
+    return p[0] > 40 && p[1] < 24 && p[2] < 24;
+}
+
+// The strongest red of the effect's own pixels.
+int strongestRed(const Surface& surface) {
+    int strongest = 0;
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            const std::uint8_t* p = surface.at(x, y);
+            if (red(p)) strongest = std::max<int>(strongest, p[0]);
+        }
+    }
+    return strongest;
+}
+
+enum class Effect { SHADOW, OUTLINE, GLOW };
+
+// What an effect shows on a font source: a shadow of alpha 128 shows at half strength under the text, an
+// outline and a glow in full red around it; an effect the source does not draw changes no pixel.
+enum class Shows { HALF_RED_SHADOW, RED_AROUND, NOTHING };
+
+class LabelEffectsTest : public label_test::LabelTest {
+protected:
+    Label* label(Kind kind) {
+        Label* made = make(kind, "Hi");
+        made->setPosition(100, 100);
+        return made;
+    }
+    static void enable(Label* label, Effect effect) {
+        switch (effect) {
+            case Effect::SHADOW:
+                label->enableShadow(Color4B(255, 0, 0, 128), Size(6, -6));
+                break;
+            case Effect::OUTLINE:
+                label->enableOutline(Color4B(255, 0, 0, 255), 2);
+                break;
+            case Effect::GLOW:
+                label->enableGlow(Color4B(255, 0, 0, 255));
+                break;
+        }
+    }
+};
+
+TEST_F(LabelEffectsTest, EachEffectShowsOnEachFontSourceWhetherSwitchedOnBeforeOrAfterTheFirstFrame) {
+    struct Case {
+        Kind kind;
+        Effect effect;
+        Shows shows;
+    };
+    const Case cases[] = {
+        {Kind::TTF, Effect::SHADOW, Shows::HALF_RED_SHADOW},
+        {Kind::TTF, Effect::OUTLINE, Shows::RED_AROUND},
+        {Kind::TTF, Effect::GLOW, Shows::RED_AROUND},
+        {Kind::SYSTEM, Effect::SHADOW, Shows::HALF_RED_SHADOW},
+        {Kind::SYSTEM, Effect::OUTLINE, Shows::RED_AROUND},
+        // Glow is drawn from distance fields, which only outline fonts have.
+        {Kind::SYSTEM, Effect::GLOW, Shows::NOTHING},
+        {Kind::BMFONT, Effect::SHADOW, Shows::HALF_RED_SHADOW},
+        // The outline of a bitmap font or a character map is recorded and not drawn.
+        {Kind::BMFONT, Effect::OUTLINE, Shows::NOTHING},
+        {Kind::BMFONT, Effect::GLOW, Shows::NOTHING},
+        {Kind::CHARMAP, Effect::SHADOW, Shows::HALF_RED_SHADOW},
+        {Kind::CHARMAP, Effect::OUTLINE, Shows::NOTHING},
+        {Kind::CHARMAP, Effect::GLOW, Shows::NOTHING},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << int(c.kind) << " effect " << int(c.effect));
+        const Surface plain = frame({label(c.kind)});
+
+        Label* before = label(c.kind);
+        enable(before, c.effect);
+        const Surface first = frame({before});
+
+        Label* after = label(c.kind);
+        frame({after});
+        enable(after, c.effect);
+        const Surface next = redraw();
+        EXPECT_EQ(next.differing(first), 0) << "switched on after the first frame";
+
+        const int plainWhite = plain.count(whitish);
+        ASSERT_GT(plainWhite, 20);
+        switch (c.shows) {
+            case Shows::HALF_RED_SHADOW:
+                EXPECT_GT(first.count(red), 20);
+                EXPECT_NEAR(strongestRed(first), 128, 12);
+                EXPECT_GE(first.count(whitish), plainWhite * 9 / 10) << "the text is drawn over its shadow";
+                break;
+            case Shows::RED_AROUND:
+                EXPECT_GT(first.count(red), 20);
+                EXPECT_GT(strongestRed(first), 230);
+                EXPECT_GT(first.count(whitish), plainWhite / 4) << "the text stays over the effect";
+                break;
+            case Shows::NOTHING:
+                EXPECT_EQ(first.differing(plain), 0);
+                break;
+        }
+    }
+}
+
+}  // namespace
