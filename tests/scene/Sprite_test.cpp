@@ -124,10 +124,20 @@ TEST_F(SpriteTest, OpacityScalesTheCornerColoursWhenItModifiesRGB) {
     EXPECT_EQ(sprite->getQuad().tr.colors, fern::Color4B(1, 0, 2, 128));
 }
 
-// A texture's premultiplied alpha decides the sprite's blending and whether opacity scales its colour: a
-// white sprite at opacity 128 is (128, 128, 128, 128) over a premultiplied texture, (255, 255, 255, 128)
-// over a straight one.
+// A texture's premultiplied alpha decides the sprite's blending and whether opacity scales its colour,
+// whichever kind of texture the sprite had before: a white sprite at opacity 128 is (128, 128, 128, 128)
+// over a premultiplied texture, (255, 255, 255, 128) over a straight one.
 TEST_F(SpriteTest, ATexturesPremultipliedAlphaSetsBlendingAndOpacityModifiesRGB) {
+    auto whiteTexture = [](bool premultiplied) {
+        const sprite_test::Rgba white = {255, 255, 255, 255};
+        auto* image = new fern::Image();
+        image->initWithRawData(white.data(), ssize_t(white.size()), 1, 1, 8, premultiplied);
+        auto texture = fern_test::makeOwned<fern::Texture2D>();
+        EXPECT_TRUE(texture->initWithImage(image));
+        image->release();
+        EXPECT_EQ(texture->hasPremultipliedAlpha(), premultiplied);
+        return texture;
+    };
     const struct {
         bool premultiplied;
         fern::BlendFunc blend;
@@ -137,16 +147,11 @@ TEST_F(SpriteTest, ATexturesPremultipliedAlphaSetsBlendingAndOpacityModifiesRGB)
         {false, fern::BlendFunc::BLEND_STRAIGHT, fern::Color4B(255, 255, 255, 128)},
     };
     for (const auto& c : cases) {
-        const sprite_test::Rgba white = {255, 255, 255, 255};
-        auto* image = new fern::Image();
-        image->initWithRawData(white.data(), ssize_t(white.size()), 1, 1, 8, c.premultiplied);
-        auto texture = fern_test::makeOwned<fern::Texture2D>();
-        ASSERT_TRUE(texture->initWithImage(image));
-        image->release();
-        ASSERT_EQ(texture->hasPremultipliedAlpha(), c.premultiplied);
-
-        Sprite* sprite = Sprite::createWithTexture(texture.get());
+        auto before = whiteTexture(!c.premultiplied);
+        auto texture = whiteTexture(c.premultiplied);
+        Sprite* sprite = Sprite::createWithTexture(before.get());
         sprite->setOpacity(128);
+        sprite->setTexture(texture.get());
         EXPECT_EQ(sprite->isOpacityModifyRGB(), c.premultiplied) << c.premultiplied;
         EXPECT_EQ(sprite->getBlendFunc(), c.blend) << c.premultiplied;
         for (const fern::V3F_C4B_T2F* corner :
