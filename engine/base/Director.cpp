@@ -450,10 +450,8 @@ void Director::restartDirector() {
 
 void Director::purgeDirector() {
     reset();
-    // What still waits in the pool may hold names of the view's context (textures, buffers, vertex array
-    // objects). Released later, under the next view's context, it would delete that context's objects of
-    // the same names; released now, it deletes its own.
-    PoolManager::getInstance()->getCurrentPool()->clear();
+    // What waits in the pool stays there until the next pool clear. GL objects among it that go under a
+    // later view's context leave that context's objects alone: they know the context they were made in.
     if (_openGLView) {
         // Ending the view releases it and stops its display link; its context goes with it.
         _openGLView->end();

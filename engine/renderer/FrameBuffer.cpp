@@ -48,6 +48,7 @@ FrameBuffer* FrameBuffer::create(uint8_t fid, unsigned int width, unsigned int h
         fbo->_width = width;
         fbo->_height = height;
         glGenFramebuffers(1, &fbo->_fbo);
+        fbo->_fboStamp.stamp();
         return true;
     });
 }
@@ -58,7 +59,8 @@ FrameBuffer::~FrameBuffer() {
     if (!_isDefault) {
         if (_rt) _rt->release();
         if (_rtDepthStencil) _rtDepthStencil->release();
-        glDeleteFramebuffers(1, &_fbo);
+        // A frame buffer of a context that has ended went with it; the same name now belongs to the next one.
+        if (_fboStamp.isCurrent()) glDeleteFramebuffers(1, &_fbo);
         _fbo = 0;
     }
     frameBuffers().erase(this);

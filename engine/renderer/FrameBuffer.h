@@ -6,6 +6,7 @@
 
 #include "base/Ref.h"
 #include "base/Types.h"
+#include "platform/GLContextStamp.h"
 
 namespace fern {
 
@@ -74,6 +75,7 @@ private:
     FrameBuffer();
 
     GLuint _fbo = 0;
+    GLContextStamp _fboStamp;
     bool _fboBindingDirty = true;
     uint8_t _fid = 0;
     Color4F _clearColor = Color4F::BLACK;

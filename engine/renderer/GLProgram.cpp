@@ -93,6 +93,8 @@ const char* const GLProgram::BUILTIN_UNIFORM_NAMES[UNIFORM_MAX] = {
 GLProgram::GLProgram() : _director(Director::getInstance()) {}
 
 GLProgram::~GLProgram() {
+    // A program of a context that has ended went with it; the same names now belong to the next one.
+    if (!_programStamp.isCurrent()) return;
     if (_vertShader) glDeleteShader(_vertShader);
     if (_fragShader) glDeleteShader(_fragShader);
     _vertShader = _fragShader = 0;
@@ -106,6 +108,7 @@ bool GLProgram::initWithByteArrays(const char* vShaderByteArray, const char* fSh
 bool GLProgram::initWithByteArrays(const char* vShaderByteArray, const char* fShaderByteArray,
                                    const std::string& compileTimeDefines) {
     _program = glCreateProgram();
+    _programStamp.stamp();
     const std::string defines = convertDefines(compileTimeDefines);
     _vertShader = _fragShader = 0;
     if (vShaderByteArray && !compileShader(&_vertShader, GL_VERTEX_SHADER, vShaderByteArray, defines)) {
@@ -235,7 +238,7 @@ void GLProgram::reset() {
 }
 
 void GLProgram::use() {
-    GL::useProgram(_program);
+    GL::useProgram(getProgram());
 }
 
 UniformInfo* GLProgram::findUniform(const std::string& name) {
@@ -257,7 +260,8 @@ void GLProgram::bindAttribLocation(const char* attributeName, GLuint index) cons
 }
 
 bool GLProgram::updateUniformLocation(GLint location, const void* data, size_t bytes) {
-    if (location < 0) return false;
+    // A stale program is not current either: its values would land in another program.
+    if (location < 0 || !_programStamp.isCurrent()) return false;
     auto found = _hashForUniforms.find(location);
     if (found == _hashForUniforms.end()) {
         const auto* begin = static_cast<const unsigned char*>(data);

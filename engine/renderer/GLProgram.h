@@ -8,6 +8,7 @@
 
 #include "base/Ref.h"
 #include "math/Mat4.h"
+#include "platform/GLContextStamp.h"
 
 namespace fern {
 
@@ -183,7 +184,8 @@ public:
     void setUniformLocationWithMatrix4fv(GLint location, const GLfloat* matrixArray,
                                          unsigned int numberOfMatrices);
 
-    GLuint getProgram() const { return _program; }
+    // 0 once the context the program was made in is no longer current: its name is another's there.
+    GLuint getProgram() const { return _programStamp.isCurrent() ? _program : 0; }
     virtual std::string getDescription() const;
 
 protected:
@@ -209,6 +211,8 @@ protected:
     GLuint _program = 0;
     GLuint _vertShader = 0;
     GLuint _fragShader = 0;
+    // The context the program and its shaders were made in.
+    GLContextStamp _programStamp;
     GLint _builtInUniforms[UNIFORM_MAX] = {};
     Flags _flags = {};
     std::unordered_map<std::string, UniformInfo> _userUniforms;

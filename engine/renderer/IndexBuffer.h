@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 
 #include "base/Ref.h"
+#include "platform/GLContextStamp.h"
 
 namespace fern {
 
@@ -19,7 +20,8 @@ public:
 
     ~IndexBuffer() override;
 
-    // Copies `count` indices to the buffer from index `begin` on; false when they do not fit.
+    // Copies `count` indices to the buffer from index `begin` on; false when they do not fit, or the
+    // buffer was made in a context that is not current.
     bool updateIndices(const void* indices, int count, int begin);
 
     GLuint getBufferName() const { return _vbo; }
@@ -32,6 +34,7 @@ private:
     IndexBuffer() = default;
 
     GLuint _vbo = 0;
+    GLContextStamp _vboStamp;
     IndexType _type = IndexType::INDEX_TYPE_SHORT_16;
     int _indexNumber = 0;
 };

@@ -92,7 +92,7 @@ void MeshCommand::execute() {
 
 void MeshCommand::preBatchDraw() {
     if (_material) return;
-    if (Configuration::getInstance()->supportsShareableVAO() && !_vao) buildVAO();
+    if (Configuration::getInstance()->supportsShareableVAO() && (!_vao || _vaoStamp.isStale())) buildVAO();
     if (_vao) {
         GL::bindVAO(_vao);
     } else {
@@ -131,6 +131,7 @@ void MeshCommand::postBatchDraw() {
 void MeshCommand::buildVAO() {
     releaseVAO();
     GL::extensions().genVertexArraysOES(1, &_vao);
+    _vaoStamp.stamp();
     GL::bindVAO(_vao);
     glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
     // Switched directly: the cache's attribute switch would unbind the array object being recorded.
@@ -147,7 +148,8 @@ void MeshCommand::buildVAO() {
 
 void MeshCommand::releaseVAO() {
     if (!_vao) return;
-    if (GL::extensions().hasVertexArrayObject()) {
+    // An array object of a context that has ended went with it; the same name now belongs to the next one.
+    if (_vaoStamp.isCurrent() && GL::extensions().hasVertexArrayObject()) {
         GL::extensions().deleteVertexArraysOES(1, &_vao);
         GL::bindVAO(0);
     }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "math/Vec4.h"
+#include "platform/GLContextStamp.h"
 #include "renderer/RenderCommand.h"
 #include "renderer/RenderState.h"
 
@@ -53,6 +54,7 @@ protected:
     int _matrixPaletteSize = 0;
     uint32_t _materialID = 0;
     GLuint _vao = 0;
+    GLContextStamp _vaoStamp;
     GLuint _vertexBuffer = 0;
     GLuint _indexBuffer = 0;
     GLenum _primitive = GL_TRIANGLES;

@@ -188,11 +188,10 @@ Renderer::Renderer()
 Renderer::~Renderer() {
     _renderGroups.clear();
     _groupCommandManager->release();
-    if (!_glViewAssigned) return;
+    // Buffers of a context that has ended went with it; the same names now belong to the next one.
+    if (!_glViewAssigned || !_buffersStamp.isCurrent()) return;
     glDeleteBuffers(2, _triangleBuffers.vbo);
     glDeleteBuffers(2, _quadBuffers.vbo);
-    // With no context current (the view took its own along), the entry points are gone, and the array
-    // objects with the context.
     if (Configuration::getInstance()->supportsShareableVAO() && GL::extensions().hasVertexArrayObject()) {
         GL::extensions().deleteVertexArraysOES(1, &_triangleBuffers.vao);
         GL::extensions().deleteVertexArraysOES(1, &_quadBuffers.vao);
@@ -219,6 +218,7 @@ void Renderer::initGLView() {
 }
 
 void Renderer::setupBuffer() {
+    _buffersStamp.stamp();
     if (Configuration::getInstance()->supportsShareableVAO()) {
         setupVBOAndVAO();
     } else {
@@ -528,6 +528,8 @@ void Renderer::fillQuads(const QuadCommand* command) {
 template <class Command>
 void Renderer::drawBatch(const std::vector<Command*>& commands, const BatchBuffers& buffers,
                          int64_t vertexCount, const GLushort* indices, int64_t indexCount) {
+    // Buffers made in a context that is no longer current are made anew in this one.
+    if (_buffersStamp.isStale()) setupBuffer();
     V3F_C4B_T2F* vertices =
         std::is_same<Command, TrianglesCommand>::value ? _verts.data() : _quadVerts.data();
     const bool withVAO = Configuration::getInstance()->supportsShareableVAO();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/GLContextStamp.h"
 #include "base/Types.h"
 #include "math/Geometry.h"
 #include "math/Mat4.h"
@@ -155,6 +156,8 @@ protected:
     int64_t _numberQuads = 0;
 
     bool _glViewAssigned = false;
+    // The context the batch buffers were made in.
+    GLContextStamp _buffersStamp;
     int64_t _drawnBatches = 0;
     int64_t _drawnVertices = 0;
     bool _isRendering = false;

@@ -49,7 +49,8 @@ Texture2D::~Texture2D() {
 }
 
 void Texture2D::releaseGLTexture() {
-    if (_name) GL::deleteTexture(_name);
+    // A texture of a context that has ended went with it; the same name now belongs to the next one.
+    if (_name && _nameStamp.isCurrent()) GL::deleteTexture(_name);
     _name = 0;
 }
 
@@ -78,6 +79,7 @@ bool Texture2D::initWithMipmaps(const MipmapInfo* mipmaps, int mipmapsNum, Pixel
 
     releaseGLTexture();
     glGenTextures(1, &_name);
+    _nameStamp.stamp();
     GL::bindTexture2D(_name);
 
     applyFilters(mipmapsNum > 1);
@@ -200,7 +202,7 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& textDefin
 
 bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int width, int height) {
     const PixelFormatInfo* info = infoFor(_pixelFormat);
-    if (!_name || !info) return false;
+    if (!getName() || !info) return false;
     GL::bindTexture2D(_name);
     // Rows of the caller's data are packed as tightly as an upload's; a coarser alignment left by an
     // earlier upload would read past them.
@@ -223,7 +225,7 @@ void Texture2D::applyFilters(bool withMipmaps) const {
 void Texture2D::setAliasTexParameters() {
     if (!_antialiasEnabled) return;
     _antialiasEnabled = false;
-    if (!_name) return;
+    if (!getName()) return;
     GL::bindTexture2D(_name);
     applyFilters(_hasMipmaps);
 }
@@ -231,7 +233,7 @@ void Texture2D::setAliasTexParameters() {
 void Texture2D::setAntiAliasTexParameters() {
     if (_antialiasEnabled) return;
     _antialiasEnabled = true;
-    if (!_name) return;
+    if (!getName()) return;
     GL::bindTexture2D(_name);
     applyFilters(_hasMipmaps);
 }

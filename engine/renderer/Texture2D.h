@@ -9,6 +9,7 @@
 
 #include "base/Ref.h"
 #include "math/Geometry.h"
+#include "platform/GLContextStamp.h"
 #include "renderer/PixelFormat.h"
 
 namespace fern {
@@ -68,7 +69,8 @@ public:
     PixelFormat getPixelFormat() const { return _pixelFormat; }
     int getPixelsWide() const { return _pixelsWide; }
     int getPixelsHigh() const { return _pixelsHigh; }
-    GLuint getName() const { return _name; }
+    // 0 once the context the texture was made in is no longer current: its name is another's there.
+    GLuint getName() const { return _nameStamp.isCurrent() ? _name : 0; }
     float getMaxS() const { return _maxS; }
     float getMaxT() const { return _maxT; }
     const Size& getContentSizeInPixels() const { return _contentSize; }
@@ -102,6 +104,7 @@ private:
     int _pixelsWide = 0;
     int _pixelsHigh = 0;
     GLuint _name = 0;
+    GLContextStamp _nameStamp;
     float _maxS = 0;
     float _maxT = 0;
     Size _contentSize;

@@ -32,11 +32,14 @@ void* reallocAtLeastOne(void* memory, size_t bytes) {
 TextureAtlas::~TextureAtlas() {
     std::free(_quads);
     std::free(_indices);
-    if (_buffersVBO[0] || _buffersVBO[1]) glDeleteBuffers(2, _buffersVBO);
-    if (_VAOname && Configuration::getInstance()->supportsShareableVAO() &&
-        GL::extensions().hasVertexArrayObject()) {
-        GL::extensions().deleteVertexArraysOES(1, &_VAOname);
-        GL::bindVAO(0);
+    // Buffers of a context that has ended went with it; the same names now belong to the next one.
+    if (_buffersStamp.isCurrent()) {
+        if (_buffersVBO[0] || _buffersVBO[1]) glDeleteBuffers(2, _buffersVBO);
+        if (_VAOname && Configuration::getInstance()->supportsShareableVAO() &&
+            GL::extensions().hasVertexArrayObject()) {
+            GL::extensions().deleteVertexArraysOES(1, &_VAOname);
+            GL::bindVAO(0);
+        }
     }
     if (_texture) _texture->release();
 }
@@ -82,6 +85,7 @@ void TextureAtlas::setupIndices() {
 }
 
 void TextureAtlas::setupBuffers() {
+    _buffersStamp.stamp();
     if (Configuration::getInstance()->supportsShareableVAO()) {
         setupVBOandVAO();
     } else {
@@ -189,7 +193,8 @@ bool TextureAtlas::resizeCapacity(int64_t newCapacity) {
         std::memset(_indices + oldCapacity * kIndicesPerQuad, 0, (capacity - oldCapacity) * kQuadIndexBytes);
     }
     setupIndices();
-    mapBuffers();
+    // Stale buffers are made anew, with everything in them, at the next draw.
+    if (_buffersStamp.isCurrent()) mapBuffers();
     _dirty = true;
     return true;
 }
@@ -204,6 +209,8 @@ void TextureAtlas::drawNumberOfQuads(int64_t numberOfQuads, int64_t start) {
     numberOfQuads = std::min(numberOfQuads, _capacity - start);
     if (numberOfQuads <= 0) return;
 
+    // Buffers made in a context that is no longer current are made anew in this one.
+    if (_buffersStamp.isStale()) setupBuffers();
     GL::bindTexture2D(_texture ? _texture->getName() : 0);
     const auto uploadBytes = static_cast<GLsizeiptr>(kQuadBytes * std::min(_totalQuads, _capacity));
     const void* firstIndex = reinterpret_cast<const void*>(kQuadIndexBytes * start);

@@ -7,6 +7,7 @@
 
 #include "base/Ref.h"
 #include "base/Types.h"
+#include "platform/GLContextStamp.h"
 
 namespace fern {
 
@@ -64,6 +65,8 @@ protected:
     GLushort* _indices = nullptr;
     GLuint _VAOname = 0;
     GLuint _buffersVBO[2] = {0, 0};
+    // The context the buffers and the array object were made in.
+    GLContextStamp _buffersStamp;
     bool _dirty = false;
     int64_t _totalQuads = 0;
     int64_t _capacity = 0;

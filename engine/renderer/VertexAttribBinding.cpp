@@ -63,6 +63,7 @@ bool VertexAttribBinding::init(VertexBuffer* vertexBuffer, IndexBuffer* indexBuf
 
     if (Configuration::getInstance()->supportsShareableVAO()) {
         GL::extensions().genVertexArraysOES(1, &_handle);
+        _handleStamp.stamp();
         GL::bindVAO(_handle);
         glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer->getBufferName());
         // Switched directly: the cache's attribute switch would unbind the array object being recorded.
@@ -81,7 +82,8 @@ bool VertexAttribBinding::init(VertexBuffer* vertexBuffer, IndexBuffer* indexBuf
 VertexAttribBinding::~VertexAttribBinding() {
     s_liveBindings.erase(std::remove(s_liveBindings.begin(), s_liveBindings.end(), this),
                          s_liveBindings.end());
-    if (_handle && GL::extensions().hasVertexArrayObject()) {
+    // An array object of a context that has ended went with it; the same name now belongs to the next one.
+    if (_handle && _handleStamp.isCurrent() && GL::extensions().hasVertexArrayObject()) {
         GL::extensions().deleteVertexArraysOES(1, &_handle);
         // GL fell back to no array object when the bound one was deleted; the cache follows.
         GL::bindVAO(0);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/Ref.h"
+#include "platform/GLContextStamp.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/VertexData.h"
 
@@ -43,6 +44,7 @@ private:
               const std::vector<VertexStreamAttribute>& streams, GLProgramState* state);
 
     GLuint _handle = 0;
+    GLContextStamp _handleStamp;
     VertexBuffer* _vertexBuffer = nullptr;      // retained
     IndexBuffer* _indexBuffer = nullptr;        // retained
     GLProgramState* _glProgramState = nullptr;  // retained

@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 
 #include "base/Ref.h"
+#include "platform/GLContextStamp.h"
 
 namespace fern {
 
@@ -14,7 +15,8 @@ public:
 
     ~VertexBuffer() override;
 
-    // Copies `count` vertices to the buffer from vertex `begin` on; false when they do not fit.
+    // Copies `count` vertices to the buffer from vertex `begin` on; false when they do not fit, or the
+    // buffer was made in a context that is not current.
     bool updateVertices(const void* vertices, int count, int begin);
 
     GLuint getBufferName() const { return _vbo; }
@@ -25,6 +27,7 @@ private:
     VertexBuffer() = default;
 
     GLuint _vbo = 0;
+    GLContextStamp _vboStamp;
     int _sizePerVertex = 0;
     int _vertexNumber = 0;
 };

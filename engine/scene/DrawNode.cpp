@@ -56,6 +56,8 @@ DrawNode::~DrawNode() {
     for (Batch* batch : {&_triangles, &_points, &_lines}) {
         std::free(batch->buffer);
         batch->buffer = nullptr;
+        // Objects of a context that has ended went with it; the same names now belong to the next one.
+        if (!batch->stamp.isCurrent()) continue;
         if (batch->vbo) glDeleteBuffers(1, &batch->vbo);
         if (batch->vao && extensions.deleteVertexArraysOES) {
             GL::bindVAO(0);
@@ -85,6 +87,7 @@ bool DrawNode::init() {
 }
 
 void DrawNode::setupBuffer(Batch& batch, bool withVAO) {
+    batch.stamp.stamp();
     if (withVAO) {
         GL::extensions().genVertexArraysOES(1, &batch.vao);
         GL::bindVAO(batch.vao);
@@ -236,6 +239,11 @@ void DrawNode::onDrawGLLine(const Mat4& transform, uint32_t) {
 }
 
 void DrawNode::drawBatch(Batch& batch, GLenum mode) {
+    // Objects made in a context that is no longer current are made anew, with the vertices, in this one.
+    if (batch.stamp.isStale()) {
+        setupBuffer(batch, Configuration::getInstance()->supportsShareableVAO());
+        batch.dirty = false;
+    }
     if (batch.dirty) {
         glBindBuffer(GL_ARRAY_BUFFER, batch.vbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.capacity) * kStride, batch.buffer,

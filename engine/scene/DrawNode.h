@@ -7,6 +7,7 @@
 #include "base/Types.h"
 #include "math/Mat4.h"
 #include "math/Vec2.h"
+#include "platform/GLContextStamp.h"
 #include "renderer/CustomCommand.h"
 #include "scene/Node.h"
 
@@ -47,6 +48,8 @@ protected:
     struct Batch {
         GLuint vao = 0;
         GLuint vbo = 0;
+        // The context vao and vbo were made in.
+        GLContextStamp stamp;
         int32_t capacity = 0;
         int32_t count = 0;
         V2F_C4B_T2F* buffer = nullptr;  // owned, from the C allocator

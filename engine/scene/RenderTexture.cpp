@@ -56,8 +56,11 @@ RenderTexture::RenderTexture() {
 RenderTexture::~RenderTexture() {
     if (_sprite) _sprite->release();
     if (_textureCopy) _textureCopy->release();
-    if (_FBO) glDeleteFramebuffers(1, &_FBO);
-    if (_depthRenderBuffer) glDeleteRenderbuffers(1, &_depthRenderBuffer);
+    // Objects of a context that has ended went with it; the same names now belong to the next one.
+    if (_FBOStamp.isCurrent()) {
+        if (_FBO) glDeleteFramebuffers(1, &_FBO);
+        if (_depthRenderBuffer) glDeleteRenderbuffers(1, &_depthRenderBuffer);
+    }
     if (_UITextureImage) _UITextureImage->release();
 }
 
@@ -109,6 +112,7 @@ bool RenderTexture::initWithWidthAndHeight(int width, int height, Texture2D::Pix
     }
 
     glGenFramebuffers(1, &_FBO);
+    _FBOStamp.stamp();
     glBindFramebuffer(GL_FRAMEBUFFER, _FBO);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _texture->getName(), 0);
 
@@ -179,7 +183,8 @@ void RenderTexture::begin() {
 
     Renderer* renderer = _director->getRenderer();
     _groupCommand.init(_globalZOrder);
-    renderer->addCommand(&_groupCommand);
+    // A frame buffer of a context that has ended is nowhere to draw: what is queued for it is not drawn.
+    if (!_FBOStamp.isStale()) renderer->addCommand(&_groupCommand);
     renderer->pushGroup(_groupCommand.getRenderQueueID());
 
     _beginCommand.init(_globalZOrder);

@@ -9,6 +9,7 @@
 #include "base/Types.h"
 #include "math/Geometry.h"
 #include "math/Mat4.h"
+#include "platform/GLContextStamp.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GroupCommand.h"
 #include "renderer/Texture2D.h"
@@ -101,6 +102,8 @@ protected:
     Rect _fullviewPort;
     GLuint _FBO = 0;
     GLuint _depthRenderBuffer = 0;
+    // The context the frame buffer and the depth buffer were made in.
+    GLContextStamp _FBOStamp;
     GLint _oldFBO = 0;
     Texture2D* _texture = nullptr;      // not retained: the sprite holds it
     Texture2D* _textureCopy = nullptr;  // retained; only on GPUs that need the copy workaround

@@ -21,6 +21,7 @@ constexpr GLenum kDrawFramebuffer = 0x8CA9;
 
 GLContext* current = nullptr;
 std::vector<GLContext*> contexts;
+unsigned long long lastSerial = 0;
 
 bool makeCurrent(void* sdlContext) {
     return SDL_GL_MakeCurrent(Screen::main().sdlWindow(), static_cast<SDL_GLContext>(sdlContext)) == 0;
@@ -61,7 +62,7 @@ std::unique_ptr<GLContext> GLContext::create() {
     return context;
 }
 
-GLContext::GLContext(void* sdlContext) : _sdlContext(sdlContext) {}
+GLContext::GLContext(void* sdlContext) : _sdlContext(sdlContext), _serial(++lastSerial) {}
 
 GLContext::~GLContext() {
     contexts.erase(std::remove(contexts.begin(), contexts.end(), this), contexts.end());

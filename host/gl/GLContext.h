@@ -34,6 +34,8 @@ public:
     // it. GL bindings and state are left as they were. Offscreen nothing is shown and it answers true.
     bool presentRenderbuffer(GLenum target);
 
+    // A number of its own among every context the process makes, never used again; never 0.
+    unsigned long long serial() const { return _serial; }
     const GLExtensions& extensions() const { return _extensions; }
     // What draws the views over this context's frames; null before the first frame with a layer.
     const ViewCompositor* compositor() const { return _compositor.get(); }
@@ -45,6 +47,7 @@ private:
     explicit GLContext(void* sdlContext);
 
     void* _sdlContext;
+    unsigned long long _serial;
     GLExtensions _extensions;
     GLuint _presentFramebuffer = 0;
     bool _reportedMissingBlit = false;

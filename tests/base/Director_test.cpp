@@ -208,32 +208,35 @@ TEST_F(DirectorTest, EndPurgesAtTheNextPassEvenWhenStopped) {
     view->release();
 }
 
-// Notes, when it is destroyed, how often the view has been ended by then.
-class ViewWatcher : public fern::Ref {
+// Notes, when it is destroyed, how many frames the director of that time had drawn.
+class FrameWatcher : public fern::Ref {
 public:
-    ViewWatcher(const fern_test::RecordingGLView& view, int& endsSeen) : _view(view), _endsSeen(endsSeen) {}
-    ~ViewWatcher() override { _endsSeen = _view.ends; }
+    explicit FrameWatcher(unsigned int& framesSeen) : _framesSeen(framesSeen) {}
+    ~FrameWatcher() override { _framesSeen = Director::getInstance()->getTotalFrames(); }
 
 private:
-    const fern_test::RecordingGLView& _view;
-    int& _endsSeen;
+    unsigned int& _framesSeen;
 };
 
-// What waits in the pool may hold names of the view's GL context (textures, buffers); released later, under
-// the next view's context, it would delete that context's objects of the same names.
-TEST_F(DirectorTest, ThePurgeReleasesWhatThePoolHoldsBeforeTheViewEnds) {
-    auto* view = attachView(640, 960);
-    view->retain();
-    int endsSeen = -1;
-    (new ViewWatcher(*view, endsSeen))->autorelease();
+// What waits in the pool when the director ends (or is autoreleased during its reset) outlives the purge:
+// the next pool clear, at the next director's first frame, releases it.
+TEST_F(DirectorTest, ThePurgeLeavesThePoolToTheNextFrame) {
+    attachView(640, 960);
+    constexpr unsigned int kNotYet = 1000;
+    unsigned int framesSeen = kNotYet;
+    (new FrameWatcher(framesSeen))->autorelease();
+    const size_t pending = fern::PoolManager::getInstance()->getCurrentPool()->getPendingCount();
 
     director->end();
     director->mainLoop();
+    EXPECT_EQ(framesSeen, kNotYet) << "still waiting in the pool";
+    EXPECT_GE(fern::PoolManager::getInstance()->getCurrentPool()->getPendingCount(), pending);
 
-    EXPECT_EQ(endsSeen, 0) << "released in the purge, while the view was still there";
-    EXPECT_EQ(view->ends, 1);
-    EXPECT_EQ(fern::PoolManager::getInstance()->getCurrentPool()->getPendingCount(), 0u);
-    view->release();
+    director = Director::getInstance();
+    attachView(640, 960);
+    director->runWithScene(fern::Scene::create());
+    director->mainLoop();
+    EXPECT_EQ(framesSeen, 1u) << "released at the end of the next director's first frame";
 }
 
 TEST_F(DirectorTest, DefaultFrameBufferIsRemadeAfterTheDirectorLetsGoOfIt) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -292,6 +294,31 @@ TEST(ImageTest, DdsLevelsAreDecodedOneAfterAnother) {
     LoadedImage unknown(image_fixtures::dds(4, 4, 1, "ABCD", Bytes(16, 0xFF)));
     ASSERT_TRUE(unknown.ok);
     EXPECT_EQ(unknown.pixels(), Bytes(64, 0));
+}
+
+// Each side halves down to 1 on its own: the levels go on until both sides are 1, however long the other
+// side stays above it.
+TEST(ImageTest, BlockLevelsGoOnUntilBothSidesAreOne) {
+    const struct {
+        uint32_t width, height;
+        int levels;
+    } cases[] = {{8, 2, 4}, {2, 8, 4}, {16, 1, 5}, {4, 4, 3}};
+    for (const auto& c : cases) {
+        uint32_t blocks = 0;
+        for (uint32_t w = c.width, h = c.height, i = 0; i < uint32_t(c.levels);
+             ++i, w = std::max(w / 2, 1u), h = std::max(h / 2, 1u)) {
+            blocks += ((w + 3) / 4) * ((h + 3) / 4);
+        }
+        LoadedImage image(image_fixtures::dds(c.width, c.height, c.levels, "DXT1",
+                                              repeat(image_fixtures::dxt1Block(0xF800), int(blocks))));
+        ASSERT_TRUE(image.ok) << c.width << " x " << c.height;
+        ASSERT_EQ(image->getNumberOfMipmaps(), c.levels) << c.width << " x " << c.height;
+        uint32_t w = c.width, h = c.height;
+        for (int i = 0; i < c.levels; ++i, w = std::max(w / 2, 1u), h = std::max(h / 2, 1u)) {
+            EXPECT_EQ(image->getMipmaps()[i].len, int(w * h * 4))
+                << c.width << " x " << c.height << ", level " << i;
+        }
+    }
 }
 
 TEST(ImageTest, KtxAtcLevelsSkipTheirSizeWords) {

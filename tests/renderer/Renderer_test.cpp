@@ -3,6 +3,7 @@
 #include <xxhash.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
@@ -565,6 +566,86 @@ TEST_F(RendererTest, ThreeDCommandsOfOrderZeroDrawBetweenTheNegativeAndThe2DGrou
     }
     renderer->render();
     EXPECT_EQ(drawn, (std::vector<std::string>{"at -1", "opaque 3D", "transparent 3D", "2D at 0", "at 1"}));
+}
+
+// Each group draws with the switches of its kind: 2D without depth and with blending, opaque 3D writing
+// depth without blending, transparent 3D testing depth without writing it, blended.
+TEST_F(RendererTest, EachGroupDrawsWithItsOwnDepthMaskAndBlending) {
+    struct Switches {
+        bool depthTest, depthWrite, blend, cullFace;
+        bool operator==(const Switches& other) const {
+            return depthTest == other.depthTest && depthWrite == other.depthWrite && blend == other.blend &&
+                   cullFace == other.cullFace;
+        }
+    };
+    const struct {
+        const char* name;
+        float globalOrder;
+        bool is3D;
+        bool transparent;
+        Switches expected;
+    } cases[] = {
+        {"at -1", -1, false, false, {false, false, true, false}},
+        {"opaque 3D", 0, true, false, {true, true, false, true}},
+        {"transparent 3D", 0, true, true, {true, false, true, true}},
+        {"2D at 0", 0, false, false, {false, false, true, false}},
+        {"at 1", 1, false, false, {false, false, true, false}},
+    };
+    std::vector<Switches> seen(std::size(cases));
+    std::vector<std::unique_ptr<CustomCommand>> customs;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        customs.push_back(std::make_unique<CustomCommand>());
+        CustomCommand& command = *customs.back();
+        command.set3D(cases[i].is3D);
+        command.setTransparent(cases[i].transparent);
+        command.init(cases[i].globalOrder);
+        command.func = [&switches = seen[i]] {
+            GLboolean depthWrite = GL_FALSE;
+            glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrite);
+            switches = {glIsEnabled(GL_DEPTH_TEST) == GL_TRUE, depthWrite == GL_TRUE,
+                        glIsEnabled(GL_BLEND) == GL_TRUE, glIsEnabled(GL_CULL_FACE) == GL_TRUE};
+        };
+        renderer->addCommand(&command);
+    }
+    renderer->render();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Switches& got = seen[i];
+        EXPECT_TRUE(got == cases[i].expected)
+            << cases[i].name << ": depth test " << got.depthTest << ", depth write " << got.depthWrite
+            << ", blend " << got.blend << ", cull " << got.cullFace;
+    }
+}
+
+// A group takes its place by its global order, as any command does: before the commands of order 0, among
+// them where it arrived, or after them.
+TEST_F(RendererTest, AGroupDrawsWhereItsGlobalOrderPutsIt) {
+    const struct {
+        float groupOrder;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {-1, {"in the group", "first", "last"}},
+        {0, {"first", "in the group", "last"}},
+        {1, {"first", "last", "in the group"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> drawn;
+        fern::GroupCommand group;
+        group.init(c.groupOrder);
+        CustomCommand first, inside, last;
+        for (auto [command, name] :
+             {std::pair{&first, "first"}, std::pair{&inside, "in the group"}, std::pair{&last, "last"}}) {
+            command->init(0);
+            command->func = [&drawn, name = name] { drawn.emplace_back(name); };
+        }
+        renderer->addCommand(&first);
+        renderer->addCommand(&group);
+        renderer->pushGroup(group.getRenderQueueID());
+        renderer->addCommand(&inside);
+        renderer->popGroup();
+        renderer->addCommand(&last);
+        renderer->render();
+        EXPECT_EQ(drawn, c.expected) << "a group of order " << c.groupOrder;
+    }
 }
 
 TEST_F(RendererTest, A3DCommandTakesItsDepthFromTheVisitingCamera) {

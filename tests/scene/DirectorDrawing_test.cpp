@@ -8,9 +8,12 @@
 #include "renderer/FrameBuffer.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
+#include "scene/RenderTexture.h"
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
 #include "scene/SpriteBatchNode.h"
+#include "support/DirectorFixtures.h"
+#include "text/Label.h"
 
 using fern::Color4B;
 using fern::Director;
@@ -129,6 +132,53 @@ TEST_F(DirectorDrawingTest, ANewViewAfterTheEndStartsFreeOfTheOldContext) {
     ASSERT_EQ(gl.count("glDeleteTextures"), 0);
     director->mainLoop();
     EXPECT_EQ(readPixel(5, 5), (Pixel{0, 255, 0, 255}));
+}
+
+// A sprite batch, a label and a render texture, each with GL names of its own, kept past the director's
+// end. The next view's context hands out the same names to its own objects: when the kept nodes go after
+// it has drawn, they must neither delete nor bind anything there.
+TEST_F(DirectorDrawingTest, NodesKeptPastTheEndGoWithoutTouchingTheNextViewsObjects) {
+    fern::Texture2D* red = sprite_test::texture("red", 1, 1, {255, 0, 0, 255});
+    fern::SpriteBatchNode* keptBatch = fern::SpriteBatchNode::createWithTexture(red, 0);
+    keptBatch->addChild(fern::Sprite::createWithTexture(red));
+    fern::Label* keptLabel = fern::Label::createWithSystemFont("kept", "Helvetica", 20);
+    fern::RenderTexture* keptTarget = fern::RenderTexture::create(16, 16);
+    sprite_test::showFrame({keptBatch, keptLabel, keptTarget});
+    std::vector<fern::Node*> kept{keptBatch, keptLabel, keptTarget};
+    for (fern::Node* node : kept) node->retain();
+    fern_test::purgeDirector();
+
+    OffscreenGLView next({320, 480}, 1);
+    // The next director is purged while its own context is current, however the test ends.
+    struct Purge {
+        ~Purge() { fern_test::purgeDirector(); }
+    } purge;
+    ASSERT_TRUE(next.open());
+    Director* director = Director::getInstance();
+    // The same kinds of object again, so that they hold the names the kept ones have.
+    fern::Texture2D* green = sprite_test::texture("green", 1, 1, {0, 255, 0, 255});
+    fern::SpriteBatchNode* batch = fern::SpriteBatchNode::createWithTexture(green, 0);
+    fern::Sprite* left = fern::Sprite::createWithTexture(green);
+    left->setScale(100);
+    left->setPosition(fern::Vec2(50, 240));
+    batch->addChild(left);
+    fern::Label* label = fern::Label::createWithSystemFont("new", "Helvetica", 20);
+    label->setPosition(fern::Vec2(160, 460));
+    fern::RenderTexture* target = fern::RenderTexture::create(100, 100);
+    target->setPosition(fern::Vec2(250, 240));
+    target->setClearColor(fern::Color4F(0, 0, 1, 1));
+    target->setAutoDraw(true);
+    target->setClearFlags(GL_COLOR_BUFFER_BIT);
+    sprite_test::showFrame({batch, label, target});
+    ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    for (fern::Node* node : kept) node->release();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "the kept nodes went";
+    director->mainLoop();
+    director->mainLoop();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_EQ(readPixel(50, 240), (Pixel{0, 255, 0, 255})) << "the new batch";
+    EXPECT_EQ(readPixel(250, 240), (Pixel{0, 0, 255, 255})) << "the new render texture";
 }
 
 }  // namespace

@@ -10,9 +10,7 @@
 
 #include "support/GLRecorder.h"
 #include "support/RenderTestKit.h"
-#include "base/AutoreleasePool.h"
 #include "base/Director.h"
-#include "base/PoolManager.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "scene/Layer.h"
@@ -32,18 +30,6 @@ const Pixel kBlack{0, 0, 0, 255};
 
 class RenderTextureTest : public fern_test::RenderTest {
 protected:
-    // Objects earlier tests left to the pool hold GL names of their context; they go before this context
-    // hands out the same names again.
-    void SetUp() override {
-        PoolManager::getInstance()->getCurrentPool()->clear();
-        RenderTest::SetUp();
-    }
-    // Likewise for the render textures made here.
-    void TearDown() override {
-        PoolManager::getInstance()->getCurrentPool()->clear();
-        RenderTest::TearDown();
-    }
-
     // What the renderer queued so far, drawn now.
     static void renderQueued() { Director::getInstance()->getRenderer()->render(); }
 

@@ -2,6 +2,7 @@
 
 #include "SpriteTestKit.h"
 #include "support/RectEquality.h"
+#include "support/SceneTestKit.h"
 #include "renderer/GLProgramState.h"
 #include "scene/Sprite.h"
 #include "scene/SpriteFrame.h"
@@ -121,6 +122,43 @@ TEST_F(SpriteTest, OpacityScalesTheCornerColoursWhenItModifiesRGB) {
     sprite->setOpacityModifyRGB(true);
     sprite->setColor(Color3B(3, 1, 5));
     EXPECT_EQ(sprite->getQuad().tr.colors, fern::Color4B(1, 0, 2, 128));
+}
+
+// A texture's premultiplied alpha decides the sprite's blending and whether opacity scales its colour,
+// whichever kind of texture the sprite had before: a white sprite at opacity 128 is (128, 128, 128, 128)
+// over a premultiplied texture, (255, 255, 255, 128) over a straight one.
+TEST_F(SpriteTest, ATexturesPremultipliedAlphaSetsBlendingAndOpacityModifiesRGB) {
+    auto whiteTexture = [](bool premultiplied) {
+        const sprite_test::Rgba white = {255, 255, 255, 255};
+        auto* image = new fern::Image();
+        image->initWithRawData(white.data(), ssize_t(white.size()), 1, 1, 8, premultiplied);
+        auto texture = fern_test::makeOwned<fern::Texture2D>();
+        EXPECT_TRUE(texture->initWithImage(image));
+        image->release();
+        EXPECT_EQ(texture->hasPremultipliedAlpha(), premultiplied);
+        return texture;
+    };
+    const struct {
+        bool premultiplied;
+        fern::BlendFunc blend;
+        fern::Color4B colour;
+    } cases[] = {
+        {true, fern::BlendFunc::BLEND_PREMULTIPLIED, fern::Color4B(128, 128, 128, 128)},
+        {false, fern::BlendFunc::BLEND_STRAIGHT, fern::Color4B(255, 255, 255, 128)},
+    };
+    for (const auto& c : cases) {
+        auto before = whiteTexture(!c.premultiplied);
+        auto texture = whiteTexture(c.premultiplied);
+        Sprite* sprite = Sprite::createWithTexture(before.get());
+        sprite->setOpacity(128);
+        sprite->setTexture(texture.get());
+        EXPECT_EQ(sprite->isOpacityModifyRGB(), c.premultiplied) << c.premultiplied;
+        EXPECT_EQ(sprite->getBlendFunc(), c.blend) << c.premultiplied;
+        for (const fern::V3F_C4B_T2F* corner :
+             {&sprite->getQuad().tl, &sprite->getQuad().bl, &sprite->getQuad().tr, &sprite->getQuad().br}) {
+            EXPECT_EQ(corner->colors, c.colour) << c.premultiplied;
+        }
+    }
 }
 
 TEST_F(SpriteTest, ThousandSpritesOfOneTextureAreOneDrawCall) {

@@ -2,20 +2,24 @@
 
 #include <functional>
 
+#include "base/AutoreleasePool.h"
 #include "base/Director.h"
+#include "base/PoolManager.h"
 #include "math/Geometry.h"
 #include "platform/GLView.h"
 #include "platform/ios/Application.h"
 
 namespace fern_test {
 
-// Purges the director at once (its end, then the main-loop pass that carries it out). A test that drew
-// with a GL context of its own calls this while that context is still current, so that the renderer, the
-// caches and what waits in the pool delete their GL objects there.
+// Purges the director at once (its end, then the main-loop pass that carries it out), then empties the
+// autorelease pool, which the purge leaves to the next frame: the next test starts from an empty pool. A
+// test that drew with a GL context of its own calls this while that context is still current, so that the
+// renderer, the caches and what waited in the pool delete their GL objects there.
 inline void purgeDirector() {
     fern::Director* director = fern::Director::getInstance();
     director->end();
     director->mainLoop();
+    fern::PoolManager::getInstance()->getCurrentPool()->clear();
 }
 
 // An application whose launch does what the test asks (nothing, successfully, by default).

@@ -1,6 +1,7 @@
 #include "platform/ios/CurrentGLContext.h"
 
 #include "host/gl/GLContext.h"
+#include "platform/GLContextStamp.h"
 #include "platform/GLExtensionFunctions.h"
 
 namespace fern {
@@ -8,7 +9,9 @@ namespace fern {
 bool makeGLContextCurrent(host::GLContext* context) {
     const bool made = host::GLContext::setCurrentContext(context);
     GLExtensionFunctions functions;
-    if (const host::GLContext* current = host::GLContext::currentContext()) {
+    const host::GLContext* current = host::GLContext::currentContext();
+    GLContextStamp::setCurrentContext(current ? current->serial() : 0);
+    if (current) {
         const host::GLExtensions& found = current->extensions();
         functions.genVertexArraysOES = found.genVertexArraysOES;
         functions.bindVertexArrayOES = found.bindVertexArrayOES;

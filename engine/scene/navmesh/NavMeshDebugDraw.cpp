@@ -36,7 +36,8 @@ static_assert(sizeof(NavMeshDebugDraw::V3F_C4F) == 28, "a vertex is 7 floats");
 NavMeshDebugDraw::NavMeshDebugDraw() = default;
 
 NavMeshDebugDraw::~NavMeshDebugDraw() {
-    if (_vbo) glDeleteBuffers(1, &_vbo);
+    // A buffer of a context that has ended went with it; the same name now belongs to the next one.
+    if (_vbo && _vboStamp.isCurrent()) glDeleteBuffers(1, &_vbo);
     if (_program) _program->release();
     if (_stateBlock) _stateBlock->release();
 }
@@ -107,11 +108,12 @@ void NavMeshDebugDraw::initGLObjects() {
         _stateBlock->setBlendDst(GL_ONE_MINUS_SRC_ALPHA);
     }
     glGenBuffers(1, &_vbo);
+    _vboStamp.stamp();
 }
 
 void NavMeshDebugDraw::drawImplement(const Mat4& transform, uint32_t flags) {
     if (!_program) initGLObjects();
-    if (!_program || !_stateBlock) return;
+    if (!_program || !_stateBlock || _vboStamp.isStale()) return;
     _program->use();
     _program->setUniformsForBuiltins(transform);
 

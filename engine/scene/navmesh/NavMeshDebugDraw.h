@@ -9,6 +9,7 @@
 
 #include "math/Mat4.h"
 #include "math/Vec3.h"
+#include "platform/GLContextStamp.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/RenderState.h"
 
@@ -73,6 +74,7 @@ private:
     RenderState::StateBlock* _stateBlock = nullptr;  // retained
     bool _currentDepthMask = true;
     GLuint _vbo = 0;
+    GLContextStamp _vboStamp;
     bool _dirtyBuffer = true;
     CustomCommand _customCmd;
 };

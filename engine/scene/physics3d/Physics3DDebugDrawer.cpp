@@ -35,8 +35,11 @@ Physics3DDebugDrawer::Physics3DDebugDrawer() {
 }
 
 Physics3DDebugDrawer::~Physics3DDebugDrawer() {
-    if (_vbo) glDeleteBuffers(1, &_vbo);
-    if (_vao && GL::extensions().hasVertexArrayObject()) GL::extensions().deleteVertexArraysOES(1, &_vao);
+    // Objects of a context that has ended went with it; the same names now belong to the next one.
+    if (_objectsStamp.isCurrent()) {
+        if (_vbo) glDeleteBuffers(1, &_vbo);
+        if (_vao && GL::extensions().hasVertexArrayObject()) GL::extensions().deleteVertexArraysOES(1, &_vao);
+    }
     if (_program) _program->release();
 }
 
@@ -85,6 +88,7 @@ void Physics3DDebugDrawer::initGLObjects() {
     _program = GLProgramCache::getInstance()->getGLProgram(GLProgram::ShaderName::POSITION_COLOR);
     if (_program) _program->retain();
     glGenBuffers(1, &_vbo);
+    _objectsStamp.stamp();
     if (Configuration::getInstance()->supportsShareableVAO()) {
         GL::extensions().genVertexArraysOES(1, &_vao);
         GL::bindVAO(_vao);
@@ -100,7 +104,7 @@ void Physics3DDebugDrawer::initGLObjects() {
 
 void Physics3DDebugDrawer::drawImplementation(const Mat4& transform, uint32_t flags) {
     if (!_program) initGLObjects();
-    if (!_program) return;
+    if (!_program || _objectsStamp.isStale()) return;
     _program->use();
     _program->setUniformsForBuiltins(transform);
 

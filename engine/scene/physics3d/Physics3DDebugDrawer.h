@@ -10,6 +10,7 @@
 #include "base/Types.h"
 #include "math/Mat4.h"
 #include "math/Vec3.h"
+#include "platform/GLContextStamp.h"
 #include "renderer/CustomCommand.h"
 
 namespace fern {
@@ -53,6 +54,8 @@ private:
 
     GLuint _vao = 0;
     GLuint _vbo = 0;
+    // The context the array object and the buffer were made in.
+    GLContextStamp _objectsStamp;
     int _bufferCapacity = 0;
     int _bufferCount = 0;
     std::vector<V3F_V4F> _buffer;  // _bufferCapacity vertices, the first _bufferCount in use
