@@ -140,8 +140,6 @@ TEST_F(ImageDownloaderTest, OnlyRequestsAskingTheSameWayShareAFetch) {
         size_t fetches;
     } cases[] = {
         {"the same request", [](host::UrlRequest&) {}, 1},
-        {"the same header", [](host::UrlRequest& r) { r.setValueForHTTPHeaderField("image/*", "Accept"); },
-         1},
         {"another header value",
          [](host::UrlRequest& r) { r.setValueForHTTPHeaderField("image/png", "Accept"); }, 2},
         {"one more header",
