@@ -295,9 +295,9 @@ TEST(PropertyList, TextsOfBlanksAndAroundCommentsReadAsXmlReadsThem) {
         {"references and empty elements",
          "<plist><dict><key>a</key><string>&#32; </string><key>b</key><string></string><key>c</key>"
          "<string/><key>&#9;</key><string> &amp; </string></dict></plist>"},
-        {"processing instructions and attributes",
-         "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key><string> <?pi x?> </string>"
-         "<key>b</key><string x=\"/>\"> </string></dict></plist>"},
+        {"a declaration and attributes",
+         "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key><string x=\"/>\"> </string>"
+         "<key>b</key><string x=\'\"\' y=\"\'\">\t</string></dict></plist>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
