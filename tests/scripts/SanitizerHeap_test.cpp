@@ -33,7 +33,7 @@ TEST(SanitizerHeap, EverySanitizerWhoseAllocatorReplacesTheCLibrarysIsSeen) {
         const char* compiler;
         const char* sanitizer;  // nothing: the C library's allocator
         bool seen;
-        // HWASan needs a kernel with the tagged address ABI, and GCC builds it only for some targets.
+        // HWASan builds and runs only where the kernel and the linker take tagged addresses.
         bool mayNotRunHere;
     } cases[] = {
         {"g++", nullptr, false, false},      {"g++", "leak", true, false},
@@ -46,17 +46,11 @@ TEST(SanitizerHeap, EverySanitizerWhoseAllocatorReplacesTheCLibrarysIsSeen) {
         const std::string name =
             std::string(c.compiler) + " " + (c.sanitizer ? c.sanitizer : "without a sanitizer");
         SCOPED_TRACE(name);
-        // One object for each compiler: only the runtime it is linked with differs.
-        const std::string object = folder.file(std::string(c.compiler) + ".o");
-        if (!fern_test::exists(object)) {
-            ASSERT_EQ(run(std::string(c.compiler) + " -std=c++17 -c -I'" + kSourceDir + "/tests' -o '" +
-                          object + "' '" + probe + "'"),
-                      0);
-        }
+        // Built as the tests are, compiled and linked with the sanitizer.
         const std::string program = folder.file("probe");
         const std::string flag = c.sanitizer ? std::string(" -fsanitize=") + c.sanitizer : "";
-        const int linked =
-            run(std::string(c.compiler) + flag + " -o '" + program + "' '" + object + "' 2>/dev/null");
+        const int linked = run(std::string(c.compiler) + flag + " -std=c++17 -I'" + kSourceDir +
+                               "/tests' -o '" + program + "' '" + probe + "' 2>/dev/null");
         const int status = linked == 0 ? run("'" + program + "' 2>/dev/null") : -1;
         if (c.mayNotRunHere && status != kSeen && status != kNotSeen) {
             std::printf("%s does not run on this machine\n", name.c_str());
