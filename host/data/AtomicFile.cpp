@@ -49,6 +49,22 @@ bool isTemporaryName(const char* entry, const std::string& name) {
     return true;
 }
 
+// What lies at a path that is no regular file, for the log.
+const char* kindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    return "an unknown kind of file";
+}
+
+FileRead refuse(const std::string& path, mode_t mode) {
+    log("%s is %s, not a regular file: it is not read, and left as it is", path.c_str(), kindOf(mode));
+    errno = S_ISDIR(mode) ? EISDIR : EINVAL;
+    return FileRead::Failed;
+}
+
 // The rename is only durable once the directory entry itself reaches the disk.
 void syncDirectoryOf(const std::string& path) {
     int fd = ::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -111,13 +127,20 @@ bool readWholeFile(const std::string& path, std::string& contents) {
 
 FileRead readFileWithin(const std::string& path, size_t maxSize, std::string& contents) {
     contents.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Only a regular file is read. Opening a FIFO waits for a writer, a device never ends and a terminal
+    // could become the process's own: what is no regular file is refused, before the open when the path
+    // shows it and after it when it changed meanwhile, and the open neither blocks nor adopts a terminal.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return refuse(path, info.st_mode);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return errno == ENOENT ? FileRead::Missing : FileRead::Failed;
     FileRead result = FileRead::Whole;
-    struct stat info {};
     if (::fstat(fd, &info) != 0) {
         result = FileRead::Failed;
-    } else if (S_ISREG(info.st_mode) && static_cast<unsigned long long>(info.st_size) > maxSize) {
+    } else if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return refuse(path, info.st_mode);
+    } else if (static_cast<unsigned long long>(info.st_size) > maxSize) {
         result = FileRead::TooLarge;
     }
     char buffer[65536];
@@ -128,7 +151,7 @@ FileRead readFileWithin(const std::string& path, size_t maxSize, std::string& co
             if (errno != EINTR) result = FileRead::Failed;
             continue;
         }
-        // A file may grow while it is read, or say nothing of its size.
+        // A file may grow while it is read, or say nothing of its size (as those of /proc do).
         if (static_cast<size_t>(got) > maxSize - contents.size()) {
             result = FileRead::TooLarge;
         } else {

@@ -16,7 +16,7 @@ bool writeFileAtomically(const std::string& path, const void* bytes, size_t size
 // nothing tells one of them from a user's "prefs.plist.backup".
 int removeStaleTemporaries(const std::string& path);
 
-// The whole file; false when it cannot be opened or read.
+// The whole file; false when it cannot be opened or read, or is no regular file (as readFileWithin).
 bool readWholeFile(const std::string& path, std::string& contents);
 
 // What readFileWithin found.
@@ -24,12 +24,14 @@ enum class FileRead {
     Whole,     // contents holds the whole file
     Missing,   // nothing is at the path
     TooLarge,  // the file holds more than the bound
-    Failed,    // it could not be opened or read; errno tells why
+    Failed,    // it could not be opened or read, or is no regular file; errno tells why
 };
 
 // The whole file when it holds at most maxSize bytes; contents is left empty otherwise. A file that says
 // it is larger is not read at all, and the rest is read piece by piece as it comes, never sized from what
-// the file says, so no more than about maxSize bytes are ever held, whatever lies at the path.
+// the file says, so no more than about maxSize bytes are ever held, whatever lies at the path. Anything
+// but a regular file (a FIFO, a socket, a device, a folder) is refused at once, with a log line, and left
+// as it is: errno is then EISDIR for a folder and EINVAL for the others.
 FileRead readFileWithin(const std::string& path, size_t maxSize, std::string& contents);
 
 }  // namespace host

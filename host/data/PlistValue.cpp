@@ -101,7 +101,7 @@ bool PlistValue::boolValue() const {
         case Type::Boolean:
             return std::get<bool>(_value);
         case Type::Integer:
-            return std::get<long long>(_value) != 0;
+            return std::get<Integer>(_value).bits != 0;
         case Type::Float:
             return std::get<float>(_value) != 0.0f;
         case Type::Double:
@@ -118,7 +118,7 @@ long long PlistValue::integerValue() const {
         case Type::Boolean:
             return std::get<bool>(_value) ? 1 : 0;
         case Type::Integer:
-            return std::get<long long>(_value);
+            return std::get<Integer>(_value).bits;
         case Type::Float:
             return truncateToward0<long long>(std::get<float>(_value));
         case Type::Double:
@@ -133,7 +133,7 @@ long long PlistValue::integerValue() const {
 int PlistValue::intValue() const {
     switch (type()) {
         case Type::Integer:
-            return static_cast<int>(std::get<long long>(_value));
+            return static_cast<int>(std::get<Integer>(_value).bits);
         case Type::Float:
             return truncateToward0<int>(std::get<float>(_value));
         case Type::Double:
@@ -153,8 +153,12 @@ double PlistValue::doubleValue() const {
     switch (type()) {
         case Type::Boolean:
             return std::get<bool>(_value) ? 1.0 : 0.0;
-        case Type::Integer:
-            return static_cast<double>(std::get<long long>(_value));
+        case Type::Integer: {
+            const Integer integer = std::get<Integer>(_value);
+            return integer.aboveSignedRange
+                       ? static_cast<double>(static_cast<unsigned long long>(integer.bits))
+                       : static_cast<double>(integer.bits);
+        }
         case Type::Float:
             return std::get<float>(_value);
         case Type::Double:
@@ -170,8 +174,11 @@ std::string PlistValue::stringValue() const {
     switch (type()) {
         case Type::Boolean:
             return std::get<bool>(_value) ? "1" : "0";
-        case Type::Integer:
-            return std::to_string(std::get<long long>(_value));
+        case Type::Integer: {
+            const Integer integer = std::get<Integer>(_value);
+            return integer.aboveSignedRange ? std::to_string(static_cast<unsigned long long>(integer.bits))
+                                            : std::to_string(integer.bits);
+        }
         case Type::Float:
             return shortestText(std::get<float>(_value));
         case Type::Double:

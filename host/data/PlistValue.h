@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <map>
 #include <string>
 #include <variant>
@@ -24,8 +25,12 @@ public:
 
     PlistValue() : _value(false) {}
     PlistValue(bool value) : _value(value) {}
-    PlistValue(int value) : _value(static_cast<long long>(value)) {}
-    PlistValue(long long value) : _value(value) {}
+    PlistValue(int value) : _value(Integer{value, false}) {}
+    PlistValue(long long value) : _value(Integer{value, false}) {}
+    // Other writers store integers up to 2^64 - 1; one above the signed range keeps its value.
+    PlistValue(unsigned long long value)
+        : _value(Integer{static_cast<long long>(value), value > static_cast<unsigned long long>(LLONG_MAX)}) {
+    }
     PlistValue(float value) : _value(value) {}
     PlistValue(double value) : _value(value) {}
     PlistValue(const char* text) : _value(std::string(text ? text : "")) {}
@@ -64,8 +69,18 @@ public:
     bool operator!=(const PlistValue& other) const { return !(*this == other); }
 
 private:
+    // An integer as the platform's number holds it: signed, or unsigned above the signed range. Its
+    // integer readings are those of its 64 bits, its text and double those of its value.
+    struct Integer {
+        long long bits;
+        bool aboveSignedRange;
+        bool operator==(const Integer& other) const {
+            return bits == other.bits && aboveSignedRange == other.aboveSignedRange;
+        }
+    };
+
     // Alternatives in the order of Type.
-    std::variant<bool, long long, float, double, std::string, Bytes, Date, Array, Dictionary> _value;
+    std::variant<bool, Integer, float, double, std::string, Bytes, Date, Array, Dictionary> _value;
 };
 
 }  // namespace host

@@ -1,11 +1,15 @@
 #include "host/data/PropertyList.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <tinyxml2.h>
 #include <unicode/utf8.h>
+#include <vector>
 
 #include "host/data/AtomicFile.h"
 #include "host/app/Log.h"
@@ -35,6 +39,15 @@ std::string base64Encode(const PlistValue::Bytes& bytes) {
     return text;
 }
 
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool onlyBlanks(const char* text) {
+    while (isBlank(*text)) ++text;
+    return *text == '\0';
+}
+
 // White space between groups is allowed, as in the files the platform writes.
 bool base64Decode(const char* text, PlistValue::Bytes& bytes) {
     unsigned group = 0;
@@ -42,7 +55,7 @@ bool base64Decode(const char* text, PlistValue::Bytes& bytes) {
     int padding = 0;
     for (; *text; ++text) {
         char c = *text;
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
+        if (isBlank(c)) continue;
         if (c == '=') {
             ++padding;
             continue;
@@ -67,14 +80,109 @@ bool base64Decode(const char* text, PlistValue::Bytes& bytes) {
     return true;
 }
 
-bool onlyBlanks(const char* text) {
-    while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r') ++text;
-    return *text == '\0';
+// All the text of an element, comments left out: "a<!-- -->b" is "ab", as XML reads it.
+std::string textOf(const XMLElement* element) {
+    std::string text;
+    for (const tinyxml2::XMLNode* node = element->FirstChild(); node; node = node->NextSibling()) {
+        if (const tinyxml2::XMLText* piece = node->ToText()) text += piece->Value();
+    }
+    return text;
 }
 
-const char* textOf(const XMLElement* element) {
-    const char* text = element->GetText();
-    return text ? text : "";
+bool startsWith(const char* text, size_t size, size_t at, const char* mark) {
+    const size_t length = std::strlen(mark);
+    return size - at >= length && std::memcmp(text + at, mark, length) == 0;
+}
+
+// The place after the first `mark` at or after `from`; npos when there is none.
+size_t after(const char* text, size_t size, size_t from, const char* mark) {
+    const size_t found = std::string_view(text, size).find(mark, from);
+    return found == std::string_view::npos ? found : found + std::strlen(mark);
+}
+
+// The place after the '>' that closes the tag opened before `from`, past quoted attribute values (and,
+// in a declaration, past its bracketed internal subset); npos when nothing closes it.
+size_t afterTag(const char* text, size_t size, size_t from, bool declaration) {
+    int brackets = 0;
+    for (size_t at = from; at < size; ++at) {
+        const char c = text[at];
+        if (c == '"' || c == '\'') {
+            const void* closing = std::memchr(text + at + 1, c, size - at - 1);
+            if (!closing) return std::string::npos;
+            at = static_cast<size_t>(static_cast<const char*>(closing) - text);
+        } else if (declaration && (c == '[' || c == ']')) {
+            brackets += c == '[' ? 1 : -1;
+        } else if (c == '>' && brackets <= 0) {
+            return at + 1;
+        }
+    }
+    return std::string::npos;
+}
+
+// The parser drops every text made only of white space, even with white space kept, so a string or a key
+// of blanks would read as "". Such a text in an element that holds no element (a string's, a key's) is
+// written as character references, which it keeps: each line end, as XML reads it (CR LF or a lone CR),
+// as one line feed. Nothing when there is no such text, or when the markup is broken: the parse then
+// takes the bytes as they are, and reports what is broken.
+std::optional<std::string> withBlankTextsKept(const char* text, size_t size) {
+    struct Run {
+        size_t start;
+        size_t end;
+    };
+    std::vector<Run> kept;
+    // The blank texts of the innermost open element, while it holds no element.
+    std::vector<Run> pending;
+    // For each open element, whether it holds an element.
+    std::vector<bool> holdsElements;
+    size_t at = 0;
+    while (at < size) {
+        if (text[at] != '<') {
+            const void* next = std::memchr(text + at, '<', size - at);
+            const size_t end = next ? static_cast<size_t>(static_cast<const char*>(next) - text) : size;
+            bool blank = true;
+            for (size_t c = at; c < end && blank; ++c) blank = isBlank(text[c]);
+            if (blank && !holdsElements.empty() && !holdsElements.back()) pending.push_back({at, end});
+            at = end;
+            continue;
+        }
+        size_t end;
+        if (startsWith(text, size, at, "<!--")) {
+            end = after(text, size, at + 4, "-->");
+        } else if (startsWith(text, size, at, "<![CDATA[")) {
+            end = after(text, size, at + 9, "]]>");
+        } else if (startsWith(text, size, at, "<?")) {
+            end = after(text, size, at + 2, "?>");
+        } else if (startsWith(text, size, at, "<!")) {
+            end = afterTag(text, size, at + 2, true);
+        } else if (startsWith(text, size, at, "</")) {
+            if (holdsElements.empty()) return std::nullopt;
+            end = afterTag(text, size, at + 2, false);
+            if (!holdsElements.back()) kept.insert(kept.end(), pending.begin(), pending.end());
+            pending.clear();
+            holdsElements.pop_back();
+        } else {
+            end = afterTag(text, size, at + 1, false);
+            if (!holdsElements.empty()) holdsElements.back() = true;
+            pending.clear();
+            if (end != std::string::npos && text[end - 2] != '/') holdsElements.push_back(false);
+        }
+        if (end == std::string::npos) return std::nullopt;
+        at = end;
+    }
+    if (kept.empty()) return std::nullopt;
+    std::string written;
+    written.reserve(size + kept.size() * 8);
+    size_t copied = 0;
+    for (const Run& run : kept) {
+        written.append(text + copied, run.start - copied);
+        for (size_t c = run.start; c < run.end; ++c) {
+            if (text[c] == '\r' && c + 1 < run.end && text[c + 1] == '\n') continue;
+            written += text[c] == ' ' ? "&#32;" : text[c] == '\t' ? "&#9;" : "&#10;";
+        }
+        copied = run.end;
+    }
+    written.append(text + copied, size - copied);
+    return written;
 }
 
 class Reader {
@@ -89,7 +197,7 @@ public:
         if (!std::strcmp(name, "real")) return readReal(element, out);
         if (!std::strcmp(name, "data")) return readData(element, out);
         if (!std::strcmp(name, "string")) {
-            out = PlistValue(std::string(textOf(element)));
+            out = PlistValue(textOf(element));
         } else if (!std::strcmp(name, "true") || !std::strcmp(name, "false")) {
             out = PlistValue(name[0] == 't');
         } else if (!std::strcmp(name, "date")) {
@@ -131,18 +239,32 @@ private:
         return true;
     }
 
+    // Any integer from -2^63 to 2^64 - 1: other writers store unsigned 64-bit values too.
     bool readInteger(const XMLElement* element, PlistValue& out) {
-        const char* text = textOf(element);
+        const std::string whole = textOf(element);
+        const char* text = whole.c_str();
         char* end = nullptr;
         errno = 0;
-        long long value = std::strtoll(text, &end, 10);
-        if (end == text || !onlyBlanks(end) || errno == ERANGE) return fail(element, "bad number in");
-        out = PlistValue(value);
-        return true;
+        const long long value = std::strtoll(text, &end, 10);
+        if (end == text || !onlyBlanks(end)) return fail(element, "bad number in");
+        if (errno != ERANGE) {
+            out = PlistValue(value);
+            return true;
+        }
+        if (value == LLONG_MAX) {
+            errno = 0;
+            const unsigned long long above = std::strtoull(text, &end, 10);
+            if (errno != ERANGE) {
+                out = PlistValue(above);
+                return true;
+            }
+        }
+        return fail(element, "integer beyond 64 bits in");
     }
 
     bool readReal(const XMLElement* element, PlistValue& out) {
-        const char* text = textOf(element);
+        const std::string whole = textOf(element);
+        const char* text = whole.c_str();
         char* end = nullptr;
         double value = std::strtod(text, &end);
         if (end == text || !onlyBlanks(end)) return fail(element, "bad number in");
@@ -152,7 +274,7 @@ private:
 
     bool readData(const XMLElement* element, PlistValue& out) {
         PlistValue::Bytes bytes;
-        if (!base64Decode(textOf(element), bytes)) return fail(element, "bad Base64 text in");
+        if (!base64Decode(textOf(element).c_str(), bytes)) return fail(element, "bad Base64 text in");
         out = PlistValue(std::move(bytes));
         return true;
     }
@@ -246,6 +368,11 @@ std::optional<PlistValue> PropertyList::parse(const char* bytes, size_t size, st
         if (error) *error = std::move(reason);
         return std::nullopt;
     };
+    const std::optional<std::string> kept = withBlankTextsKept(bytes, size);
+    if (kept) {
+        bytes = kept->data();
+        size = kept->size();
+    }
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
     if (document.Parse(bytes, size) != tinyxml2::XML_SUCCESS) {
         return failWith(document.ErrorStr() ? document.ErrorStr() : "not XML");

@@ -5,6 +5,8 @@
 #include <list>
 #include <map>
 #include <mutex>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "host/app/OperationQueue.h"
@@ -71,28 +73,40 @@ private:
     size_t _size = 0;
 };
 
-// One address being fetched, then decoded, with everyone waiting for it. Main thread only.
+// A fetch: the address and how it is asked for. Requests share a fetch only when all of it is the same,
+// so that none of them loses its header fields or its time-out to another's.
+using Fetch = std::tuple<std::string, std::vector<std::pair<std::string, std::string>>, double, int>;
+
+Fetch fetchOf(const UrlRequest& request) {
+    return {request.url, request.headerFields, request.timeoutInterval, request.cachePolicy};
+}
+
+const std::string& urlOf(const Fetch& fetch) {
+    return std::get<0>(fetch);
+}
+
+// One fetch under way, then its bytes being decoded, with everyone waiting for it. Main thread only.
 struct Pending {
     struct Waiter {
         std::weak_ptr<bool> owner;
         ImageDownloader::Completion completion;
     };
-    // Tells this fetch's replies from those of an earlier fetch of the address that was cancelled.
+    // Tells this fetch's replies from those of an earlier one asked the same way that was cancelled.
     std::uint64_t serial = 0;
     // Set while fetching; null once the bytes are being decoded.
     std::shared_ptr<UrlTransfer> transfer;
     std::vector<Waiter> waiters;
 };
 
-std::map<std::string, Pending>& pendingPictures() {
-    static std::map<std::string, Pending> pending;
+std::map<Fetch, Pending>& pendingPictures() {
+    static std::map<Fetch, Pending> pending;
     return pending;
 }
 
-// Ends the wait for `url`: every owner still there hears of it. They may ask for pictures again meanwhile.
-void finish(const std::string& url, std::uint64_t serial, const std::shared_ptr<Image>& image,
+// Ends the wait for `fetch`: every owner still there hears of it. They may ask for pictures again meanwhile.
+void finish(const Fetch& fetch, std::uint64_t serial, const std::shared_ptr<Image>& image,
             const std::optional<Error>& error) {
-    auto found = pendingPictures().find(url);
+    auto found = pendingPictures().find(fetch);
     if (found == pendingPictures().end() || found->second.serial != serial) return;
     const std::vector<Pending::Waiter> waiters = std::move(found->second.waiters);
     pendingPictures().erase(found);
@@ -101,32 +115,33 @@ void finish(const std::string& url, std::uint64_t serial, const std::shared_ptr<
     }
 }
 
-void decoded(const std::string& url, std::uint64_t serial, const std::shared_ptr<Image>& image) {
-    if (image) ImageCache::shared().store(url, image);
-    finish(url, serial, image, std::nullopt);
+void decoded(const Fetch& fetch, std::uint64_t serial, const std::shared_ptr<Image>& image) {
+    if (image) ImageCache::shared().store(urlOf(fetch), image);
+    finish(fetch, serial, image, std::nullopt);
 }
 
-void fetched(const std::string& url, std::uint64_t serial, HttpResult& result) {
-    auto found = pendingPictures().find(url);
+void fetched(const Fetch& fetch, std::uint64_t serial, HttpResult& result) {
+    auto found = pendingPictures().find(fetch);
     if (found == pendingPictures().end() || found->second.serial != serial) return;
     if (result.error) {
-        finish(url, serial, nullptr, result.error);
+        finish(fetch, serial, nullptr, result.error);
         return;
     }
     const long status = result.response.statusCode;
     if (status < 200 || status > 299) {
-        finish(url, serial, nullptr, Error::url(Error::BadServerResponse, "HTTP " + std::to_string(status)));
+        finish(fetch, serial, nullptr,
+               Error::url(Error::BadServerResponse, "HTTP " + std::to_string(status)));
         return;
     }
     if (result.body.empty()) {
-        finish(url, serial, nullptr, Error::url(Error::BadServerResponse, "the picture is empty"));
+        finish(fetch, serial, nullptr, Error::url(Error::BadServerResponse, "the picture is empty"));
         return;
     }
     found->second.transfer.reset();
     // Decoding a screenful of pixels takes longer than a frame: it is done beside the main thread.
-    OperationQueue::addOperationToNewQueue([url, serial, bytes = std::move(result.body)]() mutable {
+    OperationQueue::addOperationToNewQueue([fetch, serial, bytes = std::move(result.body)]() mutable {
         std::shared_ptr<Image> image = Image::imageWithData(std::move(bytes));
-        dispatchMain([url, serial, image] { decoded(url, serial, image); });
+        dispatchMain([fetch, serial, image] { decoded(fetch, serial, image); });
     });
 }
 
@@ -152,14 +167,15 @@ void ImageDownloader::downloadImageWithRequest(const UrlRequest& request, Comple
         return;
     }
     static std::uint64_t s_serial = 0;
-    const bool underWay = pendingPictures().count(request.url) != 0;
-    Pending& pending = pendingPictures()[request.url];
+    auto [found, isNew] = pendingPictures().try_emplace(fetchOf(request));
+    Pending& pending = found->second;
     pending.waiters.push_back({_alive, std::move(completion)});
-    if (underWay) return;
+    if (!isNew) return;
     pending.serial = ++s_serial;
     pending.transfer = HttpClient::sendAsynchronousRequest(
-        request,
-        [url = request.url, serial = pending.serial](HttpResult& result) { fetched(url, serial, result); });
+        request, [fetch = found->first, serial = pending.serial](HttpResult& result) {
+            fetched(fetch, serial, result);
+        });
 }
 
 void ImageDownloader::cancelAll() {

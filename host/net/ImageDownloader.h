@@ -13,9 +13,10 @@ namespace host {
 
 // Fetches pictures by URL and decodes them (Image::imageWithData, with its bounds) on a worker thread,
 // into a process-wide memory cache of decoded pictures. An address is fetched and decoded once however
-// many downloaders ask for it meanwhile; each of them gets the same image. Each downloader serves one
-// owner: when it is destroyed (or cancelAll is called) its completions are not called, and a fetch that
-// nobody else waits for stops. Call from the main thread.
+// many downloaders ask for it meanwhile the same way (the same header fields, time-out and cache policy);
+// each of them gets the same image. A request that asks differently is fetched on its own, as it asks.
+// Each downloader serves one owner: when it is destroyed (or cancelAll is called) its completions are not
+// called, and a fetch that nobody else waits for stops. Call from the main thread.
 class ImageDownloader {
 public:
     using Completion = std::function<void(std::shared_ptr<Image> image, const std::optional<Error>& error)>;

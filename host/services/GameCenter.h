@@ -39,8 +39,8 @@ struct GameAchievement {
     std::string description() const;
 };
 
-// A run of items: the first one's place and how many.
-struct Range {
+// Which places of a leaderboard a query asks for: the first one's place and how many.
+struct LeaderboardRange {
     long location = 0;
     long length = 0;
 };
@@ -56,7 +56,7 @@ struct LeaderboardQuery {
     LeaderboardTimeScope timeScope = LeaderboardTimeScope::AllTime;
     // Empty: the game's default leaderboard.
     std::string category;
-    Range range{1, 25};
+    LeaderboardRange range{1, 25};
 };
 
 // The platform's game service for the local player: sign-in, friends, player records, leaderboards

@@ -125,7 +125,7 @@ void GameKitHelper::submitScore(int64_t score, const std::string& category) {
 }
 
 void GameKitHelper::retrieveScoresForPlayers(const std::vector<std::string>& players,
-                                             const std::string& category, host::Range range,
+                                             const std::string& category, host::LeaderboardRange range,
                                              host::LeaderboardPlayerScope playerScope,
                                              host::LeaderboardTimeScope timeScope) {
     if (!_isGameCenterAvailable) return;

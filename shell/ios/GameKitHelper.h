@@ -49,7 +49,7 @@ public:
 
     void submitScore(int64_t score, const std::string& category);
     void retrieveScoresForPlayers(const std::vector<std::string>& players, const std::string& category,
-                                  host::Range range, host::LeaderboardPlayerScope playerScope,
+                                  host::LeaderboardRange range, host::LeaderboardPlayerScope playerScope,
                                   host::LeaderboardTimeScope timeScope);
     void retrieveTopTenAllTimeGlobalScores();
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <iterator>
 
 #include "host/data/Bundle.h"
 #include "platform/FileUtils.h"
@@ -125,4 +127,38 @@ TEST_F(PropertyListFiles, FailuresGiveEmptyResults) {
     EXPECT_TRUE(fileUtils->getValueMapFromFile("corrupt.plist").empty());
     EXPECT_TRUE(fileUtils->getValueVectorFromFile("corrupt.plist").empty());
     EXPECT_NE(testing::internal::GetCapturedStderr().find("corrupt.plist"), std::string::npos);
+}
+
+// Other writers store integers up to 2^64 - 1 (Python's plistlib among them). Such a file reads whole,
+// and every integer from -2^63 to 2^64 - 1 becomes the int of its low 32 bits.
+TEST_F(PropertyListFiles, IntegersOfOtherWritersAreReadAndTruncatedTo32Bits) {
+    // plistlib.dumps({"big": 18446744073709551615, "ok": 1})
+    folder.write(
+        "python.plist",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+        "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist version=\"1.0\">\n<dict>\n"
+        "\t<key>big</key>\n\t<integer>18446744073709551615</integer>\n\t<key>ok</key>\n"
+        "\t<integer>1</integer>\n</dict>\n</plist>\n");
+    ValueMap map = fileUtils->getValueMapFromFile("python.plist");
+    ASSERT_EQ(map.size(), 2u);
+    EXPECT_EQ(map["ok"].getType(), Value::Type::INTEGER);
+    EXPECT_EQ(map["ok"].asInt(), 1);
+    EXPECT_EQ(map["big"].getType(), Value::Type::INTEGER);
+    EXPECT_EQ(map["big"].asInt(), -1);
+
+    const struct {
+        const char* text;
+        int value;
+    } cases[] = {
+        {"18446744073709551615", -1}, {"9223372036854775808", 0},
+        {"9223372036854775815", 7},   {"4294967301", 5},
+        {"4294967295", -1},           {"2147483648", INT32_MIN},
+        {"-9223372036854775808", 0},  {"-4294967297", -1},
+    };
+    std::string list = "<plist><array>";
+    for (const auto& c : cases) list += std::string("<integer>") + c.text + "</integer>";
+    folder.write("list.plist", list + "</array></plist>");
+    const ValueVector vector = fileUtils->getValueVectorFromFile("list.plist");
+    ASSERT_EQ(vector.size(), std::size(cases));
+    for (size_t i = 0; i < vector.size(); ++i) EXPECT_EQ(vector[i].asInt(), cases[i].value) << cases[i].text;
 }

@@ -104,9 +104,7 @@ protected:
 };
 
 TEST_F(LinkOpeningTest, TheFadeAfterALinkIsOpenedFaultsInNoMorePagesThanTheOneBefore) {
-#ifdef FERN_TEST_SANITIZER_HEAP
-    GTEST_SKIP() << "the sanitizer's allocator is not the C library's heap";
-#endif
+    if (fern_test::sanitizerHeap()) GTEST_SKIP() << "the sanitizer's allocator is not the C library's heap";
     // A harmless opener: no browser starts.
     fern_test::ScopedEnvironmentVariable opener("FERN_URL_OPENER", "true");
     GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -24,9 +24,7 @@ long pagesFaultedInSoFar() {
 // Once the launch is through, the screen-sized buffers that the main thread makes (a cross-fade's render
 // textures, in the driver) land on heap pages faulted in beside it, not on fresh ones.
 TEST(ProgramHeap, BuffersMadeAfterTheLaunchLandOnPagesFaultedInAhead) {
-#ifdef FERN_TEST_SANITIZER_HEAP
-    GTEST_SKIP() << "the sanitizer's allocator is not the C library's heap";
-#endif
+    if (fern_test::sanitizerHeap()) GTEST_SKIP() << "the sanitizer's allocator is not the C library's heap";
     // What earlier tests left on the heap decides where these land.
     if (!fern_test::inAProcessOfItsOwn()) return;
     ProgramHeap::prepare();

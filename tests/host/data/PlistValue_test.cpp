@@ -16,6 +16,10 @@ TEST(PlistValue, NumbersAndStringsConvertIntoEachOther) {
     };
     const Case cases[] = {
         {PlistValue(7), true, 7, 7.0, "7"},
+        // Above the signed range: the integer readings are its 64 bits, the others its value.
+        {PlistValue(18446744073709551615ULL), true, -1, 18446744073709551615.0, "18446744073709551615"},
+        {PlistValue(9223372036854775808ULL), true, LLONG_MIN, 9223372036854775808.0, "9223372036854775808"},
+        {PlistValue(5ULL), true, 5, 5.0, "5"},
         {PlistValue(-2.7), true, -2, -2.7, "-2.7"},
         {PlistValue(0.5f), true, 0, 0.5, "0.5"},
         {PlistValue(true), true, 1, 1.0, "1"},

@@ -2,9 +2,12 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <optional>
+#include <string>
 
 #include "host/data/PropertyList.h"
 #include "support/TemporaryFolder.h"
@@ -191,4 +194,142 @@ TEST(PropertyList, FilesAreReplacedWholeAndCorruptFilesAreLogged) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(PropertyList::readFile(folder.file("bad.plist")));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("bad.plist"), std::string::npos);
+}
+
+namespace {
+
+// The head and tail Python's plistlib writes around a root object.
+const std::string kPlistlibHead =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+    "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist version=\"1.0\">\n";
+const std::string kPlistlibTail = "</plist>\n";
+
+}  // namespace
+
+// plistlib writes integers up to 2^64 - 1. One of them no longer costs the whole file: every integer from
+// -2^63 to 2^64 - 1 reads, keeps its value when written again, and its integer readings are its 64 bits.
+TEST(PropertyList, IntegersOfTheWholeRangeOtherWritersStoreAreRead) {
+    // plistlib.dumps({"big": 18446744073709551615, "ok": 1})
+    const std::optional<PlistValue> fixture =
+        parse(kPlistlibHead +
+              "<dict>\n\t<key>big</key>\n\t<integer>18446744073709551615</integer>\n\t<key>ok</key>\n"
+              "\t<integer>1</integer>\n</dict>\n" +
+              kPlistlibTail);
+    ASSERT_TRUE(fixture);
+    EXPECT_EQ(fixture->dictionary().at("ok"), PlistValue(1));
+    EXPECT_EQ(fixture->dictionary().at("big").stringValue(), "18446744073709551615");
+
+    const struct {
+        const char* text;
+        const char* value;
+        long long integer;
+        int low32;
+    } cases[] = {
+        {"18446744073709551615", "18446744073709551615", -1, -1},
+        {"18446744073709551614", "18446744073709551614", -2, -2},
+        {"9223372036854775808", "9223372036854775808", LLONG_MIN, 0},
+        {"9223372036854775807", "9223372036854775807", LLONG_MAX, -1},
+        {"-9223372036854775808", "-9223372036854775808", LLONG_MIN, 0},
+        {"4294967297", "4294967297", 4294967297LL, 1},
+        {" +18446744073709551615\n", "18446744073709551615", -1, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::optional<PlistValue> read =
+            parse(std::string("<plist><array><integer>") + c.text + "</integer></array></plist>");
+        ASSERT_TRUE(read);
+        const PlistValue& number = read->array().at(0);
+        EXPECT_EQ(number.stringValue(), c.value);
+        EXPECT_EQ(number.integerValue(), c.integer);
+        EXPECT_EQ(number.intValue(), c.low32);
+        EXPECT_DOUBLE_EQ(number.doubleValue(), std::strtod(c.value, nullptr));
+        EXPECT_EQ(parse(PropertyList::serialize(*read)), read);
+    }
+    // Nothing holds a number past 64 bits: such a file is malformed.
+    for (const char* beyond : {"18446744073709551616", "-9223372036854775809", "99999999999999999999999"}) {
+        std::string error;
+        const std::string text = std::string("<plist><integer>") + beyond + "</integer></plist>";
+        EXPECT_FALSE(PropertyList::parse(text.data(), text.size(), &error)) << beyond;
+        EXPECT_NE(error.find("64 bits"), std::string::npos) << error;
+    }
+}
+
+// The parser underneath drops texts made only of white space, so strings and keys of blanks read as "";
+// two keys of blanks were one. Each text now reads as a strict XML reader reads it.
+TEST(PropertyList, TextsOfBlanksAndAroundCommentsReadAsXmlReadsThem) {
+    // plistlib.dumps({" ": 1, "  ": 2, "nl": "\n", "tab": "\t", "pad": "  x  "})
+    const std::string plistlib = kPlistlibHead +
+                                 "<dict>\n\t<key> </key>\n\t<integer>1</integer>\n\t<key>  </key>\n"
+                                 "\t<integer>2</integer>\n\t<key>nl</key>\n\t<string>\n</string>\n"
+                                 "\t<key>pad</key>\n\t<string>  x  </string>\n\t<key>tab</key>\n"
+                                 "\t<string>\t</string>\n</dict>\n" +
+                                 kPlistlibTail;
+    const std::optional<PlistValue> read = parse(plistlib);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, PlistValue(PlistValue::Dictionary{{" ", PlistValue(1)},
+                                                       {"  ", PlistValue(2)},
+                                                       {"nl", PlistValue("\n")},
+                                                       {"tab", PlistValue("\t")},
+                                                       {"pad", PlistValue("  x  ")}}));
+
+    const struct {
+        const char* name;
+        std::string document;
+    } cases[] = {
+        {"blank strings",
+         "<plist><dict><key>1</key><string> </string><key>2</key><string> \t\n </string></dict></plist>"},
+        {"keys with blanks around",
+         "<plist><dict><key> a </key><string>1</string><key>\ta\n</key>"
+         "<string>2</string></dict></plist>"},
+        {"CR LF and lone CR line ends",
+         "<plist>\r\n<dict>\r\n\t<key>a</key>\r\n\t<string>\r\n</string>\r\n\t<key>b</key>\r\n"
+         "\t<string>x\r\ny\rz</string>\r\n\t<key>c</key>\r\n\t<string>\r "
+         "\r\r\n</string>\r\n</dict>\r\n</plist>\r\n"},
+        {"comments in a text",
+         "<plist><dict><key>a</key><string>x<!-- c -->y</string><key>b</key>"
+         "<string> <!-- c --> </string><key>c</key><string><!-- c --></string>"
+         "</dict></plist>"},
+        {"character data",
+         "<plist><dict><key>a</key><string><![CDATA[ ]]></string><key>b</key>"
+         "<string> <![CDATA[<x>]]> </string></dict></plist>"},
+        {"references and empty elements",
+         "<plist><dict><key>a</key><string>&#32; </string><key>b</key><string></string><key>c</key>"
+         "<string/><key>&#9;</key><string> &amp; </string></dict></plist>"},
+        {"a declaration and attributes",
+         "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key><string x=\"/>\"> </string>"
+         "<key>b</key><string x=\'\"\' y=\"\'\">\t</string></dict></plist>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<std::map<std::string, std::string>> strictly = readStrictly(c.document);
+        ASSERT_TRUE(strictly);
+        const std::optional<PlistValue> ours = parse(c.document);
+        ASSERT_TRUE(ours);
+        std::map<std::string, std::string> texts;
+        for (const auto& [key, value] : ours->dictionary()) texts[key] = value.string();
+        EXPECT_EQ(texts, *strictly);
+    }
+}
+
+// Blanks inside elements that hold elements are layout, and numbers and data may be padded with them.
+TEST(PropertyList, BlanksAroundElementsNumbersAndDataAreLayout) {
+    // plistlib.dumps([" ", 1.5, "\n", 7, bytes(range(40))]), then with CR LF line ends
+    std::string document =
+        kPlistlibHead +
+        "<array>\n\t<string> </string>\n\t<real>1.5</real>\n\t<string>\n</string>\n"
+        "\t<integer>7</integer>\n\t<data>\n"
+        "\tAAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8gISIjJCUmJw==\n\t</data>\n</array>\n" +
+        kPlistlibTail;
+    PlistValue::Bytes bytes;
+    for (unsigned char b = 0; b < 40; ++b) bytes.push_back(b);
+    const PlistValue expected(PlistValue::Array{PlistValue(" "), PlistValue(1.5), PlistValue("\n"),
+                                                PlistValue(7), PlistValue(bytes)});
+    EXPECT_EQ(parse(document), expected);
+    std::string crlf;
+    for (char c : document) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    EXPECT_EQ(parse(crlf), expected);
+    EXPECT_EQ(parse("<plist><array> <real> 2.5 </real>\n<integer>\t-3\n</integer> <array>\n</array> "
+                    "<dict> </dict></array></plist>"),
+              PlistValue(PlistValue::Array{PlistValue(2.5), PlistValue(-3), PlistValue(PlistValue::Array{}),
+                                           PlistValue(PlistValue::Dictionary{})}));
 }

@@ -280,6 +280,32 @@ TEST(UserDefaults, AStoreThatMayNotBeReadIsLeftAsItIs) {
     EXPECT_EQ(fern_test::readFile(path), stored);
 }
 
+// A FIFO at the store's path is no store: the store opens at once, empty, logs why, writes nothing over
+// the FIFO in this run, and leaves it there.
+TEST(UserDefaults, AFifoAtTheStoresPathIsLeftAsItIsAndTheStoreOpensAtOnce) {
+    fern_test::TemporaryFolder folder;
+    const std::string path = folder.file("prefs.plist");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    const int result = fern_test::runInChild([&path] {
+        // An open that waits for a writer ends the child.
+        ::alarm(10);
+        testing::internal::CaptureStderr();
+        UserDefaults defaults(path);
+        const std::string opening = testing::internal::GetCapturedStderr();
+        if (opening.find("a FIFO, not a regular file") == std::string::npos) return 1;
+        defaults.setInteger("a", 1);
+        testing::internal::CaptureStderr();
+        const bool written = defaults.synchronize();
+        testing::internal::GetCapturedStderr();
+        return written ? 2 : 0;
+    });
+    EXPECT_EQ(result, 0) << "-1: the store waited for a writer";
+    struct stat info {};
+    ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(namesIn(folder.path()), std::set<std::string>{"prefs.plist"});
+}
+
 // A store far larger than any record is damage: it is kept aside like other damage, and never read into
 // memory, however large it claims to be.
 TEST(UserDefaults, AStoreOverTheBoundIsKeptAsideUnread) {

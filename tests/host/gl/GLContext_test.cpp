@@ -109,9 +109,7 @@ TEST_F(GLContextTest, LayerBackedFramebufferClearsToRed) {
 // Without a display no swap ends the frame: presenting hands it to the driver, which keeps only a few in
 // flight. Held back, frames made faster than the driver rasterises them would pile up in its memory.
 TEST_F(GLContextTest, FramesPresentedWithoutADisplayDoNotPileUp) {
-#ifdef FERN_TEST_SANITIZER_HEAP
-    GTEST_SKIP() << "the sanitizer's allocator is not the C library's heap";
-#endif
+    if (fern_test::sanitizerHeap()) GTEST_SKIP() << "the sanitizer's allocator is not the C library's heap";
     host::View view({{0, 0}, {320, 568}}, host::View::Backing::GL);
     view.setContentScaleFactor(2);
     ASSERT_TRUE(context->renderbufferStorageFromDrawable(GL_RENDERBUFFER, *view.glLayer()));

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +33,17 @@ protected:
         size_t count = 0;
         for (const auto& request : server.requests()) count += request.path == path;
         return count;
+    }
+
+    // The "Accept" header of each request for `path` that reached the server, "" where there was none.
+    std::vector<std::string> acceptHeadersFor(const std::string& path) const {
+        std::vector<std::string> accepts;
+        for (const auto& request : server.requests()) {
+            if (request.path != path) continue;
+            auto accept = request.headers.find("Accept");
+            accepts.push_back(accept == request.headers.end() ? "" : accept->second);
+        }
+        return accepts;
     }
 
     fern_test::LocalHttpServer server;
@@ -114,4 +128,82 @@ TEST_F(ImageDownloaderTest, EachOutcomeCompletesOnTheMainThreadWithWhatHappened)
         EXPECT_EQ(image != nullptr, c.image) << c.url;
         EXPECT_EQ(error ? std::optional<long>(error->code) : std::nullopt, c.errorCode) << c.url;
     }
+}
+
+// A second owner asks for an address while a fetch of it is under way. It shares that fetch only when it
+// asks the same way; a request with other header fields, another time-out or another cache policy is
+// fetched as it asks.
+TEST_F(ImageDownloaderTest, OnlyRequestsAskingTheSameWayShareAFetch) {
+    const struct {
+        const char* name;
+        std::function<void(host::UrlRequest&)> change;
+        size_t fetches;
+    } cases[] = {
+        {"the same request", [](host::UrlRequest&) {}, 1},
+        {"another header value",
+         [](host::UrlRequest& r) { r.setValueForHTTPHeaderField("image/png", "Accept"); }, 2},
+        {"one more header",
+         [](host::UrlRequest& r) {
+             r.setValueForHTTPHeaderField("image/*", "Accept");
+             r.setValueForHTTPHeaderField("1", "X-More");
+         },
+         2},
+        {"another time-out", [](host::UrlRequest& r) { r.timeoutInterval = 8; }, 2},
+        {"another cache policy", [](host::UrlRequest& r) { r.cachePolicy = 1; }, 2},
+    };
+    for (const auto& c : cases) {
+        host::ImageDownloader::clearCache();
+        const std::string path = std::string("/picture.png");
+        const size_t before = requestsFor(path);
+        host::UrlRequest first(server.url(path), 10);
+        first.setValueForHTTPHeaderField("image/*", "Accept");
+        host::UrlRequest second = first;
+        c.change(second);
+        host::ImageDownloader downloader;
+        int answers = 0;
+        std::shared_ptr<host::Image> images[2];
+        downloader.downloadImageWithRequest(first,
+                                            [&](auto image, const auto&) { images[answers++] = image; });
+        downloader.downloadImageWithRequest(second,
+                                            [&](auto image, const auto&) { images[answers++] = image; });
+        ASSERT_TRUE(fern_test::runMainQueueUntil([&] { return answers == 2; })) << c.name;
+        EXPECT_TRUE(images[0] && images[1]) << c.name;
+        EXPECT_EQ(requestsFor(path) - before, c.fetches) << c.name;
+    }
+}
+
+// The banner asks with "Accept: image/*" and a short time-out while another owner's plain fetch of the
+// same address hangs: its own request reaches the server with its header, and it ends at its own time-out.
+TEST_F(ImageDownloaderTest, ARequestAskedDifferentlyWhileAFetchHangsKeepsItsHeaderAndItsTimeOut) {
+    server.server().Get("/hanging.png", [this](const httplib::Request&, httplib::Response& res) {
+        server.stall(30);
+        res.set_content(fern_test::pngFile(8, 8), "image/png");
+    });
+    const std::string url = server.url("/hanging.png");
+    host::ImageDownloader plain;
+    bool plainHeard = false;
+    plain.downloadImageWithRequest(host::UrlRequest(url), [&](auto, const auto&) { plainHeard = true; });
+
+    constexpr double kTimeout = 1.0;
+    host::UrlRequest banner(url, kTimeout);
+    banner.setValueForHTTPHeaderField("image/*", "Accept");
+    host::ImageDownloader downloader;
+    std::optional<host::Error> error;
+    bool done = false;
+    const auto started = std::chrono::steady_clock::now();
+    downloader.downloadImageWithRequest(banner, [&](auto image, const std::optional<host::Error>& failure) {
+        EXPECT_FALSE(image);
+        error = failure;
+        done = true;
+    });
+    ASSERT_TRUE(fern_test::runMainQueueUntil([&] { return done; }, kTimeout + 5));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, host::Error::TimedOut);
+    EXPECT_LT(seconds, kTimeout + 1.5);
+    EXPECT_FALSE(plainHeard);
+    ASSERT_TRUE(server.waitForRequests(2, 5));
+    std::vector<std::string> accepts = acceptHeadersFor("/hanging.png");
+    std::sort(accepts.begin(), accepts.end());
+    EXPECT_EQ(accepts, (std::vector<std::string>{"*/*", "image/*"}));
 }

@@ -1,0 +1,62 @@
+// The heap tests skip where a sanitizer's allocator stands in for the C library's. Whether one does is
+// seen here in programs linked with each sanitizer, by each compiler the project builds with.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "support/TemporaryFolder.h"
+
+namespace {
+
+const std::string kSourceDir = FERN_SOURCE_DIR;
+
+// The exit status of a shell command, or -1 when it did not exit.
+int run(const std::string& command) {
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+TEST(SanitizerHeap, EverySanitizerWhoseAllocatorReplacesTheCLibrarysIsSeen) {
+    constexpr int kSeen = 10;
+    constexpr int kNotSeen = 20;
+    fern_test::TemporaryFolder folder;
+    const std::string probe = folder.write("probe.cpp",
+                                           "#include \"support/SanitizerHeap.h\"\nint main() { return "
+                                           "fern_test::sanitizerHeap() ? 10 : 20; }\n");
+    const struct {
+        const char* compiler;
+        const char* sanitizer;  // nothing: the C library's allocator
+        bool seen;
+        // HWASan builds and runs only where the kernel and the linker take tagged addresses.
+        bool mayNotRunHere;
+    } cases[] = {
+        {"g++", nullptr, false, false},      {"g++", "leak", true, false},
+        {"g++", "address", true, false},     {"g++", "undefined", false, false},
+        {"clang++", nullptr, false, false},  {"clang++", "leak", true, false},
+        {"clang++", "address", true, false}, {"clang++", "memory", true, false},
+        {"clang++", "thread", true, false},  {"clang++", "hwaddress", true, true},
+    };
+    for (const auto& c : cases) {
+        const std::string name =
+            std::string(c.compiler) + " " + (c.sanitizer ? c.sanitizer : "without a sanitizer");
+        SCOPED_TRACE(name);
+        // Built as the tests are, compiled and linked with the sanitizer.
+        const std::string program = folder.file("probe");
+        const std::string flag = c.sanitizer ? std::string(" -fsanitize=") + c.sanitizer : "";
+        const int linked = run(std::string(c.compiler) + flag + " -std=c++17 -I'" + kSourceDir +
+                               "/tests' -o '" + program + "' '" + probe + "' 2>/dev/null");
+        const int status = linked == 0 ? run("'" + program + "' 2>/dev/null") : -1;
+        if (c.mayNotRunHere && status != kSeen && status != kNotSeen) {
+            std::printf("%s does not run on this machine\n", name.c_str());
+            continue;
+        }
+        ASSERT_EQ(linked, 0);
+        EXPECT_EQ(status, c.seen ? kSeen : kNotSeen);
+    }
+}
