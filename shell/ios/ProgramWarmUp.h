@@ -1,11 +1,11 @@
 #pragma once
 
-// The GL driver builds the code of a program for each way it first draws with it (its blending, what it
-// samples, the target's formats), and a software driver takes milliseconds for each, inside the frame
-// that first draws that way. The first cross-fade draws in ways the title scene never does: its clear
-// colour layer, its two pictures sampled unfiltered and blended as the fade blends them, into a target of
-// their own. Drawn once into a small target after the first frame, these cost their building there, and
-// the fade's first frame builds nothing.
+// The GL driver builds the code of a program for each way it first draws with it (its blending, how it
+// samples its texture, the target's formats), and a software driver takes milliseconds for each, inside
+// the frame that first draws that way. The first cross-fade draws in ways the title scene never does: its
+// clear colour layer, and its two window-sized pictures sampled unfiltered and blended as the fade blends
+// them. Drawn once into a small target after the first frame, these cost their building there, and the
+// fade's first frame builds nothing.
 class ProgramWarmUp {
 public:
     // Draws a cross-fade in miniature: the running scene pictured twice into small render textures, and

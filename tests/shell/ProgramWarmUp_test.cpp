@@ -33,7 +33,7 @@
 namespace {
 
 // What the driver builds code for when something first draws: the program, the blending and depth test,
-// and how the program's texture is sampled.
+// and how the program's texture is sampled (its filters, and whether its sides are powers of two).
 struct DrawWay {
     double program = 0;
     double blend = 0;
@@ -42,9 +42,12 @@ struct DrawWay {
     double depthTest = 0;
     double minFilter = 0;
     double magFilter = 0;
+    bool widthIsPowerOfTwo = false;
+    bool heightIsPowerOfTwo = false;
 
     auto key() const {
-        return std::tie(program, blend, source, destination, depthTest, minFilter, magFilter);
+        return std::tie(program, blend, source, destination, depthTest, minFilter, magFilter,
+                        widthIsPowerOfTwo, heightIsPowerOfTwo);
     }
     bool operator<(const DrawWay& other) const { return key() < other.key(); }
 };
@@ -52,52 +55,73 @@ struct DrawWay {
 std::ostream& operator<<(std::ostream& out, const DrawWay& way) {
     return out << "program " << way.program << ", blend " << way.blend << " (" << way.source << ", "
                << way.destination << "), depth test " << way.depthTest << ", filters " << way.minFilter << "/"
-               << way.magFilter;
+               << way.magFilter << ", sides of powers of two " << way.widthIsPowerOfTwo << "/"
+               << way.heightIsPowerOfTwo;
+}
+
+bool isPowerOfTwo(double side) {
+    const auto value = static_cast<long>(side);
+    return value > 0 && (value & (value - 1)) == 0;
 }
 
 bool samplesATexture(GLuint program) {
     return glGetUniformLocation(program, "FN_Texture0") >= 0;
 }
 
-// The way of each draw call among `calls`, from the GL state the calls before it set.
-std::vector<DrawWay> drawWays(const std::vector<fern_test::GLCall>& calls) {
-    std::vector<DrawWay> ways;
+// A draw call: its way, the frame buffer it drew into, and where it stands among the calls.
+struct Draw {
+    DrawWay way;
+    double framebuffer = 0;
+    size_t call = 0;
+};
+
+// Each draw call among `calls`, with its way from the GL state the calls before it set.
+std::vector<Draw> draws(const std::vector<fern_test::GLCall>& calls) {
+    std::vector<Draw> found;
     DrawWay state;
+    double framebuffer = 0;
     int unit = 0;
     std::map<int, double> bound;
     // GL's own defaults for a texture whose filters were never set.
     std::map<double, std::pair<double, double>> filters;
-    for (const fern_test::GLCall& call : calls) {
-        const std::vector<double>& a = call.args;
-        if (call.name == "glUseProgram") {
+    std::map<double, std::pair<bool, bool>> sides;
+    for (size_t i = 0; i < calls.size(); ++i) {
+        const std::string& name = calls[i].name;
+        const std::vector<double>& a = calls[i].args;
+        if (name == "glUseProgram") {
             state.program = a[0];
-        } else if ((call.name == "glEnable" || call.name == "glDisable") && a[0] == GL_BLEND) {
-            state.blend = call.name == "glEnable";
-        } else if ((call.name == "glEnable" || call.name == "glDisable") && a[0] == GL_DEPTH_TEST) {
-            state.depthTest = call.name == "glEnable";
-        } else if (call.name == "glBlendFunc") {
+        } else if ((name == "glEnable" || name == "glDisable") && a[0] == GL_BLEND) {
+            state.blend = name == "glEnable";
+        } else if ((name == "glEnable" || name == "glDisable") && a[0] == GL_DEPTH_TEST) {
+            state.depthTest = name == "glEnable";
+        } else if (name == "glBlendFunc") {
             state.source = a[0];
             state.destination = a[1];
-        } else if (call.name == "glActiveTexture") {
+        } else if (name == "glBindFramebuffer") {
+            framebuffer = a[1];
+        } else if (name == "glActiveTexture") {
             unit = static_cast<int>(a[0]) - GL_TEXTURE0;
-        } else if (call.name == "glBindTexture" && a[0] == GL_TEXTURE_2D) {
+        } else if (name == "glBindTexture" && a[0] == GL_TEXTURE_2D) {
             bound[unit] = a[1];
-        } else if (call.name == "glTexParameteri" && a[0] == GL_TEXTURE_2D) {
-            auto found =
+        } else if (name == "glTexParameteri" && a[0] == GL_TEXTURE_2D) {
+            auto texture =
                 filters.emplace(bound[unit], std::make_pair(GL_NEAREST_MIPMAP_LINEAR, GL_LINEAR)).first;
-            if (a[1] == GL_TEXTURE_MIN_FILTER) found->second.first = a[2];
-            if (a[1] == GL_TEXTURE_MAG_FILTER) found->second.second = a[2];
-        } else if (call.name == "glDrawArrays" || call.name == "glDrawElements") {
+            if (a[1] == GL_TEXTURE_MIN_FILTER) texture->second.first = a[2];
+            if (a[1] == GL_TEXTURE_MAG_FILTER) texture->second.second = a[2];
+        } else if (name == "glTexImage2D" && a[0] == GL_TEXTURE_2D && a[1] == 0) {
+            sides[bound[unit]] = {isPowerOfTwo(a[3]), isPowerOfTwo(a[4])};
+        } else if (name == "glDrawArrays" || name == "glDrawElements") {
             DrawWay way = state;
             if (samplesATexture(static_cast<GLuint>(state.program))) {
-                auto found = filters.find(bound[0]);
-                way.minFilter = found == filters.end() ? GL_NEAREST_MIPMAP_LINEAR : found->second.first;
-                way.magFilter = found == filters.end() ? GL_LINEAR : found->second.second;
+                auto texture = filters.find(bound[0]);
+                way.minFilter = texture == filters.end() ? GL_NEAREST_MIPMAP_LINEAR : texture->second.first;
+                way.magFilter = texture == filters.end() ? GL_LINEAR : texture->second.second;
+                std::tie(way.widthIsPowerOfTwo, way.heightIsPowerOfTwo) = sides[bound[0]];
             }
-            ways.push_back(way);
+            found.push_back({way, framebuffer, i});
         }
     }
-    return ways;
+    return found;
 }
 
 // The game launched through the platform shell on the offscreen surface, its clock stepped by hand.
@@ -147,15 +171,22 @@ protected:
         return dynamic_cast<fern::TransitionCrossFade*>(fern::Director::getInstance()->getRunningScene());
     }
 
-    // The ways the fade's first frame draws that nothing drew before it.
-    std::string newWaysInTheFadesFrame() const {
+    // The ways the fade's first frame draws onto the screen that nothing drew before: its colour layer
+    // and its two pictures. (The scenes pictured in that frame are drawn as they are drawn on screen.)
+    std::string newWaysOnTheScreenInTheFadesFrame() const {
         const std::vector<fern_test::GLCall>& calls = recorder.calls();
-        const std::vector<DrawWay> before = drawWays({calls.begin(), calls.begin() + fadeFrameStart});
-        const std::vector<DrawWay> all = drawWays(calls);
-        const std::set<DrawWay> drawn(before.begin(), before.end());
+        double screen = 0;
+        for (size_t i = 0; i < fadeFrameStart; ++i) {
+            if (calls[i].name == "glBindFramebuffer") screen = calls[i].args[1];
+        }
+        std::set<DrawWay> drawn;
         std::ostringstream fresh;
-        for (size_t i = before.size(); i < all.size(); ++i) {
-            if (!drawn.count(all[i])) fresh << all[i] << "\n";
+        for (const Draw& draw : draws(calls)) {
+            if (draw.call < fadeFrameStart) {
+                drawn.insert(draw.way);
+            } else if (draw.framebuffer == screen && !drawn.count(draw.way)) {
+                fresh << draw.way << "\n";
+            }
         }
         return fresh.str();
     }
@@ -170,7 +201,7 @@ protected:
 
 TEST_F(ProgramWarmUpTest, AfterItTheFirstCrossFadeDrawsOnlyInWaysDrawnBefore) {
     launchAndStartTheFade(true);
-    EXPECT_EQ(newWaysInTheFadesFrame(), "");
+    EXPECT_EQ(newWaysOnTheScreenInTheFadesFrame(), "");
     int links = 0;
     for (size_t i = fadeFrameStart; i < recorder.calls().size(); ++i)
         links += recorder.calls()[i].name == "glLinkProgram";
@@ -181,7 +212,7 @@ TEST_F(ProgramWarmUpTest, AfterItTheFirstCrossFadeDrawsOnlyInWaysDrawnBefore) {
 // the first test sees is the warm-up's doing.
 TEST_F(ProgramWarmUpTest, WithoutItTheFirstCrossFadeDrawsInNewWays) {
     launchAndStartTheFade(false);
-    EXPECT_NE(newWaysInTheFadesFrame(), "");
+    EXPECT_NE(newWaysOnTheScreenInTheFadesFrame(), "");
 }
 
 }  // namespace
