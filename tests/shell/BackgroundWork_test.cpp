@@ -2,6 +2,10 @@
 // first frame is on screen, and a quit never waits for it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "GameProcess.h"
@@ -30,21 +34,29 @@ TEST(BackgroundWork, StartsOnlyOnceTheFirstFrameIsDrawn) {
     }
 }
 
-// A quit right after the launch, on a machine so busy that the workers get no processor: the process
-// still ends, at once.
+// A quit right after the launch, on a machine so busy that the workers get next to no processor, and
+// with the fonts' configuration on a disk that does not answer (a pipe no one writes): the process still
+// ends, at once.
 TEST(BackgroundWork, AQuitDoesNotWaitForIt) {
     // The fonts must not have been made already, by a test before this one.
     if (!fern_test::inAProcessOfItsOwn()) return;
+    fern_test::TemporaryFolder folder;
+    const std::string configuration = folder.file("fonts.conf");
+    ASSERT_EQ(::mkfifo(configuration.c_str(), 0600), 0);
     struct Case {
         const char* what;
-        void (*start)();
+        std::function<void()> start;
     };
     const Case cases[] = {
-        {"the fonts' preparation", [] { host::TextRasterizer::prepareInBackground(); }},
+        {"the fonts' preparation",
+         [&] {
+             ::setenv("FONTCONFIG_FILE", configuration.c_str(), 1);
+             host::TextRasterizer::prepareInBackground();
+         }},
         {"the heap's reserve", [] { ProgramHeap::reserve(); }},
     };
     for (const Case& c : cases) {
-        EXPECT_TRUE(fern_test::exitsWhileItsThreadsAreHeld(c.start, 10)) << "a quit waited for " << c.what;
+        EXPECT_TRUE(fern_test::exitsWhileItsThreadsAreStarved(c.start, 10)) << "a quit waited for " << c.what;
     }
 }
 

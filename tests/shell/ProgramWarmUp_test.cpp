@@ -137,6 +137,9 @@ protected:
         setGameRand([] { return 0; });
     }
     void TearDown() override {
+        // The fade plays out first: the director's reset does not clean up a fade's incoming scene, whose
+        // running actions would then keep it.
+        for (int frames = 0; frames < 120 && fading(); ++frames) frame();
         setGameArc4random(nullptr);
         setGameRand(nullptr);
         fern_test::purgeDirector();

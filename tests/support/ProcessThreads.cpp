@@ -2,8 +2,8 @@
 
 #include <dirent.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,32 +19,18 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The child's pipe on which each held thread reports, and the signal that holds it.
-int s_heldReports = -1;
-constexpr int kHoldSignal = SIGUSR2;
-
-void holdThisThread(int) {
-    const char held = 'h';
-    (void)!::write(s_heldReports, &held, 1);
-    for (;;) ::pause();
-}
-
-// Reads `count` bytes from `fd` within `seconds`; false when they do not come.
-bool readBytes(int fd, int count, double seconds) {
+// Waits at most `seconds` for a byte on `fd`; false when none comes.
+bool readByte(int fd, double seconds) {
     const Clock::time_point deadline =
         Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-    while (count > 0) {
+    for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) return false;
         pollfd wanted{fd, POLLIN, 0};
         if (::poll(&wanted, 1, static_cast<int>(left.count())) <= 0) continue;
         char byte = 0;
-        if (::read(fd, &byte, 1) == 1)
-            --count;
-        else
-            return false;
+        return ::read(fd, &byte, 1) == 1;
     }
-    return true;
 }
 
 }  // namespace
@@ -72,7 +58,7 @@ bool waitForThreadsStartedSince(const std::set<pid_t>& before, double seconds) {
     }
 }
 
-bool exitsWhileItsThreadsAreHeld(const std::function<void()>& start, double seconds) {
+bool exitsWhileItsThreadsAreStarved(const std::function<void()>& start, double seconds) {
     int exiting[2];
     if (::pipe(exiting) != 0) return false;
     std::fflush(nullptr);
@@ -80,30 +66,37 @@ bool exitsWhileItsThreadsAreHeld(const std::function<void()>& start, double seco
     if (child < 0) return false;
     if (child == 0) {
         ::close(exiting[0]);
-        int held[2];
-        if (::pipe(held) != 0) ::_exit(90);
-        s_heldReports = held[1];
-        struct sigaction action {};
-        action.sa_handler = holdThisThread;
-        ::sigaction(kHoldSignal, &action, nullptr);
+        // Threads take the processors of the thread that starts them.
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(sched_getcpu() < 0 ? 0 : sched_getcpu(), &one);
+        if (::sched_setaffinity(0, sizeof one, &one) != 0) ::_exit(90);
         const std::set<pid_t> before = threadIds();
         start();
-        int started = 0;
+        std::set<pid_t> started;
         for (pid_t id : threadIds()) {
-            if (before.count(id)) continue;
-            ++started;
-            if (::syscall(SYS_tgkill, ::getpid(), id, kHoldSignal) != 0) started = -1000;
+            if (!before.count(id)) started.insert(id);
         }
-        if (started <= 0 || !readBytes(held[0], started, 30)) {
-            std::fprintf(stderr, "the work started no thread, or it ended before it could be held\n");
+        const sched_param idle{};
+        for (pid_t id : started) ::sched_setscheduler(id, SCHED_IDLE, &idle);
+        // The busy thread runs until the process ends.
+        std::thread([] {
+            for (volatile bool spinning = true; spinning;) {
+            }
+        }).detach();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        bool running = false;
+        for (pid_t id : threadIds()) running = running || started.count(id);
+        if (!running) {
+            std::fprintf(stderr, "the work started no thread, or it ended before the exit\n");
             ::_exit(91);
         }
         (void)!::write(exiting[1], "x", 1);
         std::exit(0);
     }
     ::close(exiting[1]);
-    // The child's start and holding are not timed, only its exit.
-    const bool beganExit = readBytes(exiting[0], 1, 120);
+    // The child's start is not timed, only its exit.
+    const bool beganExit = readByte(exiting[0], 120);
     ::close(exiting[0]);
     const Clock::time_point deadline =
         Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));

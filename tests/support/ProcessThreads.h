@@ -14,11 +14,12 @@ std::set<pid_t> threadIds();
 // false when one is still there. For work that a product starts on a thread it does not wait for.
 bool waitForThreadsStartedSince(const std::set<pid_t>& before, double seconds = 60.0);
 
-// Runs `start` in a forked child, stops every thread it started where it stands (a thread that never gets
-// the processor again, as on a machine busy enough), and then has the child exit as a program does,
-// through its exit handlers and static destructors. Answers whether the child ended, with status 0,
-// within `seconds` of beginning its exit; a child still there then is killed. A thread that ends before it
-// can be stopped fails it too, saying so on standard error.
-bool exitsWhileItsThreadsAreHeld(const std::function<void()>& start, double seconds);
+// Runs `start` in a forked child on a machine too busy to run what it starts: the child is kept to one
+// processor, which a thread of its own keeps busy, and every thread that `start` started runs at idle
+// priority, so that it gets next to no time while anything else can run. Then the child exits as a program
+// does, through its exit handlers and static destructors. Answers whether the child ended, with status 0,
+// within `seconds` of beginning its exit; a child still there then is killed. Work that ends before the
+// exit (its threads gone) fails it too, saying so on standard error.
+bool exitsWhileItsThreadsAreStarved(const std::function<void()>& start, double seconds);
 
 }  // namespace fern_test
