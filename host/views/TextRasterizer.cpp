@@ -9,10 +9,11 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 #include "host/app/Log.h"
-#include "host/app/OperationQueue.h"
 
 namespace host {
 
@@ -40,7 +41,14 @@ TextRasterizer& TextRasterizer::shared() {
 }
 
 void TextRasterizer::prepareInBackground() {
-    OperationQueue::addOperationToNewQueue([] { shared(); });
+    log("host: preparing the fonts on a worker");
+    // Left to run, not waited for: on a busy machine fontconfig's reading takes seconds, and a quit must
+    // not wait for it. The worker touches nothing but the rasterizer it makes, which outlives it.
+    try {
+        std::thread([] { shared(); }).detach();
+    } catch (const std::system_error& error) {
+        log("host: cannot start the fonts' worker (%s); the first text starts them", error.what());
+    }
 }
 
 TextRasterizer::TextRasterizer() {

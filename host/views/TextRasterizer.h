@@ -48,7 +48,7 @@ public:
     static TextRasterizer& shared();
     // Makes the shared rasterizer on a worker: starting fontconfig reads every font configuration file of
     // the machine, longer than a frame, so a program calls this at launch and the first view with text
-    // finds the fonts ready. shared() waits for the worker if it is still at it.
+    // finds the fonts ready. shared() waits for the worker if it is still at it; a quit does not.
     static void prepareInBackground();
     ~TextRasterizer();
     TextRasterizer(const TextRasterizer&) = delete;

@@ -18,6 +18,6 @@ public:
     static void prepare();
     // Grows the heap by kReserveBytes whose pages a worker writes over before handing them back. Call on the
     // main thread (its heap is the one the frames allocate from) once the launch is through: the worker's
-    // faults would slow the launch's own.
+    // faults would slow the launch's own. A quit does not wait for the worker; it stops at its next page.
     static void reserve();
 };

@@ -5,6 +5,7 @@
 #include "shell/ios/AppController.h"
 #include "shell/ios/GameRunScript.h"
 #include "shell/ios/ProgramHeap.h"
+#include "shell/ios/ProgramWarmUp.h"
 
 namespace {
 
@@ -32,11 +33,13 @@ int main(int argc, char* argv[]) {
         script.start();
         // Posted from the queue, this runs at the loop's next pass, once the first frame is drawn: workers
         // started during the launch slow it down. The views' fonts start then, so the first screen with
-        // text (the leaderboard, an alert) does not stall its frame on them, and the heap grows ahead of
-        // the first cross-fades.
+        // text (the leaderboard, an alert) does not stall its frame on them, the heap grows ahead of the
+        // first cross-fades, and the GL driver builds what the first cross-fade draws with. A quit waits
+        // for neither worker.
         host::dispatchMain([] {
             host::TextRasterizer::prepareInBackground();
             ProgramHeap::reserve();
+            ProgramWarmUp::drawOnce();
         });
     });
     const int status = host::Application::shared().run(argc, argv, controller);

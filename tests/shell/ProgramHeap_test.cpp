@@ -4,11 +4,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <vector>
 
-#include "host/app/OperationQueue.h"
 #include "shell/ios/ProgramHeap.h"
 #include "support/ChildProcess.h"
+#include "support/ProcessThreads.h"
 #include "support/SanitizerHeap.h"
 
 namespace {
@@ -28,8 +29,9 @@ TEST(ProgramHeap, BuffersMadeAfterTheLaunchLandOnPagesFaultedInAhead) {
     // What earlier tests left on the heap decides where these land.
     if (!fern_test::inAProcessOfItsOwn()) return;
     ProgramHeap::prepare();
+    const std::set<pid_t> threads = fern_test::threadIds();
     ProgramHeap::reserve();
-    host::OperationQueue::waitUntilAllOperationsAreFinished();
+    ASSERT_TRUE(fern_test::waitForThreadsStartedSince(threads)) << "the reserve's writer still runs";
 
     constexpr size_t kBuffer = 640 * 1136 * 4;
     const long before = pagesFaultedInSoFar();

@@ -5,10 +5,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
-#include "host/app/OperationQueue.h"
+#include "support/ProcessThreads.h"
 
 namespace {
 
@@ -21,8 +22,9 @@ double threadSeconds() {
 // Starting the fonts reads the machine's font configuration, tens of milliseconds: made beforehand on a
 // worker, the rasterizer costs the thread that first draws text nothing of it.
 TEST(TextRasterizer, MadeBeforehandOnAWorkerItCostsTheFirstTextNothingOfTheFontsStart) {
+    const std::set<pid_t> threads = fern_test::threadIds();
     host::TextRasterizer::prepareInBackground();
-    host::OperationQueue::waitUntilAllOperationsAreFinished();
+    ASSERT_TRUE(fern_test::waitForThreadsStartedSince(threads)) << "the fonts' worker still runs";
     const double before = threadSeconds();
     host::TextRasterizer& rasterizer = host::TextRasterizer::shared();
     EXPECT_LT(threadSeconds() - before, 0.002);
