@@ -1,12 +1,11 @@
 // What the sound engine really mixes, captured through OpenAL Soft's file-writing backend. The backend is
 // chosen through the environment before the process's first OpenAL call, so each test runs in a process
-// of its own.
+// of its own. Times are taken on the mixer's own clock, the file's timeline: a mixer starved of CPU falls
+// behind the wall clock and catches up later, and the file shows its timeline, not the wall's.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <thread>
 
 #include "audio/ios/FSSoundEngine.h"
 #include "support/ChildProcess.h"
@@ -15,28 +14,46 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using fern::FSSoundEngine;
 
-// Timing slack between two wall-clock intervals and the same intervals in the backend's file: a mixing
-// period and a loaded machine.
-constexpr double kTimeSlack = 0.12;
+// Slack between intervals on the mixer's clock and the same intervals found in its file: calls take effect
+// between two mixes, so what is left is finding a burst's edges in the file.
+constexpr double kTimeSlack = 0.01;
 constexpr float kSilence = 0.01f;
 constexpr float kSounding = 0.05f;
+
+// The mixer's clock read just before and just after a call: what the call starts or stops reaches the mix
+// in between.
+struct Moment {
+    double from = 0;
+    double to = 0;
+};
+
+// The time between two calls, as far as the mixer's clock tells it, holds the time found in the file.
+void expectBetween(double found, const Moment& first, const Moment& second) {
+    EXPECT_GE(found, second.from - first.to - kTimeSlack);
+    EXPECT_LE(found, second.to - first.from + kTimeSlack);
+}
 
 class SoundOutputTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!fern_test::inAProcessOfItsOwn()) GTEST_SKIP() << "run in a process of its own";
+        if (!fern_test::inAProcessOfItsOwn()) {
+            // The body ran in a process of its own. A failure there is a failure here already, and it must
+            // stop this body too: a skip after a failure does not.
+            if (HasFailure()) GTEST_FAIL() << "failed in a process of its own";
+            GTEST_SKIP() << "run in a process of its own";
+        }
         capture = folder.file("mixed.wav");
         const std::string config = folder.write("alsoft.conf", "[wave]\nfile = " + capture + "\n");
         setenv("ALSOFT_DRIVERS", "wave", 1);
         setenv("ALSOFT_CONF", config.c_str(), 1);
         engine = new FSSoundEngine();
         engine->init();
-        start = Clock::now();
         ASSERT_TRUE(std::ifstream(capture).good()) << "the file backend writes its file once started";
         ASSERT_TRUE(engine->functioning());
+        device = alcGetContextsDevice(engine->openALContext());
+        ASSERT_NE(device, nullptr);
         const std::vector<std::int16_t> tone = fern_test::tonePcm16(440.0, 0.2, 0.5f);
         ASSERT_TRUE(engine->loadBufferFromData(0, const_cast<std::int16_t*>(tone.data()), AL_FORMAT_MONO16,
                                                static_cast<ALsizei>(tone.size() * 2), 44100));
@@ -46,8 +63,17 @@ protected:
         if (engine) engine->release();
     }
 
-    double now() const { return std::chrono::duration<double>(Clock::now() - start).count(); }
-    static void wait(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+    double mixed() const { return fern_test::mixedSeconds(device); }
+    // Lets the mixer mix up to `seconds` on its clock, however long that takes on the wall's.
+    bool mixUntil(double seconds) const { return fern_test::waitUntilMixed(device, seconds); }
+    template <typename Call>
+    Moment around(Call call) const {
+        Moment moment;
+        moment.from = mixed();
+        call();
+        moment.to = mixed();
+        return moment;
+    }
 
     // Closes the device, which completes the file, and reads it back.
     fern_test::RecordedSound finish() {
@@ -61,18 +87,19 @@ protected:
     fern_test::TemporaryFolder folder;
     std::string capture;
     FSSoundEngine* engine = nullptr;
-    Clock::time_point start;
+    ALCdevice* device = nullptr;
 };
 
 TEST_F(SoundOutputTest, EffectSoundsWhenPlayedForItsLengthThenSilence) {
     // The file starts when the backend's thread does, so times are taken from a first play.
-    wait(0.1);
-    const double firstAt = now();
-    ASSERT_NE(engine->playSound(0, 0, 1.0f, 0.0f, 1.0f, false), fern::FS_SOUND_MUTED);
-    wait(0.5);
-    const double secondAt = now();
-    ASSERT_NE(engine->playSound(0, 0, 1.0f, 0.0f, 1.0f, false), fern::FS_SOUND_MUTED);
-    wait(0.5);
+    ASSERT_TRUE(mixUntil(mixed() + 0.1));
+    ALuint first = 0, second = 0;
+    const Moment firstAt = around([&] { first = engine->playSound(0, 0, 1.0f, 0.0f, 1.0f, false); });
+    ASSERT_NE(first, fern::FS_SOUND_MUTED);
+    ASSERT_TRUE(mixUntil(firstAt.to + 0.5));
+    const Moment secondAt = around([&] { second = engine->playSound(0, 0, 1.0f, 0.0f, 1.0f, false); });
+    ASSERT_NE(second, fern::FS_SOUND_MUTED);
+    ASSERT_TRUE(mixUntil(secondAt.to + 0.5));
     const fern_test::RecordedSound sound = finish();
 
     double firstBegin = 0, firstEnd = 0, secondBegin = 0, secondEnd = 0;
@@ -84,7 +111,7 @@ TEST_F(SoundOutputTest, EffectSoundsWhenPlayedForItsLengthThenSilence) {
     ASSERT_TRUE(sound.soundingSpan(kSounding, t + 0.02, secondBegin, secondEnd));
     firstEnd = t;
 
-    EXPECT_NEAR(secondBegin - firstBegin, secondAt - firstAt, kTimeSlack);
+    expectBetween(secondBegin - firstBegin, firstAt, secondAt);
     EXPECT_NEAR(firstEnd - firstBegin, 0.2, 0.03);
     EXPECT_NEAR(secondEnd - secondBegin, 0.2, 0.03);
     EXPECT_LT(sound.peak(secondEnd + 0.01, secondEnd + 0.3), kSilence);
@@ -92,13 +119,13 @@ TEST_F(SoundOutputTest, EffectSoundsWhenPlayedForItsLengthThenSilence) {
 }
 
 TEST_F(SoundOutputTest, GainScalesAndPitchRaisesAndShortensTheSound) {
-    wait(0.1);
-    engine->playSound(0, 0, 1.0f, 0.0f, 1.0f, false);
-    wait(0.35);
-    engine->playSound(0, 0, 1.0f, 0.0f, 0.5f, false);
-    wait(0.35);
-    engine->playSound(0, 0, 2.0f, 0.0f, 1.0f, false);
-    wait(0.35);
+    ASSERT_TRUE(mixUntil(mixed() + 0.1));
+    const Moment full = around([&] { engine->playSound(0, 0, 1.0f, 0.0f, 1.0f, false); });
+    ASSERT_TRUE(mixUntil(full.to + 0.35));
+    const Moment half = around([&] { engine->playSound(0, 0, 1.0f, 0.0f, 0.5f, false); });
+    ASSERT_TRUE(mixUntil(half.to + 0.35));
+    const Moment high = around([&] { engine->playSound(0, 0, 2.0f, 0.0f, 1.0f, false); });
+    ASSERT_TRUE(mixUntil(high.to + 0.35));
     const fern_test::RecordedSound sound = finish();
 
     double fullBegin = 0, fullEnd = 0, halfBegin = 0, halfEnd = 0, highBegin = 0, highEnd = 0;
@@ -129,19 +156,19 @@ TEST_F(SoundOutputTest, GainScalesAndPitchRaisesAndShortensTheSound) {
 }
 
 TEST_F(SoundOutputTest, StoppingALoopingEffectSilencesIt) {
-    wait(0.1);
-    const double playedAt = now();
-    const ALuint source = engine->playSound(0, 0, 1.0f, 0.0f, 1.0f, true);
-    wait(0.5);
-    const double stoppedAt = now();
-    engine->stopSound(source);
-    wait(0.4);
+    ASSERT_TRUE(mixUntil(mixed() + 0.1));
+    ALuint source = 0;
+    const Moment playedAt = around([&] { source = engine->playSound(0, 0, 1.0f, 0.0f, 1.0f, true); });
+    ASSERT_NE(source, fern::FS_SOUND_MUTED);
+    ASSERT_TRUE(mixUntil(playedAt.to + 0.5));
+    const Moment stoppedAt = around([&] { engine->stopSound(source); });
+    ASSERT_TRUE(mixUntil(stoppedAt.to + 0.4));
     const fern_test::RecordedSound sound = finish();
 
     double begin = 0, end = 0;
     ASSERT_TRUE(sound.soundingSpan(kSounding, 0.0, begin, end));
     // It looped on past its own 0.2 s until it was stopped, and nothing came after.
-    EXPECT_NEAR(end - begin, stoppedAt - playedAt, kTimeSlack);
+    expectBetween(end - begin, playedAt, stoppedAt);
     EXPECT_GT(end - begin, 0.35);
     EXPECT_LT(sound.peak(end + 0.01, end + 0.3), kSilence);
 }

@@ -1,10 +1,14 @@
 #include "support/SoundFixtures.h"
 
+#define AL_ALEXT_PROTOTYPES
 #include <AL/al.h>
+#include <AL/alext.h>
 #include <sndfile.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace fern_test {
 
@@ -107,6 +111,24 @@ bool sourceIsPlaying(unsigned int source) {
     ALint state = AL_STOPPED;
     alGetSourcei(source, AL_SOURCE_STATE, &state);
     return state == AL_PLAYING;
+}
+
+double mixedSeconds(ALCdevice* device) {
+    ALCint64SOFT nanoseconds = 0;
+    alcGetInteger64vSOFT(device, ALC_DEVICE_CLOCK_SOFT, 1, &nanoseconds);
+    return static_cast<double>(nanoseconds) * 1e-9;
+}
+
+bool waitUntilMixed(ALCdevice* device, double seconds, const std::function<void()>& meanwhile,
+                    double deadlineSeconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(deadlineSeconds);
+    for (;;) {
+        const bool mixed = mixedSeconds(device) >= seconds;
+        if (meanwhile) meanwhile();
+        if (mixed) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }
 
 }  // namespace fern_test

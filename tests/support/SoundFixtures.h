@@ -1,6 +1,9 @@
 #pragma once
 
+#include <AL/alc.h>
+
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,5 +48,13 @@ bool readSoundFile(const std::string& path, RecordedSound& out);
 
 // Whether the OpenAL source (of the current context) is playing.
 bool sourceIsPlaying(unsigned int source);
+
+// Seconds of sound the device has mixed: the timeline of what it outputs. A mixer starved of CPU falls
+// behind the wall clock and then catches up in a burst, so sound is timed by this clock, not the wall's.
+double mixedSeconds(ALCdevice* device);
+// Waits until the device has mixed `seconds`, calling `meanwhile` (when given) after each look, the last
+// one included; false when it has not within `deadlineSeconds` of the wall clock.
+bool waitUntilMixed(ALCdevice* device, double seconds, const std::function<void()>& meanwhile = {},
+                    double deadlineSeconds = 60);
 
 }  // namespace fern_test

@@ -4,9 +4,11 @@
 
 #include <any>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <thread>
 
+#include "host/audio/AudioDevice.h"
 #include "host/audio/AudioFile.h"
 #include "host/audio/AudioPlayer.h"
 #include "host/audio/AudioSession.h"
@@ -16,6 +18,9 @@
 #include "support/TemporaryFolder.h"
 
 namespace {
+
+// A place goes into a source's offset and comes back out of it rounded to its samples, through a float.
+constexpr double kOffsetSlack = 0.001;
 
 void pump(double seconds) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -76,6 +81,8 @@ TEST(AudioFile, StoredBytesAndTheirFormat) {
     EXPECT_NE(testing::internal::GetCapturedStderr().find("nothing.wav"), std::string::npos);
 }
 
+// Players' sound is timed by the mixer's clock, which a starved mixer lets fall behind the wall's; the run
+// loop's timers go by the wall's.
 class AudioPlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -85,19 +92,34 @@ protected:
         player = host::AudioPlayer::create(folder.file("short.wav"));
         ASSERT_TRUE(player);
         player->setDelegate(&delegate);
+        // The device the player plays on, held for its clock.
+        device = host::AudioDevice::open();
+        ASSERT_NE(device, nullptr);
+    }
+
+    void TearDown() override { host::AudioDevice::close(device); }
+
+    double mixed() const { return fern_test::mixedSeconds(device); }
+    // Runs the run loop until the mixer has mixed up to `seconds` on its clock.
+    bool pumpUntilMixed(double seconds) const {
+        return fern_test::waitUntilMixed(device, seconds, [] { host::RunLoop::main().fireTimers(); });
     }
 
     fern_test::TemporaryFolder folder;
     std::unique_ptr<host::AudioPlayer> player;
     Delegate delegate;
+    ALCdevice* device = nullptr;
 };
 
 TEST_F(AudioPlayerTest, PlaysOnceThenReportsTheEndFromTheRunLoop) {
     EXPECT_NEAR(player->duration(), 0.2, 0.001);
     EXPECT_TRUE(player->prepareToPlay());
     EXPECT_TRUE(player->play());
+    const double playedAt = mixed();
     EXPECT_TRUE(player->isPlaying());
+    // The sound's time has passed on both clocks: its end is mixed, and the poll is due.
     std::this_thread::sleep_for(std::chrono::milliseconds(350));
+    ASSERT_TRUE(fern_test::waitUntilMixed(device, playedAt + 0.35));
     EXPECT_EQ(delegate.finished, 0);
     host::RunLoop::main().fireTimers();
     EXPECT_FALSE(player->isPlaying());
@@ -107,17 +129,21 @@ TEST_F(AudioPlayerTest, PlaysOnceThenReportsTheEndFromTheRunLoop) {
 
 TEST_F(AudioPlayerTest, LoopCountsPlayTheSoundThatManyMoreTimes) {
     player->setNumberOfLoops(2);
+    const double before = mixed();
     player->play();
-    pump(0.5);
+    const double after = mixed();
+    // Three plays of 0.2 s: under way when 0.5 s is mixed, over when 0.8 s is (and the run loop has looked).
+    ASSERT_TRUE(pumpUntilMixed(before + 0.5));
     EXPECT_TRUE(player->isPlaying());
-    pump(0.3);
+    ASSERT_TRUE(pumpUntilMixed(after + 0.8));
+    pump(0.05);
     EXPECT_FALSE(player->isPlaying());
     EXPECT_EQ(delegate.finished, 1);
 
     player->setNumberOfLoops(-7);
     EXPECT_EQ(player->numberOfLoops(), -1);
     player->play();
-    pump(0.5);
+    ASSERT_TRUE(pumpUntilMixed(mixed() + 0.5));
     EXPECT_TRUE(player->isPlaying());
     EXPECT_LT(player->currentTime(), 0.2);
 }
@@ -125,16 +151,22 @@ TEST_F(AudioPlayerTest, LoopCountsPlayTheSoundThatManyMoreTimes) {
 TEST_F(AudioPlayerTest, PauseAndStopKeepThePlaceAndSettingsAreClamped) {
     player->setNumberOfLoops(-1);
     player->play();
-    pump(0.1);
+    ASSERT_TRUE(pumpUntilMixed(mixed() + 0.1));
     player->pause();
     const double place = player->currentTime();
     EXPECT_GT(place, 0.03);
-    pump(0.1);
+    ASSERT_TRUE(pumpUntilMixed(mixed() + 0.1));
     EXPECT_EQ(player->currentTime(), place);
+    const double resumedAt = mixed();
     player->play();
     player->stop();
+    const double stoppedAt = mixed();
     EXPECT_FALSE(player->isPlaying());
-    EXPECT_NEAR(player->currentTime(), place, 0.03);
+    // Stop keeps the place: where it paused, moved on (round the loop) by no more than was mixed between
+    // the two calls, which a busy machine's mixer can make more than an idle one's.
+    const double movedOn = std::remainder(player->currentTime() - place, player->duration());
+    EXPECT_GE(movedOn, -kOffsetSlack);
+    EXPECT_LE(movedOn, stoppedAt - resumedAt + kOffsetSlack);
 
     player->setCurrentTime(5.0);
     EXPECT_NEAR(player->currentTime(), 0.2, 1e-9);
