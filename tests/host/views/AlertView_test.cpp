@@ -16,12 +16,14 @@
 #include "host/views/Button.h"
 #include "host/views/Label.h"
 #include "host/views/TextField.h"
+#include "host/views/TextRasterizer.h"
 #include "host/views/Window.h"
 #include "platform/ios/FernEAGLView.h"
 #include "platform/ios/GLViewImpl.h"
 #include "support/OverlayFixture.h"
 #include "support/MainQueue.h"
 #include "support/PlatformFixtures.h"
+#include "support/TextRuns.h"
 
 namespace {
 
@@ -519,15 +521,21 @@ TEST_F(AlertOverGame, AMegabyteMessageShowsAsSoonAsAShortOne) {
         frame();
         return threadSeconds() - start;
     };
-    const struct {
-        const char* what;
+    struct Message {
+        std::string what;
         std::function<std::string(std::size_t bytes)> message;
-    } messages[] = {
+    };
+    std::vector<Message> messages = {
         {"words", [](std::size_t bytes) { return repeated("a pushed message of many words ", bytes); }},
         {"lines", [](std::size_t bytes) { return repeated("line\n", bytes); }},
         {"one word", [](std::size_t bytes) { return repeated("w", bytes); }},
         {"spaces", [](std::size_t bytes) { return "Here:" + repeated(" ", bytes) + "there."; }},
     };
+    // A letter and then only characters that take no room.
+    for (const fern_test::TakesNoRoom& run : fern_test::runsThatTakeNoRoom()) {
+        messages.push_back(
+            {run.what, [cycle = run.cycle](std::size_t bytes) { return "a" + repeated(cycle, bytes); }});
+    }
     for (const auto& message : messages) {
         // Four kilobytes fill the box already.
         const auto full = host::AlertView::create("Notice", message.message(4096), &delegate, "OK", {});
@@ -600,6 +608,37 @@ TEST_F(AlertOverGame, TextTooLongForTheBoxShowsWholeLinesOnly) {
         }
         // The label ends where its last line does: a whole number of lines.
         EXPECT_EQ(rows, static_cast<int>(bands.size()) * spacing);
+        ASSERT_TRUE(fern_test::tapAlertButton(*alert, "OK"));
+        letTheAlertGo();
+    }
+}
+
+// However the room divides into lines, the box of a message too long for the screen stays inside it less
+// its margins (20 points above and below), and the message fills the box but for less than a line.
+TEST_F(AlertOverGame, TheBoxOfAMessageTooLongForTheScreenStaysInsideItsMargins) {
+    using Style = host::AlertView::Style;
+    const double line = host::TextRasterizer::shared().lineHeight(host::Font::systemFont(13), 2);
+    const struct {
+        const char* title;
+        Style style;
+        std::string message;
+    } cases[] = {
+        {"", Style::Default, repeated("a pushed message of many words ", 8192)},
+        {"Notice", Style::Default, repeated("line\n", 8192)},
+        {"Notice", Style::PlainTextInput, repeated("\xE5\xAD\x97", 8192)},
+        {"", Style::SecureTextInput, repeated("w", 8192)},
+        {"Sign in", Style::LoginAndPasswordInput, repeated("a pushed message of many words ", 8192)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.title) + " " + std::to_string(static_cast<int>(c.style)));
+        auto alert = host::AlertView::create(c.title, c.message, &delegate, "OK", {});
+        alert->setAlertViewStyle(c.style);
+        alert->show();
+        frame();
+        const auto [top, bottom] = boxRows(30);
+        EXPECT_GE(top, 20);
+        EXPECT_LE(bottom, 548);
+        EXPECT_GT(bottom - top, 528 - line);
         ASSERT_TRUE(fern_test::tapAlertButton(*alert, "OK"));
         letTheAlertGo();
     }
