@@ -71,56 +71,85 @@ struct Paint {
     double alpha = 0;
 };
 
-// Draws the glyph rendered in `slot`, its origin at `penX` pixels on the row `baseline`, `scale` times the
-// size of its bitmap: coverage in the text's colour, a colour glyph in its own colours at the text's alpha,
-// each over what is drawn there. A scaled pixel is the mean of the bitmap's pixels it covers.
-void composite(const FT_GlyphSlot slot, double penX, int baseline, double scale, const Paint& paint,
-               int width, int height, std::vector<std::uint8_t>& pixels) {
+// A glyph as it is drawn, made once a draw however often the text repeats it: its pixels at the drawn
+// size, coverage (a byte a pixel) or, of a colour glyph, premultiplied RGBA, and where they lie from the
+// glyph's origin (`top` up from the baseline).
+struct GlyphImage {
+    std::vector<std::uint8_t> pixels;
+    int columns = 0;
+    int rows = 0;
+    int left = 0;
+    int top = 0;
+    bool colour = false;
+};
+
+// The image of the glyph rendered in `slot`, `scale` times the size of its bitmap: a scaled pixel is the
+// mean of the bitmap's pixels it covers. Empty for a glyph without ink or of a kind not drawn.
+GlyphImage imageOf(const FT_GlyphSlot slot, double scale) {
+    GlyphImage image;
     const FT_Bitmap& bitmap = slot->bitmap;
-    const bool colour = bitmap.pixel_mode == FT_PIXEL_MODE_BGRA;
-    if (!colour && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) return;
-    if (bitmap.width == 0 || bitmap.rows == 0) return;
-    const int columns = std::max(1, static_cast<int>(std::lround(bitmap.width * scale)));
-    const int rows = std::max(1, static_cast<int>(std::lround(bitmap.rows * scale)));
-    const int left = static_cast<int>(std::lround(penX + slot->bitmap_left * scale));
-    const int upper = baseline - static_cast<int>(std::lround(slot->bitmap_top * scale));
-    // The bitmap's pixels under the drawn pixel `at` along one side of `size` pixels: [first, end).
+    image.colour = bitmap.pixel_mode == FT_PIXEL_MODE_BGRA;
+    if (!image.colour && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) return image;
+    if (bitmap.width == 0 || bitmap.rows == 0) return image;
+    image.columns = std::max(1, static_cast<int>(std::lround(bitmap.width * scale)));
+    image.rows = std::max(1, static_cast<int>(std::lround(bitmap.rows * scale)));
+    image.left = static_cast<int>(std::lround(slot->bitmap_left * scale));
+    image.top = static_cast<int>(std::lround(slot->bitmap_top * scale));
+    const int channels = image.colour ? 4 : 1;
+    image.pixels.resize(static_cast<std::size_t>(image.columns) * image.rows * channels);
+    // The bitmap's pixels under the image's pixel `at` along one side of `size` pixels: [first, end).
     auto span = [scale](int at, unsigned size, unsigned& first, unsigned& end) {
         first = std::min(size - 1, static_cast<unsigned>(at / scale));
         end = std::clamp(static_cast<unsigned>((at + 1) / scale), first + 1, size);
     };
-    for (int y = 0; y < rows; ++y) {
-        const int py = upper + y;
-        if (py < 0 || py >= height) continue;
+    std::uint8_t* out = image.pixels.data();
+    for (int y = 0; y < image.rows; ++y) {
         unsigned top = 0, bottom = 0;
         span(y, bitmap.rows, top, bottom);
-        for (int x = 0; x < columns; ++x) {
-            const int px = left + x;
-            if (px < 0 || px >= width) continue;
+        for (int x = 0; x < image.columns; ++x) {
             unsigned first = 0, end = 0;
             span(x, bitmap.width, first, end);
-            // The source's premultiplied colour, 0 to 255 a channel.
             double sum[4] = {0, 0, 0, 0};
             for (unsigned sy = top; sy < bottom; ++sy) {
                 const unsigned char* row = bitmap.buffer + static_cast<std::ptrdiff_t>(sy) * bitmap.pitch;
                 for (unsigned sx = first; sx < end; ++sx) {
-                    if (colour) {
-                        const unsigned char* bgra = row + sx * 4;
-                        sum[0] += bgra[2];
-                        sum[1] += bgra[1];
-                        sum[2] += bgra[0];
-                        sum[3] += bgra[3];
-                    } else {
-                        sum[3] += row[sx];
+                    if (!image.colour) {
+                        sum[0] += row[sx];
+                        continue;
                     }
+                    // FreeType's colour bitmaps are BGRA.
+                    sum[0] += row[sx * 4 + 2];
+                    sum[1] += row[sx * 4 + 1];
+                    sum[2] += row[sx * 4];
+                    sum[3] += row[sx * 4 + 3];
                 }
             }
             const double covered = (bottom - top) * (end - first);
+            for (int i = 0; i < channels; ++i)
+                *out++ = static_cast<std::uint8_t>(std::lround(sum[i] / covered));
+        }
+    }
+    return image;
+}
+
+// Draws `image` with its origin at (`x`, `baseline`): coverage in the text's colour, a colour glyph in its
+// own colours at the text's alpha, each over what is drawn there.
+void composite(const GlyphImage& image, int x, int baseline, const Paint& paint, int width, int height,
+               std::vector<std::uint8_t>& pixels) {
+    const int left = x + image.left;
+    const int upper = baseline - image.top;
+    const std::uint8_t* in = image.pixels.data();
+    const int channels = image.colour ? 4 : 1;
+    for (int y = 0; y < image.rows; ++y) {
+        const int py = upper + y;
+        for (int column = 0; column < image.columns; ++column, in += channels) {
+            const int px = left + column;
+            if (py < 0 || py >= height || px < 0 || px >= width) continue;
             double source[4];
-            if (colour) {
-                for (int i = 0; i < 4; ++i) source[i] = sum[i] / covered * paint.alpha;
+            if (image.colour) {
+                for (int i = 0; i < 4; ++i) source[i] = in[i] * paint.alpha;
             } else {
-                const double coverage = sum[3] / covered / 255;
+                const double coverage = in[0] / 255.0;
                 source[0] = paint.red * coverage;
                 source[1] = paint.green * coverage;
                 source[2] = paint.blue * coverage;
@@ -570,6 +599,8 @@ TextRasterizer::Caret TextRasterizer::draw(const std::string& text, const Style&
     paint.green = std::clamp(style.color.green, 0.0, 1.0) * paint.alpha * 255;
     paint.blue = std::clamp(style.color.blue, 0.0, 1.0) * paint.alpha * 255;
     paint.opacity = paint.alpha * 255;
+    // Each glyph is rendered once, however often it recurs.
+    std::map<std::pair<FT_Face, unsigned>, GlyphImage> images;
     FT_Face sized = nullptr;
     double glyphScale = 0;
     for (std::size_t row = 0; row < lines.size(); ++row) {
@@ -578,13 +609,18 @@ TextRasterizer::Caret TextRasterizer::draw(const std::string& text, const Style&
         const int baseline = static_cast<int>(std::lround(top + row * metrics.lineHeight + metrics.ascender));
         for (const Glyph& glyph : line.glyphs) {
             if (!glyph.face) continue;
-            if (glyph.face != sized) {
-                sized = glyph.face;
-                glyphScale = sizeFace(glyph.face, pixelSize);
+            auto [image, added] = images.try_emplace({glyph.face, glyph.index});
+            if (added) {
+                if (glyph.face != sized) {
+                    sized = glyph.face;
+                    glyphScale = sizeFace(glyph.face, pixelSize);
+                }
+                if (glyphScale > 0 &&
+                    FT_Load_Glyph(glyph.face, glyph.index, loadFlags(glyph.face) | FT_LOAD_RENDER) == 0)
+                    image->second = imageOf(glyph.face->glyph, glyphScale);
             }
-            if (glyphScale <= 0) continue;
-            if (FT_Load_Glyph(glyph.face, glyph.index, loadFlags(glyph.face) | FT_LOAD_RENDER) != 0) continue;
-            composite(glyph.face->glyph, x0 + glyph.x, baseline, glyphScale, paint, width, height, pixels);
+            const int x = static_cast<int>(std::lround(x0 + glyph.x));
+            composite(image->second, x, baseline, paint, width, height, pixels);
         }
     }
     const Line& last = lines.back();
