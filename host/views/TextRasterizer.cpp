@@ -6,8 +6,10 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 #include "host/app/Log.h"
@@ -175,11 +177,11 @@ public:
         : _fonts(fonts), _family(family), _pixelSize(pixelSize) {}
 
     const Shape& shapeOf(char32_t letter) {
-        if (_last && letter == _lastLetter) return *_last;
+        Recent& recent = _recent[letter % _recent.size()];
+        if (recent.shape && recent.letter == letter) return *recent.shape;
         auto [found, added] = _shapes.try_emplace(letter);
         if (added) found->second = look(letter);
-        _lastLetter = letter;
-        _last = &found->second;
+        recent = {letter, &found->second};
         return found->second;
     }
 
@@ -221,8 +223,12 @@ private:
     const int _pixelSize;
     std::unordered_map<char32_t, Shape> _shapes;
     std::vector<std::pair<FT_Face, double>> _sized;
-    char32_t _lastLetter = 0;
-    const Shape* _last = nullptr;
+    // The shapes last looked up, by the letter's low bits: a text's letters come from few blocks.
+    struct Recent {
+        char32_t letter = 0;
+        const Shape* shape = nullptr;
+    };
+    std::array<Recent, 256> _recent{};
 };
 
 // Characters that take no room (combining marks, joiners, zero-width spaces, tabs, variation selectors:
@@ -241,10 +247,39 @@ public:
         ++_kept;
         return true;
     }
-    void nextPlace() { _kept = 0; }
+    void nextPlace() {
+        _kept = 0;
+        ++_place;
+    }
+    // `letter`, at bytes [begin, end) of the text, is passed over at this place, which is full. When the
+    // place passed it over before, the text since may repeat, and the place passes over the repeats too:
+    // answers where they end (`end` when there are none), found without decoding them. As far as each
+    // byte equals the one a period before it, the text repeats what the place passed over in that period.
+    std::int32_t passOver(char32_t letter, const std::uint8_t* bytes, std::int32_t begin, std::int32_t end,
+                          std::int32_t length) {
+        Seen& seen = _seen[letter % _seen.size()];
+        const bool again = seen.place == _place && seen.letter == letter;
+        const std::int32_t period = begin - seen.at;
+        seen = {letter, _place, begin};
+        if (!again) return end;
+        std::int32_t same = begin;
+        constexpr std::int32_t kBlock = 4096;
+        while (length - same >= kBlock && std::memcmp(bytes + same, bytes + same - period, kBlock) == 0)
+            same += kBlock;
+        while (same < length && bytes[same] == bytes[same - period]) ++same;
+        return std::max(end, begin + (same - begin) / period * period);
+    }
 
 private:
+    // Where a letter was last passed over, and at which place, by the letter's low bits.
+    struct Seen {
+        char32_t letter = 0;
+        unsigned place = 0;
+        std::int32_t at = 0;
+    };
     unsigned _kept = 0;
+    unsigned _place = 1;
+    std::array<Seen, 256> _seen{};
 };
 
 // Lays glyphs in lines. A line that wraps breaks after its last space, tab or ideograph when the next
@@ -272,14 +307,28 @@ public:
         return true;
     }
     // Whether `letter` is left out before it is looked up: the rest of a line that does not wrap, past the
-    // box's edge, and spaces past a wrapping line's end, which take no room there (the next word goes to
-    // the next line).
+    // box's edge, and spaces past a wrapping line's end, which take no room there but still end its last
+    // word (the next goes to the next line).
     bool leavesOut(char32_t letter) {
         if (_pastEdge) {
             _lines.back().cut = true;
             return true;
         }
-        return _wraps && _lines.back().width >= _maxWidth && isBreakable(letter);
+        if (!_wraps || _lines.back().width < _maxWidth || !isBreakable(letter)) return false;
+        _breakAt = _lines.back().glyphs.size();
+        return true;
+    }
+    // Where the run of characters left out that goes on at byte `at` ends: at the next one that is not
+    // (a line feed past the edge, a letter after the spaces), or at an ill-formed sequence.
+    std::int32_t endOfLeftOut(const std::uint8_t* bytes, std::int32_t at, std::int32_t length) const {
+        while (at < length) {
+            std::int32_t next = at;
+            UChar32 c;
+            U8_NEXT(bytes, next, length, c);
+            if (c < 0 || c == '\n' || (!_pastEdge && !isBreakable(static_cast<char32_t>(c)))) break;
+            at = next;
+        }
+        return at;
     }
     // Lays `letter` at the end of the line, first wrapping the line if it would pass the width; false
     // when that would begin a line past the limit.
@@ -500,6 +549,7 @@ bool TextRasterizer::layout(const std::string& text, const Font& font, int pixel
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const auto length = static_cast<int32_t>(std::min<std::size_t>(text.size(), INT32_MAX));
     for (int32_t at = 0; at < length;) {
+        const int32_t begin = at;
         UChar32 c;
         U8_NEXT(bytes, at, length, c);
         if (c < 0) break;
@@ -512,11 +562,15 @@ bool TextRasterizer::layout(const std::string& text, const Font& font, int pixel
             continue;
         }
         const auto letter = static_cast<char32_t>(c);
-        if (breaker.leavesOut(letter)) continue;
+        if (breaker.leavesOut(letter)) {
+            at = breaker.endOfLeftOut(bytes, at, length);
+            continue;
+        }
         const Shape& shape = glyphs.shapeOf(letter);
         if (!shape.loaded) continue;
         if (shape.advance == 0 && !place.keepsAnother()) {
             breaker.passedOver(letter);
+            at = place.passOver(letter, bytes, begin, at, length);
             continue;
         }
         if (!breaker.add(letter, shape)) {

@@ -170,6 +170,12 @@ TEST(TextRasterizer, CutTextBreaksItsLastLineAtAWordAndEndsInAnEllipsisWhenTrunc
         ASSERT_LE(widthOf(shows.substr(0, shows.find('\n'))), width) << c.what;
         EXPECT_TRUE(drawn(c.text, style, width, height) == drawn(shows, plain, width, height)) << c.what;
     }
+    // A word that ends at the box's edge stays there: the space after it still breaks the line.
+    const host::TextRasterizer::Style wrapping{
+        font, {0, 0, 0, 1}, host::TextAlignment::Natural, Placement::Top, true};
+    const int edge = widthOf("XX XX");
+    EXPECT_TRUE(drawn("XX XX XX XX", wrapping, edge, 2 * line) ==
+                drawn("XX XX\nXX XX", plain, edge, 2 * line));
 }
 
 // Letters the font lacks come from the first font of fontconfig's fallback list that has them: an emoji

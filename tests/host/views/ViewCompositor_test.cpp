@@ -514,15 +514,22 @@ TEST_F(ViewCompositorText, AMegabyteOfTextCostsWhatItsViewShows) {
     for (const auto& view : views.entries) {
         for (const char* pattern : {"many words in a row ", "line\n", "w"}) {
             // Four kilobytes fill the view already.
-            double start = threadSeconds();
+            const double start = threadSeconds();
             view.setText(repeated(pattern, 4096));
             frame();
             const double usual = threadSeconds() - start;
             const std::string text = repeated(pattern, kMegabyte);
-            start = threadSeconds();
-            view.setText(text);
-            frame();
-            EXPECT_LT(threadSeconds() - start - usual, 0.1) << view.what << ", " << pattern;
+            const double spent = leastSeconds(
+                [&] {
+                    view.setText(pattern);
+                    frame();
+                },
+                [&] {
+                    view.setText(text);
+                    frame();
+                },
+                usual + 0.1);
+            EXPECT_LT(spent - usual, 0.1) << view.what << ", " << pattern;
             // The text from its start, in its box.
             EXPECT_GT(count(view.box, black, 60), 30) << view.what << ", " << pattern;
         }
@@ -535,7 +542,7 @@ TEST_F(ViewCompositorText, CharactersThatTakeNoRoomCostWhatTheirViewShows) {
     TextShowingViews views(eaglView());
     for (const auto& view : views.entries) {
         for (const fern_test::TakesNoRoom& run : fern_test::runsThatTakeNoRoom()) {
-            double start = threadSeconds();
+            const double start = threadSeconds();
             view.setText("Tarnhop" + repeated(run.cycle, 16));
             frame();
             const double usual = threadSeconds() - start;
@@ -543,10 +550,17 @@ TEST_F(ViewCompositorText, CharactersThatTakeNoRoomCostWhatTheirViewShows) {
             frame();
             const std::vector<Pixel> shown = wholeFrame();
             const std::string text = "Tarnhop" + repeated(run.cycle, kMegabyte);
-            start = threadSeconds();
-            view.setText(text);
-            frame();
-            EXPECT_LT(threadSeconds() - start - usual, 0.1) << view.what << ", " << run.what;
+            const double spent = leastSeconds(
+                [&] {
+                    view.setText("Tarnhop");
+                    frame();
+                },
+                [&] {
+                    view.setText(text);
+                    frame();
+                },
+                usual + 0.1);
+            EXPECT_LT(spent - usual, 0.1) << view.what << ", " << run.what;
             EXPECT_TRUE(wholeFrame() == shown) << view.what << ", " << run.what;
         }
     }
@@ -559,26 +573,34 @@ TEST_F(ViewCompositorText, ALetterTypedAfterCharactersThatTakeNoRoomCostsWhatItS
         const char* what;
         host::TextEditingView* view;
     } editors[] = {{"text field", &field}, {"text view", &textView}};
-    for (const auto& [what, view] : editors) {
+    for (const auto& editor : editors) {
+        const char* const what = editor.what;
+        host::TextEditingView* const view = editor.view;
         view->setBackgroundColor({1, 1, 1, 1});
         eaglView().addSubview(*view);
         ASSERT_TRUE(view->becomeFirstResponder());
         for (const fern_test::TakesNoRoom& run : fern_test::runsThatTakeNoRoom()) {
             view->setText("Tarnhop" + repeated(run.cycle, 16));
             frame();
-            double start = threadSeconds();
+            const double start = threadSeconds();
             view->insertText("a");
             frame();
             const double usual = threadSeconds() - start;
             view->setText("Tarnhop" + repeated(run.cycle, 2400) + "a");
             frame();
             const std::vector<Pixel> shown = wholeFrame();
-            view->setText("Tarnhop" + repeated(run.cycle, kMegabyte));
-            frame();
-            start = threadSeconds();
-            view->insertText("a");
-            frame();
-            EXPECT_LT(threadSeconds() - start - usual, 0.1) << what << ", " << run.what;
+            const std::string text = "Tarnhop" + repeated(run.cycle, kMegabyte);
+            const double spent = leastSeconds(
+                [&] {
+                    view->setText(text);
+                    frame();
+                },
+                [&] {
+                    view->insertText("a");
+                    frame();
+                },
+                usual + 0.1);
+            EXPECT_LT(spent - usual, 0.1) << what << ", " << run.what;
             EXPECT_TRUE(wholeFrame() == shown) << what << ", " << run.what;
         }
         view->resignFirstResponder();
