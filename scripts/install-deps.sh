@@ -25,6 +25,8 @@ packages=(
   fonts-dejavu-core
   # the system font has no Chinese, Japanese or Korean letters: this one supplies them
   fonts-wqy-zenhei
+  # nor emoji (these are in colour, as the platform draws them), nor Thai and Devanagari
+  fonts-noto-color-emoji fonts-freefont-ttf
   # platform stand-in: window, input, timing, GL ES 2.0 through Mesa
   libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   # platform stand-in: HTTP and TLS, JSON

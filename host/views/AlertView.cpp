@@ -67,26 +67,14 @@ std::unique_ptr<TextField> makeField(bool secure) {
 }
 
 // The height of the lines of `content` that fit in `room` (in points), wrapped at `width`: a whole number
-// of lines as the screen draws them. Lines past those that fit are not measured.
+// of lines as the screen draws them. Lines past those that fit are not laid out.
 double wholeLinesHeight(const std::string& content, const Font& font, double width, double room) {
     TextRasterizer& text = TextRasterizer::shared();
-    // The line height the screen draws at: that of the caret, in pixels.
     const double scale = Screen::main().scale();
-    std::vector<std::uint8_t> scratch;
-    const TextRasterizer::Style style{font, kTextColor, TextAlignment::Left,
-                                      TextRasterizer::VerticalPlacement::Top, false};
-    const double line = text.draw("X", style, 1, 1, scale, scratch).height / scale;
+    const double line = text.lineHeight(font, scale);
     if (line <= 0 || room < line) return 0;
     const auto fit = static_cast<std::size_t>(std::floor(room / line));
-    // How many lines the text takes, up to one more than fit: its measured height over that of as many
-    // one-letter lines (a measured height is rounded up by less than a point, far less than a line).
-    const double measured = text.measure(content, font, width, true, fit + 1).height;
-    std::string probe = "X";
-    for (std::size_t i = 0; i < fit; ++i) probe += "\nX";
-    const double probeHeight = text.measure(probe, font, 0, false).height;
-    if (probeHeight <= 0) return 0;
-    const double lines = std::min<double>(fit, std::round(measured * (fit + 1) / probeHeight));
-    return lines * line;
+    return text.lineCount(content, font, width, scale, fit) * line;
 }
 
 // A field of an alert that is down or covered gives up the typing without being asked, so that nothing

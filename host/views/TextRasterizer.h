@@ -14,12 +14,14 @@
 typedef struct FT_LibraryRec_* FT_Library;
 typedef struct FT_FaceRec_* FT_Face;
 
-struct _FcConfig;  // fontconfig's configuration
+struct _FcConfig;   // fontconfig's configuration
+struct _FcFontSet;  // a list of fontconfig's fonts
 
 namespace host {
 
 // The system-font text of the views: fonts found by name through fontconfig (the system font is the
-// machine's sans-serif face), glyphs from FreeType, letters the font lacks from a CJK-capable fallback.
+// machine's sans-serif face), glyphs from FreeType, each letter the font lacks from the first font of
+// fontconfig's fallback list that has it, colour glyphs (emoji) in their own colours.
 // Lays text out in lines (wrapped at words, or at letters within a long word, when asked) and draws it
 // into premultiplied RGBA pixels. Main thread only, but for its making (see prepareInBackground).
 class TextRasterizer {
@@ -33,6 +35,15 @@ public:
         VerticalPlacement vertical = VerticalPlacement::Center;
         // Whether lines wrap at the box's width; a line that does not wrap is cut at the box's edge.
         bool wraps = false;
+        // Whether cut text ends in an ellipsis, as a label's does in tail-truncation mode: the box then
+        // shows the lines that fit in it whole (at least one), and a line cut at the box's edge, or the
+        // last one when text is left over, ends in "…".
+        bool truncatesTail = false;
+
+        bool operator==(const Style& other) const {
+            return font == other.font && color == other.color && alignment == other.alignment &&
+                   vertical == other.vertical && wraps == other.wraps && truncatesTail == other.truncatesTail;
+        }
     };
 
     // Where a caret after the text's last letter goes, in pixels from the box's top left corner, and
@@ -59,12 +70,18 @@ public:
     // Zero for empty text or when no font can be found.
     Size measure(const std::string& text, const Font& font, double maxWidth, bool wraps,
                  std::size_t maxLines = 0);
+    // The height in points of a line of `font` drawn at `scale` pixels per point (0 when no font can be
+    // found), and how many lines `text` takes drawn so, wrapped at `maxWidth` points: at most `maxLines`
+    // (0: no bound), and what follows them is not laid out.
+    double lineHeight(const Font& font, double scale);
+    std::size_t lineCount(const std::string& text, const Font& font, double maxWidth, double scale,
+                          std::size_t maxLines);
 
     // Draws `text` into a box of `width` x `height` pixels at `scale` pixels per point: `pixels` becomes
     // width * height * 4 premultiplied RGBA bytes, top row first, clear where there is no text. Only what
     // the box shows is laid out: the lines that reach into it (text longer than the box shows from its
     // first line, whatever the placement) and, of a line that does not wrap, the letters up to the box's
-    // edge; of the characters that take no room at one place, only as many as can still change a pixel.
+    // edge; of the characters that take no room at one place, the first few (see PlaceBound).
     // Answers where a caret after the laid-out text goes (also for empty text). Text that is not UTF-8 is
     // drawn up to the first bad byte.
     Caret draw(const std::string& text, const Style& style, int width, int height, double scale,
@@ -73,14 +90,35 @@ public:
 private:
     TextRasterizer();
 
+    // A font asked for by name and weight: its face, and fontconfig's fallback list for it (its fonts
+    // best first, each adding letters the ones before lack), looked up when the face first lacks a letter.
+    struct Family {
+        std::string name;
+        bool bold = false;
+        FT_Face face = nullptr;
+        ::_FcFontSet* fallbacks = nullptr;
+        bool fallbacksLooked = false;
+    };
+    // A character's glyph as laid out: its face (none for a character that shows nothing), its index there
+    // and its advance in pixels.
+    struct Shape {
+        FT_Face face = nullptr;
+        unsigned index = 0;
+        double advance = 0;
+        bool loaded = false;
+    };
     struct Glyph {
         FT_Face face;
         unsigned index;
         double x;  // pixels from the line's start
+        bool breakable;
     };
     struct Line {
         std::vector<Glyph> glyphs;
         double width = 0;
+        // Set when the line does not show all its text: cut at the box's edge, or the last one laid out
+        // with text left over.
+        bool cut = false;
     };
     struct Metrics {
         double ascender = 0;
@@ -89,28 +127,34 @@ private:
         bool complete = true;
     };
     // How much of a text to lay out: at most `lines` lines (0: no bound) and the lines that begin within
-    // `height` pixels (0 or less: no bound).
+    // `height` pixels (0 or less: no bound), or with `wholeLines` those that fit in it whole (at least one).
     struct LineLimit {
         std::size_t lines = 0;
         double height = 0;
+        bool wholeLines = false;
     };
+    class GlyphLookup;
+    class PlaceBound;
+    class LineBreaker;
 
-    // The face of `font` (null, logged once, when none can be had).
-    FT_Face face(const Font& font);
-    FT_Face fallbackFace();
-    FT_Face openMatch(const std::string& pattern, bool bold);
+    // The family of `font` (its face null, logged once, when none can be had).
+    Family& family(const Font& font);
+    // The face of the first font of `family`'s fallback list that has `letter`; null when none has it.
+    FT_Face fallbackFace(Family& family, char32_t letter);
+    FT_Face openMatch(const std::string& name, bool bold);
+    FT_Face openFile(const char* file, int index);
     // Lays out `text` at `pixelSize` up to `limit`, wrapping it at `maxWidth` pixels or, when it does not
-    // wrap, leaving out each line's letters past that width (0 or less: no bound); false when no font can
-    // be had.
+    // wrap, leaving out each line's letters past that width (0 or less: no bound), the cut lines ending in
+    // an ellipsis when `truncatesTail`; false when no font can be had.
     bool layout(const std::string& text, const Font& font, int pixelSize, double maxWidth, bool wraps,
-                const LineLimit& limit, std::vector<Line>& lines, Metrics& metrics);
+                const LineLimit& limit, bool truncatesTail, std::vector<Line>& lines, Metrics& metrics);
 
     FT_Library _library = nullptr;
     // A configuration of our own, given back when the rasterizer goes, so nothing of fontconfig outlives it.
     ::_FcConfig* _config = nullptr;
-    std::map<std::pair<std::string, bool>, FT_Face> _faces;
-    FT_Face _fallback = nullptr;
-    bool _fallbackLooked = false;
+    std::map<std::pair<std::string, bool>, Family> _families;
+    // The fallback lists' faces, by file and index.
+    std::map<std::pair<std::string, int>, FT_Face> _fallbackFaces;
 };
 
 }  // namespace host

@@ -257,8 +257,12 @@ void ViewCompositor::addContent(const View& view, const Affine& toRoot, double a
         addImage(button->backgroundImageForState(ControlState::Normal), toRoot, bounds, alpha);
     } else if (const auto* label = dynamic_cast<const Label*>(&view)) {
         if (label->text().empty()) return;
-        TextRasterizer::Style style{label->font(), label->textColor(), label->textAlignment(),
-                                    TextRasterizer::VerticalPlacement::Center, label->numberOfLines() != 1};
+        TextRasterizer::Style style{label->font(),
+                                    label->textColor(),
+                                    label->textAlignment(),
+                                    TextRasterizer::VerticalPlacement::Center,
+                                    label->numberOfLines() != 1,
+                                    label->lineBreakMode() == LineBreakMode::TailTruncation};
         addText(view, label->text(), style, bounds, toRoot, alpha, CaretPlace::None);
     } else if (const auto* field = dynamic_cast<const TextField*>(&view)) {
         const bool editing = field->isFirstResponder();
@@ -353,11 +357,8 @@ ViewCompositor::TextTexture* ViewCompositor::textTexture(const View& view, const
     if (width <= 0 || height <= 0) return nullptr;
     TextTexture& entry = _texts[&view];
     entry.used = true;
-    const TextRasterizer::Style& had = entry.style;
     const bool same = entry.texture.width == width && entry.texture.height == height && entry.text == text &&
-                      had.font == style.font && had.color == style.color &&
-                      had.alignment == style.alignment && had.vertical == style.vertical &&
-                      had.wraps == style.wraps;
+                      entry.style == style;
     if (!same) {
         entry.text = text;
         entry.style = style;

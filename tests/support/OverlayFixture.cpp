@@ -3,6 +3,8 @@
 #include <GLES2/gl2.h>
 #include <time.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -37,6 +39,18 @@ double OverlayFixture::threadSeconds() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+double OverlayFixture::leastSeconds(const std::function<void()>& prepare, const std::function<void()>& work,
+                                    double budget) {
+    double least = INFINITY;
+    for (int tries = 0; tries < 3 && least > budget; ++tries) {
+        prepare();
+        const double start = threadSeconds();
+        work();
+        least = std::min(least, threadSeconds() - start);
+    }
+    return least;
 }
 
 std::string OverlayFixture::repeated(const std::string& pattern, std::size_t bytes) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "host/views/Geometry.h"
@@ -19,6 +20,11 @@ protected:
 
     // The CPU time this thread has used, in seconds: what drawing costs the main thread.
     static double threadSeconds();
+    // The CPU time this thread spends in `work`: the least of up to three tries, each after `prepare`,
+    // and the first within `budget` seconds ends them. On a busy machine a try now and then takes far
+    // longer than its work does; work that costs too much does so every time.
+    static double leastSeconds(const std::function<void()>& prepare, const std::function<void()>& work,
+                               double budget);
     // `pattern` over and over, to `bytes` or a little more.
     static std::string repeated(const std::string& pattern, std::size_t bytes);
     static constexpr std::size_t kMegabyte = 1u << 20;

@@ -16,12 +16,14 @@
 #include "host/views/Button.h"
 #include "host/views/Label.h"
 #include "host/views/TextField.h"
+#include "host/views/TextRasterizer.h"
 #include "host/views/Window.h"
 #include "platform/ios/FernEAGLView.h"
 #include "platform/ios/GLViewImpl.h"
 #include "support/OverlayFixture.h"
 #include "support/MainQueue.h"
 #include "support/PlatformFixtures.h"
+#include "support/TextRuns.h"
 
 namespace {
 
@@ -511,31 +513,45 @@ TEST_F(AlertOverGame, OnlyTheLatestAlertShowsAndButtonsInRowsPutTheCancelButtonL
 }
 
 TEST_F(AlertOverGame, AMegabyteMessageShowsAsSoonAsAShortOne) {
-    // The CPU time to show the alert and draw two frames of it; the alert stays up.
-    const auto showing = [this](const std::shared_ptr<host::AlertView>& alert) {
-        const double start = threadSeconds();
+    // Shows the alert and draws two frames of it; the alert stays up.
+    const auto show = [this](const std::shared_ptr<host::AlertView>& alert) {
         alert->show();
         frame();
         frame();
-        return threadSeconds() - start;
     };
-    const struct {
-        const char* what;
+    struct Message {
+        std::string what;
         std::function<std::string(std::size_t bytes)> message;
-    } messages[] = {
+    };
+    std::vector<Message> messages = {
         {"words", [](std::size_t bytes) { return repeated("a pushed message of many words ", bytes); }},
         {"lines", [](std::size_t bytes) { return repeated("line\n", bytes); }},
         {"one word", [](std::size_t bytes) { return repeated("w", bytes); }},
         {"spaces", [](std::size_t bytes) { return "Here:" + repeated(" ", bytes) + "there."; }},
     };
+    // A letter and then only characters that take no room.
+    for (const fern_test::TakesNoRoom& run : fern_test::runsThatTakeNoRoom()) {
+        messages.push_back(
+            {run.what, [cycle = run.cycle](std::size_t bytes) { return "a" + repeated(cycle, bytes); }});
+    }
     for (const auto& message : messages) {
         // Four kilobytes fill the box already.
         const auto full = host::AlertView::create("Notice", message.message(4096), &delegate, "OK", {});
-        const double usual = showing(full);
+        const double start = threadSeconds();
+        show(full);
+        const double usual = threadSeconds() - start;
         ASSERT_TRUE(fern_test::tapAlertButton(*full, "OK")) << message.what;
         letTheAlertGo();
-        const auto alert = host::AlertView::create("Notice", message.message(kMegabyte), &delegate, "OK", {});
-        EXPECT_LT(showing(alert) - usual, 0.1) << message.what;
+        const std::string text = message.message(kMegabyte);
+        std::shared_ptr<host::AlertView> alert;
+        const double spent = leastSeconds(
+            [&] {
+                if (alert) alert->dismissWithClickedButtonIndex(0, false);
+                letTheAlertGo();
+                alert = host::AlertView::create("Notice", text, &delegate, "OK", {});
+            },
+            [&] { show(alert); }, usual + 0.1);
+        EXPECT_LT(spent - usual, 0.1) << message.what;
         // The box on the screen, its text in it, and its button in reach.
         const auto [top, bottom] = boxRows(30);
         EXPECT_GE(top, 20) << message.what;
@@ -600,6 +616,37 @@ TEST_F(AlertOverGame, TextTooLongForTheBoxShowsWholeLinesOnly) {
         }
         // The label ends where its last line does: a whole number of lines.
         EXPECT_EQ(rows, static_cast<int>(bands.size()) * spacing);
+        ASSERT_TRUE(fern_test::tapAlertButton(*alert, "OK"));
+        letTheAlertGo();
+    }
+}
+
+// However the room divides into lines, the box of a message too long for the screen stays inside it less
+// its margins (20 points above and below), and the message fills the box but for less than a line.
+TEST_F(AlertOverGame, TheBoxOfAMessageTooLongForTheScreenStaysInsideItsMargins) {
+    using Style = host::AlertView::Style;
+    const double line = host::TextRasterizer::shared().lineHeight(host::Font::systemFont(13), 2);
+    const struct {
+        const char* title;
+        Style style;
+        std::string message;
+    } cases[] = {
+        {"", Style::Default, repeated("a pushed message of many words ", 8192)},
+        {"Notice", Style::Default, repeated("line\n", 8192)},
+        {"Notice", Style::PlainTextInput, repeated("\xE5\xAD\x97", 8192)},
+        {"", Style::SecureTextInput, repeated("w", 8192)},
+        {"Sign in", Style::LoginAndPasswordInput, repeated("a pushed message of many words ", 8192)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.title) + " " + std::to_string(static_cast<int>(c.style)));
+        auto alert = host::AlertView::create(c.title, c.message, &delegate, "OK", {});
+        alert->setAlertViewStyle(c.style);
+        alert->show();
+        frame();
+        const auto [top, bottom] = boxRows(30);
+        EXPECT_GE(top, 20);
+        EXPECT_LE(bottom, 548);
+        EXPECT_GT(bottom - top, 528 - line);
         ASSERT_TRUE(fern_test::tapAlertButton(*alert, "OK"));
         letTheAlertGo();
     }

@@ -73,6 +73,26 @@ TEST(TextUnits, ComposedCharacterRangesKeepCharactersWhole) {
     }
 }
 
+// Thai and Devanagari letters and marks are three bytes of UTF-8 led by E0 (U+0800 to U+0FFF). An edit
+// at each unit of the first half of such text, found walking from the start, puts the new text between
+// whole characters, as the same edit of the UTF-16 units does.
+TEST(TextUnits, EditsNearTheStartOfThaiOrDevanagariTextKeepItWellFormed) {
+    const std::string texts[] = {"\xE0\xB8\xAA\xE0\xB8\xA7\xE0\xB8\xB1\xE0\xB8\xAA\xE0\xB8\x94\xE0\xB8\xB5",
+                                 "\xE0\xA4\xA8\xE0\xA4\xAE\xE0\xA4\xB8\xE0\xA5\x8D\xE0\xA4\xA4\xE0\xA5\x87",
+                                 "a\xE0\xB9\x88z\xE0\xA4\x95\xE0\xA5\x81!"};
+    for (const std::string& text : texts) {
+        const std::u16string units = host::toUtf16(text);
+        for (std::size_t at = 0; at <= units.size() / 2; ++at) {
+            for (std::size_t length : {0, 1}) {
+                std::u16string edited = units;
+                edited.replace(at, length, u"x");
+                EXPECT_EQ(host::replacingCharactersInRange(text, {at, length}, "x"), host::toUtf8(edited))
+                    << text << " at " << at << ", " << length;
+            }
+        }
+    }
+}
+
 // Records a text field's delegate traffic and answers as told.
 class FieldDelegate : public host::TextFieldDelegate {
 public:

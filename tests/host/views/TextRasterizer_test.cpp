@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/ProcessThreads.h"
+#include "support/TextRuns.h"
 
 namespace {
 
@@ -72,36 +73,158 @@ TEST(TextRasterizer, ABoxShowsItsLinesFromTheTopAsFarAsItReaches) {
     }
 }
 
-// Combining acutes pile up over one letter. Each copy darkens the pile's faint edge a little more, so
-// the copies drawn at one place must be all that can still change a pixel, and past those a megabyte of
-// them shows what a few hundred do.
-TEST(TextRasterizer, APileOfMarksDarkensAsItGrowsUntilMoreChangeNothing) {
-    host::TextRasterizer& rasterizer = host::TextRasterizer::shared();
-    const host::TextRasterizer::Style style{host::Font::systemFont(13),
-                                            {0, 0, 0, 1},
-                                            host::TextAlignment::Natural,
-                                            host::TextRasterizer::VerticalPlacement::Center,
-                                            false};
-    auto pile = [&](std::size_t copies) {
-        std::string text = "a";
-        for (std::size_t i = 0; i < copies; ++i) text += "\xCC\x81";
-        std::vector<std::uint8_t> pixels;
-        rasterizer.draw(text, style, 60, 40, 2, pixels);
-        return pixels;
-    };
-    auto ink = [](const std::vector<std::uint8_t>& pixels) {
-        long sum = 0;
-        for (std::size_t i = 3; i < pixels.size(); i += 4) sum += pixels[i];
-        return sum;
-    };
-    long before = ink(pile(0));
-    for (std::size_t copies = 1; copies <= 64; copies *= 2) {
-        const long now = ink(pile(copies));
+using Placement = host::TextRasterizer::VerticalPlacement;
+
+std::vector<std::uint8_t> drawn(const std::string& text, const host::TextRasterizer::Style& style, int width,
+                                int height) {
+    std::vector<std::uint8_t> pixels;
+    host::TextRasterizer::shared().draw(text, style, width, height, 2, pixels);
+    return pixels;
+}
+
+long ink(const std::vector<std::uint8_t>& pixels) {
+    long sum = 0;
+    for (std::size_t i = 3; i < pixels.size(); i += 4) sum += pixels[i];
+    return sum;
+}
+
+std::string repeated(const std::string& pattern, std::size_t times) {
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i) text += pattern;
+    return text;
+}
+
+// Characters that take no room pile up over one letter. Each combining acute darkens the pile's faint
+// edge a little more, up to the first 30 of them at one place; past those a place keeps nothing more, of
+// whatever kind, however many there are, until a letter that takes room begins a new place.
+TEST(TextRasterizer, APlaceKeepsItsFirstThirtyCharactersThatTakeNoRoomOfWhateverKind) {
+    const host::TextRasterizer::Style style{
+        host::Font::systemFont(13), {0, 0, 0, 1}, host::TextAlignment::Natural, Placement::Center, false};
+    const std::string acute = "\xCC\x81";
+    long before = ink(drawn("a", style, 60, 40));
+    for (std::size_t copies = 1; copies <= 16; copies *= 2) {
+        const long now = ink(drawn("a" + repeated(acute, copies), style, 60, 40));
         EXPECT_GT(now, before) << copies << " copies";
         before = now;
     }
-    const std::vector<std::uint8_t> full = pile(600);
-    EXPECT_TRUE(pile(1u << 19) == full);
+    const std::string pile = "a" + repeated(acute, 30);
+    const std::vector<std::uint8_t> full = drawn(pile, style, 60, 40);
+    EXPECT_TRUE(drawn("a" + repeated(acute, 1u << 19), style, 60, 40) == full);
+    // Other marks, joiners and tabs after the first 30 add nothing.
+    std::string others;
+    for (const fern_test::TakesNoRoom& run : fern_test::runsThatTakeNoRoom()) others += run.cycle;
+    EXPECT_TRUE(drawn(pile + repeated(others, 200), style, 60, 40) == full);
+    // A letter that takes room begins a new place, which keeps its own.
+    const std::vector<std::uint8_t> two = drawn(pile + "b" + repeated(acute, 30), style, 80, 40);
+    EXPECT_TRUE(drawn(pile + repeated(others, 200) + "b" + repeated(acute, 5000), style, 80, 40) == two);
+    EXPECT_FALSE(drawn(pile + "b", style, 80, 40) == two);
+}
+
+// Cut text: the last line laid out breaks where a line would break, and a box that truncates its tail
+// ends cut text in an ellipsis, as the platform's labels do: a line cut at the box's edge loses letters
+// until the ellipsis fits; the last line that fits whole, when text is left over, ends in it.
+TEST(TextRasterizer, CutTextBreaksItsLastLineAtAWordAndEndsInAnEllipsisWhenTruncated) {
+    const host::Font font = host::Font::systemFont(13);
+    host::TextRasterizer& rasterizer = host::TextRasterizer::shared();
+    std::vector<std::uint8_t> scratch;
+    const host::TextRasterizer::Style plain{
+        font, {0, 0, 0, 1}, host::TextAlignment::Natural, Placement::Top, false};
+    auto widthOf = [&](const std::string& text) {
+        return static_cast<int>(std::ceil(rasterizer.draw(text, plain, 4000, 100, 2, scratch).x));
+    };
+    const int line = static_cast<int>(rasterizer.draw("X", plain, 100, 100, 2, scratch).height);
+    const std::string ellipsis = "\xE2\x80\xA6";
+    const std::string news = "Line 10 of the news: more levels to play";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string fits;  // the box holds its width, and no more
+        bool wraps;
+        bool truncates;
+        int lines;          // the box's height, in lines; 0 for one and a half
+        std::string shows;  // empty: the longest beginning of the text that fits with an ellipsis after it
+    };
+    const Case cases[] = {
+        {"wrapped, cut after the first line", news, "Line 10 of the news: more lev", true, true, 1,
+         "Line 10 of the news: more" + ellipsis},
+        {"wrapped, in one and a half lines", news, "Line 10 of the news: more lev", true, true, 0,
+         "Line 10 of the news: more" + ellipsis},
+        {"wrapped, two lines of three", "XXXX XXXX XXXX XXXX XXXX XXXX", "XXXX XXXX XX", true, true, 2,
+         "XXXX XXXX\nXXXX XXXX" + ellipsis},
+        {"wrapped, not truncated", news, "Line 10 of the news: more lev", true, false, 1,
+         "Line 10 of the news: more"},
+        {"lines that end at line feeds", "first\nsecond\nthird", "first second third", false, true, 2,
+         "first\nsecond" + ellipsis},
+        {"one line cut at the box's edge", news, "Line 10 of the news: more lev", false, true, 1, ""},
+        {"text that fits", "Line 10 of the news", "Line 10 of the news", true, true, 1,
+         "Line 10 of the news"},
+    };
+    for (const Case& c : cases) {
+        const host::TextRasterizer::Style style{font,           {0, 0, 0, 1}, host::TextAlignment::Natural,
+                                                Placement::Top, c.wraps,      c.truncates};
+        const int width = widthOf(c.fits) + 1;
+        const int height = c.lines == 0 ? line * 3 / 2 : line * c.lines;
+        std::string shows = c.shows;
+        for (std::size_t length = c.text.size(); shows.empty() && length > 0; --length) {
+            const std::string beginning = c.text.substr(0, length) + ellipsis;
+            if (c.text[length - 1] != ' ' && widthOf(beginning) <= width) shows = beginning;
+        }
+        ASSERT_LE(widthOf(shows.substr(0, shows.find('\n'))), width) << c.what;
+        EXPECT_TRUE(drawn(c.text, style, width, height) == drawn(shows, plain, width, height)) << c.what;
+    }
+    // A word that ends at the box's edge stays there: the space after it still breaks the line.
+    const host::TextRasterizer::Style wrapping{
+        font, {0, 0, 0, 1}, host::TextAlignment::Natural, Placement::Top, true};
+    const int edge = widthOf("XX XX");
+    EXPECT_TRUE(drawn("XX XX XX XX", wrapping, edge, 2 * line) ==
+                drawn("XX XX\nXX XX", plain, edge, 2 * line));
+}
+
+// Letters the font lacks come from the first font of fontconfig's fallback list that has them: an emoji
+// in its own colours, marks of Thai and Devanagari over their letters, none of them the box drawn for a
+// character no font has.
+TEST(TextRasterizer, LettersTheFontLacksComeFromAFallbackThatHasThem) {
+    const host::TextRasterizer::Style style{
+        host::Font::systemFont(17), {0, 0, 0, 1}, host::TextAlignment::Natural, Placement::Center, false};
+    const std::string missing = "\xCD\xB8";  // U+0378, no character
+    const struct {
+        const char* what;
+        std::string base;
+        std::string added;
+    } cases[] = {
+        {"thumbs up", "", "\xF0\x9F\x91\x8D"},
+        {"skin tone", "\xF0\x9F\x91\x8D", "\xF0\x9F\x8F\xBD"},
+        {"flag", "", "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7"},
+        {"Thai tone mark", "\xE0\xB8\x81", "\xE0\xB9\x88"},
+        {"Devanagari vowel sign", "\xE0\xA4\x95", "\xE0\xA5\x81"},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::uint8_t> base = drawn(c.base, style, 200, 60);
+        const std::vector<std::uint8_t> shown = drawn(c.base + c.added, style, 200, 60);
+        EXPECT_GT(ink(shown), ink(base)) << c.what;
+        EXPECT_FALSE(shown == drawn(c.base + missing, style, 200, 60)) << c.what;
+    }
+    // The emoji's own colours, though the text is black.
+    const std::vector<std::uint8_t> emoji = drawn("\xF0\x9F\x91\x8D", style, 200, 60);
+    bool coloured = false;
+    for (std::size_t i = 0; i < emoji.size(); i += 4) coloured = coloured || emoji[i] > emoji[i + 2] + 100;
+    EXPECT_TRUE(coloured);
+}
+
+// A line as the screen draws it: the layout's own line height, and the lines of a wrapped text counted
+// up to a limit.
+TEST(TextRasterizer, LinesAreCountedAsTheScreenDrawsThem) {
+    host::TextRasterizer& rasterizer = host::TextRasterizer::shared();
+    const host::Font font = host::Font::systemFont(13);
+    std::vector<std::uint8_t> scratch;
+    const host::TextRasterizer::Caret caret = rasterizer.draw(
+        "X", {font, {0, 0, 0, 1}, host::TextAlignment::Natural, Placement::Top, false}, 100, 100, 2, scratch);
+    EXPECT_EQ(rasterizer.lineHeight(font, 2), caret.height / 2);
+    const double word = rasterizer.measure("XXXX", font, 0, false).width;
+    EXPECT_EQ(rasterizer.lineCount("XXXX XXXX XXXX", font, word + 1, 2, 0), 3u);
+    EXPECT_EQ(rasterizer.lineCount("XXXX XXXX XXXX", font, word + 1, 2, 2), 2u);
+    EXPECT_EQ(rasterizer.lineCount("XXXX\n\nXXXX", font, 0, 2, 0), 3u);
+    EXPECT_EQ(rasterizer.lineCount("", font, 100, 2, 0), 0u);
 }
 
 }  // namespace

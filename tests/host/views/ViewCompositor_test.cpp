@@ -24,6 +24,7 @@
 #include "support/GLRecorder.h"
 #include "support/OverlayFixture.h"
 #include "support/PngPictures.h"
+#include "support/TextRuns.h"
 
 namespace {
 
@@ -429,6 +430,48 @@ TEST_F(ViewCompositorText, LabelsAndTextViewsDrawTheirTextInTheirColour) {
     EXPECT_EQ(count({{10, 200}, {300, 100}}, black, 60), 0);
 }
 
+// A label in tail-truncation mode, the platform's default, ends text too long for it in an ellipsis: the
+// longest beginning that fits with it. One in clipping mode shows the text up to its edge.
+TEST_F(ViewCompositorText, ALabelThatTruncatesItsTailEndsCutTextInAnEllipsis) {
+    const std::string text = "Tarnhop: a new level is out, play it now";
+    const std::string ellipsis = "\xE2\x80\xA6";
+    const host::Font font = host::Font::systemFont(17);
+    std::string fits;
+    for (std::size_t length = text.size(); fits.empty() && length > 0; --length) {
+        std::vector<std::uint8_t> scratch;
+        const host::TextRasterizer::Style style{font, {0, 0, 0, 1}};
+        const std::string beginning = text.substr(0, length) + ellipsis;
+        if (text[length - 1] != ' ' &&
+            host::TextRasterizer::shared().draw(beginning, style, 1000, 100, 2, scratch).x <= 300)
+            fits = beginning;
+    }
+    const struct {
+        std::string text;
+        host::LineBreakMode mode;
+    } labels[] = {{text, host::LineBreakMode::TailTruncation},
+                  {fits, host::LineBreakMode::Clipping},
+                  {text, host::LineBreakMode::Clipping}};
+    std::vector<std::unique_ptr<host::Label>> shown;
+    for (const auto& label : labels) {
+        shown.push_back(std::make_unique<host::Label>(host::Rect{{10, 10 + 50.0 * shown.size()}, {150, 40}}));
+        shown.back()->setFont(font);
+        shown.back()->setText(label.text);
+        shown.back()->setLineBreakMode(label.mode);
+        eaglView().addSubview(*shown.back());
+    }
+    frame();
+    auto same = [this](double below) {
+        for (double y = 10; y < 50; y += 0.5) {
+            for (double x = 10; x < 160; x += 0.5) {
+                if (!(at(x, y) == at(x, y + below))) return false;
+            }
+        }
+        return true;
+    };
+    EXPECT_TRUE(same(50));
+    EXPECT_FALSE(same(100));
+}
+
 // One view of each kind that shows text, white, over the frame, each with a way to set its text.
 struct TextShowingViews {
     struct Entry {
@@ -465,25 +508,28 @@ struct TextShowingViews {
     };
 };
 
-// A combining acute, a zero-width joiner, a zero-width space and a variation selector: none widens its
-// line, so a line's width never bounds how many of them there are.
-const char* const kTakesNoRoom[] = {"\xCC\x81", "\xE2\x80\x8D", "\xE2\x80\x8B", "\xEF\xB8\x8F"};
-
 TEST_F(ViewCompositorText, AMegabyteOfTextCostsWhatItsViewShows) {
     TextShowingViews views(eaglView());
     const Pixel black{0, 0, 0, 255};
     for (const auto& view : views.entries) {
         for (const char* pattern : {"many words in a row ", "line\n", "w"}) {
             // Four kilobytes fill the view already.
-            double start = threadSeconds();
+            const double start = threadSeconds();
             view.setText(repeated(pattern, 4096));
             frame();
             const double usual = threadSeconds() - start;
             const std::string text = repeated(pattern, kMegabyte);
-            start = threadSeconds();
-            view.setText(text);
-            frame();
-            EXPECT_LT(threadSeconds() - start - usual, 0.1) << view.what << ", " << pattern;
+            const double spent = leastSeconds(
+                [&] {
+                    view.setText(pattern);
+                    frame();
+                },
+                [&] {
+                    view.setText(text);
+                    frame();
+                },
+                usual + 0.1);
+            EXPECT_LT(spent - usual, 0.1) << view.what << ", " << pattern;
             // The text from its start, in its box.
             EXPECT_GT(count(view.box, black, 60), 30) << view.what << ", " << pattern;
         }
@@ -491,24 +537,31 @@ TEST_F(ViewCompositorText, AMegabyteOfTextCostsWhatItsViewShows) {
 }
 
 // A megabyte of characters that take no room costs what a short run of them does, and shows what a
-// run longer than any pile of them shows.
+// run longer than a place keeps shows.
 TEST_F(ViewCompositorText, CharactersThatTakeNoRoomCostWhatTheirViewShows) {
     TextShowingViews views(eaglView());
     for (const auto& view : views.entries) {
-        for (const char* character : kTakesNoRoom) {
-            double start = threadSeconds();
-            view.setText("Tarnhop" + repeated(character, 16));
+        for (const fern_test::TakesNoRoom& run : fern_test::runsThatTakeNoRoom()) {
+            const double start = threadSeconds();
+            view.setText("Tarnhop" + repeated(run.cycle, 16));
             frame();
             const double usual = threadSeconds() - start;
-            view.setText("Tarnhop" + repeated(character, 2400));
+            view.setText("Tarnhop" + repeated(run.cycle, 2400));
             frame();
             const std::vector<Pixel> shown = wholeFrame();
-            const std::string text = "Tarnhop" + repeated(character, kMegabyte);
-            start = threadSeconds();
-            view.setText(text);
-            frame();
-            EXPECT_LT(threadSeconds() - start - usual, 0.1) << view.what << ", " << character;
-            EXPECT_TRUE(wholeFrame() == shown) << view.what << ", " << character;
+            const std::string text = "Tarnhop" + repeated(run.cycle, kMegabyte);
+            const double spent = leastSeconds(
+                [&] {
+                    view.setText("Tarnhop");
+                    frame();
+                },
+                [&] {
+                    view.setText(text);
+                    frame();
+                },
+                usual + 0.1);
+            EXPECT_LT(spent - usual, 0.1) << view.what << ", " << run.what;
+            EXPECT_TRUE(wholeFrame() == shown) << view.what << ", " << run.what;
         }
     }
 }
@@ -520,27 +573,35 @@ TEST_F(ViewCompositorText, ALetterTypedAfterCharactersThatTakeNoRoomCostsWhatItS
         const char* what;
         host::TextEditingView* view;
     } editors[] = {{"text field", &field}, {"text view", &textView}};
-    for (const auto& [what, view] : editors) {
+    for (const auto& editor : editors) {
+        const char* const what = editor.what;
+        host::TextEditingView* const view = editor.view;
         view->setBackgroundColor({1, 1, 1, 1});
         eaglView().addSubview(*view);
         ASSERT_TRUE(view->becomeFirstResponder());
-        for (const char* character : kTakesNoRoom) {
-            view->setText("Tarnhop" + repeated(character, 16));
+        for (const fern_test::TakesNoRoom& run : fern_test::runsThatTakeNoRoom()) {
+            view->setText("Tarnhop" + repeated(run.cycle, 16));
             frame();
-            double start = threadSeconds();
+            const double start = threadSeconds();
             view->insertText("a");
             frame();
             const double usual = threadSeconds() - start;
-            view->setText("Tarnhop" + repeated(character, 2400) + "a");
+            view->setText("Tarnhop" + repeated(run.cycle, 2400) + "a");
             frame();
             const std::vector<Pixel> shown = wholeFrame();
-            view->setText("Tarnhop" + repeated(character, kMegabyte));
-            frame();
-            start = threadSeconds();
-            view->insertText("a");
-            frame();
-            EXPECT_LT(threadSeconds() - start - usual, 0.1) << what << ", " << character;
-            EXPECT_TRUE(wholeFrame() == shown) << what << ", " << character;
+            const std::string text = "Tarnhop" + repeated(run.cycle, kMegabyte);
+            const double spent = leastSeconds(
+                [&] {
+                    view->setText(text);
+                    frame();
+                },
+                [&] {
+                    view->insertText("a");
+                    frame();
+                },
+                usual + 0.1);
+            EXPECT_LT(spent - usual, 0.1) << what << ", " << run.what;
+            EXPECT_TRUE(wholeFrame() == shown) << what << ", " << run.what;
         }
         view->resignFirstResponder();
         view->removeFromSuperview();

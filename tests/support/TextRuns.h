@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace fern_test {
+
+// The UTF-8 of each character from `first` to `last`.
+std::string characters(char16_t first, char16_t last);
+
+// A run of characters that take no room, to be repeated as long as a test wants.
+struct TakesNoRoom {
+    const char* what;
+    std::string cycle;
+};
+// A combining acute, a zero-width joiner, a zero-width space and a variation selector alone; cycles of the
+// marks of one script that the system font draws with ink and no advance (combining diacritics, Hebrew
+// points, Arabic harakat, NKo and Lao marks); all 171 such glyphs at once; tabs, which are break points
+// too; and marks of several scripts, some from fallback fonts. None widens its line, so a line's width never
+// bounds how many of them there are.
+std::vector<TakesNoRoom> runsThatTakeNoRoom();
+
+}  // namespace fern_test
