@@ -60,6 +60,14 @@ struct Caller {
 
 const std::vector<Caller>& callers() {
     static const std::vector<Caller> all = {
+        {"a transfer",
+         [](const std::string& url, Heard& heard) {
+             host::UrlTransfer::Settings settings;
+             settings.request = host::UrlRequest(url, 10);
+             host::UrlTransfer::Handlers handlers;
+             handlers.complete = [&heard](const std::optional<host::Error>& error) { heard.end(error); };
+             return std::shared_ptr<void>(host::UrlTransfer::start(std::move(settings), std::move(handlers)));
+         }},
         {"an asynchronous request",
          [](const std::string& url, Heard& heard) {
              return std::shared_ptr<void>(host::HttpClient::sendAsynchronousRequest(
