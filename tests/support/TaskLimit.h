@@ -22,7 +22,9 @@ bool canLimitTasks();
 
 // Runs `body` in a forked child, which sets its limit itself, and answers what the child wrote on standard
 // error. `body` answers the failures it found, one a line, empty when none; none are expected, and the child
-// is expected to end by itself (an abort ends it by a signal).
+// is expected to end by itself (an abort ends it by a signal). Best called in a process of its own (see
+// inAProcessOfItsOwn), which has no other thread: a fork amid running threads may leave the child a lock
+// that one of them held (the sanitizers' allocator does not guard its own across a fork).
 std::string logOfAChildUnderATaskLimit(const std::function<std::string()>& body);
 // In such a child: waits until what it has written on standard error holds `text`, or `seconds` pass;
 // answers whether it does.

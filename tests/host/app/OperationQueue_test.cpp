@@ -47,6 +47,7 @@ bool runLoopUntil(const std::function<bool()>& done, double seconds = 10) {
 // thread for it once one can start.
 TEST(OperationQueue, AnOperationThatFindsNoThreadIsLoggedAndRunsOnAThreadOnceOneCanStart) {
     if (!fern_test::canLimitTasks()) GTEST_SKIP() << "needs root, to give its child a user id of its own";
+    if (!fern_test::inAProcessOfItsOwn()) return;
     const std::string log = fern_test::logOfAChildUnderATaskLimit([] {
         if (!fern_test::limitTasksAsAUserOfItsOwn(0, 1)) return std::string("cannot set the process limit\n");
         std::string failures;
@@ -72,6 +73,7 @@ TEST(OperationQueue, AnOperationThatFindsNoThreadIsLoggedAndRunsOnAThreadOnceOne
 // Operations that found no thread wait in turn, and the thread that ends an operation takes them.
 TEST(OperationQueue, OperationsThatFindNoThreadRunInTurnOnTheNextThreadFree) {
     if (!fern_test::canLimitTasks()) GTEST_SKIP() << "needs root, to give its child a user id of its own";
+    if (!fern_test::inAProcessOfItsOwn()) return;
     const std::string log = fern_test::logOfAChildUnderATaskLimit([] {
         if (!fern_test::limitTasksAsAUserOfItsOwn(1, 1)) return std::string("cannot set the process limit\n");
         std::string failures;
@@ -115,6 +117,7 @@ TEST(OperationQueue, OperationsThatFindNoThreadRunInTurnOnTheNextThreadFree) {
 // Waiting for every operation runs one that still finds no thread on the waiting thread.
 TEST(OperationQueue, WaitingForTheOperationsRunsOneThatStillFindsNoThreadOnTheWaitingThread) {
     if (!fern_test::canLimitTasks()) GTEST_SKIP() << "needs root, to give its child a user id of its own";
+    if (!fern_test::inAProcessOfItsOwn()) return;
     const std::string log = fern_test::logOfAChildUnderATaskLimit([] {
         if (!fern_test::limitTasksAsAUserOfItsOwn(0, 0)) return std::string("cannot set the process limit\n");
         std::optional<std::thread::id> ranOn;
@@ -129,16 +132,19 @@ TEST(OperationQueue, WaitingForTheOperationsRunsOneThatStillFindsNoThreadOnTheWa
 // At the launch, a picture's decoding found no thread: the picture comes once one can start.
 TEST(OperationQueue, APictureWhoseDecodingFindsNoThreadComesOnceOneCanStart) {
     if (!fern_test::canLimitTasks()) GTEST_SKIP() << "needs root, to give its child a user id of its own";
-    // The child's transfer thread must be its own: a process of its own has none before the fork.
     if (!fern_test::inAProcessOfItsOwn()) return;
-    fern_test::LocalHttpServer server;
-    for (const char* path : {"/first.png", "/second.png"}) {
-        server.server().Get(path, [](const httplib::Request&, httplib::Response& response) {
-            response.set_content(fern_test::pngFile(64, 32), "image/png");
-        });
-    }
-    server.start();
-    const std::string log = fern_test::logOfAChildUnderATaskLimit([&server] {
+    const std::string log = fern_test::logOfAChildUnderATaskLimit([] {
+        fern_test::LocalHttpServer server;
+        for (const char* path : {"/first.png", "/second.png"}) {
+            server.server().Get(path, [](const httplib::Request&, httplib::Response& response) {
+                response.set_content(fern_test::pngFile(64, 32), "image/png");
+            });
+        }
+        server.start();
+        // A request answered shows that the server's threads have all started, before the limit counts them.
+        httplib::Client("127.0.0.1", server.port()).Get("/first.png");
+        const long serving = fern_test::taskCount();
+
         host::ImageDownloader downloader;
         struct Answer {
             bool came = false;
@@ -154,8 +160,9 @@ TEST(OperationQueue, APictureWhoseDecodingFindsNoThreadComesOnceOneCanStart) {
         // The first picture starts the transfer thread; its decoding's thread then ends.
         Answer first;
         download("/first.png", first);
-        if (!fern_test::runMainQueueUntil([&] { return first.came && fern_test::taskCount() == 2; }))
-            return std::string("the first picture did not come, or its thread did not end\n");
+        if (!fern_test::runMainQueueUntil(
+                [&] { return first.came && fern_test::taskCount() == serving + 1; }))
+            return std::string("the first picture did not come, or its decoding's thread did not end\n");
         if (!fern_test::limitTasksAsAUserOfItsOwn(0, 1)) return std::string("cannot set the process limit\n");
 
         std::string failures;

@@ -107,16 +107,17 @@ const std::vector<Caller>& callers() {
 // thread can start, the next request starts it and goes through.
 TEST(UrlTransfer, UnderAProcessLimitARequestThatFindsNoTransferThreadFailsAsARefusedConnection) {
     if (!fern_test::canLimitTasks()) GTEST_SKIP() << "needs root, to give its child a user id of its own";
-    // The child must start its transfer thread itself: a process of its own has none before the fork.
+    // The child's transfer thread must be its own: a process of its own has none before the fork.
     if (!fern_test::inAProcessOfItsOwn()) return;
-    fern_test::LocalHttpServer server;
-    server.server().Get("/hello", [](const httplib::Request&, httplib::Response& response) {
-        response.set_content("hello", "text/plain");
-    });
-    server.start();
-    const std::string url = server.url("/hello");
-
-    const std::string log = fern_test::logOfAChildUnderATaskLimit([&url] {
+    const std::string log = fern_test::logOfAChildUnderATaskLimit([] {
+        fern_test::LocalHttpServer server;
+        server.server().Get("/hello", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content("hello", "text/plain");
+        });
+        server.start();
+        // A request answered shows that the server's threads have all started, before the limit counts them.
+        httplib::Client("127.0.0.1", server.port()).Get("/hello");
+        const std::string url = server.url("/hello");
         if (!fern_test::limitTasksAsAUserOfItsOwn(0, 1)) return std::string("cannot set the process limit\n");
         std::string failures;
         for (const Caller& caller : callers()) {
@@ -139,9 +140,9 @@ TEST(UrlTransfer, UnderAProcessLimitARequestThatFindsNoTransferThreadFailsAsARef
     });
     const std::string line =
         "host: cannot start the network thread (Resource temporarily unavailable); "
-        "the transfer of \"" +
-        url + "\" fails";
+        "the transfer of \"http://127.0.0.1:";
     size_t lines = 0;
-    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++lines;
+    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+        lines += log.compare(log.find('/', at + line.size()), 14, "/hello\" fails\n") == 0;
     EXPECT_EQ(lines, callers().size()) << log;
 }
