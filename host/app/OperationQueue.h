@@ -6,6 +6,11 @@ namespace host {
 
 // Background operations. Each operation handed to a new queue runs on a thread of its own; the queue lives
 // until its operation is done, whoever made it. The process waits for unfinished operations at exit.
+//
+// An operation that finds no thread (a process limit, no address space left for a stack) is logged and
+// waits, as the platform's queues keep work until a thread is free: the next thread that ends an operation
+// or starts for another one takes it, and while no thread runs, the main run loop tries again a moment
+// later.
 class OperationQueue {
 public:
     static void addOperationToNewQueue(std::function<void()> operation);

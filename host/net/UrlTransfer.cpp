@@ -9,6 +9,7 @@
 #include <cstring>
 #include <future>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -61,12 +62,25 @@ public:
         return thread;
     }
 
-    void add(std::shared_ptr<UrlTransfer> transfer) {
+    // Hands the transfer to the thread, which starts with the first one; the failure when it cannot start
+    // (a process limit, no address space left for a stack). The next transfer tries again.
+    std::optional<Error> add(std::shared_ptr<UrlTransfer> transfer) {
         {
             std::lock_guard<std::mutex> lock(_mutex);
+            if (!_thread.joinable()) {
+                try {
+                    _thread = std::thread([this] { run(); });
+                } catch (const std::system_error& error) {
+                    log("host: cannot start the network thread (%s); the transfer of \"%s\" fails",
+                        error.what(), printable(transfer->_settings.request.url).c_str());
+                    return Error::url(Error::CannotConnectToHost,
+                                      std::string("cannot start the network thread: ") + error.what());
+                }
+            }
             _incoming.push_back(std::move(transfer));
         }
         wake();
+        return std::nullopt;
     }
 
     void wake() { curl_multi_wakeup(_multi); }
@@ -77,7 +91,6 @@ private:
         RunLoop::main();
         curl_global_init(CURL_GLOBAL_DEFAULT);
         _multi = curl_multi_init();
-        _thread = std::thread([this] { run(); });
     }
 
     ~UrlTransferThread() {
@@ -86,7 +99,7 @@ private:
             _stopping = true;
         }
         wake();
-        _thread.join();
+        if (_thread.joinable()) _thread.join();
         // Transfers still running at exit are dropped without being reported.
         for (auto& [raw, transfer] : _active) curl_multi_remove_handle(_multi, transfer->_easy);
         _active.clear();
@@ -190,7 +203,10 @@ UrlTransfer::~UrlTransfer() {
 
 std::shared_ptr<UrlTransfer> UrlTransfer::start(Settings settings, Handlers handlers) {
     auto transfer = std::make_shared<UrlTransfer>(std::move(settings), std::move(handlers));
-    UrlTransferThread::shared().add(transfer);
+    if (std::optional<Error> failure = UrlTransferThread::shared().add(transfer)) {
+        // It ends as a connection that failed would: later, never inside the caller.
+        dispatchMain([transfer, failure = std::move(failure)] { transfer->finish(failure); });
+    }
     return transfer;
 }
 
@@ -203,7 +219,9 @@ std::optional<Error> UrlTransfer::perform(Settings settings, Handlers handlers) 
         promise->set_value(error);
     };
     const double total = settings.totalTimeout;
-    std::shared_ptr<UrlTransfer> transfer = start(std::move(settings), std::move(handlers));
+    auto transfer = std::make_shared<UrlTransfer>(std::move(settings), std::move(handlers));
+    // The caller waits for it, maybe on the main thread: a transfer that cannot start ends here.
+    if (std::optional<Error> failure = UrlTransferThread::shared().add(transfer)) transfer->finish(failure);
     if (total > 0 &&
         result.wait_for(std::chrono::duration<double>(total + 0.5)) != std::future_status::ready) {
         transfer->cancel();

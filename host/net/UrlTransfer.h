@@ -22,7 +22,10 @@ namespace host {
 //
 // Handlers run on the transfer thread, in order: the final response's head (redirects and interim
 // responses are not reported), its body in chunks, then the completion exactly once. An HTTP error
-// status is not a failure here; callers judge the status.
+// status is not a failure here; callers judge the status. When the transfer thread cannot start (a
+// process limit, no address space left for a stack), that is logged and the transfer fails as a refused
+// connection: the completion alone runs, on the main queue (for `perform`, before it returns); the next
+// transfer tries to start the thread again.
 //
 // The request's time-out bounds the whole exchange, from its start to its last byte: a server that
 // keeps a reply alive by trickling bytes cannot hold a transfer open past it.

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -23,16 +21,12 @@
 #include "host/app/RunLoop.h"
 #include "support/ChildProcess.h"
 #include "support/EnvironmentVariable.h"
+#include "support/TaskLimit.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
 
 const std::string kLink = "https://example.org/links/";
-
-long taskCount() {
-    const std::filesystem::directory_iterator tasks("/proc/self/task");
-    return std::distance(begin(tasks), end(tasks));
-}
 
 bool processExists(pid_t pid) {
     return std::filesystem::exists("/proc/" + std::to_string(pid));
@@ -103,18 +97,14 @@ private:
     std::set<pid_t> _ended;
 };
 
-// Launches, gives up root for a user id that no other process has (the limit then counts this process's
-// tasks only) and allows itself one task more than it has: the first link's opener takes it, and the
-// links after it cannot open until that opener has ended and a pass of the run loop has reaped it.
+// Launches, then allows itself one task more than it has: the first link's opener takes it, and the links
+// after it cannot open until that opener has ended and a pass of the run loop has reaped it.
 class LinksUnderAProcessLimit : public host::ApplicationDelegate {
 public:
     explicit LinksUnderAProcessLimit(ScriptedOpener& opener) : _opener(opener) {}
 
     void didFinishLaunching(host::Application& application) override {
-        const uid_t user = 200000 + static_cast<uid_t>(getpid());
-        const rlim_t tasks = static_cast<rlim_t>(taskCount());
-        const rlimit limit{tasks + 1, tasks + 1};
-        if (setresuid(user, user, user) != 0 || setrlimit(RLIMIT_NPROC, &limit) != 0) {
+        if (!fern_test::limitTasksAsAUserOfItsOwn(1, 1)) {
             fail("cannot give up root or set the process limit");
             return;
         }
@@ -152,20 +142,15 @@ private:
 
 TEST(LinkOpener, UnderAProcessLimitTheGameGoesOnAndLogsTheLinksItCouldNotOpen) {
     // Root is not held to a process limit: the child must give it up for a user of its own.
-    if (geteuid() != 0) GTEST_SKIP() << "needs root, to give its child a user id of its own";
+    if (!fern_test::canLimitTasks()) GTEST_SKIP() << "needs root, to give its child a user id of its own";
     ScriptedOpener opener;
-    testing::internal::CaptureStderr();
-    const int status = fern_test::runInChild([&opener] {
+    const std::string log = fern_test::logOfAChildUnderATaskLimit([&opener] {
         char program[] = "game";
         char* argv[] = {program, nullptr};
         LinksUnderAProcessLimit delegate(opener);
         const int status = host::Application::shared().run(1, argv, delegate);
-        std::fprintf(stderr, "failures: [%s]\n", delegate.failures.c_str());
-        return status == 0 && delegate.failures.empty() ? 0 : 1;
+        return status == 0 ? delegate.failures : delegate.failures + "the run ended with a failure\n";
     });
-    const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(status, 0) << "-1: the child was ended by a signal\n" << log;
-    EXPECT_NE(log.find("failures: []"), std::string::npos) << log;
     for (const char* link : {"2", "3", "4"}) {
         EXPECT_NE(log.find("host: cannot open \"" + kLink + link + "\": Resource temporarily unavailable"),
                   std::string::npos)
@@ -176,14 +161,14 @@ TEST(LinkOpener, UnderAProcessLimitTheGameGoesOnAndLogsTheLinksItCouldNotOpen) {
 // Each pass of the run loop collects the openers that have ended, and none of them holds a thread.
 TEST(LinkOpener, TheRunLoopReapsTheOpenersThatEndedAndNoneHoldsAThread) {
     ScriptedOpener opener;
-    const long threads = taskCount();
+    const long threads = fern_test::taskCount();
     std::vector<pid_t> openers;
     for (int link = 1; link <= 8; ++link) {
         ASSERT_TRUE(host::Application::shared().openURL(kLink + std::to_string(link)));
         openers.push_back(opener.idOf(std::to_string(link)));
         ASSERT_GT(openers.back(), 0) << "opener " << link << " did not start";
     }
-    EXPECT_LE(taskCount(), threads) << "a thread for each opener";
+    EXPECT_LE(fern_test::taskCount(), threads) << "a thread for each opener";
 
     for (const pid_t pid : openers) opener.end(pid);
     // Ended, they are zombies until a pass of the run loop.
