@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "host/app/LaunchRegistry.h"
+
 namespace host {
 
 namespace {
@@ -73,5 +75,11 @@ void OperationQueue::addOperationToNewQueue(std::function<void()> operation) {
 void OperationQueue::waitUntilAllOperationsAreFinished() {
     queues().joinAll();
 }
+
+namespace {
+// Work still running would reach whatever comes after.
+const LaunchStepRegistration s_launchStep(LaunchStep::OPERATION_QUEUES,
+                                          &OperationQueue::waitUntilAllOperationsAreFinished);
+}  // namespace
 
 }  // namespace host

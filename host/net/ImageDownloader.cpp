@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "host/app/LaunchRegistry.h"
 #include "host/app/OperationQueue.h"
 #include "host/app/RunLoop.h"
 #include "host/net/HttpClient.h"
@@ -142,9 +143,10 @@ std::shared_ptr<Image> ImageDownloader::cachedImageForURL(const std::string& url
     return ImageCache::shared().find(url);
 }
 
-void ImageDownloader::clearCache() {
-    ImageCache::shared().clear();
-}
+namespace {
+// A new process has no picture cached.
+const LaunchStepRegistration s_launchStep(LaunchStep::IMAGE_CACHE, [] { ImageCache::shared().clear(); });
+}  // namespace
 
 void ImageDownloader::downloadImageWithRequest(const UrlRequest& request, Completion completion) {
     if (auto cached = cachedImageForURL(request.url)) {

@@ -52,14 +52,12 @@ class AudioManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         FSAudioManager::end();
-        session().reset();
         song = musicFile("song.wav", 2.0);
         jingle = musicFile("jingle.wav", 0.15);
     }
     void TearDown() override {
         FSAudioManager::end();
         fern::PoolManager::getInstance()->getCurrentPool()->clear();
-        session().reset();
     }
 
     std::string musicFile(const char* name, double seconds) {

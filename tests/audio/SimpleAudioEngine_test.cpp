@@ -40,7 +40,6 @@ float listenerGain() {
 class SoundFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        host::AudioSession::sharedInstance().reset();
         for (const char* name :
              {"sound/jump.wav", "sound/hit.wav", "sound/click.aif", "sound/game_bg0.wav"}) {
             folder.write(name, "");
@@ -57,7 +56,6 @@ protected:
         fern::PoolManager::getInstance()->getCurrentPool()->clear();
         fern::SimpleAudioEngine::end();
         fern::FileUtils::getInstance()->purgeCachedEntries();
-        host::AudioSession::sharedInstance().reset();
     }
 
     fern_test::TemporaryFolder folder;

@@ -19,32 +19,9 @@
 #include "promo/QVLocalNotificationCenter.h"
 #include "promo/QVSettings.h"
 #include "shell/ios/GameKitHelper.h"
-#include "host/app/Application.h"
-#include "host/app/Clock.h"
-#include "host/app/Device.h"
-#include "host/app/NotificationCenter.h"
-#include "host/app/OperationQueue.h"
-#include "host/app/RunLoop.h"
-#include "host/audio/AudioSession.h"
+#include "host/app/LaunchRegistry.h"
 #include "host/data/Bundle.h"
-#include "host/data/UserDefaults.h"
 #include "host/gl/GLLayer.h"
-#include "host/input/GameControllers.h"
-#include "host/input/TextInput.h"
-#include "host/net/ImageDownloader.h"
-#include "host/net/NetworkInterfaces.h"
-#include "host/net/Reachability.h"
-#include "host/net/TelephonyNetworkInfo.h"
-#include "host/services/AdClients.h"
-#include "host/services/Analytics.h"
-#include "host/services/DeviceIdentity.h"
-#include "host/services/GameCenter.h"
-#include "host/services/GameMatch.h"
-#include "host/services/LocalNotifications.h"
-#include "host/services/MailComposer.h"
-#include "host/views/AlertView.h"
-#include "host/views/NavigationController.h"
-#include "host/views/Screen.h"
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
 #include "platform/ios/GLViewImpl.h"
@@ -128,32 +105,7 @@ void resetApplication() {
 }
 
 void resetHost() {
-    // Work left on the operation queues would reach the next test.
-    host::OperationQueue::waitUntilAllOperationsAreFinished();
-    host::RunLoop::main().reset();
-    host::Clock::install(nullptr);
-    host::Application::shared().reset();
-    host::Device::reset();
-    host::AlertView::reset();
-    host::TextInput::shared().reset();
-    host::GameControllers::shared().reset();
-    host::Screen::main().reset();
-    host::NavigationController::setCategory(nullptr);
-    host::NotificationCenter::defaultCenter().reset();
-    host::UserDefaults::resetStandard();
-    host::AudioSession::sharedInstance().reset();
-    host::ImageDownloader::clearCache();
-    host::NetworkInterfaces::setPrimaryInterfaceName(std::nullopt);
-    host::NetworkInterfaces::setTestInterface(std::nullopt);
-    host::Reachability::reachabilityForInternetConnection().reset();
-    host::TelephonyNetworkInfo::shared().reset();
-    host::DeviceIdentity::current().reset();
-    host::Analytics::shared().reset();
-    host::GameCenter::shared().reset();
-    host::Matchmaker::shared().reset();
-    host::LocalNotifications::shared().reset();
-    host::MailComposer::reset();
-    host::ads::resetClients();
+    host::LaunchRegistry::runAll();
 }
 
 }  // namespace
