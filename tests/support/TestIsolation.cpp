@@ -7,9 +7,7 @@
 #include <memory>
 #include <unistd.h>
 
-#include "base/Director.h"
-#include "base/ScriptSupport.h"
-#include "base/UserDefault.h"
+#include "base/ResetRegistry.h"
 #include "game/GameRandom.h"
 #include "game/RQ_App.h"
 #include "promo/QVADCommon.h"
@@ -21,15 +19,6 @@
 #include "shell/ios/GameKitHelper.h"
 #include "host/app/LaunchRegistry.h"
 #include "host/data/Bundle.h"
-#include "host/gl/GLLayer.h"
-#include "platform/FileUtils.h"
-#include "platform/GLView.h"
-#include "platform/ios/GLViewImpl.h"
-#include "platform/ios/FernAccelerometerDispatcher.h"
-#include "platform/ios/FernDirectorCaller.h"
-#include "platform/ios/GCControllerConnectionEventHandler.h"
-#include "renderer/PixelFormat.h"
-#include "support/DirectorFixtures.h"
 #include "support/GLRecorder.h"
 #include "support/TemporaryFolder.h"
 
@@ -69,27 +58,6 @@ std::string workingFolder() {
     return ::getcwd(path, sizeof path) ? path : "";
 }
 
-void resetEngine() {
-    // The purge resets the director: scenes, listeners, scheduled work, the caches and the settings
-    // store go, and the objects still pending in the autorelease pool are released.
-    purgeDirector();
-    fern::FernDirectorCaller::destroy();
-    fern::GLView::resetTouches();
-    // The surface format the application asks for before making its view.
-    fern::GLView::setGLContextAttrs(fern::GLContextAttrs{});
-    fern::GLViewImpl::_pixelFormat = host::GLLayer::kColorFormatRGB565;
-    fern::GLViewImpl::_depthFormat = 0;
-    GCControllerConnectionEventHandler::destroyInstance();
-    FernAccelerometerDispatcher::destroyInstance();
-    fern::ScriptEngineManager::destroyInstance();
-    fern::setDefaultAlphaPixelFormat(fern::PixelFormat::AUTO);
-    GLRecorder::showAllExtensions();
-    GLRecorder::limitMaxTextureSize(0);
-    fern::FileUtils::getInstance()->setPopupNotify(true);
-    fern::FileUtils::destroyInstance();
-    fern::UserDefault::resetProcessState();
-}
-
 // The game's, the promotion layer's and the shell's process-wide objects.
 void resetApplication() {
     GameKitHelper::resetProcessState();
@@ -124,7 +92,9 @@ void TestIsolation::OnTestStart(const ::testing::TestInfo&) {
 
 void TestIsolation::OnTestEnd(const ::testing::TestInfo&) {
     resetApplication();
-    resetEngine();
+    fern::LaunchRegistry::runAll();
+    GLRecorder::showAllExtensions();
+    GLRecorder::limitMaxTextureSize(0);
     resetHost();
     if (host::Bundle::main().resourcePath() != _resourcePath)
         host::Bundle::main().setResourcePath(_resourcePath);
