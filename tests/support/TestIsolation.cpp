@@ -8,15 +8,6 @@
 #include <unistd.h>
 
 #include "base/ResetRegistry.h"
-#include "game/GameRandom.h"
-#include "game/RQ_App.h"
-#include "promo/QVADCommon.h"
-#include "promo/QVADDeviceHelper.h"
-#include "promo/QVAdManager.h"
-#include "promo/QVInterface.h"
-#include "promo/QVLocalNotificationCenter.h"
-#include "promo/QVSettings.h"
-#include "shell/ios/GameKitHelper.h"
 #include "host/app/LaunchRegistry.h"
 #include "host/data/Bundle.h"
 #include "support/GLRecorder.h"
@@ -58,24 +49,6 @@ std::string workingFolder() {
     return ::getcwd(path, sizeof path) ? path : "";
 }
 
-// The game's, the promotion layer's and the shell's process-wide objects.
-void resetApplication() {
-    GameKitHelper::resetProcessState();
-    QVLocalNotificationCenter::resetProcessState();
-    QVAdManager::resetProcessState();
-    QVADCommon::resetProcessState();
-    QVADDeviceHelper::resetProcessState();
-    QVInterface::resetProcessState();
-    QVSettings::resetProcessState();
-    RQ_App::resetProcessState();
-    setGameArc4random(nullptr);
-    setGameRand(nullptr);
-}
-
-void resetHost() {
-    host::LaunchRegistry::runAll();
-}
-
 }  // namespace
 
 void TestIsolation::OnTestProgramStart(const ::testing::UnitTest&) {
@@ -91,11 +64,12 @@ void TestIsolation::OnTestStart(const ::testing::TestInfo&) {
 }
 
 void TestIsolation::OnTestEnd(const ::testing::TestInfo&) {
-    resetApplication();
+    // The game's, the promotion layer's, the shell's and the engine's objects first, while the host they
+    // use is still as the test left it; then the host's. Each object registered its own step.
     fern::LaunchRegistry::runAll();
+    host::LaunchRegistry::runAll();
     GLRecorder::showAllExtensions();
     GLRecorder::limitMaxTextureSize(0);
-    resetHost();
     if (host::Bundle::main().resourcePath() != _resourcePath)
         host::Bundle::main().setResourcePath(_resourcePath);
     restoreEnvironment(_environment);
