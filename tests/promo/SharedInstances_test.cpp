@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <ostream>
 #include <set>
 
 #include "PromoFixture.h"
@@ -22,6 +23,10 @@ struct SharedInstance {
     const void* (*get)();
     bool (*settled)();
 };
+
+void PrintTo(const SharedInstance& shared, std::ostream* out) {
+    *out << shared.name;
+}
 
 bool noRequest() {
     return true;
