@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "base/ResetRegistry.h"
+
 namespace {
 
 std::function<uint32_t()>& arc4randomSource() {
@@ -14,6 +16,13 @@ std::function<int()>& randSource() {
     static std::function<int()> source;
     return source;
 }
+
+// A new process draws from the system's sources, the C library's one unseeded.
+const fern::LaunchStepRegistration s_launchStep(fern::LaunchStep::GAME_RANDOM, [] {
+    arc4randomSource() = nullptr;
+    randSource() = nullptr;
+    std::srand(1);
+});
 
 }  // namespace
 

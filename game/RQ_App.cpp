@@ -9,6 +9,7 @@
 #include "audio/ios/SimpleAudioEngine.h"
 #include "base/FNString.h"
 #include "base/Log.h"
+#include "base/ResetRegistry.h"
 #include "base/UserDefault.h"
 #include "base/__Array.h"
 #include "game/GameRandom.h"
@@ -120,6 +121,14 @@ RQ_App* RQ_App::getInstance() {
     return s_app;
 }
 
+namespace {
+// A new process has no state object: the next getInstance makes one, reading the record again.
+const fern::LaunchStepRegistration s_launchStep(fern::LaunchStep::GAME_STATE, [] {
+    if (s_app) s_app->release();
+    s_app = nullptr;
+});
+}  // namespace
+
 RQ_App::RQ_App() {
     std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -147,11 +156,6 @@ RQ_App::~RQ_App() {
     for (fern::__Array* list : petLists) {
         if (list) list->release();
     }
-}
-
-void RQ_App::resetProcessState() {
-    if (s_app) s_app->release();
-    s_app = nullptr;
 }
 
 bool RQ_App::hasSaveData() {

@@ -18,8 +18,6 @@ class SavedRecordIo;
 class RQ_App : public fern::Ref {
 public:
     static RQ_App* getInstance();
-    // Back to the state of a fresh process (for tests): the next getInstance makes a new state object.
-    static void resetProcessState();
 
     ~RQ_App() override;
 

@@ -1,6 +1,7 @@
 #include "game/VisibleRect.h"
 
 #include "base/Director.h"
+#include "base/ResetRegistry.h"
 #include "math/Geometry.h"
 #include "platform/GLView.h"
 
@@ -8,6 +9,10 @@ namespace {
 
 // The last visible rectangle read.
 fern::Rect s_visibleRect;
+
+// A new process has read none.
+const fern::LaunchStepRegistration s_launchStep(fern::LaunchStep::VISIBLE_RECT,
+                                                [] { s_visibleRect = fern::Rect(); });
 
 void readVisibleRect() {
     if (fern::GLView* view = fern::Director::getInstance()->getOpenGLView())

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/ResetRegistry.h"
 #include "promo/NSStringQVAD.h"
 #include "promo/QVADDeviceHelper.h"
 #include "promo/QVRequestForm.h"
@@ -19,6 +20,10 @@ ListAddresses& addresses() {
     static ListAddresses stored;
     return stored;
 }
+
+// A new process has received no addresses.
+const fern::LaunchStepRegistration s_launchStep(fern::LaunchStep::QV_AD_COMMON,
+                                                [] { addresses() = ListAddresses(); });
 
 std::optional<std::string> addressIn(const nlohmann::json& reply, const char* key) {
     if (!reply.is_object()) return std::nullopt;
@@ -45,10 +50,6 @@ void QVADCommon::requestApiSuccess(Success success, Failure failure) {
         [failure](const host::Error& error) {
             if (failure) failure(error);
         });
-}
-
-void QVADCommon::resetProcessState() {
-    addresses() = ListAddresses();
 }
 
 std::optional<std::string> QVADCommon::adBannerUrl() {

@@ -22,6 +22,4 @@ public:
     static void requestApiSuccess(Success success, Failure failure);
     static std::optional<std::string> adBannerUrl();
     static std::optional<std::string> adInterstialUrl();
-    // Back to the state of a fresh process (for tests): no list address known.
-    static void resetProcessState();
 };

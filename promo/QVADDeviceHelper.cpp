@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/ResetRegistry.h"
 #include "host/data/Bundle.h"
 #include "host/app/Device.h"
 #include "host/services/DeviceIdentity.h"
@@ -27,11 +28,11 @@ Found& found() {
     return values;
 }
 
-}  // namespace
+// A new process has worked none of them out yet.
+const fern::LaunchStepRegistration s_launchStep(fern::LaunchStep::QV_AD_DEVICE_HELPER,
+                                                [] { found() = Found(); });
 
-void QVADDeviceHelper::resetProcessState() {
-    found() = Found();
-}
+}  // namespace
 
 nlohmann::json QVADDeviceHelper::deviceInfoDict() {
     host::DeviceIdentity& identity = host::DeviceIdentity::current();

@@ -25,7 +25,4 @@ public:
     // The bundle identifier (despite the name).
     static std::string bundleName();
     static std::string bundleShortVersion();
-
-    // Forgets the values worked out once, as a fresh process starts without them (for tests).
-    static void resetProcessState();
 };

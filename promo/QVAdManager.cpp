@@ -1,24 +1,17 @@
 #include "promo/QVAdManager.h"
 
-#include <mutex>
-
+#include "base/ResetRegistry.h"
+#include "host/app/SharedReference.h"
 #include "promo/QVInterface.h"
 
 namespace {
-std::mutex s_lock;
-QVAdManager* s_shared = nullptr;
+host::SharedReference<QVAdManager> s_shared;
+// A new process has made no manager (nor its facades and timer): the next use makes it anew.
+const fern::LaunchStepRegistration s_launchStep(fern::LaunchStep::QV_AD_MANAGER, [] { s_shared.reset(); });
 }  // namespace
 
 QVAdManager& QVAdManager::sharedInstance() {
-    std::lock_guard<std::mutex> guard(s_lock);
-    if (!s_shared) s_shared = new QVAdManager();
-    return *s_shared;
-}
-
-void QVAdManager::resetProcessState() {
-    std::lock_guard<std::mutex> guard(s_lock);
-    delete s_shared;
-    s_shared = nullptr;
+    return s_shared.get([] { return new QVAdManager(); });
 }
 
 void QVAdManager::init() {

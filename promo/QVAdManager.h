@@ -22,9 +22,8 @@ class QVAdManager {
 public:
     static constexpr float kTickInterval = 0.1f;
 
+    // Made at the first use, once however many threads ask at once.
     static QVAdManager& sharedInstance();
-    // Back to the state of a fresh process (for tests): the next use makes it anew.
-    static void resetProcessState();
 
     void showBanner();
     // The chosen facade's banner view (possibly none), or none when no facade is chosen.

@@ -4,6 +4,8 @@
 
 #include <set>
 
+#include "base/ResetRegistry.h"
+#include "host/app/SharedReference.h"
 #include "host/data/Bundle.h"
 #include "host/net/HttpClient.h"
 #include "host/app/Log.h"
@@ -33,17 +35,13 @@ std::string storedString(const host::UserDefaults& defaults, const char* key) {
 }  // namespace
 
 namespace {
-QVInterface* s_interface = nullptr;
+host::SharedReference<QVInterface> s_interface;
+// A new process has made no configuration object: the next use makes it anew.
+const fern::LaunchStepRegistration s_launchStep(fern::LaunchStep::QV_INTERFACE, [] { s_interface.reset(); });
 }  // namespace
 
 QVInterface& QVInterface::sharedInstance() {
-    if (!s_interface) s_interface = new QVInterface();
-    return *s_interface;
-}
-
-void QVInterface::resetProcessState() {
-    delete s_interface;
-    s_interface = nullptr;
+    return s_interface.get([] { return new QVInterface(); });
 }
 
 bool QVInterface::isConfigurationKey(const std::string& key) {

@@ -74,9 +74,8 @@ public:
     // The launch download's limit in seconds, which it never goes beyond.
     static constexpr double kTimeout = 10.0;
 
+    // Made at the first use, once however many threads ask at once.
     static QVInterface& sharedInstance();
-    // Back to the state of a fresh process (for tests): the next use makes it anew.
-    static void resetProcessState();
 
     // The launch download: fetch, store, load. Returns after at most about kTimeout seconds; when the
     // server fails, the values stored by earlier launches serve.

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "base/ResetRegistry.h"
+#include "host/app/SharedReference.h"
 #include "host/data/Bundle.h"
 #include "host/app/Log.h"
 #include "host/app/NotificationCenter.h"
@@ -39,17 +41,14 @@ std::string textOf(const nlohmann::json& entry, const char* key) {
 }  // namespace
 
 namespace {
-QVLocalNotificationCenter* s_center = nullptr;
+host::SharedReference<QVLocalNotificationCenter> s_center;
+// A new process has made no centre: the next use makes it anew.
+const fern::LaunchStepRegistration s_launchStep(fern::LaunchStep::QV_LOCAL_NOTIFICATION_CENTER,
+                                                [] { s_center.reset(); });
 }  // namespace
 
 QVLocalNotificationCenter& QVLocalNotificationCenter::sharedCenter() {
-    if (!s_center) s_center = new QVLocalNotificationCenter();
-    return *s_center;
-}
-
-void QVLocalNotificationCenter::resetProcessState() {
-    delete s_center;
-    s_center = nullptr;
+    return s_center.get([] { return new QVLocalNotificationCenter(); });
 }
 
 QVLocalNotificationCenter::QVLocalNotificationCenter()

@@ -22,9 +22,8 @@ public:
     static constexpr const char* kStoredListKey = "QV_LocalNotifications";
     static constexpr const char* kDidReceiveLocalNotification = "kUnityDidReceiveLocalNotification";
 
+    // Made at the first use, once however many threads ask at once.
     static QVLocalNotificationCenter& sharedCenter();
-    // Back to the state of a fresh process (for tests): the next use makes it anew.
-    static void resetProcessState();
 
     void requestData();
     void schedeuleAll();

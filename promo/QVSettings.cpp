@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 
+#include "base/ResetRegistry.h"
+#include "host/app/SharedReference.h"
+
 namespace {
 
 std::string serverSetting(const char* variable) {
@@ -14,17 +17,13 @@ std::string serverSetting(const char* variable) {
 }  // namespace
 
 namespace {
-QVSettings* s_settings = nullptr;
+host::SharedReference<QVSettings> s_settings;
+// A new process has read no settings: the next use reads them again.
+const fern::LaunchStepRegistration s_launchStep(fern::LaunchStep::QV_SETTINGS, [] { s_settings.reset(); });
 }  // namespace
 
 QVSettings& QVSettings::shared() {
-    if (!s_settings) s_settings = new QVSettings();
-    return *s_settings;
-}
-
-void QVSettings::resetProcessState() {
-    delete s_settings;
-    s_settings = nullptr;
+    return s_settings.get([] { return new QVSettings(); });
 }
 
 QVSettings::QVSettings()

@@ -20,9 +20,8 @@ public:
     // The analytics service's application key.
     static constexpr const char* kAnalyticsAppKey = "000000000000000000000000";
 
+    // Made at the first use, once however many threads ask at once.
     static QVSettings& shared();
-    // Back to the state of a fresh process (for tests): the next use makes it anew.
-    static void resetProcessState();
 
     const std::string& configurationServer() const { return _configurationServer; }
     const std::string& eventLogServer() const { return _eventLogServer; }

@@ -40,7 +40,8 @@ Director* s_sharedDirector = nullptr;
 float s_previousSecondsPerFrame = 0.0f;
 
 // The statistics display: the smoothed frame time and the counts its labels show.
-float s_statsSmoothedDeltaTime = 0.016f;
+constexpr float kFirstStatsDeltaTime = 0.016f;
+float s_statsSmoothedDeltaTime = kFirstStatsDeltaTime;
 unsigned long s_lastShownDrawCalls = 0;
 unsigned long s_lastShownVertices = 0;
 
@@ -76,6 +77,21 @@ Director* Director::getInstance() {
     }
     return s_sharedDirector;
 }
+
+namespace {
+// A new process has no director and no frame measured: a director still there is ended and purged at
+// once, as the main loop would.
+const LaunchStepRegistration s_launchStep(LaunchStep::DIRECTOR, [] {
+    if (s_sharedDirector) {
+        s_sharedDirector->end();
+        s_sharedDirector->mainLoop();
+    }
+    s_previousSecondsPerFrame = 0.0f;
+    s_statsSmoothedDeltaTime = kFirstStatsDeltaTime;
+    s_lastShownDrawCalls = 0;
+    s_lastShownVertices = 0;
+});
+}  // namespace
 
 Director::Director() = default;
 

@@ -16,6 +16,10 @@ __NotificationCenter* __NotificationCenter::getInstance() {
     return instance;
 }
 
+const LaunchStepRegistration __NotificationCenter::s_launchStep(LaunchStep::LEGACY_NOTIFICATION_CENTER, [] {
+    getInstance()->_observers->removeAllObjects();
+});
+
 __NotificationCenter::__NotificationCenter() : _observers(__Array::createWithCapacity(3)) {
     _observers->retain();
 }

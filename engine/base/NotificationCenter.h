@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/Ref.h"
+#include "base/ResetRegistry.h"
 
 namespace fern {
 
@@ -53,6 +54,9 @@ public:
     int getScriptHandler() const { return _scriptHandler; }
 
 private:
+    // Back to a new process: no observer registered.
+    static const LaunchStepRegistration s_launchStep;
+
     __NotificationCenter();
     ~__NotificationCenter() override;
 

@@ -1,6 +1,7 @@
 #include "base/PoolManager.h"
 
 #include "base/AutoreleasePool.h"
+#include "base/ResetRegistry.h"
 
 namespace fern {
 
@@ -20,6 +21,13 @@ void PoolManager::destroyInstance() {
     delete s_poolManager;
     s_poolManager = nullptr;
 }
+
+namespace {
+// A new process has nothing waiting to be released.
+const LaunchStepRegistration s_launchStep(LaunchStep::AUTORELEASE_POOL, [] {
+    if (s_poolManager) s_poolManager->getCurrentPool()->clear();
+});
+}  // namespace
 
 PoolManager::PoolManager() {
     _releasePoolStack.reserve(10);

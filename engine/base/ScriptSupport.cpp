@@ -1,5 +1,7 @@
 #include "base/ScriptSupport.h"
 
+#include "base/ResetRegistry.h"
+
 namespace fern {
 
 namespace {
@@ -21,6 +23,10 @@ void ScriptEngineManager::destroyInstance() {
     delete s_scriptEngineManager;
     s_scriptEngineManager = nullptr;
 }
+
+namespace {
+const LaunchStepRegistration s_launchStep(LaunchStep::SCRIPT_ENGINE, &ScriptEngineManager::destroyInstance);
+}  // namespace
 
 ScriptEngineManager::~ScriptEngineManager() {
     delete _scriptEngine;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/Data.h"
+#include "base/ResetRegistry.h"
 
 namespace fern {
 
@@ -60,11 +61,12 @@ public:
 
     // The legacy file's full path (empty until initXmlFilePath has run).
     static const std::string& getXmlFilePath();
-    // Back to the state of a fresh process (for tests, which change the data folder between them): the
-    // store goes and the legacy path is computed again at the next getInstance.
-    static void resetProcessState();
 
 private:
+    // Back to a new process: the store goes and the legacy path is computed again at the next
+    // getInstance (a test program changes the data folder between tests).
+    static const LaunchStepRegistration s_launchStep;
+
     UserDefault();
 
     static UserDefault* s_userDefault;

@@ -90,6 +90,11 @@ void FileUtils::destroyInstance() {
 namespace {
 // Run by the director's reset, at its place in the order.
 const ResetStepRegistration s_resetStep(ResetStep::FILE_UTILS, &FileUtils::destroyInstance);
+// A new process has no file layer yet (so no search paths or cache), and pops up what it cannot find.
+const LaunchStepRegistration s_launchStep(LaunchStep::FILE_UTILS, [] {
+    FileUtils::destroyInstance();
+    s_popupNotify = true;
+});
 }  // namespace
 
 FileUtils::FileUtils() = default;

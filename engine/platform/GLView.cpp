@@ -10,6 +10,7 @@
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/LayersAbove.h"
+#include "base/ResetRegistry.h"
 #include "base/Touch.h"
 
 namespace fern {
@@ -209,14 +210,19 @@ void GLView::handleTouchesOfEndOrCancel(EventTouch::EventCode eventCode, int num
     for (Touch* touch : touches) touch->release();
 }
 
-void GLView::resetTouches() {
+namespace {
+// A new process has no finger down, every touch slot free, and the context attributes of a view not yet
+// asked for.
+const LaunchStepRegistration s_launchStep(LaunchStep::GL_VIEW, [] {
     for (Touch*& touch : g_touches) {
         if (touch) touch->release();
         touch = nullptr;
     }
     g_indexBitsUsed = 0;
     g_touchIdReorderMap.clear();
-}
+    GLView::setGLContextAttrs(GLContextAttrs{});
+});
+}  // namespace
 
 void GLView::handleTouchesEnd(int num, const intptr_t ids[], const float xs[], const float ys[]) {
     handleTouchesOfEndOrCancel(EventTouch::EventCode::ENDED, num, ids, xs, ys);

@@ -84,8 +84,6 @@ public:
     virtual void handleTouchesMove(int num, const intptr_t ids[], const float xs[], const float ys[]);
     virtual void handleTouchesEnd(int num, const intptr_t ids[], const float xs[], const float ys[]);
     virtual void handleTouchesCancel(int num, const intptr_t ids[], const float xs[], const float ys[]);
-    // Back to the state of a fresh process (for tests): no finger down, every slot free, nothing told.
-    static void resetTouches();
 
     const Rect& getViewPortRect() const { return _viewPortRect; }
     float getScaleX() const { return _scaleX; }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/Log.h"
+#include "base/ResetRegistry.h"
 
 namespace fern {
 
@@ -214,6 +215,12 @@ PixelFormat convertDataToFormat(const unsigned char* data, ssize_t dataLen, Pixe
 void setDefaultAlphaPixelFormat(PixelFormat format) {
     g_defaultAlphaPixelFormat = format;
 }
+
+namespace {
+// A new process has the director's defaults still to come.
+const LaunchStepRegistration s_launchStep(LaunchStep::DEFAULT_PIXEL_FORMAT,
+                                          [] { setDefaultAlphaPixelFormat(PixelFormat::AUTO); });
+}  // namespace
 
 PixelFormat getDefaultAlphaPixelFormat() {
     return g_defaultAlphaPixelFormat;

@@ -104,6 +104,9 @@ Application& Application::shared() {
     return application;
 }
 
+const LaunchStepRegistration Application::s_launchStep(LaunchStep::APPLICATION,
+                                                       [] { shared() = Application(); });
+
 int Application::run(int argc, char** argv, ApplicationDelegate& delegate) {
     // A write past the file-size limit then fails with EFBIG, which the writer logs, instead of ending
     // the process without a word.

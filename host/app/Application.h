@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "host/app/LaunchRegistry.h"
+
 union SDL_Event;
 
 namespace host {
@@ -73,11 +75,11 @@ public:
     bool isStatusBarHidden() const { return _statusBarHidden; }
     void setStatusBarHidden(bool hidden) { _statusBarHidden = hidden; }
 
-    // Back to the state of a fresh process (for tests): no delegate, in the foreground, nothing opened and
-    // no scripted answer, the status bar as it starts.
-    void reset() { *this = Application(); }
-
 private:
+    // Back to the application of a new process: no delegate, in the foreground, nothing opened and no
+    // scripted answer, the status bar as it starts.
+    static const LaunchStepRegistration s_launchStep;
+
     Application() = default;
     void enterBackground();
     void enterForeground();

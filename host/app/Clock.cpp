@@ -3,6 +3,8 @@
 #include <atomic>
 #include <ctime>
 
+#include "host/app/LaunchRegistry.h"
+
 namespace host {
 
 namespace {
@@ -31,6 +33,10 @@ const Clock& Clock::current() {
 void Clock::install(const Clock* clock) {
     installed.store(clock, std::memory_order_release);
 }
+
+namespace {
+const LaunchStepRegistration s_launchStep(LaunchStep::CLOCK, [] { Clock::install(nullptr); });
+}  // namespace
 
 bool Clock::nowSeconds(double& out) {
     timeval tv;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "host/app/LaunchRegistry.h"
 #include "host/app/Log.h"
 
 namespace host {
@@ -69,10 +70,14 @@ void Device::setSystemVersion(const std::string& version) {
     storedSystemVersion() = version;
 }
 
-void Device::reset() {
+namespace {
+// Back to a new process: no profile selected yet (the next `current` reads FERN_DEVICE again) and the
+// first system version.
+const LaunchStepRegistration s_launchStep(LaunchStep::DEVICE, [] {
     selected = nullptr;
     storedSystemVersion() = kFirstSystemVersion;
-}
+});
+}  // namespace
 
 bool Device::versionIsAtLeast(const std::string& version, const std::string& minimum) {
     size_t i = 0;

@@ -36,10 +36,6 @@ public:
     static bool systemVersionIsAtLeast(const std::string& minimum) {
         return versionIsAtLeast(systemVersion(), minimum);
     }
-
-    // Back to the state of a fresh process (for tests): no profile selected yet (the next `current` reads
-    // FERN_DEVICE again) and the first system version.
-    static void reset();
 };
 
 }  // namespace host

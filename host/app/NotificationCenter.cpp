@@ -37,9 +37,9 @@ void NotificationCenter::removeObserver(const void* observer, const std::string&
     });
 }
 
-void NotificationCenter::reset() {
-    removeWhere([](const Registration&) { return true; });
-}
+const LaunchStepRegistration NotificationCenter::s_launchStep(LaunchStep::NOTIFICATION_CENTER, [] {
+    defaultCenter().removeWhere([](const Registration&) { return true; });
+});
 
 void NotificationCenter::post(const Notification& notification) {
     // A snapshot: handlers registered during the post wait for the next one.

@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "host/app/LaunchRegistry.h"
+
 namespace host {
 
 // A user-info dictionary: values of the types the posting side documents.
@@ -39,10 +41,10 @@ public:
     void post(const Notification& notification);
     void post(const std::string& name, void* object = nullptr, const Dictionary& userInfo = {});
 
-    // Back to the state of a fresh process (for tests): no observers.
-    void reset();
-
 private:
+    // Back to the centre of a new process: no observers.
+    static const LaunchStepRegistration s_launchStep;
+
     struct Registration {
         const void* observer;
         std::string name;

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/app/LaunchRegistry.h"
 #include "host/app/Log.h"
 #include "host/app/RunLoop.h"
 #include "host/app/Timer.h"
@@ -147,5 +148,11 @@ void OperationQueue::addOperationToNewQueue(std::function<void()> operation) {
 void OperationQueue::waitUntilAllOperationsAreFinished() {
     queues().joinAll();
 }
+
+namespace {
+// Work still running would reach whatever comes after.
+const LaunchStepRegistration s_launchStep(LaunchStep::OPERATION_QUEUES,
+                                          &OperationQueue::waitUntilAllOperationsAreFinished);
+}  // namespace
 
 }  // namespace host

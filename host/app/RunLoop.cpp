@@ -73,22 +73,23 @@ void RunLoop::stop() {
     _stopRequested = true;
 }
 
-void RunLoop::reset() {
+const LaunchStepRegistration RunLoop::s_launchStep(LaunchStep::RUN_LOOP, [] {
+    RunLoop& loop = main();
     std::vector<std::function<void()>> dropped;
     {
-        std::lock_guard<std::mutex> lock(_queueMutex);
-        dropped.swap(_queue);
+        std::lock_guard<std::mutex> lock(loop._queueMutex);
+        dropped.swap(loop._queue);
     }
     // Invalidating takes each source off the loop; the copies keep them alive while that happens.
-    for (const std::shared_ptr<DisplayLink>& link : std::vector<std::shared_ptr<DisplayLink>>(_links))
+    for (const std::shared_ptr<DisplayLink>& link : std::vector<std::shared_ptr<DisplayLink>>(loop._links))
         link->invalidate();
-    for (const std::shared_ptr<Timer>& timer : std::vector<std::shared_ptr<Timer>>(_timers))
+    for (const std::shared_ptr<Timer>& timer : std::vector<std::shared_ptr<Timer>>(loop._timers))
         timer->invalidate();
-    _links.clear();
-    _timers.clear();
-    _steppedClock = nullptr;
-    _stopRequested = false;
-}
+    loop._links.clear();
+    loop._timers.clear();
+    loop._steppedClock = nullptr;
+    loop._stopRequested = false;
+});
 
 void RunLoop::step() {
     processEvents();

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <vector>
 
+#include "host/app/LaunchRegistry.h"
+
 namespace host {
 
 class DisplayLink;
@@ -52,11 +54,11 @@ public:
     void add(std::shared_ptr<Timer> timer);
     void remove(const Timer* timer);
 
-    // Back to the state of a fresh process (for tests): the queued functions are dropped unrun, every
-    // display link and timer is invalidated, time is not stepped and no stop is pending.
-    void reset();
-
 private:
+    // Back to the loop of a new process: the queued functions are dropped unrun, every display link and
+    // timer is invalidated, time is not stepped and no stop is pending.
+    static const LaunchStepRegistration s_launchStep;
+
     RunLoop() = default;
 
     std::mutex _queueMutex;

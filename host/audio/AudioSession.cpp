@@ -56,8 +56,7 @@ void AudioSession::endInterruption() {
         {{kAudioSessionInterruptionTypeKey, kAudioSessionInterruptionTypeEnded}});
 }
 
-void AudioSession::reset() {
-    *this = AudioSession();
-}
+const LaunchStepRegistration AudioSession::s_launchStep(LaunchStep::AUDIO_SESSION,
+                                                        [] { sharedInstance() = AudioSession(); });
 
 }  // namespace host

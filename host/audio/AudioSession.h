@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "host/app/LaunchRegistry.h"
+
 namespace host {
 
 // Session categories: how the application's sound mixes with other applications'.
@@ -69,10 +71,11 @@ public:
     // The next `count` activation requests (either way) fail.
     void failActivations(int count) { _failingActivations = count; }
     const std::vector<std::string>& callLog() const { return _callLog; }
-    // Back to the state of a fresh process (for tests).
-    void reset();
 
 private:
+    // Back to the session of a new process.
+    static const LaunchStepRegistration s_launchStep;
+
     AudioSession() = default;
 
     AudioSessionDelegate* _delegate = nullptr;

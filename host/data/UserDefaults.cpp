@@ -7,8 +7,10 @@
 
 #include "host/data/AtomicFile.h"
 #include "host/data/Bundle.h"
+#include "host/app/LaunchRegistry.h"
 #include "host/app/Locale.h"
 #include "host/app/Log.h"
+#include "host/app/SharedReference.h"
 #include "host/data/Paths.h"
 #include "host/data/PropertyList.h"
 
@@ -48,23 +50,24 @@ bool keepUnreadableStore(const std::string& path) {
 }  // namespace
 
 namespace {
-// Made at the first use; never destroyed, as a phone's store lives as long as the process.
-UserDefaults* s_standard = nullptr;
+
+// Made at the first use; never destroyed in the game, as a phone's store lives as long as the process.
+SharedReference<UserDefaults> s_standard;
+
+// Back to a new process: the application's store is let go of unwritten, and the next `standard` loads
+// it again from the data folder as it is then.
+const LaunchStepRegistration s_launchStep(LaunchStep::USER_DEFAULTS, [] { s_standard.reset(); });
+
 }  // namespace
 
 UserDefaults& UserDefaults::standard() {
-    if (!s_standard) {
-        s_standard = new UserDefaults(Paths::preferences() + "/" + Bundle::main().identifier() + ".plist");
+    return s_standard.get([] {
+        auto* store = new UserDefaults(Paths::preferences() + "/" + Bundle::main().identifier() + ".plist");
         PlistValue::Array languages;
         for (std::string& language : preferredLanguages()) languages.emplace_back(std::move(language));
-        s_standard->registerDefaults({{"AppleLanguages", std::move(languages)}});
-    }
-    return *s_standard;
-}
-
-void UserDefaults::resetStandard() {
-    delete s_standard;
-    s_standard = nullptr;
+        store->registerDefaults({{"AppleLanguages", std::move(languages)}});
+        return store;
+    });
 }
 
 UserDefaults::UserDefaults(std::string filePath) : _filePath(std::move(filePath)) {

@@ -16,9 +16,6 @@ public:
     // The application's store: Library/Preferences/<bundle identifier>.plist in the data folder, with
     // "AppleLanguages" registered from the process's locale.
     static UserDefaults& standard();
-    // Back to the state of a fresh process (for tests): the application's store is let go of unwritten,
-    // and the next `standard` loads it again from the data folder as it is then.
-    static void resetStandard();
 
     // A store kept in the given file, loaded from it now; temporaries that interrupted writes left
     // beside it are deleted. A file that cannot be parsed, or one over 64 MiB, is logged and kept beside it

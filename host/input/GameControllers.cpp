@@ -31,11 +31,12 @@ bool GameControllers::start() {
     return true;
 }
 
-void GameControllers::reset() {
-    _controllers.clear();
-    if (_started) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
-    _started = false;
-}
+const LaunchStepRegistration GameControllers::s_launchStep(LaunchStep::GAME_CONTROLLERS, [] {
+    GameControllers& controllers = shared();
+    controllers._controllers.clear();
+    if (controllers._started) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    controllers._started = false;
+});
 
 void GameControllers::handleEvent(const SDL_Event& event) {
     if (event.type == SDL_CONTROLLERDEVICEADDED) connect(event.cdevice.which);

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "host/app/LaunchRegistry.h"
+
 union SDL_Event;
 struct _SDL_GameController;
 
@@ -47,11 +49,11 @@ public:
     // Controller added and removed events; others are ignored.
     void handleEvent(const SDL_Event& event);
 
-    // Back to the state of a fresh process (for tests): no controller known and SDL's controller support
-    // stopped, so the next `start` begins it anew.
-    void reset();
-
 private:
+    // Back to a new process: no controller known and SDL's controller support stopped, so the next
+    // `start` begins it anew.
+    static const LaunchStepRegistration s_launchStep;
+
     GameControllers() = default;
 
     void connect(int deviceIndex);

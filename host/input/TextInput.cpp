@@ -23,6 +23,8 @@ TextInput& TextInput::shared() {
     return textInput;
 }
 
+const LaunchStepRegistration TextInput::s_launchStep(LaunchStep::TEXT_INPUT, [] { shared() = TextInput(); });
+
 KeyInput* TextInput::keyInput() const {
     return dynamic_cast<KeyInput*>(_firstResponder);
 }

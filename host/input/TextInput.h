@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "host/app/LaunchRegistry.h"
 #include "host/views/Geometry.h"
 #include "host/app/NotificationCenter.h"
 
@@ -145,11 +146,10 @@ public:
     // Text, composition and key events; others are ignored.
     void handleEvent(const SDL_Event& event);
 
-    // Back to the state of a fresh process (for tests): nothing typed into, the keyboard down and sized
-    // as it starts.
-    void reset() { *this = TextInput(); }
-
 private:
+    // Back to a new process: nothing typed into, the keyboard down and sized as it starts.
+    static const LaunchStepRegistration s_launchStep;
+
     TextInput() = default;
 
     KeyInput* keyInput() const;

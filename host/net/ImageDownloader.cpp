@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/app/LaunchRegistry.h"
 #include "host/app/OperationQueue.h"
 #include "host/app/RunLoop.h"
 #include "host/net/HttpClient.h"
@@ -157,9 +158,10 @@ std::shared_ptr<Image> ImageDownloader::cachedImageForURL(const std::string& url
     return ImageCache::shared().find(url);
 }
 
-void ImageDownloader::clearCache() {
-    ImageCache::shared().clear();
-}
+namespace {
+// A new process has no picture cached.
+const LaunchStepRegistration s_launchStep(LaunchStep::IMAGE_CACHE, [] { ImageCache::shared().clear(); });
+}  // namespace
 
 void ImageDownloader::downloadImageWithRequest(const UrlRequest& request, Completion completion) {
     if (auto cached = cachedImageForURL(request.url)) {

@@ -31,7 +31,6 @@ public:
 
     // The cached picture of `url`, or null.
     static std::shared_ptr<Image> cachedImageForURL(const std::string& url);
-    static void clearCache();
 
     // A cached picture completes at once, before this returns. Otherwise the completion runs on the main
     // queue once the picture is fetched and decoded: with the image, or with a null image for bytes that

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/app/LaunchRegistry.h"
+
 namespace host {
 
 namespace {
@@ -30,6 +32,12 @@ std::optional<TestInterface>& testInterface() {
     static std::optional<TestInterface> interface;
     return interface;
 }
+
+// A new process looks for the platform's name and has no interface of a test's.
+const LaunchStepRegistration s_launchStep(LaunchStep::NETWORK_INTERFACES, [] {
+    primaryName().reset();
+    testInterface().reset();
+});
 
 bool kernelAddress(unsigned index, NetworkInterfaces::LinkLevelRecord& record) {
     char name[IF_NAMESIZE] = {};

@@ -4,12 +4,21 @@
 #include <net/if.h>
 #include <sys/socket.h>
 
+#include "host/app/LaunchRegistry.h"
+
 namespace host {
 
 Reachability& Reachability::reachabilityForInternetConnection() {
     static Reachability reachability;
     return reachability;
 }
+
+namespace {
+// A new process answers with the machine's own status.
+const LaunchStepRegistration s_launchStep(LaunchStep::REACHABILITY, [] {
+    Reachability::reachabilityForInternetConnection().setStatus({});
+});
+}  // namespace
 
 Reachability::NetworkStatus Reachability::currentReachabilityStatus() const {
     if (_status) return *_status;

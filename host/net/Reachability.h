@@ -14,9 +14,8 @@ public:
     static Reachability& reachabilityForInternetConnection();
 
     NetworkStatus currentReachabilityStatus() const;
+    // Null: the machine's own status.
     void setStatus(std::optional<NetworkStatus> status) { _status = status; }
-    // Back to the state of a fresh process (for tests): the machine's own status.
-    void reset() { _status.reset(); }
 
 private:
     Reachability() = default;

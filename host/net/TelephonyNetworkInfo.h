@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "host/app/LaunchRegistry.h"
+
 namespace host {
 
 // The mobile carrier the device subscribes to. This machine has none unless FERN_CARRIER_NAME or a test
@@ -20,10 +22,11 @@ public:
         _provider = std::move(carrier);
         _providerSet = true;
     }
-    // Back to the state of a fresh process (for tests): the machine's own answer.
-    void reset() { *this = TelephonyNetworkInfo(); }
 
 private:
+    // Back to a new process: the machine's own answer.
+    static const LaunchStepRegistration s_launchStep;
+
     TelephonyNetworkInfo() = default;
     std::optional<Carrier> _provider;
     bool _providerSet = false;

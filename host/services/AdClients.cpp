@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/app/Device.h"
+#include "host/app/LaunchRegistry.h"
 #include "host/app/RunLoop.h"
 #include "host/views/Screen.h"
 
@@ -166,20 +167,6 @@ void UnityAds::hideVideo() {
     if (_delegate) _delegate->unityAdsDidHide();
 }
 
-void resetClients() {
-    BannerView::fills = false;
-    Interstitial::fills = false;
-    Interstitial::loadsStarted = 0;
-    MogoInterstitial::fills = false;
-    MogoInterstitialManager::shareInstance().reset();
-    UnityAds::sharedInstance().reset();
-    VungleSDK::sharedSDK().reset();
-}
-
-void UnityAds::reset() {
-    *this = UnityAds();
-}
-
 VungleSDK& VungleSDK::sharedSDK() {
     static VungleSDK client;
     return client;
@@ -211,8 +198,17 @@ void VungleSDK::closeProductSheet() {
     if (_delegate) _delegate->vungleSDKwillCloseProductSheet();
 }
 
-void VungleSDK::reset() {
-    *this = VungleSDK();
-}
+namespace {
+// A new process: no client fills, no load counted, the clients' scripts as they start.
+const LaunchStepRegistration s_launchStep(LaunchStep::AD_CLIENTS, [] {
+    BannerView::fills = false;
+    Interstitial::fills = false;
+    Interstitial::loadsStarted = 0;
+    MogoInterstitial::fills = false;
+    MogoInterstitialManager::shareInstance() = MogoInterstitialManager();
+    UnityAds::sharedInstance() = UnityAds();
+    VungleSDK::sharedSDK() = VungleSDK();
+});
+}  // namespace
 
 }  // namespace host::ads

@@ -173,7 +173,6 @@ public:
     static MogoInterstitialManager& shareInstance();
     // One interstitial per key, kept by the manager.
     MogoInterstitial* adsMogoInterstitialByAppKey(const std::string& key);
-    void reset() { _interstitials.clear(); }
 
 private:
     std::map<std::string, std::unique_ptr<MogoInterstitial>> _interstitials;
@@ -212,8 +211,6 @@ public:
     bool debugMode() const { return _debugMode; }
     bool testMode() const { return _testMode; }
     int showCount() const { return _showCount; }
-    // Back to a fresh client.
-    void reset();
 
 private:
     UnityAdsDelegate* _delegate = nullptr;
@@ -259,7 +256,6 @@ public:
     void closeProductSheet();
     const std::string& appId() const { return _appId; }
     const Dictionary& lastOptions() const { return _lastOptions; }
-    void reset();
 
 private:
     VungleSDKDelegate* _delegate = nullptr;
@@ -267,9 +263,5 @@ private:
     bool _playable = false;
     Dictionary _lastOptions;
 };
-
-// Back to the state of a fresh process (for tests): no client fills, no load counted, the clients' scripts
-// as they start.
-void resetClients();
 
 }  // namespace host::ads

@@ -17,9 +17,7 @@ std::optional<std::string> find(const std::map<std::string, std::string>& parame
 
 }  // namespace
 
-void Analytics::reset() {
-    *this = Analytics();
-}
+const LaunchStepRegistration Analytics::s_launchStep(LaunchStep::ANALYTICS, [] { shared() = Analytics(); });
 
 Analytics& Analytics::shared() {
     static Analytics analytics;

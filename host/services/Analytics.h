@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "host/app/LaunchRegistry.h"
+
 namespace host {
 
 // The analytics client and its online-parameter service. On this machine events are kept in memory
@@ -42,10 +44,11 @@ public:
 
     // The server's parameters from now on (tests); an absent value removes the parameter.
     void setServedParameter(const std::string& key, std::optional<std::string> value);
-    // Back to the state of a fresh process (for tests).
-    void reset();
 
 private:
+    // Back to the client of a new process.
+    static const LaunchStepRegistration s_launchStep;
+
     Analytics() = default;
     std::map<std::string, std::string>& served();
 

@@ -73,8 +73,7 @@ std::optional<std::string> DeviceIdentity::identifierForVendor() const {
     return storedIdentifier("host.identifierForVendor");
 }
 
-void DeviceIdentity::reset() {
-    *this = DeviceIdentity();
-}
+const LaunchStepRegistration DeviceIdentity::s_launchStep(LaunchStep::DEVICE_IDENTITY,
+                                                          [] { current() = DeviceIdentity(); });
 
 }  // namespace host

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "host/app/LaunchRegistry.h"
+
 namespace host {
 
 // Who the device is: its user-given name, the system it runs, its hardware model and the advertising
@@ -28,14 +30,16 @@ public:
     void setAdvertisingIdentifier(std::optional<std::string> identifier) {
         _advertising = std::move(identifier);
     }
-    // An empty optional means "no vendor identifier"; reset() goes back to the real values.
+    // An empty optional means "no vendor identifier".
     void setIdentifierForVendor(std::optional<std::string> identifier) {
         _vendor = std::move(identifier);
         _vendorSet = true;
     }
-    void reset();
 
 private:
+    // Back to a new process: the real values.
+    static const LaunchStepRegistration s_launchStep;
+
     DeviceIdentity() = default;
 
     std::optional<std::string> _name;

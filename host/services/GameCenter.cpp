@@ -269,9 +269,8 @@ void GameCenter::resetAchievements(ErrorCompletion completion) {
            });
 }
 
-void GameCenter::reset() {
-    *this = GameCenter();
-}
+const LaunchStepRegistration GameCenter::s_launchStep(LaunchStep::GAME_CENTER,
+                                                      [] { shared() = GameCenter(); });
 
 PlistValue::Dictionary& GameCenter::store() {
     if (!_store) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/app/Error.h"
+#include "host/app/LaunchRegistry.h"
 #include "host/data/PlistValue.h"
 
 namespace host {
@@ -136,11 +137,11 @@ public:
     void reportAchievement(const GameAchievement& achievement, ErrorCompletion completion);
     void resetAchievements(ErrorCompletion completion);
 
-    // Back to the state of a fresh process (for tests): the script as it starts, nobody signed in, and
-    // the store read again from the data folder at its next use.
-    void reset();
-
 private:
+    // Back to a new process: the script as it starts, nobody signed in, and the store read again from
+    // the data folder at its next use.
+    static const LaunchStepRegistration s_launchStep;
+
     GameCenter() = default;
 
     void authenticate();

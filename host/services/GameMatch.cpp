@@ -45,14 +45,13 @@ void GameMatch::receiveData(const std::string& data, const std::string& fromPlay
     if (_connected && _delegate) _delegate->matchDidReceiveDataFromPlayer(*this, data, fromPlayer);
 }
 
-void Matchmaker::reset() {
-    *this = Matchmaker();
-}
-
 Matchmaker& Matchmaker::shared() {
     static Matchmaker matchmaker;
     return matchmaker;
 }
+
+const LaunchStepRegistration Matchmaker::s_launchStep(LaunchStep::MATCHMAKER,
+                                                      [] { shared() = Matchmaker(); });
 
 namespace {
 

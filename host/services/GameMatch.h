@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/app/Error.h"
+#include "host/app/LaunchRegistry.h"
 
 namespace host {
 
@@ -90,10 +91,11 @@ public:
     // Players looking for a match lately.
     void queryActivity(std::function<void(long activity, const Error* error)> completion);
     void setActivity(long activity) { _activity = activity; }
-    // Back to the state of a fresh process (for tests).
-    void reset();
 
 private:
+    // Back to the matchmaker of a new process.
+    static const LaunchStepRegistration s_launchStep;
+
     Matchmaker() = default;
 
     InviteHandler _inviteHandler;

@@ -2,14 +2,13 @@
 
 namespace host {
 
-void LocalNotifications::reset() {
-    *this = LocalNotifications();
-}
-
 LocalNotifications& LocalNotifications::shared() {
     static LocalNotifications notifications;
     return notifications;
 }
+
+const LaunchStepRegistration LocalNotifications::s_launchStep(LaunchStep::LOCAL_NOTIFICATIONS,
+                                                              [] { shared() = LocalNotifications(); });
 
 void LocalNotifications::scheduleLocalNotification(const LocalNotification& notification) {
     _scheduled.push_back(notification);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "host/app/LaunchRegistry.h"
 #include "host/data/PlistValue.h"
 
 namespace host {
@@ -39,12 +40,13 @@ public:
     const std::vector<LocalNotification>& scheduledLocalNotifications() const { return _scheduled; }
 
     void registerUserNotificationSettings(unsigned types);
-    // Back to the state of a fresh process (for tests).
-    void reset();
     unsigned registeredTypes() const { return _registeredTypes; }
     int registrationCount() const { return _registrations; }
 
 private:
+    // Back to a new process: nothing scheduled or registered.
+    static const LaunchStepRegistration s_launchStep;
+
     LocalNotifications() = default;
     std::vector<LocalNotification> _scheduled;
     unsigned _registeredTypes = 0;

@@ -1,11 +1,19 @@
 #include "host/services/MailComposer.h"
 
+#include "host/app/LaunchRegistry.h"
+
 namespace host {
 
 namespace {
 
 bool available = true;
 bool canSend = false;
+
+// A new process's composer is available and cannot send.
+const LaunchStepRegistration s_launchStep(LaunchStep::MAIL_COMPOSER, [] {
+    available = true;
+    canSend = false;
+});
 
 }  // namespace
 
@@ -15,11 +23,6 @@ bool MailComposer::isAvailable() {
 
 void MailComposer::setAvailable(bool isAvailable) {
     available = isAvailable;
-}
-
-void MailComposer::reset() {
-    available = true;
-    canSend = false;
 }
 
 bool MailComposer::canSendMail() {

@@ -35,8 +35,6 @@ public:
     static void setAvailable(bool available);
     static bool canSendMail();
     static void setCanSendMail(bool canSend);
-    // Back to the state of a fresh process (for tests): available, unable to send.
-    static void reset();
 
     MailComposerDelegate* mailComposeDelegate() const { return _delegate; }
     void setMailComposeDelegate(MailComposerDelegate* delegate) { _delegate = delegate; }

@@ -303,14 +303,14 @@ void AlertView::dismissWithClickedButtonIndex(long buttonIndex, bool animated) {
     if (_clickHandler) _clickHandler(*this, buttonIndex);
 }
 
-void AlertView::reset() {
+const LaunchStepRegistration AlertView::s_launchStep(LaunchStep::ALERTS, [] {
     std::vector<std::shared_ptr<AlertView>> alerts;
     alerts.swap(shownAlerts());
     for (const std::shared_ptr<AlertView>& alert : alerts) {
         alert->_visible = false;
         alert->_drawn.reset();
     }
-}
+});
 
 std::vector<std::shared_ptr<AlertView>> AlertView::visibleAlerts() {
     return shownAlerts();

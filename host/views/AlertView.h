@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "host/app/LaunchRegistry.h"
+
 namespace host {
 
 class AlertView;
@@ -87,8 +89,6 @@ public:
 
     // The alerts that are up, in the order they were shown.
     static std::vector<std::shared_ptr<AlertView>> visibleAlerts();
-    // Back to the state of a fresh process (for tests): every shown alert is taken down without an answer.
-    static void reset();
     // Puts the drawn alerts of `window` in front of its other views again (a view that joins the window
     // later goes under them).
     static void bringAlertsToFront(Window& window);
@@ -99,6 +99,9 @@ public:
 
 private:
     struct Drawn;
+
+    // Back to a new process: every shown alert is taken down without an answer.
+    static const LaunchStepRegistration s_launchStep;
 
     AlertView() = default;
     void draw(Window& window);

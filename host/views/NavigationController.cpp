@@ -1,10 +1,15 @@
 #include "host/views/NavigationController.h"
 
+#include "host/app/LaunchRegistry.h"
+
 namespace host {
 
 namespace {
 
 NavigationController::Category* category = nullptr;
+
+// A new process has no category installed.
+const LaunchStepRegistration s_launchStep(LaunchStep::NAVIGATION_CATEGORY, [] { category = nullptr; });
 
 }  // namespace
 

@@ -70,9 +70,7 @@ bool Screen::startVideo() {
     return true;
 }
 
-void Screen::reset() {
-    _videoStarted = false;
-}
+const LaunchStepRegistration Screen::s_launchStep(LaunchStep::SCREEN, [] { main()._videoStarted = false; });
 
 bool Screen::hasDisplay() const {
     if (!_window) return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/app/LaunchRegistry.h"
 #include "host/views/Geometry.h"
 
 struct SDL_Window;
@@ -28,12 +29,12 @@ public:
     // resized by the user).
     Point pointFromWindow(double x, double y) const;
 
-    // Back to the state of a fresh process (for tests): the next `startVideo` sizes the window to the
-    // device then. The window itself stays, with SDL video and the GL library it loaded: their start
-    // is the slow part, and unloading the driver leaves what it allocated behind.
-    void reset();
-
 private:
+    // Back to a new process: the next `startVideo` sizes the window to the device then. The window itself
+    // stays, with SDL video and the GL library it loaded: their start is the slow part, and unloading the
+    // driver leaves what it allocated behind.
+    static const LaunchStepRegistration s_launchStep;
+
     Screen() = default;
 
     bool _videoStarted = false;

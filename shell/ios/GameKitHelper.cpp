@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "base/ResetRegistry.h"
+#include "host/app/SharedReference.h"
 #include "host/data/AtomicFile.h"
 #include "host/app/Device.h"
 #include "host/data/KeyedArchiver.h"
@@ -48,17 +50,13 @@ std::shared_ptr<host::GameAchievement> achievementFromArchive(const host::PlistV
 }  // namespace
 
 namespace {
-GameKitHelper* s_helper = nullptr;
+host::SharedReference<GameKitHelper> s_helper;
+// A new process has made no helper: the next use makes it anew.
+const fern::LaunchStepRegistration s_launchStep(fern::LaunchStep::GAME_KIT_HELPER, [] { s_helper.reset(); });
 }  // namespace
 
 GameKitHelper& GameKitHelper::sharedHelper() {
-    if (!s_helper) s_helper = new GameKitHelper();
-    return *s_helper;
-}
-
-void GameKitHelper::resetProcessState() {
-    delete s_helper;
-    s_helper = nullptr;
+    return s_helper.get([] { return new GameKitHelper(); });
 }
 
 GameKitHelper::GameKitHelper() {

@@ -26,9 +26,8 @@ class GameKitHelper : public host::LeaderboardViewControllerDelegate,
 public:
     static constexpr const char* kAchievementsArchiveName = "CachedAchievements.archive";
 
+    // Made at the first use, once however many threads ask at once.
     static GameKitHelper& sharedHelper();
-    // Back to the state of a fresh process (for tests): the next use makes it anew.
-    static void resetProcessState();
     ~GameKitHelper() override;
 
     // Not owned: the delegate lives as long as the helper (the application controller does).

@@ -26,7 +26,6 @@ void setInBackground(bool background) {
 class SessionHandlerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        session().reset();
         device = alcOpenDevice(nullptr);
         ASSERT_NE(device, nullptr);
         context = alcCreateContext(device, nullptr);
@@ -41,7 +40,6 @@ protected:
         alcMakeContextCurrent(nullptr);
         alcDestroyContext(context);
         alcCloseDevice(device);
-        session().reset();
     }
 
     ALCdevice* device = nullptr;

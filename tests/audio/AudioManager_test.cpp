@@ -14,8 +14,6 @@
 #include "audio/ios/FSLongAudioSource.h"
 #include "audio/ios/FSPropertyModifier.h"
 #include "audio/ios/FSSoundEngine.h"
-#include "base/AutoreleasePool.h"
-#include "base/PoolManager.h"
 #include "host/audio/AudioSession.h"
 #include "host/app/NotificationCenter.h"
 #include "host/app/OperationQueue.h"
@@ -51,15 +49,8 @@ public:
 class AudioManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        FSAudioManager::end();
-        session().reset();
         song = musicFile("song.wav", 2.0);
         jingle = musicFile("jingle.wav", 0.15);
-    }
-    void TearDown() override {
-        FSAudioManager::end();
-        fern::PoolManager::getInstance()->getCurrentPool()->clear();
-        session().reset();
     }
 
     std::string musicFile(const char* name, double seconds) {
@@ -126,8 +117,6 @@ TEST_F(AudioManagerTest, AnAsynchronousStartCreatesTheManagerOnceInItsMode) {
     host::OperationQueue::waitUntilAllOperationsAreFinished();
     EXPECT_EQ(FSAudioManager::sharedManagerState(), fern::kAMStateInitialised);
     EXPECT_EQ(manager()->mode(), FSAudioManagerMode::PLAYBACK);
-    FSAudioManager::end();
-    FSAudioManager::configure(FSAudioManagerMode::AMBIENT_IF_OTHER_AUDIO);
 }
 
 TEST_F(AudioManagerTest, MusicPlaysPausesResumesAndStops) {

@@ -14,9 +14,6 @@
 #include "audio/ios/FSSoundSource.h"
 #include "audio/ios/SimpleAudioEngine.h"
 #include "audio/ios/SimpleAudioEnginePlatform.h"
-#include "base/AutoreleasePool.h"
-#include "base/PoolManager.h"
-#include "host/audio/AudioSession.h"
 #include "host/data/Bundle.h"
 #include "platform/FileUtils.h"
 #include "support/ChildProcess.h"
@@ -40,7 +37,6 @@ float listenerGain() {
 class SoundFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        host::AudioSession::sharedInstance().reset();
         for (const char* name :
              {"sound/jump.wav", "sound/hit.wav", "sound/click.aif", "sound/game_bg0.wav"}) {
             folder.write(name, "");
@@ -52,14 +48,6 @@ protected:
         host::Bundle::main().setResourcePath(folder.path());
         fern::FileUtils::getInstance()->purgeCachedEntries();
     }
-    void TearDown() override {
-        // Sound sources go before the engine they use.
-        fern::PoolManager::getInstance()->getCurrentPool()->clear();
-        fern::SimpleAudioEngine::end();
-        fern::FileUtils::getInstance()->purgeCachedEntries();
-        host::AudioSession::sharedInstance().reset();
-    }
-
     fern_test::TemporaryFolder folder;
 };
 
@@ -210,6 +198,29 @@ TEST_F(FacadeTest, BackgroundMusicByResourceName) {
     // An unknown name leaves the channel with nothing to play.
     audio->playBackgroundMusic("sound/none.wav", false);
     EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+}
+
+// The sound engine lives for the process, so what one test sets the next would hear. These two run in
+// either order (the programs also run shuffled): one turns the sound down, the other, whichever ran
+// before it, finds the sound of a new process, at OpenAL's full gain.
+using SoundAtLaunchTest = SoundFilesTest;
+
+TEST_F(SoundAtLaunchTest, ATestTurnsTheSoundDown) {
+    auto* audio = FernSound::SimpleAudioEngine::getInstance();
+    audio->setEffectsVolume(0.25f);
+    audio->setBackgroundMusicVolume(0.5f);
+    fern::SimpleAudioEngine::sharedEngine()->setMute(true);
+    EXPECT_EQ(audio->getEffectsVolume(), 0.25f);
+    EXPECT_EQ(audio->getBackgroundMusicVolume(), 0.5f);
+    EXPECT_EQ(listenerGain(), 0.0f);
+}
+
+TEST_F(SoundAtLaunchTest, ATestAfterItHearsTheSoundOfANewProcess) {
+    auto* audio = FernSound::SimpleAudioEngine::getInstance();
+    EXPECT_EQ(audio->getEffectsVolume(), 1.0f);
+    EXPECT_EQ(audio->getBackgroundMusicVolume(), 1.0f);
+    EXPECT_FALSE(fern::SimpleAudioEngine::sharedEngine()->mute());
+    EXPECT_EQ(listenerGain(), 1.0f);
 }
 
 TEST_F(FacadeTest, ASecondPlatformEngineIsFatal) {

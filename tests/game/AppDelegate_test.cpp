@@ -6,7 +6,6 @@
 #include <string>
 
 #include "audio/ios/SimpleAudioEngine.h"
-#include "audio/ios/SimpleAudioEnginePlatform.h"
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
 #include "base/FNString.h"
@@ -197,8 +196,6 @@ TEST_F(AppDelegateTest, BackgroundPausesTheDirectorAndOnlyTheSoundsThatAreOn) {
         audio->stopBackgroundMusic();
     }
     EXPECT_GT(director->getTotalFrames(), frames);
-    fern::PoolManager::getInstance()->getCurrentPool()->clear();
-    fern::SimpleAudioEngine::end();
 }
 
 }  // namespace

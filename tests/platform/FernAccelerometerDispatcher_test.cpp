@@ -28,7 +28,6 @@ protected:
     void TearDown() override {
         dispatcher()->removeEventListener(listener);
         host::Application::shared().setStatusBarOrientation(Orientation::Portrait);
-        FernAccelerometerDispatcher::destroyInstance();
     }
     static fern::EventDispatcher* dispatcher() { return fern::Director::getInstance()->getEventDispatcher(); }
     static host::MotionManager& motion() {

@@ -42,11 +42,6 @@ protected:
                     posted.emplace_back(n.name, std::any_cast<std::string>(n.userInfo.at(kQVAdTypeKey)));
                 });
         }
-        host::ads::Interstitial::fills = false;
-        host::ads::BannerView::fills = false;
-        host::ads::MogoInterstitial::fills = false;
-        host::ads::UnityAds::sharedInstance().reset();
-        host::ads::VungleSDK::sharedSDK().reset();
     }
     void TearDown() override {
         host::NotificationCenter::defaultCenter().removeObserver(this);

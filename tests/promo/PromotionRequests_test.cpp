@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "PromoFixture.h"
+#include "base/ResetRegistry.h"
 #include "host/app/Application.h"
 #include "host/app/Device.h"
 #include "host/services/LocalNotifications.h"
@@ -86,7 +87,7 @@ TEST_F(PromoFixture, TheValuesWorkedOutOncePerProcessAreWorkedOutAnewAfterAReset
     EXPECT_EQ(QVADDeviceHelper::systemLanguage(), "fr");
     EXPECT_EQ(QVADDeviceHelper::macAddress(), kMacText);
 
-    QVADDeviceHelper::resetProcessState();
+    fern::LaunchRegistry::run(fern::LaunchStep::QV_AD_DEVICE_HELPER);
     EXPECT_EQ(QVADDeviceHelper::deviceModel(), "iPad4,1");
     EXPECT_EQ(QVADDeviceHelper::systemLanguage(), "de");
     EXPECT_EQ(QVADDeviceHelper::macAddress(), "0A:1B:2C:3D:4E:60");

@@ -146,7 +146,7 @@ TEST_F(PromptsTest, TheVideoOffersButtonsAskForTheRewardedOrTheUnsafeInterstitia
                                         << ", unsafe " << row.unsafeSwitch);
         c.setEncouraged_ad_strategy_vungle_switch(row.rewardedSwitch);
         c.setCtrl_unsafe_vungle_pop_switch(row.unsafeSwitch);
-        vungle.reset();
+        vungle = host::ads::VungleSDK();
         manager.adVungle()->getAd();
         vungle.setPlayable(true);
 

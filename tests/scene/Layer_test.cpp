@@ -188,7 +188,6 @@ protected:
     void TearDown() override {
         host::Application::shared().setStatusBarOrientation(
             host::Application::InterfaceOrientation::Portrait);
-        FernAccelerometerDispatcher::destroyInstance();
         LayerTest::TearDown();
     }
     host::MotionManager& motion() {

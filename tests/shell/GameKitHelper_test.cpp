@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "base/ResetRegistry.h"
 #include "host/app/Device.h"
 #include "host/services/GameCenter.h"
 #include "host/services/GameCenterViewControllers.h"
@@ -15,6 +17,7 @@
 #include "shell/ios/GameKitHelper.h"
 #include "support/PlatformFixtures.h"
 #include "support/TemporaryFolder.h"
+#include "support/ThreadsAtOnce.h"
 
 namespace {
 
@@ -474,6 +477,17 @@ TEST_F(GameKitHelperTest, InvitationsOpenTheMatchmakerScreen) {
     EXPECT_EQ(root.presentedViewController(), nullptr);
     EXPECT_EQ(delegate.events,
               (std::vector<std::string>{"matchmaking dismissed", "matchmaking error", "match found"}));
+}
+
+// The helper's first uses from several threads at once make one helper, also after its step back to a new
+// process's state has let it go.
+TEST_F(GameKitHelperTest, ThreadsAskingForTheHelperAtOnceShareOneHelper) {
+    for (int round = 0; round < 20; ++round) {
+        fern::LaunchRegistry::run(fern::LaunchStep::GAME_KIT_HELPER);
+        const std::set<const void*> helpers =
+            fern_test::answersFromThreadsAtOnce(16, [] { return &GameKitHelper::sharedHelper(); });
+        ASSERT_EQ(helpers.size(), 1u) << "round " << round;
+    }
 }
 
 }  // namespace

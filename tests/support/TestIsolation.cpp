@@ -7,52 +7,9 @@
 #include <memory>
 #include <unistd.h>
 
-#include "base/Director.h"
-#include "base/ScriptSupport.h"
-#include "base/UserDefault.h"
-#include "game/GameRandom.h"
-#include "game/RQ_App.h"
-#include "promo/QVADCommon.h"
-#include "promo/QVADDeviceHelper.h"
-#include "promo/QVAdManager.h"
-#include "promo/QVInterface.h"
-#include "promo/QVLocalNotificationCenter.h"
-#include "promo/QVSettings.h"
-#include "shell/ios/GameKitHelper.h"
-#include "host/app/Application.h"
-#include "host/app/Clock.h"
-#include "host/app/Device.h"
-#include "host/app/NotificationCenter.h"
-#include "host/app/OperationQueue.h"
-#include "host/app/RunLoop.h"
-#include "host/audio/AudioSession.h"
+#include "base/ResetRegistry.h"
+#include "host/app/LaunchRegistry.h"
 #include "host/data/Bundle.h"
-#include "host/data/UserDefaults.h"
-#include "host/gl/GLLayer.h"
-#include "host/input/GameControllers.h"
-#include "host/input/TextInput.h"
-#include "host/net/ImageDownloader.h"
-#include "host/net/NetworkInterfaces.h"
-#include "host/net/Reachability.h"
-#include "host/net/TelephonyNetworkInfo.h"
-#include "host/services/AdClients.h"
-#include "host/services/Analytics.h"
-#include "host/services/DeviceIdentity.h"
-#include "host/services/GameCenter.h"
-#include "host/services/GameMatch.h"
-#include "host/services/LocalNotifications.h"
-#include "host/services/MailComposer.h"
-#include "host/views/AlertView.h"
-#include "host/views/NavigationController.h"
-#include "host/views/Screen.h"
-#include "platform/FileUtils.h"
-#include "platform/GLView.h"
-#include "platform/ios/GLViewImpl.h"
-#include "platform/ios/FernAccelerometerDispatcher.h"
-#include "platform/ios/FernDirectorCaller.h"
-#include "platform/ios/GCControllerConnectionEventHandler.h"
-#include "renderer/PixelFormat.h"
-#include "support/DirectorFixtures.h"
 #include "support/GLRecorder.h"
 #include "support/TemporaryFolder.h"
 
@@ -92,70 +49,6 @@ std::string workingFolder() {
     return ::getcwd(path, sizeof path) ? path : "";
 }
 
-void resetEngine() {
-    // The purge resets the director: scenes, listeners, scheduled work, the caches and the settings
-    // store go, and the objects still pending in the autorelease pool are released.
-    purgeDirector();
-    fern::FernDirectorCaller::destroy();
-    fern::GLView::resetTouches();
-    // The surface format the application asks for before making its view.
-    fern::GLView::setGLContextAttrs(fern::GLContextAttrs{});
-    fern::GLViewImpl::_pixelFormat = host::GLLayer::kColorFormatRGB565;
-    fern::GLViewImpl::_depthFormat = 0;
-    GCControllerConnectionEventHandler::destroyInstance();
-    FernAccelerometerDispatcher::destroyInstance();
-    fern::ScriptEngineManager::destroyInstance();
-    fern::setDefaultAlphaPixelFormat(fern::PixelFormat::AUTO);
-    GLRecorder::showAllExtensions();
-    GLRecorder::limitMaxTextureSize(0);
-    fern::FileUtils::getInstance()->setPopupNotify(true);
-    fern::FileUtils::destroyInstance();
-    fern::UserDefault::resetProcessState();
-}
-
-// The game's, the promotion layer's and the shell's process-wide objects.
-void resetApplication() {
-    GameKitHelper::resetProcessState();
-    QVLocalNotificationCenter::resetProcessState();
-    QVAdManager::resetProcessState();
-    QVADCommon::resetProcessState();
-    QVADDeviceHelper::resetProcessState();
-    QVInterface::resetProcessState();
-    QVSettings::resetProcessState();
-    RQ_App::resetProcessState();
-    setGameArc4random(nullptr);
-    setGameRand(nullptr);
-}
-
-void resetHost() {
-    // Work left on the operation queues would reach the next test.
-    host::OperationQueue::waitUntilAllOperationsAreFinished();
-    host::RunLoop::main().reset();
-    host::Clock::install(nullptr);
-    host::Application::shared().reset();
-    host::Device::reset();
-    host::AlertView::reset();
-    host::TextInput::shared().reset();
-    host::GameControllers::shared().reset();
-    host::Screen::main().reset();
-    host::NavigationController::setCategory(nullptr);
-    host::NotificationCenter::defaultCenter().reset();
-    host::UserDefaults::resetStandard();
-    host::AudioSession::sharedInstance().reset();
-    host::ImageDownloader::clearCache();
-    host::NetworkInterfaces::setPrimaryInterfaceName(std::nullopt);
-    host::NetworkInterfaces::setTestInterface(std::nullopt);
-    host::Reachability::reachabilityForInternetConnection().reset();
-    host::TelephonyNetworkInfo::shared().reset();
-    host::DeviceIdentity::current().reset();
-    host::Analytics::shared().reset();
-    host::GameCenter::shared().reset();
-    host::Matchmaker::shared().reset();
-    host::LocalNotifications::shared().reset();
-    host::MailComposer::reset();
-    host::ads::resetClients();
-}
-
 }  // namespace
 
 void TestIsolation::OnTestProgramStart(const ::testing::UnitTest&) {
@@ -171,9 +64,12 @@ void TestIsolation::OnTestStart(const ::testing::TestInfo&) {
 }
 
 void TestIsolation::OnTestEnd(const ::testing::TestInfo&) {
-    resetApplication();
-    resetEngine();
-    resetHost();
+    // The game's, the promotion layer's, the shell's and the engine's objects first, while the host they
+    // use is still as the test left it; then the host's. Each object registered its own step.
+    fern::LaunchRegistry::runAll();
+    host::LaunchRegistry::runAll();
+    GLRecorder::showAllExtensions();
+    GLRecorder::limitMaxTextureSize(0);
     if (host::Bundle::main().resourcePath() != _resourcePath)
         host::Bundle::main().setResourcePath(_resourcePath);
     restoreEnvironment(_environment);

@@ -11,12 +11,11 @@ namespace fern_test {
 // program (support/TestMain.cpp), so the programs pass run whole, filtered, repeated and shuffled.
 //
 // Before each test: a data folder of its own (FERN_DATA_DIR, removed after the test).
-// After each test, in this order: the director is purged (with its caches, search paths, settings store,
-// scenes and listeners); the engine's, the game's and the promotion layer's other process-wide objects
-// are let go of; the host's services go back to their launch state (clock, main queue, display links and
-// timers, application, device, notification centre, settings store, alerts, typing, scripted services and
-// recorders); the bundle's resource folder, the environment, the working folder and the locale are put
-// back as the program started with them.
+// After each test: every process-wide object goes back to its state at launch, by the step it registered
+// from its own source file (fern::LaunchRegistry for the game, the promotion layer, the shell and the
+// engine, then host::LaunchRegistry for the host, each in its fixed order); then the GL recorder's
+// settings, the bundle's resource folder, the environment, the working folder and the locale are put back
+// as the program started with them.
 //
 // A test that brings up a GL surface purges the director itself while the surface's context is current
 // (GLTestFixture does); by the time this runs, that context is gone.

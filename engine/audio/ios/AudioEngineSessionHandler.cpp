@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/ResetRegistry.h"
 #include "host/app/Application.h"
 #include "host/audio/AudioSession.h"
 #include "host/app/Device.h"
@@ -16,6 +17,12 @@ namespace {
 
 ALCcontext* s_restoredContext = nullptr;
 bool s_resumeWhenActive = false;
+
+// A new process has no context to restore and no resumption pending.
+const LaunchStepRegistration s_launchStep(LaunchStep::AUDIO_INTERRUPTION, [] {
+    s_restoredContext = nullptr;
+    s_resumeWhenActive = false;
+});
 
 // The first system with the session's interruption notification.
 constexpr int kFirstNotifyingSystem = 6;

@@ -10,6 +10,7 @@
 
 #include "audio/ios/FSAsynchInitialiser.h"
 #include "audio/ios/FSSoundEngine.h"
+#include "base/ResetRegistry.h"
 #include "host/app/Log.h"
 #include "host/app/OperationQueue.h"
 
@@ -75,6 +76,19 @@ void FSAudioManager::end() {
     s_sharedManager = nullptr;
     s_managerState = kAMStateUninitialised;
 }
+
+namespace {
+// A new process has no manager and no mode configured. An asynchronous start still under way is let
+// finish first (outside the lock, which it takes), or it would make its manager afterwards.
+const LaunchStepRegistration s_launchStep(LaunchStep::AUDIO_MANAGER, [] {
+    if (FSAudioManager::sharedManagerState() == kAMStateInitialising)
+        host::OperationQueue::waitUntilAllOperationsAreFinished();
+    std::lock_guard<std::recursive_mutex> lock(classLock());
+    FSAudioManager::end();
+    s_configuredMode = FSAudioManagerMode::AMBIENT_IF_OTHER_AUDIO;
+    s_configured = false;
+});
+}  // namespace
 
 FSAudioManager::FSAudioManager() {
     std::lock_guard<std::recursive_mutex> lock(classLock());

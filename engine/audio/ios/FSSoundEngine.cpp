@@ -8,6 +8,7 @@
 #include "audio/ios/FSAudioFileDecoding.h"
 #include "audio/ios/FSSoundSource.h"
 #include "audio/ios/FSUtilities.h"
+#include "base/ResetRegistry.h"
 #include "host/app/Log.h"
 #include "host/app/NotificationCenter.h"
 #include "host/app/OperationQueue.h"
@@ -19,6 +20,12 @@ namespace fern {
 namespace {
 float s_mixerOutputRate = FS_SAMPLE_RATE_DEFAULT;
 bool s_mixerRateSet = false;
+
+// A new process has set no mixer rate.
+const LaunchStepRegistration s_launchStep(LaunchStep::MIXER_RATE, [] {
+    s_mixerOutputRate = FS_SAMPLE_RATE_DEFAULT;
+    s_mixerRateSet = false;
+});
 }  // namespace
 
 void FSSoundEngine::setMixerSampleRate(float sampleRate) {

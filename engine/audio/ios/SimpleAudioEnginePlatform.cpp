@@ -6,6 +6,7 @@
 #include "audio/ios/FSAudioManager.h"
 #include "audio/ios/FSBufferManager.h"
 #include "audio/ios/FSSoundEngine.h"
+#include "base/ResetRegistry.h"
 #include "host/app/Log.h"
 
 namespace fern {
@@ -49,6 +50,12 @@ void SimpleAudioEngine::end() {
     if (s_sharedEngine) s_sharedEngine->release();
     s_sharedEngine = nullptr;
 }
+
+namespace {
+// A new process has not brought the sound up: its volumes, loaded sounds and channels are those of the
+// first use.
+const LaunchStepRegistration s_launchStep(LaunchStep::SIMPLE_AUDIO_ENGINE, &SimpleAudioEngine::end);
+}  // namespace
 
 SimpleAudioEngine::SimpleAudioEngine() {
     std::lock_guard<std::recursive_mutex> lock(classLock());

@@ -15,9 +15,8 @@ FernAccelerometerDispatcher* FernAccelerometerDispatcher::sharedAccelerometerDis
     return s_sharedAccelerometerDispatcher;
 }
 
-void FernAccelerometerDispatcher::destroyInstance() {
-    delete s_sharedAccelerometerDispatcher;
-}
+const fern::LaunchStepRegistration FernAccelerometerDispatcher::s_launchStep(
+    fern::LaunchStep::ACCELEROMETER, [] { delete s_sharedAccelerometerDispatcher; });
 
 FernAccelerometerDispatcher::FernAccelerometerDispatcher()
     : _acceleration(new fern::Acceleration()), _motionManager(std::make_unique<host::MotionManager>()) {

@@ -3,15 +3,15 @@
 #include <memory>
 
 #include "base/Acceleration.h"
+#include "base/ResetRegistry.h"
 #include "host/input/MotionManager.h"
 
 // Turns the motion manager's accelerometer samples into acceleration events in the interface's axes and
 // dispatches them through the director's event dispatcher, on the main thread.
 class FernAccelerometerDispatcher {
 public:
-    // Made on first use; lives until `destroyInstance`.
+    // Made on first use; lives for the process.
     static FernAccelerometerDispatcher* sharedAccelerometerDispatcher();
-    static void destroyInstance();
 
     void setAccelerometerEnabled(bool isEnabled);
     void setAccelerometerInterval(float interval);
@@ -22,6 +22,9 @@ public:
     host::MotionManager& motionManager() { return *_motionManager; }
 
 private:
+    // Back to a new process, which has made no dispatcher yet.
+    static const fern::LaunchStepRegistration s_launchStep;
+
     FernAccelerometerDispatcher();
     ~FernAccelerometerDispatcher();
 

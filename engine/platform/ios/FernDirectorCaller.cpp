@@ -1,6 +1,7 @@
 #include "platform/ios/FernDirectorCaller.h"
 
 #include "base/Director.h"
+#include "base/ResetRegistry.h"
 #include "host/app/DisplayLink.h"
 #include "host/app/RunLoop.h"
 #include "platform/GLView.h"
@@ -26,6 +27,10 @@ void FernDirectorCaller::destroy() {
     delete s_sharedDirectorCaller;
     s_sharedDirectorCaller = nullptr;
 }
+
+namespace {
+const LaunchStepRegistration s_launchStep(LaunchStep::DIRECTOR_CALLER, &FernDirectorCaller::destroy);
+}  // namespace
 
 FernDirectorCaller::~FernDirectorCaller() {
     stopMainLoop();

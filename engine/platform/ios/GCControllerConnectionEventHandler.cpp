@@ -1,5 +1,6 @@
 #include "platform/ios/GCControllerConnectionEventHandler.h"
 
+#include "base/ResetRegistry.h"
 #include "host/input/GameControllers.h"
 #include "host/app/NotificationCenter.h"
 
@@ -19,6 +20,11 @@ void GCControllerConnectionEventHandler::destroyInstance() {
     delete s_sharedHandler;
     s_sharedHandler = nullptr;
 }
+
+namespace {
+const fern::LaunchStepRegistration s_launchStep(fern::LaunchStep::GAME_CONTROLLER_OBSERVER,
+                                                &GCControllerConnectionEventHandler::destroyInstance);
+}  // namespace
 
 GCControllerConnectionEventHandler::~GCControllerConnectionEventHandler() {
     host::NotificationCenter::defaultCenter().removeObserver(this);

@@ -5,6 +5,7 @@
 
 #include <new>
 
+#include "base/ResetRegistry.h"
 #include "host/gl/GLLayer.h"
 #include "host/views/Screen.h"
 #include "platform/ios/FernDirectorCaller.h"
@@ -14,6 +15,14 @@ namespace fern {
 
 std::string GLViewImpl::_pixelFormat = host::GLLayer::kColorFormatRGB565;
 unsigned int GLViewImpl::_depthFormat = 0;
+
+namespace {
+// The surface format of a new process, before the application asks for its view.
+const LaunchStepRegistration s_launchStep(LaunchStep::GL_VIEW_IMPL, [] {
+    GLViewImpl::_pixelFormat = host::GLLayer::kColorFormatRGB565;
+    GLViewImpl::_depthFormat = 0;
+});
+}  // namespace
 
 GLViewImpl::GLViewImpl() = default;
 

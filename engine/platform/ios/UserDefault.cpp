@@ -312,10 +312,10 @@ const std::string& UserDefault::getXmlFilePath() {
     return s_filePath;
 }
 
-void UserDefault::resetProcessState() {
+const LaunchStepRegistration UserDefault::s_launchStep(LaunchStep::USER_DEFAULT, [] {
     destroyInstance();
     s_filePath.clear();
-}
+});
 
 bool UserDefault::getBoolForKey(const char* key, bool defaultValue) {
     bool value = false;

@@ -226,7 +226,6 @@ TEST(AudioPlayer, FilesItCannotPlayGiveAReason) {
 
 TEST(AudioSession, RecordsRequestsAndFailsActivationsOnRequest) {
     host::AudioSession& session = host::AudioSession::sharedInstance();
-    session.reset();
     EXPECT_EQ(session.otherAudioIsPlaying(), 0u);
     EXPECT_FALSE(session.audioRoute().empty());
     EXPECT_TRUE(session.setCategory(host::kAudioSessionCategoryPlayback));
@@ -240,7 +239,6 @@ TEST(AudioSession, RecordsRequestsAndFailsActivationsOnRequest) {
     EXPECT_EQ(session.callLog(),
               (std::vector<std::string>{std::string("category ") + host::kAudioSessionCategoryPlayback,
                                         "active 1", "active 1"}));
-    session.reset();
 }
 
 }  // namespace

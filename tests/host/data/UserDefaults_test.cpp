@@ -21,10 +21,12 @@
 #include <unistd.h>
 
 #include "host/data/AtomicFile.h"
+#include "host/app/LaunchRegistry.h"
 #include "host/data/UserDefaults.h"
 #include "support/ChildProcess.h"
 #include "support/FileEvents.h"
 #include "support/TemporaryFolder.h"
+#include "support/ThreadsAtOnce.h"
 
 using host::PlistValue;
 using host::UserDefaults;
@@ -456,4 +458,15 @@ TEST(UserDefaults, OpeningTheStoreDeletesTheTemporariesOfItsInterruptedWritesAnd
                                "prefs.plist.fern-partial-Ab-xZ9", "other.plist.fern-partial-Ab3xZ9",
                                "prefs.plistfern-partial-Ab3xZ9", "prefs.plist.fern-partial-Qq1Qq1"}));
     EXPECT_EQ(fern_test::readFile(backup), fern_test::readFile(path));
+}
+
+// The application's store is made once even when its first uses come from several threads at once, and
+// still after its step back to a new process's state has let it go.
+TEST(UserDefaults, ThreadsAskingForTheStandardStoreAtOnceShareOneStore) {
+    for (int round = 0; round < 20; ++round) {
+        host::LaunchRegistry::run(host::LaunchStep::USER_DEFAULTS);
+        const std::set<const void*> stores =
+            fern_test::answersFromThreadsAtOnce(16, [] { return &UserDefaults::standard(); });
+        ASSERT_EQ(stores.size(), 1u) << "round " << round;
+    }
 }

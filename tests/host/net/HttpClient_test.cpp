@@ -95,7 +95,6 @@ TEST_F(HttpClientTest, AnAsynchronousRequestCompletesOnTheMainQueue) {
 }
 
 TEST_F(HttpClientTest, TheImageDownloaderSendsItsHeadersDecodesCachesAndGoesQuietWhenDestroyed) {
-    host::ImageDownloader::clearCache();
     host::UrlRequest request(server.url("/picture"));
     request.setValueForHTTPHeaderField("image/*", "Accept");
     std::shared_ptr<host::Image> received;

@@ -19,7 +19,6 @@ namespace {
 class ImageDownloaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        host::ImageDownloader::clearCache();
         server.server().Get("/picture.png", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(fern_test::pngFile(64, 32), "image/png");
         });
