@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/app/LaunchRegistry.h"
 #include "host/net/ImageDownloader.h"
 #include "support/LocalHttpServer.h"
 #include "support/MainQueue.h"
@@ -151,7 +152,7 @@ TEST_F(ImageDownloaderTest, OnlyRequestsAskingTheSameWayShareAFetch) {
         {"another cache policy", [](host::UrlRequest& r) { r.cachePolicy = 1; }, 2},
     };
     for (const auto& c : cases) {
-        host::ImageDownloader::clearCache();
+        host::LaunchRegistry::run(host::LaunchStep::IMAGE_CACHE);
         const std::string path = std::string("/picture.png");
         const size_t before = requestsFor(path);
         host::UrlRequest first(server.url(path), 10);
