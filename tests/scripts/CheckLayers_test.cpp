@@ -1,38 +1,22 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "scripts/ScriptRun.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
 
 const std::string kSourceDir = FERN_SOURCE_DIR;
 
-struct Outcome {
-    int status = -1;
-    std::string output;
-};
-
-Outcome run(const std::string& command) {
-    Outcome outcome;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return outcome;
-    char buffer[4096];
-    size_t read = 0;
-    while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0) outcome.output.append(buffer, read);
-    const int status = pclose(pipe);
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return outcome;
-}
+using fern_test::runScript;
+using Outcome = fern_test::ScriptOutcome;
 
 Outcome checkLayers(const std::string& arguments) {
-    return run("'" + kSourceDir + "/scripts/check-layers' " + arguments);
+    return runScript("'" + kSourceDir + "/scripts/check-layers' " + arguments);
 }
 
 // The project's own ranks and door, without its exceptions: a fixture tree names its own.

@@ -4,33 +4,17 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <string>
 
+#include "scripts/ScriptRun.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
 
 const std::string kSourceDir = FERN_SOURCE_DIR;
 
-struct Outcome {
-    int status = -1;
-    std::string output;
-};
-
-Outcome run(const std::string& command) {
-    Outcome outcome;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return outcome;
-    char buffer[4096];
-    size_t read = 0;
-    while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0) outcome.output.append(buffer, read);
-    const int status = pclose(pipe);
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return outcome;
-}
+using fern_test::runScript;
+using Outcome = fern_test::ScriptOutcome;
 
 void writeProgram(const fern_test::TemporaryFolder& folder, const std::string& path,
                   const std::string& body) {
@@ -76,8 +60,8 @@ TEST(FrameStalls, TheStatusIsTheRunsOutcomeAndTheServerAndWorkFilesGo) {
                         "done\n"
                         "exit ") +
                 c.gameExit + "\n");
-        const Outcome outcome = run("TMPDIR='" + temporary.path() + "' LIMIT_MS=" + c.limit + " '" +
-                                    kSourceDir + "/bench/frame_stalls.sh' '" + build.path() + "' 1");
+        const Outcome outcome = runScript("TMPDIR='" + temporary.path() + "' LIMIT_MS=" + c.limit + " '" +
+                                          kSourceDir + "/bench/frame_stalls.sh' '" + build.path() + "' 1");
         EXPECT_EQ(outcome.status, c.status) << outcome.output;
         EXPECT_NE(outcome.output.find(c.says), std::string::npos) << outcome.output;
         EXPECT_TRUE(isEmptyFolder(temporary.path())) << "the script's work folder is left behind";
