@@ -638,7 +638,7 @@ TextRasterizer::Caret TextRasterizer::draw(const std::string& text, const Style&
     const int pixelSize = static_cast<int>(std::lround(style.font.pointSize * scale));
     std::vector<Line> lines;
     Metrics metrics;
-    const LineLimit limit{0, static_cast<double>(height), style.truncatesTail};
+    const LineLimit limit{style.maxLines, static_cast<double>(height), style.truncatesTail};
     if (!layout(text, style.font, pixelSize, width, style.wraps, limit, style.truncatesTail, lines, metrics))
         return {};
 

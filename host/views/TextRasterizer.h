@@ -39,10 +39,13 @@ public:
         // shows the lines that fit in it whole (at least one), and a line cut at the box's edge, or the
         // last one when text is left over, ends in "…".
         bool truncatesTail = false;
+        // The most lines shown, as a label's number of lines; 0: as many as the box holds.
+        std::size_t maxLines = 0;
 
         bool operator==(const Style& other) const {
             return font == other.font && color == other.color && alignment == other.alignment &&
-                   vertical == other.vertical && wraps == other.wraps && truncatesTail == other.truncatesTail;
+                   vertical == other.vertical && wraps == other.wraps &&
+                   truncatesTail == other.truncatesTail && maxLines == other.maxLines;
         }
     };
 

@@ -262,7 +262,8 @@ void ViewCompositor::addContent(const View& view, const Affine& toRoot, double a
                                     label->textAlignment(),
                                     TextRasterizer::VerticalPlacement::Center,
                                     label->numberOfLines() != 1,
-                                    label->lineBreakMode() == LineBreakMode::TailTruncation};
+                                    label->lineBreakMode() == LineBreakMode::TailTruncation,
+                                    static_cast<std::size_t>(std::max(label->numberOfLines(), 0))};
         addText(view, label->text(), style, bounds, toRoot, alpha, CaretPlace::None);
     } else if (const auto* field = dynamic_cast<const TextField*>(&view)) {
         const bool editing = field->isFirstResponder();

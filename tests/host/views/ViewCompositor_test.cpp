@@ -430,6 +430,39 @@ TEST_F(ViewCompositorText, LabelsAndTextViewsDrawTheirTextInTheirColour) {
     EXPECT_EQ(count({{10, 200}, {300, 100}}, black, 60), 0);
 }
 
+// A label shows at most its number of lines, however tall its box (0: as many as the box holds).
+TEST_F(ViewCompositorText, ALabelShowsNoMoreLinesThanItsNumberOfLines) {
+    const host::Font font = host::Font::systemFont(17);
+    const double lineHeight = host::TextRasterizer::shared().lineHeight(font, 2);
+    ASSERT_GT(lineHeight, 0);
+    const struct {
+        int numberOfLines;
+        double fewestLines;
+        double mostLines;
+    } cases[] = {{0, 4, 10}, {2, 1.5, 2}, {3, 2.5, 3}, {1, 0.5, 1}};
+    const Pixel black{0, 0, 0, 255};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.numberOfLines);
+        host::Label label(host::Rect{{10, 10}, {150, 400}});
+        label.setFont(font);
+        label.setNumberOfLines(c.numberOfLines);
+        label.setText(
+            "one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen");
+        eaglView().addSubview(label);
+        frame();
+        double top = -1, bottom = -1;
+        for (double y = 10; y < 410; y += 1) {
+            if (count({{10, y}, {150, 1}}, black, 60) == 0) continue;
+            if (top < 0) top = y;
+            bottom = y + 1;
+        }
+        label.removeFromSuperview();
+        ASSERT_GE(top, 0);
+        EXPECT_GT(bottom - top, c.fewestLines * lineHeight);
+        EXPECT_LE(bottom - top, c.mostLines * lineHeight);
+    }
+}
+
 // A label in tail-truncation mode, the platform's default, ends text too long for it in an ellipsis: the
 // longest beginning that fits with it. One in clipping mode shows the text up to its edge.
 TEST_F(ViewCompositorText, ALabelThatTruncatesItsTailEndsCutTextInAnEllipsis) {
