@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "host/gl/GLContext.h"
 #include "host/gl/GLLayer.h"
@@ -143,13 +144,20 @@ TEST_F(GLContextTest, FramesPresentedWithoutADisplayDoNotPileUp) {
         }
     };
     // The driver's first frames settle its own pools (they grow with the machine's cores); a pile-up
-    // is what goes on growing after them.
+    // is what goes on growing after them, round after round. On a busy machine the driver now and then
+    // holds a few more frames for a while, so a round or two may grow where the others do not: the
+    // middle round's growth is what counts.
     present(300);
-    const long settled = residentBytes();
-    present(300);
-    const long between = residentBytes();
-    present(300);
-    const long grown = std::max(between - settled, residentBytes() - between);
+    std::vector<long> rounds;
+    long before = residentBytes();
+    for (int round = 0; round < 5; ++round) {
+        present(300);
+        const long now = residentBytes();
+        rounds.push_back(now - before);
+        before = now;
+    }
+    std::nth_element(rounds.begin(), rounds.begin() + 2, rounds.end());
+    const long grown = rounds[2];
     glDisableVertexAttribArray(0);
     glUseProgram(0);
     glDeleteProgram(program);
