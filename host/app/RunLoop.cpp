@@ -38,11 +38,7 @@ void RunLoop::run() {
     double nextRefresh = 0;
     Clock::nowSeconds(nextRefresh);
     while (!_stopRequested) {
-        processEvents();
-        Application::shared().reapOpeners();
-        drainMainQueue();
-        fireTimers();
-        Window::layoutVisibleWindows();
+        serviceSources();
 
         if (_steppedClock) {
             refresh();
@@ -92,12 +88,16 @@ const LaunchStepRegistration RunLoop::s_launchStep(LaunchStep::RUN_LOOP, [] {
 });
 
 void RunLoop::step() {
+    serviceSources();
+    refresh();
+}
+
+void RunLoop::serviceSources() {
     processEvents();
     Application::shared().reapOpeners();
     drainMainQueue();
     fireTimers();
     Window::layoutVisibleWindows();
-    refresh();
 }
 
 void RunLoop::processEvents() {

@@ -60,6 +60,8 @@ private:
     static const LaunchStepRegistration s_launchStep;
 
     RunLoop() = default;
+    // What a pass does before its refresh: events, ended link openers, the main queue, due timers, layout.
+    void serviceSources();
 
     std::mutex _queueMutex;
     std::vector<std::function<void()>> _queue;

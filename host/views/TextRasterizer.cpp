@@ -543,7 +543,7 @@ bool TextRasterizer::layout(const std::string& text, const Font& font, int pixel
     std::size_t maxLines = limit.lines;
     if (limit.height > 0 && metrics.lineHeight > 0) {
         // A line that reaches past the box by less than half a pixel still fits in it whole.
-        const double reaching = limit.wholeLines
+        const double reaching = truncatesTail
                                     ? std::max(1.0, std::floor((limit.height + 0.5) / metrics.lineHeight))
                                     : std::ceil(limit.height / metrics.lineHeight);
         const auto bound = static_cast<std::size_t>(reaching);
@@ -604,8 +604,7 @@ Size TextRasterizer::measure(const std::string& text, const Font& font, double m
     Metrics metrics;
     // A line that does not wrap is measured whole.
     const double width = wraps ? maxWidth * kPrecision : 0;
-    if (!layout(text, font, pixelSize, width, wraps, {maxLines, 0, false}, false, lines, metrics))
-        return {0, 0};
+    if (!layout(text, font, pixelSize, width, wraps, {maxLines, 0}, false, lines, metrics)) return {0, 0};
     double widest = 0;
     for (const Line& line : lines) widest = std::max(widest, line.width);
     return {std::ceil(widest / kPrecision), std::ceil(lines.size() * metrics.lineHeight / kPrecision)};
@@ -625,7 +624,7 @@ std::size_t TextRasterizer::lineCount(const std::string& text, const Font& font,
     std::vector<Line> lines;
     Metrics metrics;
     const int pixelSize = static_cast<int>(std::lround(font.pointSize * scale));
-    if (!layout(text, font, pixelSize, maxWidth * scale, true, {maxLines, 0, false}, false, lines, metrics))
+    if (!layout(text, font, pixelSize, maxWidth * scale, true, {maxLines, 0}, false, lines, metrics))
         return 0;
     return lines.size();
 }
@@ -638,7 +637,7 @@ TextRasterizer::Caret TextRasterizer::draw(const std::string& text, const Style&
     const int pixelSize = static_cast<int>(std::lround(style.font.pointSize * scale));
     std::vector<Line> lines;
     Metrics metrics;
-    const LineLimit limit{style.maxLines, static_cast<double>(height), style.truncatesTail};
+    const LineLimit limit{style.maxLines, static_cast<double>(height)};
     if (!layout(text, style.font, pixelSize, width, style.wraps, limit, style.truncatesTail, lines, metrics))
         return {};
 

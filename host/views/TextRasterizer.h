@@ -130,11 +130,10 @@ private:
         bool complete = true;
     };
     // How much of a text to lay out: at most `lines` lines (0: no bound) and the lines that begin within
-    // `height` pixels (0 or less: no bound), or with `wholeLines` those that fit in it whole (at least one).
+    // `height` pixels (0 or less: no bound).
     struct LineLimit {
         std::size_t lines = 0;
         double height = 0;
-        bool wholeLines = false;
     };
     class GlyphLookup;
     class PlaceBound;
@@ -147,8 +146,9 @@ private:
     FT_Face openMatch(const std::string& name, bool bold);
     FT_Face openFile(const char* file, int index);
     // Lays out `text` at `pixelSize` up to `limit`, wrapping it at `maxWidth` pixels or, when it does not
-    // wrap, leaving out each line's letters past that width (0 or less: no bound), the cut lines ending in
-    // an ellipsis when `truncatesTail`; false when no font can be had.
+    // wrap, leaving out each line's letters past that width (0 or less: no bound); with `truncatesTail`,
+    // only the lines that fit in the limit's height whole (at least one), the cut lines ending in an
+    // ellipsis. False when no font can be had.
     bool layout(const std::string& text, const Font& font, int pixelSize, double maxWidth, bool wraps,
                 const LineLimit& limit, bool truncatesTail, std::vector<Line>& lines, Metrics& metrics);
 
