@@ -291,6 +291,8 @@ int Renderer::createRenderQueue() {
 void Renderer::render() {
     _isRendering = true;
     if (_glViewAssigned) {
+        // Buffers made in a context that is no longer current are made anew in this one.
+        if (_buffersStamp.isStale()) setupBuffer();
         for (RenderQueue& queue : _renderGroups) queue.sort();
         visitRenderQueue(_renderGroups[0]);
     }
@@ -528,8 +530,6 @@ void Renderer::fillQuads(const QuadCommand* command) {
 template <class Command>
 void Renderer::drawBatch(const std::vector<Command*>& commands, const BatchBuffers& buffers,
                          int64_t vertexCount, const GLushort* indices, int64_t indexCount) {
-    // Buffers made in a context that is no longer current are made anew in this one.
-    if (_buffersStamp.isStale()) setupBuffer();
     V3F_C4B_T2F* vertices =
         std::is_same<Command, TrianglesCommand>::value ? _verts.data() : _quadVerts.data();
     const bool withVAO = Configuration::getInstance()->supportsShareableVAO();
