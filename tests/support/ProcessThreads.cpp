@@ -46,6 +46,10 @@ std::set<pid_t> threadIds() {
     return ids;
 }
 
+long taskCount() {
+    return static_cast<long>(threadIds().size());
+}
+
 bool waitForThreadsStartedSince(const std::set<pid_t>& before, double seconds) {
     const Clock::time_point deadline =
         Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
