@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "actions/Action.h"
@@ -32,6 +31,7 @@
 #include "scene/SpriteFrame.h"
 #include "scene/SpriteFrameCache.h"
 #include "support/DirectorFixtures.h"
+#include "support/StepLog.h"
 
 namespace {
 
@@ -583,35 +583,7 @@ TEST_F(DirectorTest, ResetWithNoSceneAndNoViewSucceeds) {
     director->mainLoop();
 }
 
-// Wraps every registered reset step so that it logs its place before it runs.
-class ResetStepLog {
-public:
-    static constexpr int kCount = static_cast<int>(fern::ResetStep::COUNT);
-
-    ResetStepLog() { wrap(std::make_integer_sequence<int, kCount>()); }
-    ~ResetStepLog() {
-        for (int i = 0; i < kCount; ++i) fern::ResetRegistry::set(static_cast<fern::ResetStep>(i), s_real[i]);
-    }
-
-    static inline std::vector<int> s_ran;
-    static inline bool s_textureCacheAtLastStep = false;
-
-private:
-    template <int... I>
-    void wrap(std::integer_sequence<int, I...>) {
-        ((s_real[I] = fern::ResetRegistry::set(static_cast<fern::ResetStep>(I), &logged<I>)), ...);
-        s_ran.clear();
-    }
-
-    template <int I>
-    static void logged() {
-        s_ran.push_back(I);
-        if (I == kCount - 1) s_textureCacheAtLastStep = Director::getInstance()->getTextureCache() != nullptr;
-        if (s_real[I]) s_real[I]();
-    }
-
-    static inline fern::ResetRegistry::Function s_real[kCount] = {};
-};
+using ResetStepLog = fern_test::StepLog<fern::ResetRegistry, fern::ResetStep>;
 
 TEST_F(DirectorTest, ResetEmptiesEveryProcessWideCacheInItsFixedOrderBeforeTheTextures) {
     for (int i = 0; i < ResetStepLog::kCount; ++i) {
@@ -619,15 +591,19 @@ TEST_F(DirectorTest, ResetEmptiesEveryProcessWideCacheInItsFixedOrderBeforeTheTe
             << "step " << i << " is registered by its cache";
     }
     FilledDirector filled(director, log, clock);
+    // Whether the texture cache was still there as the last step began.
+    static bool textureCacheAtLastStep;
+    textureCacheAtLastStep = false;
     {
-        ResetStepLog steps;
+        ResetStepLog steps([](int place) {
+            if (place == ResetStepLog::kCount - 1)
+                textureCacheAtLastStep = Director::getInstance()->getTextureCache() != nullptr;
+        });
         director->reset();
     }
 
-    std::vector<int> inOrder(ResetStepLog::kCount);
-    for (int i = 0; i < ResetStepLog::kCount; ++i) inOrder[i] = i;
-    EXPECT_EQ(ResetStepLog::s_ran, inOrder);
-    EXPECT_TRUE(ResetStepLog::s_textureCacheAtLastStep) << "the texture cache goes after the caches";
+    EXPECT_EQ(ResetStepLog::ran(), ResetStepLog::inOrder());
+    EXPECT_TRUE(textureCacheAtLastStep) << "the texture cache goes after the caches";
     EXPECT_EQ(director->getTextureCache(), nullptr);
     EXPECT_EQ(fern::SpriteFrameCache::getInstance()->getSpriteFrameByName("frame"), nullptr)
         << "the wrapped steps still ran";

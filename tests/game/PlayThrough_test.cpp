@@ -10,25 +10,16 @@
 
 #include "base/Director.h"
 #include "base/UserDefault.h"
-#include "game/AppDelegate.h"
-#include "game/GameRandom.h"
 #include "game/PlayRules.h"
 #include "game/RQ_App.h"
 #include "game/RQ_Menu.h"
 #include "game/RQ_Play.h"
-#include "host/data/Bundle.h"
-#include "host/app/ManualClock.h"
-#include "host/app/RunLoop.h"
-#include "host/views/Screen.h"
-#include "platform/FileUtils.h"
 #include "platform/GLView.h"
 #include "renderer/Image.h"
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
-#include "shell/ios/AppController.h"
 #include "shell/ios/GameRunScript.h"
-#include "support/DirectorFixtures.h"
-#include "support/TemporaryFolder.h"
+#include "support/ShellGameFixture.h"
 #include "text/LabelAtlas.h"
 
 namespace {
@@ -86,32 +77,15 @@ double match(const Frame& frame, const Picture& picture, int cellX, int cellWidt
 
 // The game from launch through the platform shell, on the offscreen surface: the clock stepped by hand,
 // both random sources fixed, the touches going in as the platform's finger events.
-class PlayThrough : public ::testing::Test {
+class PlayThrough : public fern_test::ShellGameFixture {
 protected:
     void SetUp() override {
-        ::setenv("FERN_DATA_DIR", data.path().c_str(), 1);
-        host::Clock::install(&clock);
-        ASSERT_TRUE(host::Screen::main().startVideo());
-        host::Bundle::main().setResourcePath(FERN_GAME_RES_DIR);
-        fern::FileUtils::destroyInstance();
-        setGameArc4random([] { return 0u; });
-        setGameRand([] { return 0; });
+        ShellGameFixture::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(controller.applicationDidFinishLaunchingWithOptions());
         frames(2);
     }
-    void TearDown() override {
-        setGameArc4random(nullptr);
-        setGameRand(nullptr);
-        fern_test::purgeDirector();
-        host::Clock::install(nullptr);
-    }
 
-    void frames(int count) {
-        for (int i = 0; i < count; ++i) {
-            clock.advance(1.0 / 60);
-            host::RunLoop::main().step();
-        }
-    }
     void seconds(double span) { frames(static_cast<int>(span * 60 + 0.5)); }
 
     static Frame grab() {
@@ -230,11 +204,6 @@ protected:
         if (bestLength == 0) return std::nullopt;
         return bestStart + 10 * (bestLength - 1) / 2.0f;
     }
-
-    fern_test::TemporaryFolder data;
-    host::ManualClock clock;
-    AppDelegate application;
-    AppController controller;
 };
 
 TEST_F(PlayThrough, FromLaunchThroughAHitAndAMissToTheResultAndBackToTheTitle) {

@@ -2,8 +2,9 @@
 // run's outcome, whatever became of the server it stops on the way out.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sys/stat.h>
+
+#include <filesystem>
 #include <string>
 
 #include "scripts/ScriptRun.h"
@@ -20,18 +21,6 @@ void writeProgram(const fern_test::TemporaryFolder& folder, const std::string& p
                   const std::string& body) {
     const std::string file = folder.write(path, "#!/usr/bin/env bash\n" + body);
     chmod(file.c_str(), 0755);
-}
-
-bool isEmptyFolder(const std::string& path) {
-    DIR* folder = opendir(path.c_str());
-    if (!folder) return false;
-    int entries = 0;
-    while (dirent* entry = readdir(folder)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") ++entries;
-    }
-    closedir(folder);
-    return entries == 0;
 }
 
 TEST(FrameStalls, TheStatusIsTheRunsOutcomeAndTheServerAndWorkFilesGo) {
@@ -64,7 +53,7 @@ TEST(FrameStalls, TheStatusIsTheRunsOutcomeAndTheServerAndWorkFilesGo) {
                                           kSourceDir + "/bench/frame_stalls.sh' '" + build.path() + "' 1");
         EXPECT_EQ(outcome.status, c.status) << outcome.output;
         EXPECT_NE(outcome.output.find(c.says), std::string::npos) << outcome.output;
-        EXPECT_TRUE(isEmptyFolder(temporary.path())) << "the script's work folder is left behind";
+        EXPECT_TRUE(std::filesystem::is_empty(temporary.path())) << "the script's work folder is left behind";
     }
 }
 

@@ -2,23 +2,17 @@
 // seen here in programs linked with each sanitizer, by each compiler the project builds with.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
+#include "scripts/ScriptRun.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
 
 const std::string kSourceDir = FERN_SOURCE_DIR;
 
-// The exit status of a shell command, or -1 when it did not exit.
-int run(const std::string& command) {
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using fern_test::runScript;
 
 }  // namespace
 
@@ -49,9 +43,10 @@ TEST(SanitizerHeap, EverySanitizerWhoseAllocatorReplacesTheCLibrarysIsSeen) {
         // Built as the tests are, compiled and linked with the sanitizer.
         const std::string program = folder.file("probe");
         const std::string flag = c.sanitizer ? std::string(" -fsanitize=") + c.sanitizer : "";
-        const int linked = run(std::string(c.compiler) + flag + " -std=c++17 -I'" + kSourceDir +
-                               "/tests' -o '" + program + "' '" + probe + "' 2>/dev/null");
-        const int status = linked == 0 ? run("'" + program + "' 2>/dev/null") : -1;
+        const int linked = runScript(std::string(c.compiler) + flag + " -std=c++17 -I'" + kSourceDir +
+                                     "/tests' -o '" + program + "' '" + probe + "'")
+                               .status;
+        const int status = linked == 0 ? runScript("'" + program + "'").status : -1;
         if (c.mayNotRunHere && status != kSeen && status != kNotSeen) {
             std::printf("%s does not run on this machine\n", name.c_str());
             continue;

@@ -4,7 +4,6 @@
 
 #include <GLES2/gl2.h>
 
-#include <cstdlib>
 #include <map>
 #include <set>
 #include <sstream>
@@ -13,22 +12,13 @@
 #include <vector>
 
 #include "base/Director.h"
-#include "game/AppDelegate.h"
-#include "game/GameRandom.h"
 #include "game/PlayRules.h"
-#include "host/app/ManualClock.h"
-#include "host/app/RunLoop.h"
-#include "host/data/Bundle.h"
-#include "host/views/Screen.h"
-#include "platform/FileUtils.h"
 #include "scene/Scene.h"
 #include "scene/TransitionCrossFade.h"
-#include "shell/ios/AppController.h"
 #include "shell/ios/GameRunScript.h"
 #include "shell/ios/ProgramWarmUp.h"
-#include "support/DirectorFixtures.h"
 #include "support/GLRecorder.h"
-#include "support/TemporaryFolder.h"
+#include "support/ShellGameFixture.h"
 
 namespace {
 
@@ -124,31 +114,15 @@ std::vector<Draw> draws(const std::vector<fern_test::GLCall>& calls) {
     return found;
 }
 
-// The game launched through the platform shell on the offscreen surface, its clock stepped by hand.
-class ProgramWarmUpTest : public ::testing::Test {
+// The game launched through the platform shell on the offscreen surface, its clock stepped by hand, its
+// GL calls recorded.
+class ProgramWarmUpTest : public fern_test::ShellGameFixture {
 protected:
-    void SetUp() override {
-        ::setenv("FERN_DATA_DIR", data.path().c_str(), 1);
-        host::Clock::install(&clock);
-        ASSERT_TRUE(host::Screen::main().startVideo());
-        host::Bundle::main().setResourcePath(FERN_GAME_RES_DIR);
-        fern::FileUtils::destroyInstance();
-        setGameArc4random([] { return 0u; });
-        setGameRand([] { return 0; });
-    }
     void TearDown() override {
         // The fade plays out first: the director's reset does not clean up a fade's incoming scene, whose
         // running actions would then keep it.
         for (int frames = 0; frames < 120 && fading(); ++frames) frame();
-        setGameArc4random(nullptr);
-        setGameRand(nullptr);
-        fern_test::purgeDirector();
-        host::Clock::install(nullptr);
-    }
-
-    void frame() {
-        clock.advance(1.0 / 60);
-        host::RunLoop::main().step();
+        ShellGameFixture::TearDown();
     }
 
     // Launches the game and draws its first frame, warmed up or not, then taps the title's start: the
@@ -194,11 +168,7 @@ protected:
         return fresh.str();
     }
 
-    fern_test::TemporaryFolder data;
-    host::ManualClock clock;
     fern_test::GLRecorder recorder;
-    AppDelegate application;
-    AppController controller;
     size_t fadeFrameStart = 0;
 };
 

@@ -19,10 +19,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+Clock::time_point secondsFromNow(double seconds) {
+    return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
 // Waits at most `seconds` for a byte on `fd`; false when none comes.
 bool readByte(int fd, double seconds) {
-    const Clock::time_point deadline =
-        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    const Clock::time_point deadline = secondsFromNow(seconds);
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) return false;
@@ -46,9 +49,12 @@ std::set<pid_t> threadIds() {
     return ids;
 }
 
+long taskCount() {
+    return static_cast<long>(threadIds().size());
+}
+
 bool waitForThreadsStartedSince(const std::set<pid_t>& before, double seconds) {
-    const Clock::time_point deadline =
-        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    const Clock::time_point deadline = secondsFromNow(seconds);
     for (;;) {
         bool newOnes = false;
         for (pid_t id : threadIds()) newOnes = newOnes || before.count(id) == 0;
@@ -98,8 +104,7 @@ bool exitsWhileItsThreadsAreStarved(const std::function<void()>& start, double s
     // The child's start is not timed, only its exit.
     const bool beganExit = readByte(exiting[0], 120);
     ::close(exiting[0]);
-    const Clock::time_point deadline =
-        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    const Clock::time_point deadline = secondsFromNow(seconds);
     int status = 0;
     pid_t ended = 0;
     while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 && Clock::now() < deadline)

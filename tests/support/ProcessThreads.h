@@ -9,6 +9,8 @@ namespace fern_test {
 
 // The threads of this process, by their kernel ids.
 std::set<pid_t> threadIds();
+// How many there are: the tasks that a process limit counts.
+long taskCount();
 
 // Waits until every thread of this process that is not among `before` has ended, at most `seconds`;
 // false when one is still there. For work that a product starts on a thread it does not wait for.

@@ -7,10 +7,9 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <iterator>
 
 #include "support/ChildProcess.h"
+#include "support/ProcessThreads.h"
 
 namespace fern_test {
 
@@ -20,11 +19,6 @@ namespace {
 int g_childLog = -1;
 
 }  // namespace
-
-long taskCount() {
-    const std::filesystem::directory_iterator tasks("/proc/self/task");
-    return std::distance(begin(tasks), end(tasks));
-}
 
 bool limitTasksAsAUserOfItsOwn(long spare, long mostSpare) {
     const uid_t user = 200000 + static_cast<uid_t>(getpid());

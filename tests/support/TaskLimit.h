@@ -5,14 +5,11 @@
 
 namespace fern_test {
 
-// The tasks (threads) of this process.
-long taskCount();
-
 // A process limit that this process alone meets, for a forked child (see runInChild). Root is not held to
-// the limit, and the limit counts every task of the user: the child gives up root for a user id that no
-// other process has, then allows itself `spare` tasks beyond those it has, and may later move that up to
-// `mostSpare` with allowSpareTasks. False when it cannot (a test that needs it skips without root: see
-// canLimitTasks).
+// the limit, and the limit counts every task (thread, as taskCount of ProcessThreads.h counts them) of the
+// user: the child gives up root for a user id that no other process has, then allows itself `spare` tasks
+// beyond those it has, and may later move that up to `mostSpare` with allowSpareTasks. False when it cannot
+// (a test that needs it skips without root: see canLimitTasks).
 bool limitTasksAsAUserOfItsOwn(long spare, long mostSpare);
 // Moves the limit to `spare` tasks beyond those the process has now, up to what limitTasksAsAUserOfItsOwn
 // allowed.

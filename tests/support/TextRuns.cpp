@@ -4,11 +4,16 @@
 
 namespace fern_test {
 
+namespace {
+
+// The UTF-8 of each character from `first` to `last`.
 std::string characters(char16_t first, char16_t last) {
     std::u16string units;
     for (char16_t c = first; c <= last; ++c) units += c;
     return host::toUtf8(units);
 }
+
+}  // namespace
 
 std::vector<TakesNoRoom> runsThatTakeNoRoom() {
     const std::string diacritics = characters(0x300, 0x34E) + characters(0x351, 0x353) +

@@ -5,9 +5,6 @@
 
 namespace fern_test {
 
-// The UTF-8 of each character from `first` to `last`.
-std::string characters(char16_t first, char16_t last);
-
 // A run of characters that take no room, to be repeated as long as a test wants.
 struct TakesNoRoom {
     const char* what;

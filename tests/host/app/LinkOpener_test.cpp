@@ -21,6 +21,7 @@
 #include "host/app/RunLoop.h"
 #include "support/ChildProcess.h"
 #include "support/EnvironmentVariable.h"
+#include "support/ProcessThreads.h"
 #include "support/TaskLimit.h"
 #include "support/TemporaryFolder.h"
 

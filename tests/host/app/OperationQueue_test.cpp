@@ -17,6 +17,7 @@
 #include "support/LocalHttpServer.h"
 #include "support/MainQueue.h"
 #include "support/PlatformFixtures.h"
+#include "support/ProcessThreads.h"
 #include "support/TaskLimit.h"
 
 namespace {
