@@ -424,6 +424,25 @@ TEST_F(RendererTest, AQueueLeavesCullingAndDepthAsItFoundThem) {
     glDepthMask(GL_FALSE);
 }
 
+TEST_F(RendererTest, GroupCommandsDrawTheirQueueInTheirPlace) {
+    std::vector<int> order;
+    fern::GroupCommand group;
+    group.init(0);
+    CustomCommand before, inside, after;
+    for (auto [command, tag] : {std::pair{&before, 1}, std::pair{&inside, 2}, std::pair{&after, 3}}) {
+        command->init(0);
+        command->func = [&order, tag = tag] { order.push_back(tag); };
+    }
+    renderer->addCommand(&before);
+    renderer->addCommand(&group);
+    renderer->pushGroup(group.getRenderQueueID());
+    renderer->addCommand(&inside);
+    renderer->popGroup();
+    renderer->addCommand(&after);
+    renderer->render();
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+}
+
 TEST_F(RendererTest, OnlyTheDefaultCameraCullsAndItKeepsHalfANodeOfMargin) {
     fern::Director* director = fern::Director::getInstance();
     fern::Scene* scene = fern::Scene::create();
