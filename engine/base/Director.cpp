@@ -80,11 +80,13 @@ Director* Director::getInstance() {
 
 namespace {
 // A new process has no director and no frame measured: a director still there is ended and purged at
-// once, as the main loop would.
+// once, as the main loop would. What the pool still holds goes with it, since a scene released there
+// asks for the director again, and a director made so is purged in turn.
 const LaunchStepRegistration s_launchStep(LaunchStep::DIRECTOR, [] {
-    if (s_sharedDirector) {
+    while (s_sharedDirector) {
         s_sharedDirector->end();
         s_sharedDirector->mainLoop();
+        PoolManager::getInstance()->getCurrentPool()->clear();
     }
     s_previousSecondsPerFrame = 0.0f;
     s_statsSmoothedDeltaTime = kFirstStatsDeltaTime;
