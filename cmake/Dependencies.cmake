@@ -12,6 +12,7 @@ pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc)
+pkg_check_modules(HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(GLESV2 REQUIRED IMPORTED_TARGET glesv2)
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
@@ -35,7 +36,7 @@ target_include_directories(fern_deps INTERFACE ${UTHASH_INCLUDE_DIR})
 target_include_directories(fern_deps SYSTEM INTERFACE ${RECAST_INCLUDE_DIR})
 target_link_libraries(fern_deps INTERFACE
   Threads::Threads ZLIB::ZLIB PkgConfig::MINIZIP PkgConfig::TINYXML2 PkgConfig::XXHASH
-  PkgConfig::PNG PkgConfig::JPEG PkgConfig::TIFF PkgConfig::WEBP PkgConfig::FREETYPE PkgConfig::FONTCONFIG PkgConfig::ICU
+  PkgConfig::PNG PkgConfig::JPEG PkgConfig::TIFF PkgConfig::WEBP PkgConfig::FREETYPE PkgConfig::FONTCONFIG PkgConfig::ICU PkgConfig::HARFBUZZ
   PkgConfig::SDL2 PkgConfig::GLESV2 PkgConfig::EGL PkgConfig::CURL PkgConfig::OPENSSL
   nlohmann_json::nlohmann_json
   PkgConfig::OPENAL PkgConfig::SNDFILE PkgConfig::BULLET ${RECAST_LIBRARIES} ${CMAKE_DL_LIBS})

@@ -17,8 +17,9 @@ packages=(
   zlib1g-dev libminizip-dev libtinyxml2-dev uthash-dev libxxhash-dev
   libpng-dev libjpeg62-turbo-dev libtiff-dev libwebp-dev
   libfreetype-dev libfontconfig-dev
-  # text lengths in UTF-16 units and whole-character boundaries, as the platform's strings count them
-  libicu-dev
+  # text lengths in UTF-16 units and whole-character boundaries, as the platform's strings count them;
+  # the platform's text drawing: bidirectional order and line breaks (ICU), shaping (HarfBuzz)
+  libicu-dev libharfbuzz-dev
   # navigation meshes (Recast/Detour) and 3D physics (Bullet)
   librecast-dev libbullet-dev
   # fonts the text tests render

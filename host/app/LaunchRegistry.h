@@ -12,6 +12,7 @@ enum class LaunchStep {
     APPLICATION,
     DEVICE,
     ALERTS,
+    TEXT_LAYOUTS,
     TEXT_INPUT,
     GAME_CONTROLLERS,
     SCREEN,

@@ -9,7 +9,8 @@
 #include "host/views/Label.h"
 #include "host/views/Screen.h"
 #include "host/views/TextField.h"
-#include "host/views/TextRasterizer.h"
+#include "host/views/TextRenderer.h"
+#include "host/views/ViewCompositor.h"
 #include "host/views/View.h"
 #include "host/views/Window.h"
 
@@ -66,15 +67,17 @@ std::unique_ptr<TextField> makeField(bool secure) {
     return field;
 }
 
-// The height of the lines of `content` that fit in `room` (in points), wrapped at `width`: a whole number
-// of lines as the screen draws them. Lines past those that fit are not laid out.
-double wholeLinesHeight(const std::string& content, const Font& font, double width, double room) {
-    TextRasterizer& text = TextRasterizer::shared();
+// The height of the lines of `label`'s text that fit in `room` (in points), wrapped at its width: a whole
+// number of lines as the screen draws them. Laid out as the screen draws the label, which draws this
+// layout; lines past those that fit are not laid out.
+double wholeLinesHeight(const Label& label, double room) {
     const double scale = Screen::main().scale();
-    const double line = text.lineHeight(font, scale);
-    if (line <= 0 || room < line) return 0;
-    const auto fit = static_cast<std::size_t>(std::floor(room / line));
-    return text.lineCount(content, font, width, scale, fit) * line;
+    const int width = static_cast<int>(std::lround(label.frame().size.width * scale));
+    const int height = static_cast<int>(std::floor(room * scale));
+    const std::shared_ptr<const TextLayout> layout = TextRenderer::shared().layoutInBox(
+        label.text(), ViewCompositor::labelStyle(label), width, height, scale);
+    if (!layout || layout->lineHeight() > height) return 0;
+    return static_cast<double>(layout->lines().size()) * layout->lineHeight() / scale;
 }
 
 // A field of an alert that is down or covered gives up the typing without being asked, so that nothing
@@ -228,7 +231,8 @@ void AlertView::draw(Window& window) {
         label->setNumberOfLines(0);
         // Whole lines only, as the screen draws them: a line cut at the bottom would show the tops of
         // its letters.
-        const double height = wholeLinesHeight(content, label->font(), textWidth, room);
+        label->setFrame({{kTextInset, y}, {textWidth, 0}});
+        const double height = wholeLinesHeight(*label, room);
         label->setFrame({{kTextInset, y}, {textWidth, height}});
         room -= height;
         y += height;

@@ -229,6 +229,16 @@ void ViewCompositor::visit(const View& view, const Affine& parentToRoot, double 
     for (const View* subview : view.subviews()) visit(*subview, toRoot, alpha);
 }
 
+TextRenderer::Style ViewCompositor::labelStyle(const Label& label) {
+    return {label.font(),
+            label.textColor(),
+            label.textAlignment(),
+            TextRenderer::VerticalPlacement::Center,
+            label.numberOfLines() != 1,
+            label.lineBreakMode() == LineBreakMode::TailTruncation,
+            static_cast<std::size_t>(std::max(label.numberOfLines(), 0))};
+}
+
 bool ViewCompositor::reachesFrame(const Affine& toRoot, const Rect& rect) const {
     double left = INFINITY, right = -INFINITY, top = INFINITY, bottom = -INFINITY;
     for (const Point corner : {rect.origin, Point{rect.origin.x + rect.size.width, rect.origin.y},
@@ -257,26 +267,19 @@ void ViewCompositor::addContent(const View& view, const Affine& toRoot, double a
         addImage(button->backgroundImageForState(ControlState::Normal), toRoot, bounds, alpha);
     } else if (const auto* label = dynamic_cast<const Label*>(&view)) {
         if (label->text().empty()) return;
-        TextRasterizer::Style style{label->font(),
-                                    label->textColor(),
-                                    label->textAlignment(),
-                                    TextRasterizer::VerticalPlacement::Center,
-                                    label->numberOfLines() != 1,
-                                    label->lineBreakMode() == LineBreakMode::TailTruncation,
-                                    static_cast<std::size_t>(std::max(label->numberOfLines(), 0))};
-        addText(view, label->text(), style, bounds, toRoot, alpha, CaretPlace::None);
+        addText(view, label->text(), labelStyle(*label), bounds, toRoot, alpha, CaretPlace::None);
     } else if (const auto* field = dynamic_cast<const TextField*>(&view)) {
         const bool editing = field->isFirstResponder();
         const Rect rect = editing ? field->editingRectForBounds(bounds) : field->textRectForBounds(bounds);
-        TextRasterizer::Style style{field->font().value_or(Font::systemFont(kDefaultFontSize)),
-                                    field->textColor().value_or(Color{0, 0, 0, 1}), TextAlignment::Natural,
-                                    TextRasterizer::VerticalPlacement::Center, false};
+        TextRenderer::Style style{field->font().value_or(Font::systemFont(kDefaultFontSize)),
+                                  field->textColor().value_or(Color{0, 0, 0, 1}), TextAlignment::Natural,
+                                  TextRenderer::VerticalPlacement::Center, false};
         switch (field->contentVerticalAlignment()) {
             case ContentVerticalAlignment::Top:
-                style.vertical = TextRasterizer::VerticalPlacement::Top;
+                style.vertical = TextRenderer::VerticalPlacement::Top;
                 break;
             case ContentVerticalAlignment::Bottom:
-                style.vertical = TextRasterizer::VerticalPlacement::Bottom;
+                style.vertical = TextRenderer::VerticalPlacement::Bottom;
                 break;
             default:
                 break;
@@ -302,9 +305,9 @@ void ViewCompositor::addContent(const View& view, const Affine& toRoot, double a
     } else if (const auto* textView = dynamic_cast<const TextView*>(&view)) {
         const Rect rect{{kTextViewInsetX, kTextViewInsetY},
                         {bounds.size.width - 2 * kTextViewInsetX, bounds.size.height - 2 * kTextViewInsetY}};
-        TextRasterizer::Style style{textView->font().value_or(Font::systemFont(kDefaultFontSize)),
-                                    textView->textColor().value_or(Color{0, 0, 0, 1}), TextAlignment::Natural,
-                                    TextRasterizer::VerticalPlacement::Top, true};
+        TextRenderer::Style style{textView->font().value_or(Font::systemFont(kDefaultFontSize)),
+                                  textView->textColor().value_or(Color{0, 0, 0, 1}), TextAlignment::Natural,
+                                  TextRenderer::VerticalPlacement::Top, true};
         addText(view, textView->text(), style, rect, toRoot, alpha,
                 textView->isFirstResponder() ? CaretPlace::End : CaretPlace::None);
     }
@@ -351,34 +354,47 @@ void ViewCompositor::addImage(const std::shared_ptr<Image>& image, const Affine&
 }
 
 ViewCompositor::TextTexture* ViewCompositor::textTexture(const View& view, const std::string& text,
-                                                         const TextRasterizer::Style& style,
-                                                         const Rect& rect) {
+                                                         const TextRenderer::Style& style, const Rect& rect) {
     const int width = static_cast<int>(std::lround(rect.size.width * _pixelsPerPoint));
     const int height = static_cast<int>(std::lround(rect.size.height * _pixelsPerPoint));
     if (width <= 0 || height <= 0) return nullptr;
     TextTexture& entry = _texts[&view];
     entry.used = true;
-    const bool same = entry.texture.width == width && entry.texture.height == height && entry.text == text &&
-                      entry.style == style;
+    const bool same =
+        entry.boxWidth == width && entry.boxHeight == height && entry.text == text && entry.style == style;
     if (!same) {
         entry.text = text;
         entry.style = style;
-        entry.texture.width = width;
-        entry.texture.height = height;
-        entry.caret =
-            TextRasterizer::shared().draw(text, style, width, height, _pixelsPerPoint, entry.texture.pixels);
+        entry.boxWidth = width;
+        entry.boxHeight = height;
+        TextRenderer::Picture picture;
+        picture.pixels = std::move(entry.texture.pixels);
+        TextRenderer::shared().draw(text, style, width, height, _pixelsPerPoint, picture);
+        entry.texture.pixels = std::move(picture.pixels);
+        entry.texture.width = picture.width;
+        entry.texture.height = picture.height;
+        entry.boxLeft = picture.boxLeft;
+        entry.boxTop = picture.boxTop;
+        entry.caret = picture.caret;
         entry.texture.needsUpload = true;
     }
     return &entry;
 }
 
-void ViewCompositor::addText(const View& view, const std::string& text, const TextRasterizer::Style& style,
+void ViewCompositor::addText(const View& view, const std::string& text, const TextRenderer::Style& style,
                              const Rect& rect, const Affine& toRoot, double alpha, CaretPlace caret) {
     TextTexture* entry = textTexture(view, text, style, rect);
     if (!entry) return;
-    if (!text.empty()) addQuad(toRoot, rect, &entry->texture, Color::white(), alpha);
+    if (!text.empty()) {
+        // The texture holds the box and the ink that reaches out of it.
+        const Rect drawn{{rect.origin.x - entry->boxLeft / _pixelsPerPoint,
+                          rect.origin.y - entry->boxTop / _pixelsPerPoint},
+                         {rect.size.width + (entry->texture.width - entry->boxWidth) / _pixelsPerPoint,
+                          rect.size.height + (entry->texture.height - entry->boxHeight) / _pixelsPerPoint}};
+        addQuad(toRoot, drawn, &entry->texture, Color::white(), alpha);
+    }
     if (caret == CaretPlace::None) return;
-    const TextRasterizer::Caret& at = entry->caret;
+    const TextRenderer::Caret& at = entry->caret;
     const bool atEnd = caret == CaretPlace::End;
     const double x = std::min(rect.origin.x + (atEnd ? at.x : at.start) / _pixelsPerPoint,
                               rect.origin.x + rect.size.width - kCaretWidth);

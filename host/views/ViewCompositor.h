@@ -11,12 +11,13 @@
 #include "host/views/Color.h"
 #include "host/views/Font.h"
 #include "host/views/Geometry.h"
-#include "host/views/TextRasterizer.h"
+#include "host/views/TextRenderer.h"
 
 namespace host {
 
 struct GLExtensions;
 class Image;
+class Label;
 class View;
 
 // Draws the views that lie in front of a GL-backed view over that view's frame, in the GL context that
@@ -43,6 +44,9 @@ public:
     void drawOver(const View& surfaceView, int width, int height);
     // Deletes the GL names made so far; the compositor can draw again afterwards.
     void releaseGL();
+
+    // How a label's text is drawn: in its box, its font, colour and alignment, centred vertically.
+    static TextRenderer::Style labelStyle(const Label& label);
 
     // Textures uploaded since the compositor began, and the quads of the last drawing.
     int textureUploads() const { return _uploads; }
@@ -71,10 +75,14 @@ private:
     // What a view's text texture shows; drawn again when any of it changes.
     struct TextTexture {
         std::string text;
-        TextRasterizer::Style style;
-        int width = 0;
-        int height = 0;
-        TextRasterizer::Caret caret;
+        TextRenderer::Style style;
+        // The box, in pixels; the ink that reaches out of it widens the texture, which holds the box
+        // `boxLeft`, `boxTop` pixels in.
+        int boxWidth = 0;
+        int boxHeight = 0;
+        int boxLeft = 0;
+        int boxTop = 0;
+        TextRenderer::Caret caret;
         Texture texture;
         bool used = false;
     };
@@ -94,9 +102,9 @@ private:
     void addQuad(const Affine& toRoot, const Rect& rect, Texture* texture, const Color& tint, double alpha);
     void addImage(const std::shared_ptr<Image>& image, const Affine& toRoot, const Rect& rect, double alpha);
     // The text texture of `view` for `text` in a box of `rect` points; null when there is nothing to draw.
-    TextTexture* textTexture(const View& view, const std::string& text, const TextRasterizer::Style& style,
+    TextTexture* textTexture(const View& view, const std::string& text, const TextRenderer::Style& style,
                              const Rect& rect);
-    void addText(const View& view, const std::string& text, const TextRasterizer::Style& style,
+    void addText(const View& view, const std::string& text, const TextRenderer::Style& style,
                  const Rect& rect, const Affine& toRoot, double alpha, CaretPlace caret);
 
     bool prepareGL();

@@ -1,7 +1,7 @@
 #include "game/AppDelegate.h"
 #include "host/app/Application.h"
 #include "host/app/RunLoop.h"
-#include "host/views/TextRasterizer.h"
+#include "host/views/TextRenderer.h"
 #include "shell/ios/AppController.h"
 #include "shell/ios/GameRunScript.h"
 #include "shell/ios/ProgramHeap.h"
@@ -37,7 +37,7 @@ int main(int argc, char* argv[]) {
         // first cross-fades, and the GL driver builds what the first cross-fade draws with. A quit waits
         // for neither worker.
         host::dispatchMain([] {
-            host::TextRasterizer::prepareInBackground();
+            host::TextRenderer::prepareInBackground();
             ProgramHeap::reserve();
             ProgramWarmUp::drawOnce();
         });

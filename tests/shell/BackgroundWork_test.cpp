@@ -9,7 +9,7 @@
 #include <string>
 
 #include "GameProcess.h"
-#include "host/views/TextRasterizer.h"
+#include "host/views/TextRenderer.h"
 #include "shell/ios/ProgramHeap.h"
 #include "support/ChildProcess.h"
 #include "support/ProcessThreads.h"
@@ -51,7 +51,7 @@ TEST(BackgroundWork, AQuitDoesNotWaitForIt) {
         {"the fonts' preparation",
          [&] {
              ::setenv("FONTCONFIG_FILE", configuration.c_str(), 1);
-             host::TextRasterizer::prepareInBackground();
+             host::TextRenderer::prepareInBackground();
          }},
         {"the heap's reserve", [] { ProgramHeap::reserve(); }},
     };

@@ -18,6 +18,7 @@
 #include "scene/SpriteBatchNode.h"
 #include "support/BMFontWriter.h"
 #include "support/FTFFontWriter.h"
+#include "support/ShapedTextTable.h"
 #include "text/FontAtlasCache.h"
 #include "text/LabelLetter.h"
 
@@ -135,6 +136,28 @@ TEST_F(LabelDrawTest, SystemFontLabelsRenderCjkAndMixedText) {
         const auto ink = frame({label}).inkBox();
         EXPECT_GT(ink[2] - ink[0], size.width * 0.7f) << text;
         EXPECT_EQ(label->getLabelType(), Label::LabelType::STRING_TEXTURE);
+    }
+}
+
+// System-font text is drawn as the platform draws it: shaped, in its readers' direction, emoji in
+// colour from the emoji font, and the whole of its ink inside the label's picture.
+TEST_F(LabelDrawTest, SystemFontLabelsDrawTextAsItsReadersReadIt) {
+    const fern_test::TextDrawer draw = [this](const std::string& text, const fern_test::DrawnAs& as) {
+        Label* label = Label::createWithSystemFont(text, "", 32);
+        if (as.roomy) label->setDimensions(200, 150);
+        if (as.red) label->setTextColor(Color4B::RED);
+        label->setAlignment(TextHAlignment::CENTER, TextVAlignment::CENTER);
+        // On whole pixels, so that the texture is drawn as it is.
+        label->setAnchorPoint(Vec2::ZERO);
+        label->setPosition(60, 160);
+        frame({label});
+        std::vector<std::uint8_t> rgba(320 * 480 * 4);
+        glReadPixels(0, 0, 320, 480, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        return fern_test::InkPicture(320, 480, rgba.data(), {0, 0, 0}, true);
+    };
+    for (const fern_test::ShapedTextRow& row : fern_test::shapedTextRows()) {
+        SCOPED_TRACE(row.what);
+        row.check(draw);
     }
 }
 

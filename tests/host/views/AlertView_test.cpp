@@ -16,7 +16,7 @@
 #include "host/views/Button.h"
 #include "host/views/Label.h"
 #include "host/views/TextField.h"
-#include "host/views/TextRasterizer.h"
+#include "host/views/TextRenderer.h"
 #include "host/views/Window.h"
 #include "platform/ios/FernEAGLView.h"
 #include "platform/ios/GLViewImpl.h"
@@ -625,7 +625,7 @@ TEST_F(AlertOverGame, TextTooLongForTheBoxShowsWholeLinesOnly) {
 // its margins (20 points above and below), and the message fills the box but for less than a line.
 TEST_F(AlertOverGame, TheBoxOfAMessageTooLongForTheScreenStaysInsideItsMargins) {
     using Style = host::AlertView::Style;
-    const double line = host::TextRasterizer::shared().lineHeight(host::Font::systemFont(13), 2);
+    const double line = host::TextRenderer::shared().lineHeight(host::Font::systemFont(13), 2);
     const struct {
         const char* title;
         Style style;
@@ -649,6 +649,29 @@ TEST_F(AlertOverGame, TheBoxOfAMessageTooLongForTheScreenStaysInsideItsMargins) 
         EXPECT_GT(bottom - top, 528 - line);
         ASSERT_TRUE(fern_test::tapAlertButton(*alert, "OK"));
         letTheAlertGo();
+    }
+}
+
+// The lines of a message are counted on the layout that the screen then draws: it is laid out once.
+TEST_F(AlertOverGame, AMessageIsLaidOutOnce) {
+    host::TextRenderer& renderer = host::TextRenderer::shared();
+    auto layoutsToShow = [&](const std::string& message) {
+        const std::size_t before = renderer.layoutsMade();
+        auto alert = host::AlertView::create("", message, &delegate, "OK", {});
+        alert->show();
+        frame();
+        const std::size_t made = renderer.layoutsMade() - before;
+        EXPECT_TRUE(fern_test::tapAlertButton(*alert, "OK"));
+        letTheAlertGo();
+        return made;
+    };
+    // The button's title is laid out the first time, and only the message after that.
+    layoutsToShow("");
+    EXPECT_EQ(layoutsToShow(""), 0u);
+    for (const std::string& message :
+         {std::string("News: a new level"), repeated("a pushed message of many words ", 8192),
+          repeated("line\n", 8192)}) {
+        EXPECT_EQ(layoutsToShow(message), 1u) << message.substr(0, 20);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
+#include <unicode/uchar.h>
+#include <unicode/utf16.h>
 
 #include <cmath>
 #include <functional>
@@ -12,6 +14,7 @@
 #include "host/app/ManualClock.h"
 #include "host/gl/GLContext.h"
 #include "host/gl/GLExtensions.h"
+#include "host/input/TextUnits.h"
 #include "host/views/Button.h"
 #include "host/views/Image.h"
 #include "host/views/ImageView.h"
@@ -24,6 +27,7 @@
 #include "support/GLRecorder.h"
 #include "support/OverlayFixture.h"
 #include "support/PngPictures.h"
+#include "support/ShapedTextTable.h"
 #include "support/TextRuns.h"
 
 namespace {
@@ -433,7 +437,7 @@ TEST_F(ViewCompositorText, LabelsAndTextViewsDrawTheirTextInTheirColour) {
 // A label shows at most its number of lines, however tall its box (0: as many as the box holds).
 TEST_F(ViewCompositorText, ALabelShowsNoMoreLinesThanItsNumberOfLines) {
     const host::Font font = host::Font::systemFont(17);
-    const double lineHeight = host::TextRasterizer::shared().lineHeight(font, 2);
+    const double lineHeight = host::TextRenderer::shared().lineHeight(font, 2);
     ASSERT_GT(lineHeight, 0);
     const struct {
         int numberOfLines;
@@ -471,12 +475,11 @@ TEST_F(ViewCompositorText, ALabelThatTruncatesItsTailEndsCutTextInAnEllipsis) {
     const host::Font font = host::Font::systemFont(17);
     std::string fits;
     for (std::size_t length = text.size(); fits.empty() && length > 0; --length) {
-        std::vector<std::uint8_t> scratch;
-        const host::TextRasterizer::Style style{font, {0, 0, 0, 1}};
+        host::TextRenderer::Picture picture;
+        const host::TextRenderer::Style style{font, {0, 0, 0, 1}};
         const std::string beginning = text.substr(0, length) + ellipsis;
-        if (text[length - 1] != ' ' &&
-            host::TextRasterizer::shared().draw(beginning, style, 1000, 100, 2, scratch).x <= 300)
-            fits = beginning;
+        host::TextRenderer::shared().draw(beginning, style, 1000, 100, 2, picture);
+        if (text[length - 1] != ' ' && picture.caret.x <= 300) fits = beginning;
     }
     const struct {
         std::string text;
@@ -503,6 +506,33 @@ TEST_F(ViewCompositorText, ALabelThatTruncatesItsTailEndsCutTextInAnEllipsis) {
     };
     EXPECT_TRUE(same(50));
     EXPECT_FALSE(same(100));
+}
+
+// A label's text is drawn as the platform draws it: shaped, in its readers' direction, emoji in colour
+// from the emoji font, and the whole of its ink inside the picture, even past a label fitted to it.
+TEST_F(ViewCompositorText, ShapedTextIsDrawnAsItsReadersReadIt) {
+    host::View page({{10, 80}, {300, 200}});
+    page.setBackgroundColor({1, 1, 1, 1});
+    eaglView().addSubview(page);
+    const fern_test::TextDrawer draw = [&](const std::string& text, const fern_test::DrawnAs& as) {
+        host::Label label({{40, 60}, {200, 80}});
+        label.setFont(host::Font::systemFont(17));
+        label.setBackgroundColor(host::Color::clear());
+        if (as.red) label.setTextColor({1, 0, 0, 1});
+        label.setText(text);
+        if (!as.roomy) label.sizeToFit();
+        page.addSubview(label);
+        frame();
+        label.removeFromSuperview();
+        // The page, at two pixels a point.
+        std::vector<std::uint8_t> rgba(600 * 400 * 4);
+        glReadPixels(20, 1136 - 560, 600, 400, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        return fern_test::InkPicture(600, 400, rgba.data(), {255, 255, 255}, true);
+    };
+    for (const fern_test::ShapedTextRow& row : fern_test::shapedTextRows()) {
+        SCOPED_TRACE(row.what);
+        row.check(draw);
+    }
 }
 
 // One view of each kind that shows text, white, over the frame, each with a way to set its text.
@@ -541,11 +571,47 @@ struct TextShowingViews {
     };
 };
 
+// Emoji, each of its own: a megabyte of them repeats few.
+std::string distinctEmoji() {
+    std::u16string emoji;
+    for (char32_t c = 0x1F300; c < 0x1FAFF; ++c) {
+        if (!u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_EMOJI_PRESENTATION)) continue;
+        emoji += static_cast<char16_t>(U16_LEAD(c));
+        emoji += static_cast<char16_t>(U16_TRAIL(c));
+    }
+    return host::toUtf8(emoji);
+}
+
 TEST_F(ViewCompositorText, AMegabyteOfTextCostsWhatItsViewShows) {
     TextShowingViews views(eaglView());
     const Pixel black{0, 0, 0, 255};
+    const Pixel white{255, 255, 255, 255};
+    std::string thaana, stems;
+    for (int i = 0; i < 30; ++i) {
+        thaana += "\xDE\xAB";         // U+07AB
+        stems += "\xF0\x9D\x85\xA5";  // U+1D165
+    }
+    const struct {
+        std::string pattern;
+        bool inColour;
+    } texts[] = {
+        {"many words in a row ", false},
+        {"line\n", false},
+        {"w", false},
+        // A narrow letter and as many marks as one place keeps.
+        {"l" + thaana, false},
+        {"l" + stems, false},
+        {distinctEmoji(), true},
+        {"Hello \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D "
+         "\xE0\xA4\x95\xE0\xA4\xBF\xE0\xA4\xA4\xE0\xA4\xBE\xE0\xA4\xAC "
+         "\xE0\xB8\x81\xE0\xB8\xB4\xE0\xB9\x88\xE0\xB8\x87 \xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 "
+         "\xE4\xBD\xA0\xE5\xA5\xBD "
+         "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD ",
+         false},
+    };
     for (const auto& view : views.entries) {
-        for (const char* pattern : {"many words in a row ", "line\n", "w"}) {
+        for (const auto& entry : texts) {
+            const std::string& pattern = entry.pattern;
             // Four kilobytes fill the view already.
             const double start = threadSeconds();
             view.setText(repeated(pattern, 4096));
@@ -562,9 +628,14 @@ TEST_F(ViewCompositorText, AMegabyteOfTextCostsWhatItsViewShows) {
                     frame();
                 },
                 usual + 0.1);
-            EXPECT_LT(spent - usual, 0.1) << view.what << ", " << pattern;
+            EXPECT_LT(spent - usual, 0.1) << view.what << ", " << pattern.substr(0, 16);
             // The text from its start, in its box.
-            EXPECT_GT(count(view.box, black, 60), 30) << view.what << ", " << pattern;
+            if (entry.inColour) {
+                const int pixels = static_cast<int>(view.box.size.width * view.box.size.height * 4);
+                EXPECT_GT(pixels - count(view.box, white, 60), 30) << view.what << ", emoji";
+            } else {
+                EXPECT_GT(count(view.box, black, 60), 30) << view.what << ", " << pattern.substr(0, 16);
+            }
         }
     }
 }

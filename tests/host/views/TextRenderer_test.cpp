@@ -1,4 +1,4 @@
-#include "host/views/TextRasterizer.h"
+#include "host/views/TextRenderer.h"
 
 #include <gtest/gtest.h>
 #include <time.h>
@@ -20,27 +20,51 @@ double threadSeconds() {
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
+using Placement = host::TextRenderer::VerticalPlacement;
+
+// What `text` draws in a box of `width` x `height` pixels at two pixels a point: the box's pixels, and
+// where a caret after it goes.
+std::vector<std::uint8_t> drawn(const std::string& text, const host::TextRenderer::Style& style, int width,
+                                int height, host::TextRenderer::Caret* caret = nullptr) {
+    host::TextRenderer::Picture picture;
+    host::TextRenderer::shared().draw(text, style, width, height, 2, picture);
+    if (caret) *caret = picture.caret;
+    std::vector<std::uint8_t> box(static_cast<std::size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* row =
+            picture.pixels.data() +
+            (static_cast<std::size_t>(y + picture.boxTop) * picture.width + picture.boxLeft) * 4;
+        std::copy(row, row + width * 4, box.begin() + static_cast<std::ptrdiff_t>(y) * width * 4);
+    }
+    return box;
+}
+
+// Where a caret after `text` goes.
+host::TextRenderer::Caret caretAfter(const std::string& text, const host::TextRenderer::Style& style,
+                                     int width, int height) {
+    host::TextRenderer::Caret caret;
+    drawn(text, style, width, height, &caret);
+    return caret;
+}
+
 // Starting the fonts reads the machine's font configuration, tens of milliseconds: made beforehand on a
-// worker, the rasterizer costs the thread that first draws text nothing of it.
-TEST(TextRasterizer, MadeBeforehandOnAWorkerItCostsTheFirstTextNothingOfTheFontsStart) {
+// worker, the renderer costs the thread that first draws text nothing of it.
+TEST(TextRenderer, MadeBeforehandOnAWorkerItCostsTheFirstTextNothingOfTheFontsStart) {
     const std::set<pid_t> threads = fern_test::threadIds();
-    host::TextRasterizer::prepareInBackground();
+    host::TextRenderer::prepareInBackground();
     ASSERT_TRUE(fern_test::waitForThreadsStartedSince(threads)) << "the fonts' worker still runs";
     const double before = threadSeconds();
-    host::TextRasterizer& rasterizer = host::TextRasterizer::shared();
+    host::TextRenderer& renderer = host::TextRenderer::shared();
     EXPECT_LT(threadSeconds() - before, 0.002);
-    EXPECT_GT(rasterizer.measure("Done", host::Font::systemFont(17), 0, false).width, 0);
+    EXPECT_GT(renderer.measure("Done", host::Font::systemFont(17), 0, false).width, 0);
 }
 
 // What a box shows of its text, against the same lines drawn from the top of a box tall enough for all
 // of them and cut to the box's height.
-TEST(TextRasterizer, ABoxShowsItsLinesFromTheTopAsFarAsItReaches) {
-    using Placement = host::TextRasterizer::VerticalPlacement;
-    host::TextRasterizer& rasterizer = host::TextRasterizer::shared();
+TEST(TextRenderer, ABoxShowsItsLinesFromTheTopAsFarAsItReaches) {
     const host::Font font = host::Font::systemFont(13);
-    std::vector<std::uint8_t> pixels;
-    const host::TextRasterizer::Caret one = rasterizer.draw(
-        "X", {font, {0, 0, 0, 1}, host::TextAlignment::Natural, Placement::Top, false}, 200, 200, 2, pixels);
+    const host::TextRenderer::Caret one =
+        caretAfter("X", {font, {0, 0, 0, 1}, host::TextAlignment::Natural, Placement::Top, false}, 200, 200);
     const double letter = one.x;
     ASSERT_EQ(letter, std::floor(letter)) << "letters a whole number of pixels wide";
     const int lineHeight = static_cast<int>(one.height);
@@ -62,24 +86,14 @@ TEST(TextRasterizer, ABoxShowsItsLinesFromTheTopAsFarAsItReaches) {
     for (const Case& c : cases) {
         const int width = static_cast<int>(c.letters * letter);
         const int height = static_cast<int>(c.lines * lineHeight);
-        std::vector<std::uint8_t> shown;
-        rasterizer.draw(c.text, {font, {0, 0, 0, 1}, host::TextAlignment::Natural, c.placement, c.wraps},
-                        width, height, 2, shown);
-        std::vector<std::uint8_t> whole;
-        rasterizer.draw(c.shows, {font, {0, 0, 0, 1}, host::TextAlignment::Natural, Placement::Top, false},
-                        width, 8 * lineHeight, 2, whole);
+        const std::vector<std::uint8_t> shown = drawn(
+            c.text, {font, {0, 0, 0, 1}, host::TextAlignment::Natural, c.placement, c.wraps}, width, height);
+        std::vector<std::uint8_t> whole =
+            drawn(c.shows, {font, {0, 0, 0, 1}, host::TextAlignment::Natural, Placement::Top, false}, width,
+                  8 * lineHeight);
         whole.resize(shown.size());
         EXPECT_TRUE(shown == whole) << c.what;
     }
-}
-
-using Placement = host::TextRasterizer::VerticalPlacement;
-
-std::vector<std::uint8_t> drawn(const std::string& text, const host::TextRasterizer::Style& style, int width,
-                                int height) {
-    std::vector<std::uint8_t> pixels;
-    host::TextRasterizer::shared().draw(text, style, width, height, 2, pixels);
-    return pixels;
 }
 
 long ink(const std::vector<std::uint8_t>& pixels) {
@@ -94,18 +108,18 @@ std::string repeated(const std::string& pattern, std::size_t times) {
     return text;
 }
 
-// Characters that take no room pile up over one letter. Each combining acute darkens the pile's faint
-// edge a little more, up to the first 30 of them at one place; past those a place keeps nothing more, of
-// whatever kind, however many there are, until a letter that takes room begins a new place.
-TEST(TextRasterizer, APlaceKeepsItsFirstThirtyCharactersThatTakeNoRoomOfWhateverKind) {
-    const host::TextRasterizer::Style style{
+// Characters that take no room pile up over one letter. Each combining acute is laid out as a glyph of
+// the pile, up to the first 30 of them at one place; past those a place keeps nothing more, of whatever
+// kind, however many there are, until a letter that takes room begins a new place.
+TEST(TextRenderer, APlaceKeepsItsFirstThirtyCharactersThatTakeNoRoomOfWhateverKind) {
+    const host::TextRenderer::Style style{
         host::Font::systemFont(13), {0, 0, 0, 1}, host::TextAlignment::Natural, Placement::Center, false};
     const std::string acute = "\xCC\x81";
-    long before = ink(drawn("a", style, 60, 40));
-    for (std::size_t copies = 1; copies <= 16; copies *= 2) {
-        const long now = ink(drawn("a" + repeated(acute, copies), style, 60, 40));
-        EXPECT_GT(now, before) << copies << " copies";
-        before = now;
+    for (const std::size_t copies : {1u, 2u, 16u, 29u, 30u, 31u, 5000u}) {
+        const auto layout =
+            host::TextRenderer::shared().layoutInBox("x" + repeated(acute, copies), style, 60, 40, 2);
+        ASSERT_TRUE(layout);
+        EXPECT_EQ(layout->glyphs().size(), 1 + std::min<std::size_t>(copies, 30)) << copies << " copies";
     }
     const std::string pile = "a" + repeated(acute, 30);
     const std::vector<std::uint8_t> full = drawn(pile, style, 60, 40);
@@ -123,16 +137,14 @@ TEST(TextRasterizer, APlaceKeepsItsFirstThirtyCharactersThatTakeNoRoomOfWhatever
 // Cut text: the last line laid out breaks where a line would break, and a box that truncates its tail
 // ends cut text in an ellipsis, as the platform's labels do: a line cut at the box's edge loses letters
 // until the ellipsis fits; the last line that fits whole, when text is left over, ends in it.
-TEST(TextRasterizer, CutTextBreaksItsLastLineAtAWordAndEndsInAnEllipsisWhenTruncated) {
+TEST(TextRenderer, CutTextBreaksItsLastLineAtAWordAndEndsInAnEllipsisWhenTruncated) {
     const host::Font font = host::Font::systemFont(13);
-    host::TextRasterizer& rasterizer = host::TextRasterizer::shared();
-    std::vector<std::uint8_t> scratch;
-    const host::TextRasterizer::Style plain{
+    const host::TextRenderer::Style plain{
         font, {0, 0, 0, 1}, host::TextAlignment::Natural, Placement::Top, false};
     auto widthOf = [&](const std::string& text) {
-        return static_cast<int>(std::ceil(rasterizer.draw(text, plain, 4000, 100, 2, scratch).x));
+        return static_cast<int>(std::ceil(caretAfter(text, plain, 4000, 100).x));
     };
-    const int line = static_cast<int>(rasterizer.draw("X", plain, 100, 100, 2, scratch).height);
+    const int line = static_cast<int>(caretAfter("X", plain, 100, 100).height);
     const std::string ellipsis = "\xE2\x80\xA6";
     const std::string news = "Line 10 of the news: more levels to play";
     struct Case {
@@ -160,8 +172,8 @@ TEST(TextRasterizer, CutTextBreaksItsLastLineAtAWordAndEndsInAnEllipsisWhenTrunc
          "Line 10 of the news"},
     };
     for (const Case& c : cases) {
-        const host::TextRasterizer::Style style{font,           {0, 0, 0, 1}, host::TextAlignment::Natural,
-                                                Placement::Top, c.wraps,      c.truncates};
+        const host::TextRenderer::Style style{font,           {0, 0, 0, 1}, host::TextAlignment::Natural,
+                                              Placement::Top, c.wraps,      c.truncates};
         const int width = widthOf(c.fits) + 1;
         const int height = c.lines == 0 ? line * 3 / 2 : line * c.lines;
         std::string shows = c.shows;
@@ -173,7 +185,7 @@ TEST(TextRasterizer, CutTextBreaksItsLastLineAtAWordAndEndsInAnEllipsisWhenTrunc
         EXPECT_TRUE(drawn(c.text, style, width, height) == drawn(shows, plain, width, height)) << c.what;
     }
     // A word that ends at the box's edge stays there: the space after it still breaks the line.
-    const host::TextRasterizer::Style wrapping{
+    const host::TextRenderer::Style wrapping{
         font, {0, 0, 0, 1}, host::TextAlignment::Natural, Placement::Top, true};
     const int edge = widthOf("XX XX");
     EXPECT_TRUE(drawn("XX XX XX XX", wrapping, edge, 2 * line) ==
@@ -183,8 +195,8 @@ TEST(TextRasterizer, CutTextBreaksItsLastLineAtAWordAndEndsInAnEllipsisWhenTrunc
 // Letters the font lacks come from the first font of fontconfig's fallback list that has them: an emoji
 // in its own colours, marks of Thai and Devanagari over their letters, none of them the box drawn for a
 // character no font has.
-TEST(TextRasterizer, LettersTheFontLacksComeFromAFallbackThatHasThem) {
-    const host::TextRasterizer::Style style{
+TEST(TextRenderer, LettersTheFontLacksComeFromAFallbackThatHasThem) {
+    const host::TextRenderer::Style style{
         host::Font::systemFont(17), {0, 0, 0, 1}, host::TextAlignment::Natural, Placement::Center, false};
     const std::string missing = "\xCD\xB8";  // U+0378, no character
     const struct {
@@ -211,20 +223,50 @@ TEST(TextRasterizer, LettersTheFontLacksComeFromAFallbackThatHasThem) {
     EXPECT_TRUE(coloured);
 }
 
+// An emoji comes from a face of colour bitmaps, scaled from the size it has to the text's: its ink fits
+// in the height of the line it is in.
+TEST(TextRenderer, AnEmojiIsScaledToTheLineItIsIn) {
+    for (const double points : {9.0, 17.0, 40.0}) {
+        const host::TextRenderer::Style style{host::Font::systemFont(points),
+                                              {0, 0, 0, 1},
+                                              host::TextAlignment::Natural,
+                                              Placement::Top,
+                                              false};
+        host::TextRenderer::Picture picture;
+        host::TextRenderer::shared().draw("\xF0\x9F\x98\x80", style, 400, 200, 2, picture);
+        int top = -1, bottom = -1;
+        for (int y = 0; y < picture.height; ++y) {
+            for (int x = 0; x < picture.width; ++x) {
+                if (picture.pixels[(static_cast<std::size_t>(y) * picture.width + x) * 4 + 3] == 0) continue;
+                if (top < 0) top = y;
+                bottom = y;
+                break;
+            }
+        }
+        ASSERT_GE(top, 0) << points;
+        EXPECT_LE(bottom - top + 1, std::ceil(picture.caret.height)) << points;
+        EXPECT_GE(bottom - top + 1, picture.caret.height * 3 / 4) << points;
+    }
+}
+
 // A line as the screen draws it: the layout's own line height, and the lines of a wrapped text counted
 // up to a limit.
-TEST(TextRasterizer, LinesAreCountedAsTheScreenDrawsThem) {
-    host::TextRasterizer& rasterizer = host::TextRasterizer::shared();
+TEST(TextRenderer, LinesAreCountedAsTheScreenDrawsThem) {
+    host::TextRenderer& renderer = host::TextRenderer::shared();
     const host::Font font = host::Font::systemFont(13);
-    std::vector<std::uint8_t> scratch;
-    const host::TextRasterizer::Caret caret = rasterizer.draw(
-        "X", {font, {0, 0, 0, 1}, host::TextAlignment::Natural, Placement::Top, false}, 100, 100, 2, scratch);
-    EXPECT_EQ(rasterizer.lineHeight(font, 2), caret.height / 2);
-    const double word = rasterizer.measure("XXXX", font, 0, false).width;
-    EXPECT_EQ(rasterizer.lineCount("XXXX XXXX XXXX", font, word + 1, 2, 0), 3u);
-    EXPECT_EQ(rasterizer.lineCount("XXXX XXXX XXXX", font, word + 1, 2, 2), 2u);
-    EXPECT_EQ(rasterizer.lineCount("XXXX\n\nXXXX", font, 0, 2, 0), 3u);
-    EXPECT_EQ(rasterizer.lineCount("", font, 100, 2, 0), 0u);
+    const host::TextRenderer::Caret caret =
+        caretAfter("X", {font, {0, 0, 0, 1}, host::TextAlignment::Natural, Placement::Top, false}, 100, 100);
+    EXPECT_EQ(renderer.lineHeight(font, 2), caret.height / 2);
+    const double word = renderer.measure("XXXX", font, 0, false).width;
+    auto lines = [&](const std::string& text, double width, std::size_t maxLines) -> std::size_t {
+        const host::TextRenderer::Style style{
+            font, {0, 0, 0, 1}, host::TextAlignment::Natural, Placement::Top, true, false, maxLines};
+        const auto layout = renderer.layoutInBox(text, style, static_cast<int>(width * 2), 10000, 2);
+        return layout ? layout->lines().size() : 0;
+    };
+    EXPECT_EQ(lines("XXXX XXXX XXXX", word + 1, 0), 3u);
+    EXPECT_EQ(lines("XXXX XXXX XXXX", word + 1, 2), 2u);
+    EXPECT_EQ(lines("XXXX\n\nXXXX", 100, 0), 3u);
 }
 
 }  // namespace

@@ -1,0 +1,151 @@
+#include "host/views/BoundedText.h"
+
+#include <unicode/uchar.h>
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstring>
+
+namespace host {
+
+namespace {
+
+constexpr char16_t kZeroWidthSpace = 0x200B;
+
+bool separatesParagraphs(UChar32 c) {
+    return c == '\n' || c == '\r' || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+bool isControl(UChar32 c) {
+    return c < 0x20 || (c >= 0x7F && c < 0xA0);
+}
+
+bool takesNoRoom(UChar32 c) {
+    if (c < 0x80) return isControl(c);
+    switch (u_charType(c)) {
+        // Spacing marks too: most are narrow, some fonts give them no advance at all.
+        case U_NON_SPACING_MARK:
+        case U_COMBINING_SPACING_MARK:
+        case U_ENCLOSING_MARK:
+        case U_FORMAT_CHAR:
+        case U_CONTROL_CHAR:
+            return true;
+        default:
+            return u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+    }
+}
+
+}  // namespace
+
+// Counts what a place keeps of the characters that take no room. A megabyte of them after one letter is
+// passed over without decoding each: once a full place passes over a character it passed over before,
+// the text since may repeat, and as far as each byte equals the one a period before it, it does.
+class BoundedText::PlaceBound {
+public:
+    // Whether one more character that takes no room is kept at this place.
+    bool keepsAnother() {
+        if (_kept == kKeptAtOnePlace) return false;
+        ++_kept;
+        return true;
+    }
+    void nextPlace() {
+        _kept = 0;
+        ++_place;
+    }
+    // `letter`, at bytes [begin, end), is passed over at this place, which is full: where the repeats of
+    // what the place passed over since it last passed over `letter` end (`end` when there are none).
+    std::int32_t passOver(UChar32 letter, const std::uint8_t* bytes, std::int32_t begin, std::int32_t end,
+                          std::int32_t length) {
+        Seen& seen = _seen[static_cast<std::uint32_t>(letter) % _seen.size()];
+        const bool again = seen.place == _place && seen.letter == letter;
+        const std::int32_t period = begin - seen.at;
+        seen = {letter, _place, begin};
+        if (!again) return end;
+        std::int32_t same = begin;
+        constexpr std::int32_t kBlock = 4096;
+        while (length - same >= kBlock && std::memcmp(bytes + same, bytes + same - period, kBlock) == 0)
+            same += kBlock;
+        while (same < length && bytes[same] == bytes[same - period]) ++same;
+        return std::max(end, begin + (same - begin) / period * period);
+    }
+
+private:
+    // Where a letter was last passed over, and at which place, by the letter's low bits.
+    struct Seen {
+        UChar32 letter = 0;
+        unsigned place = 0;
+        std::int32_t at = 0;
+    };
+    unsigned _kept = 0;
+    unsigned _place = 1;
+    std::array<Seen, 256> _seen{};
+};
+
+BoundedText::BoundedText(std::string_view utf8, const Limits& limits) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(utf8.data());
+    const auto length = static_cast<std::int32_t>(std::min<std::size_t>(utf8.size(), INT32_MAX));
+    // As many characters as the places a box can show keep, at most.
+    const std::size_t mostPlaces =
+        limits.places > 0 ? limits.places
+                          : limits.paragraphs * std::max<std::size_t>(limits.placesPerParagraph, 1);
+    if (mostPlaces > 0)
+        _text.reserve(std::min(utf8.size(), std::min(mostPlaces, utf8.size()) * (kKeptAtOnePlace + 1)));
+    PlaceBound place;
+    std::size_t places = 0;
+    std::size_t paragraphPlaces = 0;
+    // Set while the rest of a paragraph is passed over, past its limit.
+    bool skipping = false;
+    _paragraphs.push_back({});
+    for (std::int32_t at = 0; at < length;) {
+        const std::int32_t begin = at;
+        UChar32 c;
+        U8_NEXT(bytes, at, length, c);
+        if (c < 0) break;
+        if (separatesParagraphs(c)) {
+            if (c == '\r' && at < length && bytes[at] == '\n') ++at;
+            _paragraphs.back().end = _text.size();
+            if (limits.paragraphs > 0 && _paragraphs.size() >= limits.paragraphs) {
+                _leftOver = true;
+                return;
+            }
+            _paragraphs.push_back({_text.size(), _text.size(), false});
+            skipping = false;
+            paragraphPlaces = 0;
+            place.nextPlace();
+            continue;
+        }
+        if (skipping) continue;
+        if (takesNoRoom(c)) {
+            if (!place.keepsAnother()) {
+                at = place.passOver(c, bytes, begin, at, length);
+                continue;
+            }
+            if (isControl(c)) c = kZeroWidthSpace;
+        } else {
+            const bool paragraphFull =
+                limits.placesPerParagraph > 0 && paragraphPlaces == limits.placesPerParagraph;
+            if (paragraphFull || (limits.places > 0 && places == limits.places)) {
+                _paragraphs.back().cut = true;
+                _leftOver = true;
+                if (!paragraphFull) break;
+                skipping = true;
+                continue;
+            }
+            ++places;
+            ++paragraphPlaces;
+            place.nextPlace();
+        }
+        if (U_IS_BMP(c)) {
+            _text += static_cast<char16_t>(c);
+        } else {
+            _text += static_cast<char16_t>(U16_LEAD(c));
+            _text += static_cast<char16_t>(U16_TRAIL(c));
+        }
+    }
+    _paragraphs.back().end = _text.size();
+}
+
+}  // namespace host

@@ -1,0 +1,128 @@
+#include "host/views/GlyphImages.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_GLYPH_H
+#include FT_STROKER_H
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace host {
+
+namespace {
+
+// What the images may fill before they are forgotten.
+constexpr std::size_t kBudgetBytes = 32u << 20;
+
+// The image of `bitmap`, whose top left pixel lies `left` across and `top` up from the glyph's origin,
+// `scale` times its size: a scaled pixel is the mean of the bitmap's pixels it covers. Empty for a glyph
+// without ink or of a kind not drawn.
+GlyphImages::Image imageOf(const FT_Bitmap& bitmap, int left, int top, double scale) {
+    GlyphImages::Image image;
+    image.colour = bitmap.pixel_mode == FT_PIXEL_MODE_BGRA;
+    if (!image.colour && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) return image;
+    if (bitmap.width == 0 || bitmap.rows == 0) return image;
+    image.columns = std::max(1, static_cast<int>(std::lround(bitmap.width * scale)));
+    image.rows = std::max(1, static_cast<int>(std::lround(bitmap.rows * scale)));
+    image.left = static_cast<int>(std::lround(left * scale));
+    image.top = static_cast<int>(std::lround(top * scale));
+    const int channels = image.colour ? 4 : 1;
+    image.pixels.resize(static_cast<std::size_t>(image.columns) * image.rows * channels);
+    // The bitmap's pixels under the image's pixel `at` along one side of `size` pixels: [first, end).
+    auto span = [scale](int at, unsigned size, unsigned& first, unsigned& end) {
+        first = std::min(size - 1, static_cast<unsigned>(at / scale));
+        end = std::clamp(static_cast<unsigned>((at + 1) / scale), first + 1, size);
+    };
+    std::uint8_t* out = image.pixels.data();
+    for (int y = 0; y < image.rows; ++y) {
+        unsigned upper = 0, lower = 0;
+        span(y, bitmap.rows, upper, lower);
+        for (int x = 0; x < image.columns; ++x) {
+            unsigned first = 0, end = 0;
+            span(x, bitmap.width, first, end);
+            double sum[4] = {0, 0, 0, 0};
+            for (unsigned sy = upper; sy < lower; ++sy) {
+                const unsigned char* row = bitmap.buffer + static_cast<std::ptrdiff_t>(sy) * bitmap.pitch;
+                for (unsigned sx = first; sx < end; ++sx) {
+                    if (!image.colour) {
+                        sum[0] += row[sx];
+                        continue;
+                    }
+                    // FreeType's colour bitmaps are BGRA.
+                    sum[0] += row[sx * 4 + 2];
+                    sum[1] += row[sx * 4 + 1];
+                    sum[2] += row[sx * 4];
+                    sum[3] += row[sx * 4 + 3];
+                }
+            }
+            const double covered = (lower - upper) * (end - first);
+            for (int i = 0; i < channels; ++i)
+                *out++ = static_cast<std::uint8_t>(std::lround(sum[i] / covered));
+        }
+    }
+    return image;
+}
+
+}  // namespace
+
+std::size_t GlyphImages::KeyHash::operator()(const Key& key) const {
+    std::size_t hash = std::hash<const void*>()(key.face);
+    for (const long part : {static_cast<long>(key.index), static_cast<long>(key.pixelSize), key.strokeRadius})
+        hash = hash * 1000003u ^ std::hash<long>()(part);
+    return hash;
+}
+
+GlyphImages::~GlyphImages() {
+    if (_stroker) FT_Stroker_Done(_stroker);
+}
+
+const GlyphImages::Image& GlyphImages::image(FontFaces::Face& face, unsigned index, int pixelSize,
+                                             double strokeRadius) {
+    const long radius = std::max(0L, std::lround(strokeRadius * 64));
+    const Key key{&face, index, pixelSize, radius};
+    auto found = _images.find(key);
+    if (found != _images.end()) return found->second;
+    Image made = render(face, index, pixelSize, radius);
+    _bytes += made.pixels.size() + sizeof(Image);
+    return _images.emplace(key, std::move(made)).first->second;
+}
+
+void GlyphImages::trim() {
+    if (_bytes <= kBudgetBytes) return;
+    _images.clear();
+    _bytes = 0;
+}
+
+GlyphImages::Image GlyphImages::render(FontFaces::Face& face, unsigned index, int pixelSize,
+                                       long strokeRadius) {
+    if (!_fonts.sizeForDrawing(face, pixelSize)) return {};
+    FT_Face ft = face.ft;
+    if (strokeRadius == 0) {
+        // Outline faces are drawn from their outlines, antialiased, whatever bitmaps they also carry.
+        const FT_Int32 flags = face.colour ? FT_LOAD_COLOR : FT_LOAD_NO_BITMAP;
+        if (FT_Load_Glyph(ft, index, flags | FT_LOAD_RENDER) != 0) return {};
+        return imageOf(ft->glyph->bitmap, ft->glyph->bitmap_left, ft->glyph->bitmap_top, face.bitmapScale);
+    }
+    if (face.colour || FT_Load_Glyph(ft, index, FT_LOAD_NO_BITMAP) != 0 ||
+        ft->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+        return {};
+    if (!_stroker && FT_Stroker_New(_fonts.library(), &_stroker) != 0) {
+        _stroker = nullptr;
+        return {};
+    }
+    FT_Stroker_Set(_stroker, strokeRadius, FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
+    FT_Glyph glyph = nullptr;
+    if (FT_Get_Glyph(ft->glyph, &glyph) != 0) return {};
+    Image image;
+    if (FT_Glyph_Stroke(&glyph, _stroker, 1) == 0 &&
+        FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0) {
+        const auto* bitmap = reinterpret_cast<FT_BitmapGlyph>(glyph);
+        image = imageOf(bitmap->bitmap, bitmap->left, bitmap->top, 1);
+    }
+    FT_Done_Glyph(glyph);
+    return image;
+}
+
+}  // namespace host

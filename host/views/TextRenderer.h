@@ -1,0 +1,164 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "host/app/LaunchRegistry.h"
+#include "host/views/Color.h"
+#include "host/views/Font.h"
+#include "host/views/FontFaces.h"
+#include "host/views/Geometry.h"
+#include "host/views/GlyphImages.h"
+#include "host/views/Label.h"
+#include "host/views/TextLayout.h"
+
+namespace host {
+
+// The platform's string drawing, one for everything that draws system-font text: the views (labels,
+// buttons, text fields and views, alerts) and the engine's system-font labels. Measures, lays out (see
+// TextLayout) and draws text into premultiplied RGBA pixels, with an optional stroke. A picture takes
+// in the ink that reaches past the advances or the lines, by up to a line's height on each side.
+// Any thread; one at a time. Its fonts start on first use (see prepareInBackground).
+class TextRenderer {
+public:
+    enum class VerticalPlacement { Top, Center, Bottom };
+
+    struct Style {
+        Font font;
+        Color color;
+        TextAlignment alignment = TextAlignment::Natural;
+        VerticalPlacement vertical = VerticalPlacement::Center;
+        // Whether lines wrap at the box's width; a line that does not wrap is cut at the box's edge.
+        bool wraps = false;
+        // Whether cut text ends in an ellipsis, as a label's does in tail-truncation mode: the box then
+        // shows the lines that fit in it whole (at least one), and a line cut at the box's edge, or the
+        // last one when text is left over, ends in "…".
+        bool truncatesTail = false;
+        // The most lines shown, as a label's number of lines; 0: as many as the box holds.
+        std::size_t maxLines = 0;
+
+        bool operator==(const Style& other) const {
+            return font == other.font && color == other.color && alignment == other.alignment &&
+                   vertical == other.vertical && wraps == other.wraps &&
+                   truncatesTail == other.truncatesTail && maxLines == other.maxLines;
+        }
+    };
+
+    // Where a caret after the text's last character goes, in pixels from the box's top left corner, and
+    // where one before its first character goes (`start`, on the first line).
+    struct Caret {
+        double x = 0;
+        double top = 0;
+        double height = 0;
+        double start = 0;
+        double startTop = 0;
+    };
+
+    // Text drawn into a box: `width` x `height` premultiplied RGBA pixels, top row first, clear where
+    // there is no ink; the box lies `boxLeft`, `boxTop` pixels into it.
+    struct Picture {
+        std::vector<std::uint8_t> pixels;
+        int width = 0;
+        int height = 0;
+        int boxLeft = 0;
+        int boxTop = 0;
+        Caret caret;
+    };
+
+    // Where a layout is drawn: each line aligned within `width` pixels from `left` (natural alignment
+    // follows the line's paragraph), the first line's top at `top`.
+    struct Placement {
+        double left = 0;
+        double top = 0;
+        double width = 0;
+        TextAlignment alignment = TextAlignment::Left;
+    };
+    // Pixels {left, top} to {right, bottom}, right and bottom not included; empty when right <= left.
+    struct Bounds {
+        int left = 0;
+        int top = 0;
+        int right = 0;
+        int bottom = 0;
+    };
+    // A stroke drawn along the glyphs' outlines, `width` pixels wide, under their fill.
+    struct Stroke {
+        Color color;
+        double width = 0;
+    };
+
+    static TextRenderer& shared();
+    // Makes the shared renderer on a worker: starting fontconfig reads every font configuration file of
+    // the machine, longer than a frame, so a program calls this at launch and the first text finds the
+    // fonts ready. shared() waits for the worker if it is still at it; a quit does not.
+    static void prepareInBackground();
+    TextRenderer(const TextRenderer&) = delete;
+    TextRenderer& operator=(const TextRenderer&) = delete;
+
+    // The size in points of `text` laid out in `font`, within `maxWidth` points when it wraps (0 or less:
+    // no bound), and of its first `maxLines` lines only (0: all); what follows them is not laid out.
+    // Zero for empty text or when no font can be found.
+    Size measure(const std::string& text, const Font& font, double maxWidth, bool wraps,
+                 std::size_t maxLines = 0);
+    // The height in points of a line of `font` drawn at `scale` pixels per point; 0 when no font can be
+    // found.
+    double lineHeight(const Font& font, double scale);
+
+    // The layout of `text` as draw() lays it out in a box of `width` x `height` pixels at `scale` pixels
+    // per point: the lines that reach into the box (text longer than the box shows from its first line,
+    // whatever the placement), and of a line that does not wrap the characters up to the box's edge.
+    // Null when no font can be had or the box has no pixels. Asked again for the same, and drawn, it is
+    // not laid out again.
+    std::shared_ptr<const TextLayout> layoutInBox(const std::string& text, const Style& style, int width,
+                                                  int height, double scale);
+    // Draws `text` into a box of `width` x `height` pixels at `scale` pixels per point. Text that is not
+    // UTF-8 is drawn up to the first bad byte.
+    void draw(const std::string& text, const Style& style, int width, int height, double scale,
+              Picture& picture);
+
+    // The layout of `text` in `font` at `pixelSize`, wrapped at `maxWidth` pixels (0: not wrapped) and of
+    // at most `maxLines` lines (0: as many as the largest picture holds). Null when no font can be had.
+    std::shared_ptr<const TextLayout> layout(const std::string& text, const Font& font, int pixelSize,
+                                             double maxWidth, std::size_t maxLines);
+    // The pixels that `layout` placed so inks, with its stroke when `strokeWidth` > 0.
+    Bounds inkBounds(const TextLayout& layout, const Placement& placement, double strokeWidth);
+    // Draws `layout` placed so into `pixels` (`width` x `height` premultiplied RGBA, top row first): the
+    // stroke first, when it has a width, then the fill, each over what is there. Colour glyphs are drawn
+    // in their own colours at the fill's alpha, and have no stroke.
+    void draw(const TextLayout& layout, const Placement& placement, const Color& fill, const Stroke& stroke,
+              int width, int height, std::uint8_t* pixels);
+
+    // How many layouts have been made, for a look at how often text is laid out.
+    std::size_t layoutsMade() const;
+
+private:
+    TextRenderer();
+
+    // A layout kept for asking again: what it was asked for, but the line limit.
+    struct Kept {
+        std::string text;
+        TextLayout::Request request;
+        std::shared_ptr<const TextLayout> layout;
+    };
+    class Painter;
+
+    std::shared_ptr<const TextLayout> keptOrMade(const std::string& text, const TextLayout::Request& request);
+    // Forgets the layouts kept for asking again; the fonts and glyphs stay, as they are the machine's.
+    void forgetLayouts();
+    Bounds inkBoundsLocked(const TextLayout& layout, const Placement& placement, double strokeWidth,
+                           const Bounds* within);
+
+    mutable std::mutex _mutex;
+    FontFaces _fonts;
+    GlyphImages _images{_fonts};
+    std::list<Kept> _kept;
+    std::size_t _layoutsMade = 0;
+
+    static const LaunchStepRegistration s_launchStep;
+};
+
+}  // namespace host
