@@ -27,11 +27,12 @@ const char* const kThumbsUpMediumSkin = "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD";
 const char* const kFlagJapan = "\xF0\x9F\x87\xAF\xF0\x9F\x87\xB5";
 const char* const kFamily = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7";
 const char* const kRedHeart = "\xE2\x9D\xA4\xEF\xB8\x8F";
-const char* const kKa = "\xE0\xA4\x95";                          // क
-const char* const kKi = "\xE0\xA4\x95\xE0\xA4\xBF";              // कि
-const char* const kShin = "\xD7\xA9";                            // ש
-const char* const kShalom = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";  // שלום
-const char* const kACircumflexTilde = "\xE1\xBA\xAA";            // Ẫ
+const char* const kKa = "\xE0\xA4\x95";                              // क
+const char* const kKi = "\xE0\xA4\x95\xE0\xA4\xBF";                  // कि
+const char* const kShin = "\xD7\xA9";                                // ש
+const char* const kShalom = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";      // שלום
+const char* const kACircumflexTilde = "\xE1\xBA\xAA";                // Ẫ
+const char* const kAmid = "ab \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D cd";  // ab שלום cd
 
 }  // namespace
 
@@ -184,6 +185,21 @@ const std::vector<ShapedTextRow>& shapedTextRows() {
              const Shift at = whereDrawn(letter, word);
              EXPECT_NEAR(letter.inkBox()[2] + at.dx, word.inkBox()[2], 2);
              EXPECT_GT(letter.inkBox()[0] + at.dx, word.inkBox()[0] + letter.inkWidth());
+         }},
+        {"Hebrew amid English: the Hebrew word read from the right, in its place among the others",
+         [](const TextDrawer& draw) {
+             const InkPicture line = draw(kAmid, {});
+             const InkPicture before = draw("ab", {});
+             const InkPicture letter = draw(kShin, {});
+             const InkPicture after = draw("cd", {});
+             const int beforeRight = before.inkBox()[2] + whereDrawn(before, line).dx;
+             const int letterLeft = letter.inkBox()[0] + whereDrawn(letter, line).dx;
+             const int letterRight = letter.inkBox()[2] + whereDrawn(letter, line).dx;
+             const int afterLeft = after.inkBox()[0] + whereDrawn(after, line).dx;
+             EXPECT_LT(beforeRight, letterLeft);
+             EXPECT_LT(letterRight, afterLeft);
+             // The word's first letter ends it, next to the English that follows.
+             EXPECT_LT(afterLeft - letterRight, letterLeft - beforeRight);
          }},
         {"a capital with a circumflex and a tilde: all of it inside the picture",
          [](const TextDrawer& draw) {

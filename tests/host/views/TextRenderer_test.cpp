@@ -267,6 +267,40 @@ TEST(TextRenderer, LinesAreCountedAsTheScreenDrawsThem) {
     EXPECT_EQ(lines("XXXX XXXX XXXX", word + 1, 0), 3u);
     EXPECT_EQ(lines("XXXX XXXX XXXX", word + 1, 2), 2u);
     EXPECT_EQ(lines("XXXX\n\nXXXX", 100, 0), 3u);
+    // Every way a line or paragraph ends.
+    EXPECT_EQ(lines("a\r\nb\rc\xE2\x80\xA8"
+                    "d\xE2\x80\xA9"
+                    "e\xC2\x85"
+                    "f",
+                    100, 0),
+              6u);
+}
+
+// A paragraph that reads right to left starts at the right of a box of natural alignment, and so does a
+// caret before it; one that reads left to right at its left.
+TEST(TextRenderer, NaturalAlignmentFollowsTheParagraphsDirection) {
+    const host::TextRenderer::Style style{
+        host::Font::systemFont(17), {0, 0, 0, 1}, host::TextAlignment::Natural, Placement::Top, false};
+    const int width = 400;
+    for (const auto& [text, fromRight] :
+         {std::pair<std::string, bool>{"\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", true},
+          {"\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 abc", true},
+          {"abc \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", false}}) {
+        host::TextRenderer::Caret caret;
+        const std::vector<std::uint8_t> pixels = drawn(text, style, width, 60, &caret);
+        int left = width, right = -1;
+        for (int y = 0; y < 60; ++y) {
+            for (int x = 0; x < width; ++x) {
+                if (pixels[(static_cast<std::size_t>(y) * width + x) * 4 + 3] == 0) continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+        ASSERT_GE(right, 0) << text;
+        EXPECT_EQ(right > width - 10, fromRight) << text;
+        EXPECT_EQ(left < 10, !fromRight) << text;
+        EXPECT_NEAR(caret.start, fromRight ? width : 0, 1) << text;
+    }
 }
 
 }  // namespace
