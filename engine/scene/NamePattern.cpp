@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bitset>
+#include <climits>
 #include <cstdint>
 #include <utility>
 
@@ -37,8 +38,6 @@ namespace {
 using Part = NamePattern::Part;
 using ByteSet = std::bitset<256>;
 
-// Counts are read up to this; larger ones are refused.
-constexpr int kMaximumCount = 1000;
 // Parentheses nested deeper are refused: parsing recurses once per level.
 constexpr int kMaximumNesting = 250;
 // The matcher keeps what it would come back to on stacks of its own on the heap, so neither the name's
@@ -236,12 +235,17 @@ private:
         return repeat;
     }
 
+    // Any count the repetition's integer holds: its rounds are work, which the match's budget bounds.
     bool count(int& value) {
         if (!(peek() >= '0' && peek() <= '9')) return false;
         value = 0;
         while (peek() >= '0' && peek() <= '9') {
-            value = value * 10 + (_text[_at++] - '0');
-            if (value > kMaximumCount) return false;
+            const int digit = _text[_at++] - '0';
+            if (value > (INT_MAX - digit) / 10) {
+                fail("repetition count too large");
+                return false;
+            }
+            value = value * 10 + digit;
         }
         return true;
     }

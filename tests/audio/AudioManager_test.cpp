@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <thread>
 
 #include "audio/ios/FSAudioInterruptTargetGroup.h"
@@ -31,9 +32,10 @@ host::AudioSession& session() {
     return host::AudioSession::sharedInstance();
 }
 
-// Lets real time pass while the main run loop follows the players.
-void pump(double seconds) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+// Runs the run loop for a few of a player's poll intervals on the wall's clock, which its timers go by: a
+// poll looks at the players at least once.
+void letAPollLook() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
     while (std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         host::RunLoop::main().fireTimers();
@@ -63,6 +65,25 @@ protected:
     FSAudioManager* manager() { return FSAudioManager::sharedManager(); }
     host::AudioPlayer* musicPlayer() { return manager()->backgroundMusic()->audioSourcePlayer(); }
     double musicTime() { return musicPlayer()->currentTime(); }
+
+    // Sound is timed by the mixer's clock, which a starved mixer lets fall behind the wall's and then
+    // catches up in a burst; the run loop's timers go by the wall's. Music plays on the device the sound
+    // engine's context is on.
+    ALCdevice* device() { return alcGetContextsDevice(manager()->soundEngine()->openALContext()); }
+    double mixed() { return fern_test::mixedSeconds(device()); }
+    // Runs the run loop until the mixer has mixed up to `seconds` on its clock, then lets a poll look.
+    void mixUntil(double seconds) {
+        ASSERT_TRUE(fern_test::waitUntilMixed(device(), seconds, [] { host::RunLoop::main().fireTimers(); }));
+        letAPollLook();
+    }
+    // Does `call` with the mixer held; answers where it was held.
+    double whileHeld(const std::function<void()>& call) { return fern_test::whileMixerHeld(device(), call); }
+    // Once the mixer has mixed up to `seconds`, holds it while a poll looks at the players; answers where it
+    // was held.
+    double lookOnceMixed(double seconds) {
+        EXPECT_TRUE(fern_test::waitUntilMixed(device(), seconds, [] { host::RunLoop::main().fireTimers(); }));
+        return whileHeld(letAPollLook);
+    }
 
     fern_test::TemporaryFolder folder;
     std::string song;
@@ -120,31 +141,35 @@ TEST_F(AudioManagerTest, AnAsynchronousStartCreatesTheManagerOnceInItsMode) {
 }
 
 TEST_F(AudioManagerTest, MusicPlaysPausesResumesAndStops) {
-    manager()->playBackgroundMusic(song, true);
+    const double start = whileHeld([&] { manager()->playBackgroundMusic(song, true); });
     EXPECT_EQ(manager()->backgroundMusic()->numberOfLoops(), -1);
     EXPECT_TRUE(manager()->isBackgroundMusicPlaying());
-    pump(0.3);
-    const double playedTo = musicTime();
-    EXPECT_GT(playedTo, 0.15);
-
-    manager()->pauseBackgroundMusic();
+    mixUntil(start + 0.3);
+    double playedTo = 0;
+    whileHeld([&] {
+        playedTo = musicTime();
+        manager()->pauseBackgroundMusic();
+    });
+    EXPECT_GT(playedTo, 0.25);
     EXPECT_FALSE(manager()->isBackgroundMusicPlaying());
     EXPECT_TRUE(manager()->backgroundMusic()->paused());
-    pump(0.2);
-    EXPECT_NEAR(musicTime(), playedTo, 0.05);
+    mixUntil(mixed() + 0.2);
+    EXPECT_NEAR(musicTime(), playedTo, 0.001);
 
-    manager()->resumeBackgroundMusic();
+    const double resumedAt = whileHeld([&] { manager()->resumeBackgroundMusic(); });
     EXPECT_TRUE(manager()->isBackgroundMusicPlaying());
-    pump(0.2);
-    EXPECT_GT(musicTime(), playedTo + 0.1);
+    mixUntil(resumedAt + 0.2);
+    EXPECT_GT(musicTime(), playedTo + 0.15);
 
     manager()->stopBackgroundMusic();
     EXPECT_FALSE(manager()->isBackgroundMusicPlaying());
     manager()->resumeBackgroundMusic();
     EXPECT_FALSE(manager()->isBackgroundMusicPlaying());
-    manager()->rewindBackgroundMusic();
-    EXPECT_TRUE(manager()->isBackgroundMusicPlaying());
-    EXPECT_LT(musicTime(), 0.1);
+    whileHeld([&] {
+        manager()->rewindBackgroundMusic();
+        EXPECT_TRUE(manager()->isBackgroundMusicPlaying());
+        EXPECT_EQ(musicTime(), 0.0);
+    });
 }
 
 TEST_F(AudioManagerTest, MusicLoopsForeverOrEndsAndTellsTheListener) {
@@ -152,23 +177,25 @@ TEST_F(AudioManagerTest, MusicLoopsForeverOrEndsAndTellsTheListener) {
     manager()->setBackgroundMusicCompletionListener(
         &listener, static_cast<fern::FSAudioManagerSelector>(&Listener::musicFinished));
 
-    manager()->playBackgroundMusic(jingle, false);
+    double start = whileHeld([&] { manager()->playBackgroundMusic(jingle, false); });
     EXPECT_EQ(manager()->backgroundMusic()->numberOfLoops(), 0);
-    pump(0.5);
+    mixUntil(start + 0.5);
     EXPECT_FALSE(manager()->isBackgroundMusicPlaying());
     EXPECT_EQ(listener.finished, 1);
 
-    // Played twice, then done.
+    // Played twice, then done: under way in the second play (unless the mixer leapt past its end before the
+    // run loop looked, with the mixer held), over in what would be a third.
     manager()->backgroundMusic()->setNumberOfLoops(1);
-    manager()->backgroundMusic()->play();
-    pump(0.22);
-    EXPECT_TRUE(manager()->isBackgroundMusicPlaying());
-    pump(0.45);
+    start = whileHeld([&] { manager()->backgroundMusic()->play(); });
+    const double inSecond = lookOnceMixed(start + 0.22);
+    EXPECT_EQ(manager()->isBackgroundMusicPlaying(), inSecond < start + 0.3)
+        << "looked " << inSecond - start << " s in";
+    mixUntil(start + 0.38);
     EXPECT_FALSE(manager()->isBackgroundMusicPlaying());
     EXPECT_EQ(listener.finished, 2);
 
-    manager()->playBackgroundMusic(jingle, true);
-    pump(0.6);
+    start = whileHeld([&] { manager()->playBackgroundMusic(jingle, true); });
+    mixUntil(start + 0.6);
     EXPECT_TRUE(manager()->isBackgroundMusicPlaying());
     EXPECT_EQ(listener.finished, 2);
 }
@@ -196,15 +223,17 @@ TEST_F(AudioManagerTest, LoadingTheHeldFileAgainKeepsThePlayerAndPlaysOnlyWhenIt
     manager()->preloadBackgroundMusic(song);
     EXPECT_FALSE(manager()->isBackgroundMusicPlaying());
 
-    manager()->playBackgroundMusic(song, true);
+    const double start = whileHeld([&] { manager()->playBackgroundMusic(song, true); });
     EXPECT_EQ(musicPlayer(), player);
     EXPECT_TRUE(manager()->isBackgroundMusicPlaying());
-    pump(0.3);
-    ASSERT_GT(musicTime(), 0.15);
-    manager()->preloadBackgroundMusic(song);
-    EXPECT_EQ(musicPlayer(), player);
-    EXPECT_TRUE(manager()->isBackgroundMusicPlaying());
-    EXPECT_LT(musicTime(), 0.1);
+    mixUntil(start + 0.3);
+    ASSERT_GT(musicTime(), 0.25);
+    whileHeld([&] {
+        manager()->preloadBackgroundMusic(song);
+        EXPECT_EQ(musicPlayer(), player);
+        EXPECT_TRUE(manager()->isBackgroundMusicPlaying());
+        EXPECT_EQ(musicTime(), 0.0);
+    });
 
     manager()->playBackgroundMusic(jingle, false);
     EXPECT_NE(manager()->backgroundMusic()->audioSourceFilePath(), song);
@@ -237,8 +266,8 @@ TEST_F(AudioManagerTest, MutingSilencesEngineAndChannelsAndUnmutingRestoresTheir
 }
 
 TEST_F(AudioManagerTest, DisablingStopsEffectsAndLeavesChannelsSilentAndRewound) {
-    manager()->playBackgroundMusic(song, true);
-    pump(0.2);
+    const double start = whileHeld([&] { manager()->playBackgroundMusic(song, true); });
+    mixUntil(start + 0.2);
     manager()->setEnabled(false);
     EXPECT_FALSE(manager()->soundEngine()->enabled());
     EXPECT_FALSE(manager()->isBackgroundMusicPlaying());
@@ -322,20 +351,22 @@ TEST_F(AudioManagerTest, APlayThatFindsNoContextDuringAnInterruptionResumesTheSe
 
 TEST_F(AudioManagerTest, StopAndResumeBringsChannelsBackWhereTheyStopped) {
     manager()->setResignBehavior(fern::FSResignBehavior::STOP_AND_RESUME, true);
-    manager()->playBackgroundMusic(song, true);
-    pump(0.3);
+    const double start = whileHeld([&] { manager()->playBackgroundMusic(song, true); });
+    mixUntil(start + 0.3);
     host::NotificationCenter& center = host::NotificationCenter::defaultCenter();
     center.post(host::kApplicationWillResignActiveNotification);
     EXPECT_FALSE(manager()->isBackgroundMusicPlaying());
     EXPECT_TRUE(manager()->backgroundMusic()->systemPaused());
     EXPECT_EQ(session().category(), host::kAudioSessionCategoryAmbient);
     const double stoppedAt = manager()->backgroundMusic()->systemPauseLocation();
-    EXPECT_GT(stoppedAt, 0.15);
+    EXPECT_GT(stoppedAt, 0.25);
 
-    center.post(host::kApplicationDidBecomeActiveNotification);
-    EXPECT_TRUE(manager()->isBackgroundMusicPlaying());
-    EXPECT_FALSE(manager()->backgroundMusic()->systemPaused());
-    EXPECT_NEAR(musicTime(), stoppedAt, 0.05);
+    whileHeld([&] {
+        center.post(host::kApplicationDidBecomeActiveNotification);
+        EXPECT_TRUE(manager()->isBackgroundMusicPlaying());
+        EXPECT_FALSE(manager()->backgroundMusic()->systemPaused());
+        EXPECT_NEAR(musicTime(), stoppedAt, 0.001);
+    });
     EXPECT_EQ(session().category(), host::kAudioSessionCategorySoloAmbient);
 
     manager()->setResignBehavior(fern::FSResignBehavior::STOP_ALL, true);

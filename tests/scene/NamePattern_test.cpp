@@ -77,6 +77,9 @@ TEST(NamePattern, MatchesWholeNamesInTheExpressionGrammar) {
         {"\\x41\\u0062", "Ab", true},
         {"(\\w)\\1", "aa", true},
         {"(\\w)\\1", "ab", false},
+        // A group set in an alternative given up is unset again.
+        {"(?:(a)x|.)\\1", "aa", false},
+        {"(?:(a)x|(.))\\2", "aa", true},
         {"(?=a)\\w+", "abc", true},
         {"(?!a)\\w+", "abc", false},
         {"\\bab\\B.", "abc", true},
@@ -90,8 +93,9 @@ TEST(NamePattern, MatchesWholeNamesInTheExpressionGrammar) {
 
 TEST(NamePattern, InvalidExpressionIsRefusedWithAReasonAndMatchesNothing) {
     const char* const invalid[] = {
-        "enemy[0-9", "(enemy",  "enemy)", "*a",     "a{2,1}",  "a{,2}",   "a{1", "[z-a]",   "[[:nope:]]",
-        "\\",        "(?<x>a)", "a\\2",   "(a\\1)", "[\\d-z]", "[a-\\d]", "^*",  "a{1001}", "[\\1]",
+        "enemy[0-9", "(enemy",  "enemy)",     "*a", "a{2,1}",        "a{,2}",
+        "a{1",       "[z-a]",   "[[:nope:]]", "\\", "(?<x>a)",       "a\\2",
+        "(a\\1)",    "[\\d-z]", "[a-\\d]",    "^*", "a{2147483648}", "[\\1]",
     };
     for (const char* pattern : invalid) {
         NamePattern compiled;
@@ -119,7 +123,8 @@ TEST(NamePattern, ParenthesesNestedPastAnyUseAreRefused) {
     EXPECT_TRUE(matches(std::string(100, '(') + "a" + std::string(100, ')'), "a"));
 }
 
-// Counts that are small alone multiply when nested: a million rounds cost work, and the budget ends them.
+// A count is bounded by the work its rounds cost, not by its size: counts that are small alone multiply when
+// nested, and a million rounds end at the budget, while any count its integer holds compiles.
 TEST(NamePattern, NestedCountsCostWorkNotDepth) {
     struct Case {
         const char* pattern;
@@ -136,6 +141,13 @@ TEST(NamePattern, NestedCountsCostWorkNotDepth) {
         {"(?:ab){250}", pairs, NamePattern::Match::Yes},
         {"(?:ab){250}", pairs + "ab", NamePattern::Match::No},
         {"a{1000}", std::string(1000, 'a'), NamePattern::Match::Yes},
+        {"a{1001}", std::string(1001, 'a'), NamePattern::Match::Yes},
+        {"a{1001}", std::string(1000, 'a'), NamePattern::Match::No},
+        {"(?:a){100000}", std::string(100000, 'a'), NamePattern::Match::Yes},
+        {"(?:(?:a){1000}){1000}", std::string(1000000, 'a'), NamePattern::Match::Yes},
+        {"a{2147483647}", "aaa", NamePattern::Match::No},
+        {"a{0,2147483647}", std::string(5000, 'a'), NamePattern::Match::Yes},
+        {"(?:){2147483647}", "", NamePattern::Match::OutOfBudget},
     };
     for (const Case& c : cases) {
         NamePattern pattern;

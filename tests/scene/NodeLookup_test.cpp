@@ -113,6 +113,9 @@ TEST_F(NodeLookup, PatternsBeyondTheMatchersBoundsFindNothingAndSaySo) {
     };
     const Case cases[] = {
         {std::string(300, '(') + std::string(300, ')'), "is not a valid expression"},
+        // Counts past what a repetition's integer holds.
+        {"a{2147483648}", "is not a valid expression (repetition count too large)"},
+        {"hero/a{1,99999999999999999999}", "is not a valid expression (repetition count too large)"},
         // A million rounds of nested counts.
         {"(?:(?:){1000}){1000}", "ran out of its budget"},
         {"//(?:(?:a?){1000}){1000}", "ran out of its budget"},

@@ -131,4 +131,12 @@ bool waitUntilMixed(ALCdevice* device, double seconds, const std::function<void(
     }
 }
 
+double whileMixerHeld(ALCdevice* device, const std::function<void()>& look) {
+    alcDevicePauseSOFT(device);
+    const double heldAt = mixedSeconds(device);
+    look();
+    alcDeviceResumeSOFT(device);
+    return heldAt;
+}
+
 }  // namespace fern_test

@@ -56,5 +56,11 @@ double mixedSeconds(ALCdevice* device);
 // one included; false when it has not within `deadlineSeconds` of the wall clock.
 bool waitUntilMixed(ALCdevice* device, double seconds, const std::function<void()>& meanwhile = {},
                     double deadlineSeconds = 60);
+// Runs `look` with the device's mixer held still, and answers the seconds mixed where it stood: neither the
+// clock nor any sound moves meanwhile, so what `look` does and sees (a call that starts a sound, a player's
+// poll) happens at that point of the clock. The mixer goes on from there afterwards. A wait for the mixer
+// ends wherever its last burst took it, which a starved mixer can take well past the time waited for: a
+// test that looks once a sound should still play expects what the clock says when it looked.
+double whileMixerHeld(ALCdevice* device, const std::function<void()>& look);
 
 }  // namespace fern_test

@@ -33,6 +33,15 @@ bool processExists(pid_t pid) {
     return std::filesystem::exists("/proc/" + std::to_string(pid));
 }
 
+// Whether the process is there and has not ended: a zombie's state is Z.
+bool isRunning(pid_t pid) {
+    const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
+    if (!fern_test::exists(stat)) return false;
+    const std::string fields = fern_test::readFile(stat);
+    const size_t name = fields.rfind(')');
+    return name != std::string::npos && name + 2 < fields.size() && fields[name + 2] != 'Z';
+}
+
 // The link opener, as FERN_URL_OPENER: a script that runs `firstWords`, writes its process id to a file
 // named after its link's last segment and then runs `lastWords`, by default a sleep of a minute (it does not
 // end). It uses shell built-ins only: under a process limit it could start nothing. Every opener of it
@@ -176,6 +185,46 @@ TEST(LinkOpener, TheRunLoopReapsTheOpenersThatEndedAndNoneHoldsAThread) {
     for (const pid_t pid : openers) EXPECT_TRUE(processExists(pid)) << pid << " was reaped before a pass";
     host::RunLoop::main().step();
     for (const pid_t pid : openers) EXPECT_FALSE(processExists(pid)) << pid << " is a zombie after a pass";
+}
+
+// A browser stays open as long as the player reads: a pass of the run loop looks at its opener and goes on.
+// This opener ends by itself after ten seconds, so a pass that waited for it would return only then.
+TEST(LinkOpener, APassOfTheRunLoopGoesOnWhileAnOpenerStaysOpen) {
+    ScriptedOpener opener("", "exec sleep 10");
+    ASSERT_TRUE(host::Application::shared().openURL(kLink + "1"));
+    const pid_t pid = opener.idOf("1");
+    ASSERT_GT(pid, 0);
+    host::RunLoop::main().step();
+    EXPECT_TRUE(isRunning(pid)) << "the pass waited for the opener to end";
+    opener.end(pid);
+    host::RunLoop::main().step();
+}
+
+// A pass collects each opener that has ended and no other child of the process: an opener that ended, or a
+// child someone else waits for, does not stand for one still open, which is collected once it ends.
+TEST(LinkOpener, EachOpenerIsReapedWhenItEndsAndNoOtherChildIs) {
+    ScriptedOpener opener;
+    ASSERT_TRUE(host::Application::shared().openURL(kLink + "stays"));
+    ASSERT_TRUE(host::Application::shared().openURL(kLink + "ends"));
+    const pid_t stays = opener.idOf("stays");
+    const pid_t ends = opener.idOf("ends");
+    ASSERT_GT(stays, 0);
+    ASSERT_GT(ends, 0);
+    const pid_t other = fork();
+    if (other == 0) _exit(0);
+    ASSERT_GT(other, 0);
+    ScriptedOpener::waitUntilEnded(other);
+    opener.end(ends);
+
+    host::RunLoop::main().step();
+    EXPECT_FALSE(processExists(ends)) << "the opener that ended is a zombie after a pass";
+    EXPECT_TRUE(isRunning(stays));
+    int status = -1;
+    EXPECT_EQ(waitpid(other, &status, WNOHANG), other) << "a pass reaped a child that is not an opener";
+
+    opener.end(stays);
+    host::RunLoop::main().step();
+    EXPECT_FALSE(processExists(stays)) << "the opener that stayed open is a zombie once it ended";
 }
 
 // An opener that failed says so in the log once it is reaped.

@@ -22,8 +22,10 @@ namespace {
 // A place goes into a source's offset and comes back out of it rounded to its samples, through a float.
 constexpr double kOffsetSlack = 0.001;
 
-void pump(double seconds) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+// Runs the run loop for a few of a player's poll intervals on the wall's clock, which its timers go by: a
+// poll looks at the player at least once.
+void letAPollLook() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
     while (std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         host::RunLoop::main().fireTimers();
@@ -104,6 +106,16 @@ protected:
     bool pumpUntilMixed(double seconds) const {
         return fern_test::waitUntilMixed(device, seconds, [] { host::RunLoop::main().fireTimers(); });
     }
+    // Plays from where the mixer is held, and answers that point of its clock.
+    double playHeld() const {
+        return fern_test::whileMixerHeld(device, [this] { player->play(); });
+    }
+    // Once the mixer has mixed up to `seconds`, holds it while a poll looks at the player; answers where it
+    // was held.
+    double lookOnceMixed(double seconds) const {
+        EXPECT_TRUE(pumpUntilMixed(seconds));
+        return fern_test::whileMixerHeld(device, letAPollLook);
+    }
 
     fern_test::TemporaryFolder folder;
     std::unique_ptr<host::AudioPlayer> player;
@@ -129,15 +141,13 @@ TEST_F(AudioPlayerTest, PlaysOnceThenReportsTheEndFromTheRunLoop) {
 
 TEST_F(AudioPlayerTest, LoopCountsPlayTheSoundThatManyMoreTimes) {
     player->setNumberOfLoops(2);
-    const double before = mixed();
-    player->play();
-    const double after = mixed();
-    // Three plays of 0.2 s: under way when 0.5 s is mixed, over when 0.8 s is (and the run loop has looked).
-    ASSERT_TRUE(pumpUntilMixed(before + 0.5));
-    EXPECT_TRUE(player->isPlaying());
-    ASSERT_TRUE(pumpUntilMixed(after + 0.8));
-    pump(0.05);
-    EXPECT_FALSE(player->isPlaying());
+    // Three plays of 0.2 s: under way in the third (unless the mixer leapt past its end before the look),
+    // over in what would be a fourth.
+    const double start = playHeld();
+    const double inThird = lookOnceMixed(start + 0.5);
+    EXPECT_EQ(player->isPlaying(), inThird < start + 0.6) << "looked " << inThird - start << " s in";
+    const double inFourth = lookOnceMixed(start + 0.7);
+    EXPECT_FALSE(player->isPlaying()) << "looked " << inFourth - start << " s in";
     EXPECT_EQ(delegate.finished, 1);
 
     player->setNumberOfLoops(-7);
@@ -150,11 +160,12 @@ TEST_F(AudioPlayerTest, LoopCountsPlayTheSoundThatManyMoreTimes) {
 
 TEST_F(AudioPlayerTest, PauseAndStopKeepThePlaceAndSettingsAreClamped) {
     player->setNumberOfLoops(-1);
-    player->play();
-    ASSERT_TRUE(pumpUntilMixed(mixed() + 0.1));
-    player->pause();
+    const double start = playHeld();
+    ASSERT_TRUE(pumpUntilMixed(start + 0.1));
+    const double pausedAt = fern_test::whileMixerHeld(device, [this] { player->pause(); });
+    // Paused where the mixer stood, round the loop.
     const double place = player->currentTime();
-    EXPECT_GT(place, 0.03);
+    EXPECT_NEAR(std::remainder(place - (pausedAt - start), player->duration()), 0.0, kOffsetSlack);
     ASSERT_TRUE(pumpUntilMixed(mixed() + 0.1));
     EXPECT_EQ(player->currentTime(), place);
     const double resumedAt = mixed();
