@@ -42,24 +42,24 @@ GlyphImages::Image imageOf(const FT_Bitmap& bitmap, int left, int top, double sc
         for (int x = 0; x < image.columns; ++x) {
             unsigned first = 0, end = 0;
             span(x, bitmap.width, first, end);
-            double sum[4] = {0, 0, 0, 0};
+            std::uint32_t sum[4] = {0, 0, 0, 0};
             for (unsigned sy = upper; sy < lower; ++sy) {
                 const unsigned char* row = bitmap.buffer + static_cast<std::ptrdiff_t>(sy) * bitmap.pitch;
-                for (unsigned sx = first; sx < end; ++sx) {
-                    if (!image.colour) {
-                        sum[0] += row[sx];
-                        continue;
-                    }
-                    // FreeType's colour bitmaps are BGRA.
-                    sum[0] += row[sx * 4 + 2];
-                    sum[1] += row[sx * 4 + 1];
-                    sum[2] += row[sx * 4];
-                    sum[3] += row[sx * 4 + 3];
+                if (!image.colour) {
+                    for (unsigned sx = first; sx < end; ++sx) sum[0] += row[sx];
+                    continue;
+                }
+                // FreeType's colour bitmaps are BGRA.
+                for (const unsigned char* p = row + first * 4; p < row + end * 4; p += 4) {
+                    sum[0] += p[2];
+                    sum[1] += p[1];
+                    sum[2] += p[0];
+                    sum[3] += p[3];
                 }
             }
-            const double covered = (lower - upper) * (end - first);
+            const std::uint32_t covered = (lower - upper) * (end - first);
             for (int i = 0; i < channels; ++i)
-                *out++ = static_cast<std::uint8_t>(std::lround(sum[i] / covered));
+                *out++ = static_cast<std::uint8_t>((sum[i] + covered / 2) / covered);
         }
     }
     return image;
