@@ -73,6 +73,7 @@ EventCustom* newDirectorEvent(const char* name, Director* director) {
 Director* Director::getInstance() {
     if (!s_sharedDirector) {
         s_sharedDirector = new DisplayLinkDirector();
+        s_runningSerial = s_sharedDirector->_serial;
         s_sharedDirector->init();
     }
     return s_sharedDirector;
@@ -95,7 +96,13 @@ const LaunchStepRegistration s_launchStep(LaunchStep::DIRECTOR, [] {
 });
 }  // namespace
 
-Director::Director() = default;
+namespace {
+// The number of the last director made. It never goes back, not even to a new process's state between
+// tests: a number given again could be taken for the director that had it before.
+uint64_t s_lastSerial = 0;
+}  // namespace
+
+Director::Director() : _serial(++s_lastSerial) {}
 
 bool Director::init() {
     setDefaultValues();
@@ -160,6 +167,7 @@ Director::~Director() {
     _eventDispatcher->release();
     Configuration::destroyInstance();
     s_sharedDirector = nullptr;
+    s_runningSerial = 0;
 }
 
 void Director::setDefaultValues() {
