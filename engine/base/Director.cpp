@@ -150,6 +150,9 @@ Director::~Director() {
     if (_notificationNode) _notificationNode->release();
     releaseStatsLabels();
     _scheduler->release();
+    // Nodes kept past the end hold the action manager, and it holds those of them with actions: the
+    // actions go with the director, so that neither keeps the other.
+    _actionManager->removeAllActions();
     _actionManager->release();
     // The default frame buffer is shared process-wide; others may still hold it.
     if (_defaultFBO) {

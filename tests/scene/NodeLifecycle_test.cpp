@@ -329,6 +329,30 @@ TEST_F(NodeServices, ANodeKeptPastItsDirectorsEndWorksUnderTheNextOne) {
     node->cleanup();
 }
 
+// A node with an action holds its director's action manager, which holds the node while the action is
+// there. The director's end takes the actions: a node kept past it goes when its holder lets go.
+TEST_F(NodeServices, ANodeKeptPastItsDirectorsEndWithAnActionGoesWhenReleased) {
+    class WatchedNode : public Node {
+    public:
+        explicit WatchedNode(bool* destroyed) : _destroyed(destroyed) {}
+        ~WatchedNode() override { *_destroyed = true; }
+
+    private:
+        bool* _destroyed;
+    };
+    bool destroyed = false;
+    auto* node = new WatchedNode(&destroyed);
+    auto* action = new CountingAction();
+    node->runAction(action);
+    action->release();
+    Director* ended = Director::getInstance();
+    ended->end();
+    ended->mainLoop();
+
+    node->release();
+    EXPECT_TRUE(destroyed);
+}
+
 TEST_F(NodeServices, ComponentsUpdateThroughTheSchedulerUntilAllAreRemoved) {
     Log log;
     auto node = makeOwned<TickingNode>();
