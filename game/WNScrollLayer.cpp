@@ -106,7 +106,7 @@ bool WNScrollLayer::initWithArray(__Array* pagesArray) {
     listener->onTouchCancelled = [this](fern::Touch* touch, fern::Event* event) {
         onTouchCancelled(touch, event);
     };
-    _eventDispatcher->addEventListenerWithSceneGraphPriority(listener, this);
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
     return true;
 }
 

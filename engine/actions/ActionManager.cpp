@@ -29,10 +29,12 @@ Action* actionAt(const ActionElement* element, int64_t index) {
 ActionManager::ActionManager() = default;
 
 ActionManager::~ActionManager() {
-    ActionElement *element, *next;
-    HASH_ITER(hh, _targets, element, next) {
-        removeAllActionsFromTarget(element->target);
-    }
+    removeAllActions();
+}
+
+void ActionManager::removeAllActions() {
+    // The head again each time: a target released here may take other targets' elements with it.
+    while (_targets) removeAllActionsFromTarget(_targets->target);
 }
 
 void ActionManager::ensureActionCapacity(ActionElement* element) {

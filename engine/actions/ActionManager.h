@@ -21,6 +21,8 @@ public:
     void removeAction(Action* action);
     void removeActionByTag(int tag, Node* target);
     void removeAllActionsFromTarget(Node* target);
+    // Every target's actions; not while the manager steps them.
+    void removeAllActions();
     // The first action of the target with the tag, or null.
     Action* getActionByTag(int tag, const Node* target) const;
 

@@ -73,6 +73,7 @@ EventCustom* newDirectorEvent(const char* name, Director* director) {
 Director* Director::getInstance() {
     if (!s_sharedDirector) {
         s_sharedDirector = new DisplayLinkDirector();
+        s_runningSerial = s_sharedDirector->_serial;
         s_sharedDirector->init();
     }
     return s_sharedDirector;
@@ -95,7 +96,13 @@ const LaunchStepRegistration s_launchStep(LaunchStep::DIRECTOR, [] {
 });
 }  // namespace
 
-Director::Director() = default;
+namespace {
+// The number of the last director made. It never goes back, not even to a new process's state between
+// tests: a number given again could be taken for the director that had it before.
+uint64_t s_lastSerial = 0;
+}  // namespace
+
+Director::Director() : _serial(++s_lastSerial) {}
 
 bool Director::init() {
     setDefaultValues();
@@ -143,6 +150,9 @@ Director::~Director() {
     if (_notificationNode) _notificationNode->release();
     releaseStatsLabels();
     _scheduler->release();
+    // Nodes kept past the end hold the action manager, and it holds those of them with actions: the
+    // actions go with the director, so that neither keeps the other.
+    _actionManager->removeAllActions();
     _actionManager->release();
     // The default frame buffer is shared process-wide; others may still hold it.
     if (_defaultFBO) {
@@ -160,6 +170,7 @@ Director::~Director() {
     _eventDispatcher->release();
     Configuration::destroyInstance();
     s_sharedDirector = nullptr;
+    s_runningSerial = 0;
 }
 
 void Director::setDefaultValues() {

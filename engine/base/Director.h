@@ -2,6 +2,7 @@
 
 #include <sys/time.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "base/Ref.h"
@@ -53,6 +54,11 @@ public:
 
     // Made on first use; the singleton is set before init runs, so whatever init creates finds it.
     static Director* getInstance();
+    // Each director has a number of its own, never given again: what outlives a director (a node kept
+    // past its end) tells by it whether the running director is the one it knew. 0 while none runs;
+    // asking makes none.
+    static uint64_t getRunningSerial() { return s_runningSerial; }
+    uint64_t getSerial() const { return _serial; }
 
     ~Director() override;
 
@@ -228,6 +234,9 @@ protected:
     Console* _console = nullptr;
 
 private:
+    static inline uint64_t s_runningSerial = 0;
+    const uint64_t _serial;
+
     std::vector<Mat4>* stackFor(MatrixStackType type) {
         switch (type) {
             case MatrixStackType::MODELVIEW:

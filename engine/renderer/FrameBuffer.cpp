@@ -18,12 +18,13 @@ std::unordered_set<FrameBuffer*>& frameBuffers() {
 
 }  // namespace
 
+RenderTargetBase::RenderTargetBase(Type type, GLuint name)
+    : _type(type), _name(type == Type::Texture2D ? GLName::Kind::TEXTURE : GLName::Kind::RENDERBUFFER) {
+    _name.borrow(name);
+}
+
 RenderTargetBase* RenderTargetBase::create(Type type, GLuint name) {
-    return createWith(new (std::nothrow) RenderTargetBase(), [&](RenderTargetBase* target) {
-        target->_type = type;
-        target->_name = name;
-        return true;
-    });
+    return createWith(new (std::nothrow) RenderTargetBase(type, name));
 }
 
 FrameBuffer::FrameBuffer() {
@@ -31,11 +32,14 @@ FrameBuffer::FrameBuffer() {
 }
 
 FrameBuffer* FrameBuffer::getOrCreateDefaultFBO(GLView* view) {
+    // A default buffer kept past its view's end is that view's: the next view has one of its own. The kept
+    // one stays with whoever holds it, neither bound nor cleared.
+    if (s_defaultFBO && s_defaultFBO->_fbo.isStale()) s_defaultFBO = nullptr;
     if (s_defaultFBO || !view) return s_defaultFBO;
     s_defaultFBO = createWith(new (std::nothrow) FrameBuffer(), [](FrameBuffer* fbo) {
         GLint bound = 0;
         glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
-        fbo->_fbo = static_cast<GLuint>(bound);
+        fbo->_fbo.borrow(static_cast<GLuint>(bound));
         fbo->_isDefault = true;
         return true;
     });
@@ -47,21 +51,17 @@ FrameBuffer* FrameBuffer::create(uint8_t fid, unsigned int width, unsigned int h
         fbo->_fid = fid;
         fbo->_width = width;
         fbo->_height = height;
-        glGenFramebuffers(1, &fbo->_fbo);
-        fbo->_fboStamp.stamp();
+        fbo->_fbo.make();
         return true;
     });
 }
 
 FrameBuffer::~FrameBuffer() {
-    // The default buffer's GL object belongs to the view. Either way the buffer leaves the set, and a
-    // destroyed default is never handed out again.
+    // The default buffer's GL object belongs to the view: its name is only borrowed. Either way the buffer
+    // leaves the set, and a destroyed default is never handed out again.
     if (!_isDefault) {
         if (_rt) _rt->release();
         if (_rtDepthStencil) _rtDepthStencil->release();
-        // A frame buffer of a context that has ended went with it; the same name now belongs to the next one.
-        if (_fboStamp.isCurrent()) glDeleteFramebuffers(1, &_fbo);
-        _fbo = 0;
     }
     frameBuffers().erase(this);
     if (s_defaultFBO == this) s_defaultFBO = nullptr;
@@ -76,7 +76,16 @@ void FrameBuffer::clearAllFBOs() {
 }
 
 void FrameBuffer::applyFBO() {
-    glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+    bindAndAttach();
+}
+
+bool FrameBuffer::bindAndAttach() {
+    if (!_fbo.bind()) {
+        // A view drawing into the window system's frame buffer has 0 for it, which is that buffer in every
+        // context.
+        if (!_isDefault || _fbo.isStale()) return false;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
     if (_fboBindingDirty && !_isDefault) {
         if (_rt && _rt->getType() == RenderTargetBase::Type::Texture2D) {
             glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _rt->getName(), 0);
@@ -90,10 +99,12 @@ void FrameBuffer::applyFBO() {
         _fboBindingDirty = false;
     }
     glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    return true;
 }
 
 void FrameBuffer::clearFBO() {
-    applyFBO();
+    // The clear of a buffer that cannot be bound would fall on whatever buffer is bound.
+    if (!bindAndAttach()) return;
     glClearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
     glClearDepthf(_clearDepth);
     glClearStencil(_clearStencil);

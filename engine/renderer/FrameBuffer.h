@@ -6,7 +6,7 @@
 
 #include "base/Ref.h"
 #include "base/Types.h"
-#include "platform/GLContextStamp.h"
+#include "renderer/GLName.h"
 
 namespace fern {
 
@@ -14,7 +14,8 @@ class GLView;
 
 namespace experimental {
 
-// A GL texture or render buffer a frame buffer draws into. The wrapped GL object stays its owner's.
+// A GL texture or render buffer a frame buffer draws into, of the context current when it is made. The
+// wrapped GL object stays its owner's.
 class RenderTargetBase : public Ref {
 public:
     enum class Type {
@@ -26,22 +27,24 @@ public:
     static RenderTargetBase* create(Type type, GLuint name);
 
     Type getType() const { return _type; }
-    // The texture name for the texture kind, the render buffer name for the other.
-    GLuint getName() const { return _name; }
+    // The texture name for the texture kind, the render buffer name for the other; 0 under another
+    // context than the one it was made in.
+    GLuint getName() const { return _name.get(); }
 
 private:
-    RenderTargetBase() = default;
+    RenderTargetBase(Type type, GLuint name);
 
-    Type _type = Type::RenderBuffer;
-    GLuint _name = 0;
+    Type _type;
+    GLName _name;
 };
 
 // A GL frame buffer with the values it is cleared with. The default one wraps the frame buffer of the GL
-// view; every frame buffer alive is cleared once per frame.
+// view; every frame buffer alive is cleared once per frame. A frame buffer of a context that is no longer
+// current is neither bound nor cleared: under another context its name is another's.
 class FrameBuffer : public Ref {
 public:
-    // The default frame buffer: the one bound now, made (autoreleased) on the first request with a view;
-    // null without one. Whoever keeps it retains it.
+    // The default frame buffer: the one bound now, made (autoreleased) on the first request with a view,
+    // and made anew for a view of another context; null without one. Whoever keeps it retains it.
     static FrameBuffer* getOrCreateDefaultFBO(GLView* view);
     static void applyDefaultFBO();
     // Clears every frame buffer alive; the director calls it once per frame before drawing.
@@ -65,7 +68,8 @@ public:
     void setClearColor(const Color4F& color) { _clearColor = color; }
     void setClearDepth(float depth) { _clearDepth = depth; }
     void setClearStencil(int8_t stencil) { _clearStencil = stencil; }
-    GLuint getFBO() const { return _fbo; }
+    // 0 under another context than the one it was made in.
+    GLuint getFBO() const { return _fbo.get(); }
     uint8_t getFID() const { return _fid; }
     unsigned int getWidth() const { return _width; }
     unsigned int getHeight() const { return _height; }
@@ -74,8 +78,11 @@ public:
 private:
     FrameBuffer();
 
-    GLuint _fbo = 0;
-    GLContextStamp _fboStamp;
+    // Binds the buffer and attaches its targets when they changed; false, binding nothing, when the buffer
+    // is of a context that is not current.
+    bool bindAndAttach();
+
+    GLName _fbo{GLName::Kind::FRAMEBUFFER};
     bool _fboBindingDirty = true;
     uint8_t _fid = 0;
     Color4F _clearColor = Color4F::BLACK;

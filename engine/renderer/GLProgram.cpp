@@ -90,16 +90,9 @@ const char* const GLProgram::BUILTIN_UNIFORM_NAMES[UNIFORM_MAX] = {
     ShaderName::UNIFORM_SAMPLER3,
 };
 
-GLProgram::GLProgram() : _director(Director::getInstance()) {}
+GLProgram::GLProgram() = default;
 
-GLProgram::~GLProgram() {
-    // A program of a context that has ended went with it; the same names now belong to the next one.
-    if (!_programStamp.isCurrent()) return;
-    if (_vertShader) glDeleteShader(_vertShader);
-    if (_fragShader) glDeleteShader(_fragShader);
-    _vertShader = _fragShader = 0;
-    if (_program) GL::deleteProgram(_program);
-}
+GLProgram::~GLProgram() = default;
 
 bool GLProgram::initWithByteArrays(const char* vShaderByteArray, const char* fShaderByteArray) {
     return initWithByteArrays(vShaderByteArray, fShaderByteArray, "");
@@ -107,23 +100,23 @@ bool GLProgram::initWithByteArrays(const char* vShaderByteArray, const char* fSh
 
 bool GLProgram::initWithByteArrays(const char* vShaderByteArray, const char* fShaderByteArray,
                                    const std::string& compileTimeDefines) {
-    _program = glCreateProgram();
-    _programStamp.stamp();
+    const GLuint program = _program.make();
     const std::string defines = convertDefines(compileTimeDefines);
-    _vertShader = _fragShader = 0;
+    _vertShader.reset();
+    _fragShader.reset();
     if (vShaderByteArray && !compileShader(&_vertShader, GL_VERTEX_SHADER, vShaderByteArray, defines)) {
         return false;
     }
     if (fShaderByteArray && !compileShader(&_fragShader, GL_FRAGMENT_SHADER, fShaderByteArray, defines)) {
         return false;
     }
-    if (_vertShader) glAttachShader(_program, _vertShader);
-    if (_fragShader) glAttachShader(_program, _fragShader);
+    if (const GLuint shader = _vertShader.get()) glAttachShader(program, shader);
+    if (const GLuint shader = _fragShader.get()) glAttachShader(program, shader);
     _hashForUniforms.clear();
     return true;
 }
 
-bool GLProgram::compileShader(GLuint* shader, GLenum type, const GLchar* source,
+bool GLProgram::compileShader(GLName* shader, GLenum type, const GLchar* source,
                               const std::string& convertedDefines) {
     if (!source) return false;
     const GLchar* sources[] = {
@@ -132,14 +125,14 @@ bool GLProgram::compileShader(GLuint* shader, GLenum type, const GLchar* source,
         convertedDefines.c_str(),
         source,
     };
-    *shader = glCreateShader(type);
-    glShaderSource(*shader, 4, sources, nullptr);
-    glCompileShader(*shader);
+    const GLuint name = shader->make();
+    glShaderSource(name, 4, sources, nullptr);
+    glCompileShader(name);
     GLint status = 0;
-    glGetShaderiv(*shader, GL_COMPILE_STATUS, &status);
+    glGetShaderiv(name, GL_COMPILE_STATUS, &status);
     if (status != GL_TRUE) {
         log("GLProgram: the %s shader does not compile: %s", type == GL_VERTEX_SHADER ? "vertex" : "fragment",
-            shaderInfoLog(*shader).c_str());
+            shaderInfoLog(name).c_str());
         return false;
     }
     return true;
@@ -147,56 +140,57 @@ bool GLProgram::compileShader(GLuint* shader, GLenum type, const GLchar* source,
 
 void GLProgram::bindPredefinedVertexAttribs() {
     for (const auto& attribute : kPredefinedAttributes) {
-        glBindAttribLocation(_program, attribute.location, attribute.name);
+        glBindAttribLocation(_program.get(), attribute.location, attribute.name);
     }
 }
 
 bool GLProgram::link() {
     bindPredefinedVertexAttribs();
-    glLinkProgram(_program);
+    glLinkProgram(_program.get());
     GLint status = 0;
-    glGetProgramiv(_program, GL_LINK_STATUS, &status);
+    glGetProgramiv(_program.get(), GL_LINK_STATUS, &status);
     if (status != GL_TRUE)
-        log("GLProgram: program %u does not link: %s", _program, programInfoLog(_program).c_str());
+        log("GLProgram: program %u does not link: %s", _program.get(),
+            programInfoLog(_program.get()).c_str());
 
     parseVertexAttribs();
     parseUniforms();
 
-    if (_vertShader) glDeleteShader(_vertShader);
-    if (_fragShader) glDeleteShader(_fragShader);
-    _vertShader = _fragShader = 0;
+    _vertShader.reset();
+    _fragShader.reset();
     return status == GL_TRUE;
 }
 
 void GLProgram::parseVertexAttribs() {
     GLint count = 0;
-    glGetProgramiv(_program, GL_ACTIVE_ATTRIBUTES, &count);
+    glGetProgramiv(_program.get(), GL_ACTIVE_ATTRIBUTES, &count);
     if (count <= 0) return;
     GLint maxLength = 0;
-    glGetProgramiv(_program, GL_ACTIVE_ATTRIBUTE_MAX_LENGTH, &maxLength);
+    glGetProgramiv(_program.get(), GL_ACTIVE_ATTRIBUTE_MAX_LENGTH, &maxLength);
     if (maxLength <= 0) return;
     std::vector<GLchar> name(maxLength + 1);
     for (GLint i = 0; i < count; ++i) {
         VertexAttribInfo attribute;
-        glGetActiveAttrib(_program, i, maxLength, nullptr, &attribute.size, &attribute.type, name.data());
+        glGetActiveAttrib(_program.get(), i, maxLength, nullptr, &attribute.size, &attribute.type,
+                          name.data());
         name[maxLength] = '\0';
         attribute.name = name.data();
-        attribute.index = glGetAttribLocation(_program, name.data());
+        attribute.index = glGetAttribLocation(_program.get(), name.data());
         _vertexAttribs[attribute.name] = attribute;
     }
 }
 
 void GLProgram::parseUniforms() {
     GLint count = 0;
-    glGetProgramiv(_program, GL_ACTIVE_UNIFORMS, &count);
+    glGetProgramiv(_program.get(), GL_ACTIVE_UNIFORMS, &count);
     if (count <= 0) return;
     GLint maxLength = 0;
-    glGetProgramiv(_program, GL_ACTIVE_UNIFORM_MAX_LENGTH, &maxLength);
+    glGetProgramiv(_program.get(), GL_ACTIVE_UNIFORM_MAX_LENGTH, &maxLength);
     if (maxLength <= 0) return;
     std::vector<GLchar> name(maxLength + 1);
     for (GLint i = 0; i < count; ++i) {
         UniformInfo uniform;
-        glGetActiveUniform(_program, i, maxLength, nullptr, &uniform.size, &uniform.type, name.data());
+        glGetActiveUniform(_program.get(), i, maxLength, nullptr, &uniform.size, &uniform.type, name.data());
         name[maxLength] = '\0';
         if (std::strncmp(name.data(), "FN_", 3) == 0) continue;
         std::string cut = name.data();
@@ -206,14 +200,14 @@ void GLProgram::parseUniforms() {
             if (bracket != std::string::npos) cut.erase(bracket);
         }
         uniform.name = cut;
-        uniform.location = glGetUniformLocation(_program, cut.c_str());
+        uniform.location = glGetUniformLocation(_program.get(), cut.c_str());
         _userUniforms[cut] = uniform;
     }
 }
 
 void GLProgram::updateUniforms() {
     for (int i = 0; i < UNIFORM_MAX; ++i) {
-        _builtInUniforms[i] = glGetUniformLocation(_program, BUILTIN_UNIFORM_NAMES[i]);
+        _builtInUniforms[i] = glGetUniformLocation(_program.get(), BUILTIN_UNIFORM_NAMES[i]);
     }
     _flags.usesP = _builtInUniforms[UNIFORM_P_MATRIX] != -1;
     _flags.usesMV = _builtInUniforms[UNIFORM_MV_MATRIX] != -1;
@@ -231,9 +225,10 @@ void GLProgram::updateUniforms() {
 }
 
 void GLProgram::reset() {
-    _vertShader = _fragShader = 0;
+    _vertShader.forget();
+    _fragShader.forget();
     std::memset(_builtInUniforms, 0, sizeof(_builtInUniforms));
-    _program = 0;
+    _program.forget();
     _hashForUniforms.clear();
 }
 
@@ -252,16 +247,16 @@ VertexAttribInfo* GLProgram::findVertexAttrib(const std::string& name) {
 }
 
 GLint GLProgram::getUniformLocation(const char* name) const {
-    return glGetUniformLocation(_program, name);
+    return glGetUniformLocation(_program.get(), name);
 }
 
 void GLProgram::bindAttribLocation(const char* attributeName, GLuint index) const {
-    glBindAttribLocation(_program, index, attributeName);
+    glBindAttribLocation(_program.get(), index, attributeName);
 }
 
 bool GLProgram::updateUniformLocation(GLint location, const void* data, size_t bytes) {
     // A stale program is not current either: its values would land in another program.
-    if (location < 0 || !_programStamp.isCurrent()) return false;
+    if (location < 0 || _program.isStale()) return false;
     auto found = _hashForUniforms.find(location);
     if (found == _hashForUniforms.end()) {
         const auto* begin = static_cast<const unsigned char*>(data);
@@ -341,11 +336,13 @@ void GLProgram::setUniformLocationWithMatrix4fv(GLint location, const GLfloat* m
 }
 
 void GLProgram::setUniformsForBuiltins() {
-    setUniformsForBuiltins(_director->getMatrix(MatrixStackType::MODELVIEW));
+    setUniformsForBuiltins(Director::getInstance()->getMatrix(MatrixStackType::MODELVIEW));
 }
 
 void GLProgram::setUniformsForBuiltins(const Mat4& modelView) {
-    const Mat4& projection = _director->getMatrix(MatrixStackType::PROJECTION);
+    // The director drawing now: a program may outlive the director it was made under.
+    const Director* director = Director::getInstance();
+    const Mat4& projection = director->getMatrix(MatrixStackType::PROJECTION);
     if (_flags.usesP) setUniformLocationWithMatrix4fv(_builtInUniforms[UNIFORM_P_MATRIX], projection.m, 1);
     if (_flags.usesMV) setUniformLocationWithMatrix4fv(_builtInUniforms[UNIFORM_MV_MATRIX], modelView.m, 1);
     if (_flags.usesMVP) {
@@ -363,7 +360,7 @@ void GLProgram::setUniformsForBuiltins(const Mat4& modelView) {
         setUniformLocationWithMatrix3fv(_builtInUniforms[UNIFORM_NORMAL_MATRIX], normal, 1);
     }
     if (_flags.usesTime) {
-        const float time = _director->getTotalFrames() * _director->getAnimationInterval();
+        const float time = director->getTotalFrames() * director->getAnimationInterval();
         setUniformLocationWith4f(_builtInUniforms[UNIFORM_TIME], time / 10.0f, time, time * 2, time * 4);
         setUniformLocationWith4f(_builtInUniforms[UNIFORM_SIN_TIME], time / 8.0f, time / 4.0f, time / 2.0f,
                                  std::sin(time));
@@ -381,7 +378,7 @@ void GLProgram::setUniformsForBuiltins(const Mat4& modelView) {
 
 std::string GLProgram::getDescription() const {
     return stringFormat("<GLProgram = %08zX | Program = %i, VertexShader = %i, FragmentShader = %i>",
-                        reinterpret_cast<size_t>(this), _program, _vertShader, _fragShader);
+                        reinterpret_cast<size_t>(this), _program.get(), _vertShader.get(), _fragShader.get());
 }
 
 }  // namespace fern

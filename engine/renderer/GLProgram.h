@@ -8,11 +8,9 @@
 
 #include "base/Ref.h"
 #include "math/Mat4.h"
-#include "platform/GLContextStamp.h"
+#include "renderer/GLName.h"
 
 namespace fern {
-
-class Director;
 
 // One active user uniform of a linked program.
 struct UniformInfo {
@@ -185,14 +183,14 @@ public:
                                          unsigned int numberOfMatrices);
 
     // 0 once the context the program was made in is no longer current: its name is another's there.
-    GLuint getProgram() const { return _programStamp.isCurrent() ? _program : 0; }
+    GLuint getProgram() const { return _program.get(); }
     virtual std::string getDescription() const;
 
 protected:
     // The state's values point at the program's uniform and attribute records.
     friend class GLProgramState;
 
-    bool compileShader(GLuint* shader, GLenum type, const GLchar* source,
+    bool compileShader(GLName* shader, GLenum type, const GLchar* source,
                        const std::string& convertedDefines);
     void bindPredefinedVertexAttribs();
     void parseVertexAttribs();
@@ -208,18 +206,15 @@ protected:
         unsigned int usesRandom : 1;
     };
 
-    GLuint _program = 0;
-    GLuint _vertShader = 0;
-    GLuint _fragShader = 0;
-    // The context the program and its shaders were made in.
-    GLContextStamp _programStamp;
+    GLName _program{GLName::Kind::PROGRAM};
+    GLName _vertShader{GLName::Kind::VERTEX_SHADER};
+    GLName _fragShader{GLName::Kind::FRAGMENT_SHADER};
     GLint _builtInUniforms[UNIFORM_MAX] = {};
     Flags _flags = {};
     std::unordered_map<std::string, UniformInfo> _userUniforms;
     std::unordered_map<std::string, VertexAttribInfo> _vertexAttribs;
     // The bytes last sent per location; a shorter value overwrites the front of a longer one.
     std::unordered_map<GLint, std::vector<unsigned char>> _hashForUniforms;
-    Director* _director = nullptr;
 };
 
 }  // namespace fern

@@ -107,6 +107,12 @@ void bindVAO(GLuint vaoId) {
     extensions().bindVertexArrayOES(vaoId);
 }
 
+void deleteVAO(GLuint vaoId) {
+    if (!extensions().hasVertexArrayObject()) return;
+    if (s_vao == vaoId) s_vao = 0;
+    extensions().deleteVertexArraysOES(1, &vaoId);
+}
+
 void enableVertexAttribs(uint32_t flags) {
     bindVAO(0);
     const uint32_t changed = flags ^ s_attributeFlags;

@@ -41,6 +41,8 @@ void deleteTexture(GLuint textureId);
 
 // Does nothing without shareable vertex array objects.
 void bindVAO(GLuint vaoId);
+// GL falls back to no array object when the bound one is deleted; the cache follows.
+void deleteVAO(GLuint vaoId);
 // Unbinds the vertex array object first: attribute arrays switched here belong to no vertex array object.
 void enableVertexAttribs(uint32_t flags);
 

@@ -3,7 +3,7 @@
 #include <GLES2/gl2.h>
 
 #include "base/Ref.h"
-#include "platform/GLContextStamp.h"
+#include "renderer/GLName.h"
 
 namespace fern {
 
@@ -18,13 +18,12 @@ public:
     // Autoreleased, with storage for `number` indices; null when GL makes no buffer.
     static IndexBuffer* create(IndexType type, int number, GLenum usage = GL_STATIC_DRAW);
 
-    ~IndexBuffer() override;
-
     // Copies `count` indices to the buffer from index `begin` on; false when they do not fit, or the
     // buffer was made in a context that is not current.
     bool updateIndices(const void* indices, int count, int begin);
 
-    GLuint getBufferName() const { return _vbo; }
+    // 0 under another context than the one it was made in.
+    GLuint getBufferName() const { return _vbo.get(); }
     IndexType getIndexType() const { return _type; }
     // 2 or 4 bytes.
     int getIndexSize() const { return _type == IndexType::INDEX_TYPE_UINT_32 ? 4 : 2; }
@@ -33,8 +32,7 @@ public:
 private:
     IndexBuffer() = default;
 
-    GLuint _vbo = 0;
-    GLContextStamp _vboStamp;
+    GLName _vbo{GLName::Kind::ELEMENT_ARRAY_BUFFER};
     IndexType _type = IndexType::INDEX_TYPE_SHORT_16;
     int _indexNumber = 0;
 };

@@ -6,7 +6,6 @@
 
 #include "base/Configuration.h"
 #include "base/Director.h"
-#include "platform/GLExtensionFunctions.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
@@ -23,10 +22,6 @@ uint32_t hashWords(const uint32_t (&words)[N]) {
 }
 
 }  // namespace
-
-MeshCommand::~MeshCommand() {
-    releaseVAO();
-}
 
 void MeshCommand::init(float globalZOrder, Material* material, GLuint vertexBuffer, GLuint indexBuffer,
                        GLenum primitive, GLenum indexFormat, int64_t indexCount, const Mat4& mv,
@@ -65,6 +60,8 @@ void MeshCommand::initGeometry(float globalZOrder, GLuint vertexBuffer, GLuint i
 }
 
 void MeshCommand::drawElements() {
+    // A mesh's buffers read 0 under another context than their own.
+    if (!_indexBuffer) return;
     glDrawElements(_primitive, static_cast<GLsizei>(_indexCount), _indexFormat, nullptr);
     Renderer* renderer = Director::getInstance()->getRenderer();
     renderer->addDrawnBatches(1);
@@ -92,10 +89,8 @@ void MeshCommand::execute() {
 
 void MeshCommand::preBatchDraw() {
     if (_material) return;
-    if (Configuration::getInstance()->supportsShareableVAO() && (!_vao || _vaoStamp.isStale())) buildVAO();
-    if (_vao) {
-        GL::bindVAO(_vao);
-    } else {
+    if (Configuration::getInstance()->supportsShareableVAO() && !_vao.isCurrent()) buildVAO();
+    if (!_vao.bind()) {
         glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
         _glProgramState->applyAttributes(true);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
@@ -119,7 +114,7 @@ void MeshCommand::batchDraw() {
 
 void MeshCommand::postBatchDraw() {
     if (_material) return;
-    if (_vao) {
+    if (_vao.isCurrent()) {
         GL::bindVAO(0);
     } else {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
@@ -129,10 +124,8 @@ void MeshCommand::postBatchDraw() {
 }
 
 void MeshCommand::buildVAO() {
-    releaseVAO();
-    GL::extensions().genVertexArraysOES(1, &_vao);
-    _vaoStamp.stamp();
-    GL::bindVAO(_vao);
+    if (!_vao.make()) return;
+    _vao.bind();
     glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
     // Switched directly: the cache's attribute switch would unbind the array object being recorded.
     const uint32_t flags = _glProgramState->getVertexAttribsFlags();
@@ -144,16 +137,6 @@ void MeshCommand::buildVAO() {
     GL::bindVAO(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-}
-
-void MeshCommand::releaseVAO() {
-    if (!_vao) return;
-    // An array object of a context that has ended went with it; the same name now belongs to the next one.
-    if (_vaoStamp.isCurrent() && GL::extensions().hasVertexArrayObject()) {
-        GL::extensions().deleteVertexArraysOES(1, &_vao);
-        GL::bindVAO(0);
-    }
-    _vao = 0;
 }
 
 }  // namespace fern

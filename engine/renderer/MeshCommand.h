@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "math/Vec4.h"
-#include "platform/GLContextStamp.h"
+#include "renderer/GLName.h"
 #include "renderer/RenderCommand.h"
 #include "renderer/RenderState.h"
 
@@ -19,7 +19,6 @@ class Material;
 class MeshCommand : public RenderCommand {
 public:
     MeshCommand() { _type = Type::MESH_COMMAND; }
-    ~MeshCommand() override;
 
     // Neither the material, the state nor the block is retained.
     void init(float globalZOrder, Material* material, GLuint vertexBuffer, GLuint indexBuffer,
@@ -46,15 +45,14 @@ protected:
                       GLenum indexFormat, int64_t indexCount, const Mat4& mv, uint32_t flags);
     // Records the buffers and attribute set-up in a vertex array object.
     void buildVAO();
-    void releaseVAO();
+    // Nothing without an index buffer: the indices would be read from memory at address 0.
     void drawElements();
 
     Vec4 _displayColor;
     const Vec4* _matrixPalette = nullptr;
     int _matrixPaletteSize = 0;
     uint32_t _materialID = 0;
-    GLuint _vao = 0;
-    GLContextStamp _vaoStamp;
+    GLName _vao{GLName::Kind::VERTEX_ARRAY};
     GLuint _vertexBuffer = 0;
     GLuint _indexBuffer = 0;
     GLenum _primitive = GL_TRIANGLES;

@@ -188,15 +188,6 @@ Renderer::Renderer()
 Renderer::~Renderer() {
     _renderGroups.clear();
     _groupCommandManager->release();
-    // Buffers of a context that has ended went with it; the same names now belong to the next one.
-    if (!_glViewAssigned || !_buffersStamp.isCurrent()) return;
-    glDeleteBuffers(2, _triangleBuffers.vbo);
-    glDeleteBuffers(2, _quadBuffers.vbo);
-    if (Configuration::getInstance()->supportsShareableVAO() && GL::extensions().hasVertexArrayObject()) {
-        GL::extensions().deleteVertexArraysOES(1, &_triangleBuffers.vao);
-        GL::extensions().deleteVertexArraysOES(1, &_quadBuffers.vao);
-        GL::bindVAO(0);
-    }
 }
 
 void Renderer::pointAttributesAtBatchLayout() {
@@ -218,7 +209,6 @@ void Renderer::initGLView() {
 }
 
 void Renderer::setupBuffer() {
-    _buffersStamp.stamp();
     if (Configuration::getInstance()->supportsShareableVAO()) {
         setupVBOAndVAO();
     } else {
@@ -227,7 +217,6 @@ void Renderer::setupBuffer() {
 }
 
 void Renderer::setupVBOAndVAO() {
-    const GLExtensionFunctions& ext = GL::extensions();
     struct Pair {
         BatchBuffers* buffers;
         const V3F_C4B_T2F* vertices;
@@ -235,17 +224,18 @@ void Renderer::setupVBOAndVAO() {
     } pairs[] = {{&_triangleBuffers, _verts.data(), _indices.data()},
                  {&_quadBuffers, _quadVerts.data(), _quadIndices.data()}};
     for (const Pair& pair : pairs) {
-        ext.genVertexArraysOES(1, &pair.buffers->vao);
-        GL::bindVAO(pair.buffers->vao);
-        glGenBuffers(2, pair.buffers->vbo);
-        glBindBuffer(GL_ARRAY_BUFFER, pair.buffers->vbo[0]);
+        pair.buffers->vao.make();
+        pair.buffers->vao.bind();
+        pair.buffers->vbo[0].make();
+        pair.buffers->vbo[1].make();
+        pair.buffers->vbo[0].bind();
         glBufferData(GL_ARRAY_BUFFER, sizeof(V3F_C4B_T2F) * VBO_SIZE, pair.vertices, GL_DYNAMIC_DRAW);
         // Recorded in the array object, so switched directly rather than through the cache.
         glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
         glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
         glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
         pointAttributesAtBatchLayout();
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, pair.buffers->vbo[1]);
+        pair.buffers->vbo[1].bind();
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(GLushort) * INDEX_VBO_SIZE, pair.indices,
                      GL_STATIC_DRAW);
         GL::bindVAO(0);
@@ -255,17 +245,19 @@ void Renderer::setupVBOAndVAO() {
 }
 
 void Renderer::setupVBO() {
-    glGenBuffers(2, _triangleBuffers.vbo);
-    glGenBuffers(2, _quadBuffers.vbo);
+    for (BatchBuffers* buffers : {&_triangleBuffers, &_quadBuffers}) {
+        buffers->vbo[0].make();
+        buffers->vbo[1].make();
+    }
     GL::bindVAO(0);
-    glBindBuffer(GL_ARRAY_BUFFER, _triangleBuffers.vbo[0]);
+    _triangleBuffers.vbo[0].bind();
     glBufferData(GL_ARRAY_BUFFER, sizeof(V3F_C4B_T2F) * VBO_SIZE, _verts.data(), GL_DYNAMIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, _quadBuffers.vbo[0]);
+    _quadBuffers.vbo[0].bind();
     glBufferData(GL_ARRAY_BUFFER, sizeof(V3F_C4B_T2F) * VBO_SIZE, _quadVerts.data(), GL_DYNAMIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _triangleBuffers.vbo[1]);
+    _triangleBuffers.vbo[1].bind();
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(GLushort) * INDEX_VBO_SIZE, _indices.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadBuffers.vbo[1]);
+    _quadBuffers.vbo[1].bind();
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(GLushort) * INDEX_VBO_SIZE, _quadIndices.data(),
                  GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
@@ -292,7 +284,7 @@ void Renderer::render() {
     _isRendering = true;
     if (_glViewAssigned) {
         // Buffers made in a context that is no longer current are made anew in this one.
-        if (_buffersStamp.isStale()) setupBuffer();
+        if (_quadBuffers.vbo[0].isStale()) setupBuffer();
         for (RenderQueue& queue : _renderGroups) queue.sort();
         visitRenderQueue(_renderGroups[0]);
     }
@@ -536,8 +528,8 @@ void Renderer::drawBatch(const std::vector<Command*>& commands, const BatchBuffe
     const auto vertexBytes = static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F) * vertexCount);
     if (withVAO) {
         // Orphan the old storage and write the new through a mapping.
-        GL::bindVAO(buffers.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, buffers.vbo[0]);
+        buffers.vao.bind();
+        buffers.vbo[0].bind();
         glBufferData(GL_ARRAY_BUFFER, vertexBytes, nullptr, GL_DYNAMIC_DRAW);
         const GLExtensionFunctions& ext = GL::extensions();
         if (void* mapped = ext.mapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES)) {
@@ -550,12 +542,12 @@ void Renderer::drawBatch(const std::vector<Command*>& commands, const BatchBuffe
         glBindBuffer(GL_ARRAY_BUFFER, 0);
     } else {
         writeVertices(commands, vertices);
-        glBindBuffer(GL_ARRAY_BUFFER, buffers.vbo[0]);
+        buffers.vbo[0].bind();
         glBufferData(GL_ARRAY_BUFFER, vertexBytes, vertices, GL_DYNAMIC_DRAW);
         GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
         pointAttributesAtBatchLayout();
     }
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers.vbo[1]);
+    buffers.vbo[1].bind();
     if (indices) {
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(GLushort) * indexCount), indices,
                      GL_STATIC_DRAW);

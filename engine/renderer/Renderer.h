@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/GLContextStamp.h"
 #include "base/Types.h"
 #include "math/Geometry.h"
 #include "math/Mat4.h"
 #include "renderer/CameraView.h"
+#include "renderer/GLName.h"
 
 namespace fern {
 
@@ -107,9 +107,10 @@ public:
 
 protected:
     // The GL names of one batch buffer pair.
+    // Made anew at the next render when the context they were made in is no longer current.
     struct BatchBuffers {
-        GLuint vao = 0;
-        GLuint vbo[2] = {0, 0};
+        GLName vao{GLName::Kind::VERTEX_ARRAY};
+        GLName vbo[2]{GLName(GLName::Kind::ARRAY_BUFFER), GLName(GLName::Kind::ELEMENT_ARRAY_BUFFER)};
     };
 
     void setupBuffer();
@@ -156,8 +157,6 @@ protected:
     int64_t _numberQuads = 0;
 
     bool _glViewAssigned = false;
-    // The context the batch buffers were made in.
-    GLContextStamp _buffersStamp;
     int64_t _drawnBatches = 0;
     int64_t _drawnVertices = 0;
     bool _isRendering = false;

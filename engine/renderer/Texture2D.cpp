@@ -49,9 +49,7 @@ Texture2D::~Texture2D() {
 }
 
 void Texture2D::releaseGLTexture() {
-    // A texture of a context that has ended went with it; the same name now belongs to the next one.
-    if (_name && _nameStamp.isCurrent()) GL::deleteTexture(_name);
-    _name = 0;
+    _name.reset();
 }
 
 bool Texture2D::initWithData(const void* data, ssize_t dataLen, PixelFormat pixelFormat, int pixelsWide,
@@ -78,9 +76,8 @@ bool Texture2D::initWithMipmaps(const MipmapInfo* mipmaps, int mipmapsNum, Pixel
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
 
     releaseGLTexture();
-    glGenTextures(1, &_name);
-    _nameStamp.stamp();
-    GL::bindTexture2D(_name);
+    _name.make();
+    _name.bind();
 
     applyFilters(mipmapsNum > 1);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -202,8 +199,7 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& textDefin
 
 bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int width, int height) {
     const PixelFormatInfo* info = infoFor(_pixelFormat);
-    if (!getName() || !info) return false;
-    GL::bindTexture2D(_name);
+    if (!info || !_name.bind()) return false;
     // Rows of the caller's data are packed as tightly as an upload's; a coarser alignment left by an
     // earlier upload would read past them.
     glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignmentFor(width, info->bpp));
@@ -225,17 +221,13 @@ void Texture2D::applyFilters(bool withMipmaps) const {
 void Texture2D::setAliasTexParameters() {
     if (!_antialiasEnabled) return;
     _antialiasEnabled = false;
-    if (!getName()) return;
-    GL::bindTexture2D(_name);
-    applyFilters(_hasMipmaps);
+    if (_name.bind()) applyFilters(_hasMipmaps);
 }
 
 void Texture2D::setAntiAliasTexParameters() {
     if (_antialiasEnabled) return;
     _antialiasEnabled = true;
-    if (!getName()) return;
-    GL::bindTexture2D(_name);
-    applyFilters(_hasMipmaps);
+    if (_name.bind()) applyFilters(_hasMipmaps);
 }
 
 Size Texture2D::getContentSize() const {
@@ -274,7 +266,7 @@ const Rect& Texture2D::getSpriteFrameCapInset(SpriteFrame* spriteFrame) const {
 
 std::string Texture2D::getDescription() const {
     return stringFormat("<Texture2D | Name = %u | Dimensions = %ld x %ld | Coordinates = (%.2f, %.2f)>",
-                        _name, static_cast<long>(_pixelsWide), static_cast<long>(_pixelsHigh),
+                        getName(), static_cast<long>(_pixelsWide), static_cast<long>(_pixelsHigh),
                         static_cast<double>(_maxS), static_cast<double>(_maxT));
 }
 

@@ -9,7 +9,7 @@
 
 #include "base/Ref.h"
 #include "math/Geometry.h"
-#include "platform/GLContextStamp.h"
+#include "renderer/GLName.h"
 #include "renderer/PixelFormat.h"
 
 namespace fern {
@@ -70,7 +70,9 @@ public:
     int getPixelsWide() const { return _pixelsWide; }
     int getPixelsHigh() const { return _pixelsHigh; }
     // 0 once the context the texture was made in is no longer current: its name is another's there.
-    GLuint getName() const { return _nameStamp.isCurrent() ? _name : 0; }
+    GLuint getName() const { return _name.get(); }
+    // Made in a context that is no longer current: what it held went with that context.
+    bool isStale() const { return _name.isStale(); }
     float getMaxS() const { return _maxS; }
     float getMaxT() const { return _maxT; }
     const Size& getContentSizeInPixels() const { return _contentSize; }
@@ -103,8 +105,7 @@ private:
     PixelFormat _pixelFormat = PixelFormat::AUTO;
     int _pixelsWide = 0;
     int _pixelsHigh = 0;
-    GLuint _name = 0;
-    GLContextStamp _nameStamp;
+    GLName _name{GLName::Kind::TEXTURE};
     float _maxS = 0;
     float _maxT = 0;
     Size _contentSize;

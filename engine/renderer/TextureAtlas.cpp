@@ -32,15 +32,6 @@ void* reallocAtLeastOne(void* memory, size_t bytes) {
 TextureAtlas::~TextureAtlas() {
     std::free(_quads);
     std::free(_indices);
-    // Buffers of a context that has ended went with it; the same names now belong to the next one.
-    if (_buffersStamp.isCurrent()) {
-        if (_buffersVBO[0] || _buffersVBO[1]) glDeleteBuffers(2, _buffersVBO);
-        if (_VAOname && Configuration::getInstance()->supportsShareableVAO() &&
-            GL::extensions().hasVertexArrayObject()) {
-            GL::extensions().deleteVertexArraysOES(1, &_VAOname);
-            GL::bindVAO(0);
-        }
-    }
     if (_texture) _texture->release();
 }
 
@@ -85,27 +76,26 @@ void TextureAtlas::setupIndices() {
 }
 
 void TextureAtlas::setupBuffers() {
-    _buffersStamp.stamp();
+    _buffersVBO[0].make();
+    _buffersVBO[1].make();
     if (Configuration::getInstance()->supportsShareableVAO()) {
         setupVBOandVAO();
     } else {
-        glGenBuffers(2, _buffersVBO);
         mapBuffers();
     }
 }
 
 void TextureAtlas::setupVBOandVAO() {
-    GL::extensions().genVertexArraysOES(1, &_VAOname);
-    GL::bindVAO(_VAOname);
-    glGenBuffers(2, _buffersVBO);
-    glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+    _VAOname.make();
+    _VAOname.bind();
+    _buffersVBO[0].bind();
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kQuadBytes * _capacity), _quads, GL_DYNAMIC_DRAW);
     // Recorded in the array object, so switched directly rather than through the cache.
     glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
     glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
     glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
     Renderer::pointAttributesAtBatchLayout();
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    _buffersVBO[1].bind();
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(kQuadIndexBytes * _capacity), _indices,
                  GL_STATIC_DRAW);
     GL::bindVAO(0);
@@ -115,9 +105,9 @@ void TextureAtlas::setupVBOandVAO() {
 
 void TextureAtlas::mapBuffers() {
     GL::bindVAO(0);
-    glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+    _buffersVBO[0].bind();
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kQuadBytes * _capacity), _quads, GL_DYNAMIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    _buffersVBO[1].bind();
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(kQuadIndexBytes * _capacity), _indices,
                  GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -194,7 +184,7 @@ bool TextureAtlas::resizeCapacity(int64_t newCapacity) {
     }
     setupIndices();
     // Stale buffers are made anew, with everything in them, at the next draw.
-    if (_buffersStamp.isCurrent()) mapBuffers();
+    if (_buffersVBO[0].isCurrent()) mapBuffers();
     _dirty = true;
     return true;
 }
@@ -209,8 +199,10 @@ void TextureAtlas::drawNumberOfQuads(int64_t numberOfQuads, int64_t start) {
     numberOfQuads = std::min(numberOfQuads, _capacity - start);
     if (numberOfQuads <= 0) return;
 
-    // Buffers made in a context that is no longer current are made anew in this one.
-    if (_buffersStamp.isStale()) setupBuffers();
+    // Buffers made in a context that is no longer current are made anew in this one. Without buffers of
+    // the current context nothing is drawn: the indices would be read from memory at their offset.
+    if (_buffersVBO[0].isStale()) setupBuffers();
+    if (!_buffersVBO[1].isCurrent()) return;
     GL::bindTexture2D(_texture ? _texture->getName() : 0);
     const auto uploadBytes = static_cast<GLsizeiptr>(kQuadBytes * std::min(_totalQuads, _capacity));
     const void* firstIndex = reinterpret_cast<const void*>(kQuadIndexBytes * start);
@@ -218,7 +210,7 @@ void TextureAtlas::drawNumberOfQuads(int64_t numberOfQuads, int64_t start) {
 
     if (Configuration::getInstance()->supportsShareableVAO()) {
         if (_dirty) {
-            glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+            _buffersVBO[0].bind();
             // Orphan the old storage, then write the new through a mapping.
             glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kQuadBytes * _capacity), nullptr,
                          GL_DYNAMIC_DRAW);
@@ -233,18 +225,18 @@ void TextureAtlas::drawNumberOfQuads(int64_t numberOfQuads, int64_t start) {
             glBindBuffer(GL_ARRAY_BUFFER, 0);
             _dirty = false;
         }
-        GL::bindVAO(_VAOname);
+        _VAOname.bind();
         glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, firstIndex);
         GL::bindVAO(0);
     } else {
-        glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+        _buffersVBO[0].bind();
         if (_dirty) {
             glBufferSubData(GL_ARRAY_BUFFER, 0, uploadBytes, _quads);
             _dirty = false;
         }
         GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
         Renderer::pointAttributesAtBatchLayout();
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+        _buffersVBO[1].bind();
         glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, firstIndex);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);

@@ -7,7 +7,7 @@
 
 #include "base/Ref.h"
 #include "base/Types.h"
-#include "platform/GLContextStamp.h"
+#include "renderer/GLName.h"
 
 namespace fern {
 
@@ -63,10 +63,9 @@ protected:
     void setupBuffers();
 
     GLushort* _indices = nullptr;
-    GLuint _VAOname = 0;
-    GLuint _buffersVBO[2] = {0, 0};
-    // The context the buffers and the array object were made in.
-    GLContextStamp _buffersStamp;
+    // Made anew at the next draw when the context they were made in is no longer current.
+    GLName _VAOname{GLName::Kind::VERTEX_ARRAY};
+    GLName _buffersVBO[2]{GLName(GLName::Kind::ARRAY_BUFFER), GLName(GLName::Kind::ELEMENT_ARRAY_BUFFER)};
     bool _dirty = false;
     int64_t _totalQuads = 0;
     int64_t _capacity = 0;

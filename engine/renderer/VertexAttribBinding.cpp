@@ -5,7 +5,6 @@
 #include <new>
 
 #include "base/Configuration.h"
-#include "platform/GLExtensionFunctions.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/IndexBuffer.h"
@@ -61,10 +60,8 @@ bool VertexAttribBinding::init(VertexBuffer* vertexBuffer, IndexBuffer* indexBuf
         _vertexAttribsFlags |= 1u << attribute->index;
     }
 
-    if (Configuration::getInstance()->supportsShareableVAO()) {
-        GL::extensions().genVertexArraysOES(1, &_handle);
-        _handleStamp.stamp();
-        GL::bindVAO(_handle);
+    if (Configuration::getInstance()->supportsShareableVAO() && _handle.make()) {
+        _handle.bind();
         glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer->getBufferName());
         // Switched directly: the cache's attribute switch would unbind the array object being recorded.
         for (int i = 0; i < 32; ++i) {
@@ -82,22 +79,13 @@ bool VertexAttribBinding::init(VertexBuffer* vertexBuffer, IndexBuffer* indexBuf
 VertexAttribBinding::~VertexAttribBinding() {
     s_liveBindings.erase(std::remove(s_liveBindings.begin(), s_liveBindings.end(), this),
                          s_liveBindings.end());
-    // An array object of a context that has ended went with it; the same name now belongs to the next one.
-    if (_handle && _handleStamp.isCurrent() && GL::extensions().hasVertexArrayObject()) {
-        GL::extensions().deleteVertexArraysOES(1, &_handle);
-        // GL fell back to no array object when the bound one was deleted; the cache follows.
-        GL::bindVAO(0);
-    }
     if (_vertexBuffer) _vertexBuffer->release();
     if (_indexBuffer) _indexBuffer->release();
     if (_glProgramState) _glProgramState->release();
 }
 
 void VertexAttribBinding::bind() {
-    if (_handle) {
-        GL::bindVAO(_handle);
-        return;
-    }
+    if (_handle.bind()) return;
     glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer->getBufferName());
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer->getBufferName());
     GL::enableVertexAttribs(_vertexAttribsFlags);
@@ -105,7 +93,7 @@ void VertexAttribBinding::bind() {
 }
 
 void VertexAttribBinding::unbind() {
-    if (_handle) {
+    if (_handle.isCurrent()) {
         GL::bindVAO(0);
         return;
     }

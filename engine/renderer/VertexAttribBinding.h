@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/Ref.h"
-#include "platform/GLContextStamp.h"
+#include "renderer/GLName.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/VertexData.h"
 
@@ -28,11 +28,13 @@ public:
 
     ~VertexAttribBinding() override;
 
+    // Through the array object while it is of the current context; otherwise the buffers and attributes
+    // are set up directly.
     void bind();
     void unbind();
 
     uint32_t getVertexAttribsFlags() const { return _vertexAttribsFlags; }
-    GLuint getVAOName() const { return _handle; }
+    GLuint getVAOName() const { return _handle.get(); }
 
     // Attribute names by semantic: the fixed locations, then blend weight and blend index.
     static const char* const ATTRIBUTE_NAMES[9];
@@ -43,8 +45,7 @@ private:
     bool init(VertexBuffer* vertexBuffer, IndexBuffer* indexBuffer,
               const std::vector<VertexStreamAttribute>& streams, GLProgramState* state);
 
-    GLuint _handle = 0;
-    GLContextStamp _handleStamp;
+    GLName _handle{GLName::Kind::VERTEX_ARRAY};
     VertexBuffer* _vertexBuffer = nullptr;      // retained
     IndexBuffer* _indexBuffer = nullptr;        // retained
     GLProgramState* _glProgramState = nullptr;  // retained

@@ -3,7 +3,7 @@
 #include <GLES2/gl2.h>
 
 #include "base/Ref.h"
-#include "platform/GLContextStamp.h"
+#include "renderer/GLName.h"
 
 namespace fern {
 
@@ -13,21 +13,19 @@ public:
     // Autoreleased, with storage for `vertexNumber` vertices; null when GL makes no buffer.
     static VertexBuffer* create(int sizePerVertex, int vertexNumber, GLenum usage = GL_STATIC_DRAW);
 
-    ~VertexBuffer() override;
-
     // Copies `count` vertices to the buffer from vertex `begin` on; false when they do not fit, or the
     // buffer was made in a context that is not current.
     bool updateVertices(const void* vertices, int count, int begin);
 
-    GLuint getBufferName() const { return _vbo; }
+    // 0 under another context than the one it was made in.
+    GLuint getBufferName() const { return _vbo.get(); }
     int getVertexSize() const { return _sizePerVertex; }
     int getVertexNumber() const { return _vertexNumber; }
 
 private:
     VertexBuffer() = default;
 
-    GLuint _vbo = 0;
-    GLContextStamp _vboStamp;
+    GLName _vbo{GLName::Kind::ARRAY_BUFFER};
     int _sizePerVertex = 0;
     int _vertexNumber = 0;
 };

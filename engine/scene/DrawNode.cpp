@@ -10,7 +10,6 @@
 #include "base/Director.h"
 #include "base/Log.h"
 #include "base/ResetRegistry.h"
-#include "platform/GLExtensionFunctions.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
@@ -52,17 +51,9 @@ DrawNode* DrawNode::create() {
 }
 
 DrawNode::~DrawNode() {
-    const GLExtensionFunctions& extensions = GL::extensions();
     for (Batch* batch : {&_triangles, &_points, &_lines}) {
         std::free(batch->buffer);
         batch->buffer = nullptr;
-        // Objects of a context that has ended went with it; the same names now belong to the next one.
-        if (!batch->stamp.isCurrent()) continue;
-        if (batch->vbo) glDeleteBuffers(1, &batch->vbo);
-        if (batch->vao && extensions.deleteVertexArraysOES) {
-            GL::bindVAO(0);
-            extensions.deleteVertexArraysOES(1, &batch->vao);
-        }
     }
 }
 
@@ -87,13 +78,12 @@ bool DrawNode::init() {
 }
 
 void DrawNode::setupBuffer(Batch& batch, bool withVAO) {
-    batch.stamp.stamp();
     if (withVAO) {
-        GL::extensions().genVertexArraysOES(1, &batch.vao);
-        GL::bindVAO(batch.vao);
+        batch.vao.make();
+        batch.vao.bind();
     }
-    glGenBuffers(1, &batch.vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, batch.vbo);
+    batch.vbo.make();
+    batch.vbo.bind();
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.capacity) * kStride, batch.buffer,
                  GL_STREAM_DRAW);
     if (!withVAO) return;
@@ -240,26 +230,25 @@ void DrawNode::onDrawGLLine(const Mat4& transform, uint32_t) {
 
 void DrawNode::drawBatch(Batch& batch, GLenum mode) {
     // Objects made in a context that is no longer current are made anew, with the vertices, in this one.
-    if (batch.stamp.isStale()) {
+    if (batch.vbo.isStale()) {
         setupBuffer(batch, Configuration::getInstance()->supportsShareableVAO());
         batch.dirty = false;
     }
-    if (batch.dirty) {
-        glBindBuffer(GL_ARRAY_BUFFER, batch.vbo);
+    if (batch.dirty && batch.vbo.bind()) {
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.capacity) * kStride, batch.buffer,
                      GL_STREAM_DRAW);
         batch.dirty = false;
     }
-    if (batch.vao) {
-        GL::bindVAO(batch.vao);
-    } else {
+    const bool withVAO = batch.vao.bind();
+    if (!withVAO) {
         GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
-        glBindBuffer(GL_ARRAY_BUFFER, batch.vbo);
+        // Without a buffer the attributes would point into memory at their offsets.
+        if (!batch.vbo.bind()) return;
         pointAttributesAtVertexLayout();
     }
     glDrawArrays(mode, 0, batch.count);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    if (batch.vao) GL::bindVAO(0);
+    if (withVAO) GL::bindVAO(0);
 
     Renderer* renderer = Director::getInstance()->getRenderer();
     renderer->addDrawnBatches(1);

@@ -7,8 +7,8 @@
 #include "base/Types.h"
 #include "math/Mat4.h"
 #include "math/Vec2.h"
-#include "platform/GLContextStamp.h"
 #include "renderer/CustomCommand.h"
+#include "renderer/GLName.h"
 #include "scene/Node.h"
 
 namespace fern {
@@ -44,12 +44,11 @@ public:
 protected:
     DrawNode();
 
-    // The vertices of one primitive kind, with its GL objects and its render command.
+    // The vertices of one primitive kind, with its GL objects and its render command. The GL objects are
+    // made anew, with the vertices, when the context they were made in is no longer current.
     struct Batch {
-        GLuint vao = 0;
-        GLuint vbo = 0;
-        // The context vao and vbo were made in.
-        GLContextStamp stamp;
+        GLName vao{GLName::Kind::VERTEX_ARRAY};
+        GLName vbo{GLName::Kind::ARRAY_BUFFER};
         int32_t capacity = 0;
         int32_t count = 0;
         V2F_C4B_T2F* buffer = nullptr;  // owned, from the C allocator

@@ -26,7 +26,24 @@ Layer::Layer() {
     setAnchorPoint(Vec2(0.5f, 0.5f));
 }
 
-Layer::~Layer() = default;
+Layer::~Layer() {
+    for (EventListener* listener : {_touchListener, _keyboardListener, _accelerationListener}) {
+        if (listener) listener->release();
+    }
+}
+
+void Layer::holdListener(EventListener*& held, EventListener* listener) {
+    held = listener;
+    held->retain();
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(held, this);
+}
+
+void Layer::dropListener(EventListener*& held) {
+    if (!held) return;
+    getEventDispatcher()->removeEventListener(held);
+    held->release();
+    held = nullptr;
+}
 
 Layer* Layer::create() {
     return createWith(new (std::nothrow) Layer(), &Layer::init);
@@ -120,8 +137,7 @@ void Layer::setTouchEnabled(bool enabled) {
     if (_touchEnabled == enabled) return;
     _touchEnabled = enabled;
     if (!enabled) {
-        _eventDispatcher->removeEventListener(_touchListener);
-        _touchListener = nullptr;
+        dropListener(_touchListener);
         return;
     }
     if (_touchListener) return;
@@ -132,7 +148,7 @@ void Layer::setTouchEnabled(bool enabled) {
         listener->onTouchMoved = [this](Touch* touch, Event* event) { onTouchMoved(touch, event); };
         listener->onTouchEnded = [this](Touch* touch, Event* event) { onTouchEnded(touch, event); };
         listener->onTouchCancelled = [this](Touch* touch, Event* event) { onTouchCancelled(touch, event); };
-        _touchListener = listener;
+        holdListener(_touchListener, listener);
     } else {
         auto* listener = EventListenerTouchAllAtOnce::create();
         using Touches = const std::vector<Touch*>&;
@@ -142,9 +158,8 @@ void Layer::setTouchEnabled(bool enabled) {
         listener->onTouchesCancelled = [this](Touches touches, Event* event) {
             onTouchesCancelled(touches, event);
         };
-        _touchListener = listener;
+        holdListener(_touchListener, listener);
     }
-    _eventDispatcher->addEventListenerWithSceneGraphPriority(_touchListener, this);
 }
 
 void Layer::setTouchMode(Touch::DispatchMode mode) {
@@ -169,12 +184,12 @@ void Layer::setAccelerometerEnabled(bool enabled) {
     if (_accelerometerEnabled == enabled) return;
     _accelerometerEnabled = enabled;
     Device::setAccelerometerEnabled(enabled);
-    _eventDispatcher->removeEventListener(_accelerationListener);
-    _accelerationListener = nullptr;
+    dropListener(_accelerationListener);
     if (!enabled) return;
-    _accelerationListener = EventListenerAcceleration::create(
-        [this](Acceleration* acceleration, Event* event) { onAcceleration(acceleration, event); });
-    _eventDispatcher->addEventListenerWithSceneGraphPriority(_accelerationListener, this);
+    holdListener(_accelerationListener,
+                 EventListenerAcceleration::create([this](Acceleration* acceleration, Event* event) {
+                     onAcceleration(acceleration, event);
+                 }));
 }
 
 void Layer::setAccelerometerInterval(double interval) {
@@ -184,8 +199,7 @@ void Layer::setAccelerometerInterval(double interval) {
 void Layer::setKeyboardEnabled(bool enabled) {
     if (_keyboardEnabled == enabled) return;
     _keyboardEnabled = enabled;
-    _eventDispatcher->removeEventListener(_keyboardListener);
-    _keyboardListener = nullptr;
+    dropListener(_keyboardListener);
     if (!enabled) return;
     auto* listener = EventListenerKeyboard::create();
     listener->onKeyPressed = [this](EventKeyboard::KeyCode keyCode, Event* event) {
@@ -194,8 +208,7 @@ void Layer::setKeyboardEnabled(bool enabled) {
     listener->onKeyReleased = [this](EventKeyboard::KeyCode keyCode, Event* event) {
         onKeyReleased(keyCode, event);
     };
-    _keyboardListener = listener;
-    _eventDispatcher->addEventListenerWithSceneGraphPriority(listener, this);
+    holdListener(_keyboardListener, listener);
 }
 
 // ---- LayerColor

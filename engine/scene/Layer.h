@@ -82,6 +82,11 @@ public:
     void setTouchEnabled(bool enabled);
 
 protected:
+    // Takes `listener` as the held one (retained) and registers it at scene-graph priority for this layer.
+    void holdListener(EventListener*& held, EventListener* listener);
+    // Takes the held listener out of the dispatcher and lets go of it.
+    void dropListener(EventListener*& held);
+
     // What a script engine answers to a touch phase (the touch event code); 0 without an engine.
     int executeScriptTouchHandler(int eventType, Touch* touch, Event* event);
     int executeScriptTouchesHandler(int eventType, const std::vector<Touch*>& touches, Event* event);
@@ -89,7 +94,7 @@ protected:
     bool _touchEnabled = false;
     bool _accelerometerEnabled = false;
     bool _keyboardEnabled = false;
-    // Not retained: the dispatcher holds them while they are registered.
+    // Retained: the director's end lets go of every listener, and this layer may outlive it.
     EventListener* _touchListener = nullptr;
     EventListener* _keyboardListener = nullptr;
     EventListener* _accelerationListener = nullptr;

@@ -59,6 +59,7 @@ bool nodeComparisonLess(Node* a, Node* b) {
 
 Node::Node()
     : _director(Director::getInstance()),
+      _directorSerial(_director->getSerial()),
       _scheduler(_director->getScheduler()),
       _actionManager(_director->getActionManager()),
       _eventDispatcher(_director->getEventDispatcher()) {
@@ -69,6 +70,16 @@ Node::Node()
     _scriptType = engine ? engine->getScriptType() : 0;
 }
 
+void Node::moveToDirector(Director* director) const {
+    auto* self = const_cast<Node*>(this);
+    self->_director = director;
+    self->_directorSerial = director->getSerial();
+    self->setScheduler(director->getScheduler());
+    self->setActionManager(director->getActionManager());
+    self->setEventDispatcher(director->getEventDispatcher());
+}
+
+// The services held may be an ended director's, kept alive by this node alone: what they hold for it goes.
 Node::~Node() {
     removeUpdateScriptHandler();
     if (_userObject) _userObject->release();
@@ -90,6 +101,7 @@ Node::~Node() {
 
 void Node::setLocalZOrder(int localZOrder) {
     if (_localZOrder == localZOrder) return;
+    followRunningDirector();
     _localZOrder = localZOrder;
     if (_parent) _parent->reorderChild(this, localZOrder);
     _eventDispatcher->setDirtyForNode(this);
@@ -97,6 +109,7 @@ void Node::setLocalZOrder(int localZOrder) {
 
 void Node::setGlobalZOrder(float globalZOrder) {
     if (_globalZOrder == globalZOrder) return;
+    followRunningDirector();
     _globalZOrder = globalZOrder;
     _eventDispatcher->setDirtyForNode(this);
 }
@@ -464,10 +477,12 @@ void Node::setEventDispatcher(EventDispatcher* dispatcher) {
 // ---- scheduling
 
 void Node::scheduleUpdate() {
+    followRunningDirector();
     _scheduler->scheduleUpdate(this, 0, !_running);
 }
 
 void Node::unscheduleUpdate() {
+    followRunningDirector();
     _scheduler->unscheduleUpdate(this);
     removeUpdateScriptHandler();
 }
@@ -485,25 +500,30 @@ void Node::schedule(ScheduleSelector selector) {
 }
 
 void Node::schedule(ScheduleSelector selector, float interval) {
+    followRunningDirector();
     _scheduler->schedule(selector, this, interval, REPEAT_FOREVER, 0, !_running);
 }
 
 void Node::unschedule(ScheduleSelector selector) {
     if (!selector) return;
+    followRunningDirector();
     _scheduler->unschedule(selector, this);
 }
 
 void Node::unscheduleAllCallbacks() {
+    followRunningDirector();
     _scheduler->unscheduleAllForTarget(this);
 }
 
 void Node::resume() {
+    followRunningDirector();
     _scheduler->resumeTarget(this);
     _actionManager->resumeTarget(this);
     _eventDispatcher->resumeEventListenersForTarget(this, false);
 }
 
 void Node::pause() {
+    followRunningDirector();
     _scheduler->pauseTarget(this);
     _actionManager->pauseTarget(this);
     _eventDispatcher->pauseEventListenersForTarget(this, false);
@@ -523,23 +543,28 @@ void Node::update(float delta) {
 // ---- actions
 
 Action* Node::runAction(Action* action) {
+    followRunningDirector();
     _actionManager->addAction(action, this, !_running);
     return action;
 }
 
 void Node::stopAction(Action* action) {
+    followRunningDirector();
     _actionManager->removeAction(action);
 }
 
 void Node::stopActionByTag(int tag) {
+    followRunningDirector();
     _actionManager->removeActionByTag(tag, this);
 }
 
 Action* Node::getActionByTag(int tag) {
+    followRunningDirector();
     return _actionManager->getActionByTag(tag, this);
 }
 
 void Node::stopAllActions() {
+    followRunningDirector();
     _actionManager->removeAllActionsFromTarget(this);
 }
 
@@ -841,19 +866,21 @@ void Node::updateTransform() {
 void Node::draw(Renderer*, const Mat4&, uint32_t) {}
 
 void Node::draw() {
-    draw(_director->getRenderer(), _modelViewTransform, TRANSFORM_DIRTY);
+    draw(getDirector()->getRenderer(), _modelViewTransform, TRANSFORM_DIRTY);
 }
 
 void Node::visit() {
-    visit(_director->getRenderer(), _director->getMatrix(MatrixStackType::MODELVIEW), TRANSFORM_DIRTY);
+    Director* director = getDirector();
+    visit(director->getRenderer(), director->getMatrix(MatrixStackType::MODELVIEW), TRANSFORM_DIRTY);
 }
 
 void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!_visible) return;
 
     uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    _director->pushMatrix(MatrixStackType::MODELVIEW);
-    _director->loadMatrix(MatrixStackType::MODELVIEW, _modelViewTransform);
+    Director* director = getDirector();
+    director->pushMatrix(MatrixStackType::MODELVIEW);
+    director->loadMatrix(MatrixStackType::MODELVIEW, _modelViewTransform);
 
     // Children behind the node first, then the node, then the rest.
     bool visibleByCamera = isVisitableByVisitingCamera();
@@ -862,7 +889,7 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
         if (visibleByCamera) draw(renderer, _modelViewTransform, flags);
     });
 
-    _director->popMatrix(MatrixStackType::MODELVIEW);
+    director->popMatrix(MatrixStackType::MODELVIEW);
 }
 
 uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFlags) {

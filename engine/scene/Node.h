@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "base/Director.h"
 #include "base/Ref.h"
 #include "base/Scheduler.h"
 #include "base/Types.h"
@@ -22,7 +23,6 @@ class Action;
 class ActionManager;
 class Component;
 class ComponentContainer;
-class Director;
 class EventDispatcher;
 class GLProgram;
 class GLProgramState;
@@ -204,16 +204,32 @@ public:
     virtual Rect getBoundingBox() const;
     virtual Rect boundingBox() const { return getBoundingBox(); }
 
-    // services: the director's unless replaced; a replacement drops what the old one held for this node
+    // services: the director's unless replaced; a replacement drops what the old one held for this node.
+    // A node kept past its director's end takes the running director's at its next use.
     virtual void setEventDispatcher(EventDispatcher* dispatcher);
-    virtual EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
+    virtual EventDispatcher* getEventDispatcher() const {
+        followRunningDirector();
+        return _eventDispatcher;
+    }
     virtual void setActionManager(ActionManager* actionManager);
-    virtual ActionManager* getActionManager() { return _actionManager; }
-    virtual const ActionManager* getActionManager() const { return _actionManager; }
+    virtual ActionManager* getActionManager() {
+        followRunningDirector();
+        return _actionManager;
+    }
+    virtual const ActionManager* getActionManager() const {
+        followRunningDirector();
+        return _actionManager;
+    }
     virtual Action* runAction(Action* action);
     virtual void setScheduler(Scheduler* scheduler);
-    virtual Scheduler* getScheduler() { return _scheduler; }
-    virtual const Scheduler* getScheduler() const { return _scheduler; }
+    virtual Scheduler* getScheduler() {
+        followRunningDirector();
+        return _scheduler;
+    }
+    virtual const Scheduler* getScheduler() const {
+        followRunningDirector();
+        return _scheduler;
+    }
     // Pause and resume this node's timers, update, actions and listeners, not its children's.
     virtual void resume();
     virtual void pause();
@@ -303,6 +319,13 @@ public:
     const Mat4& getModelViewTransform() const { return _modelViewTransform; }
 
 protected:
+    // The director this node works under: the running one, made when none runs (as for a new node). A node
+    // kept past the end of its director moves to the running one here, and never reaches the ended one.
+    Director* getDirector() const {
+        if (_directorSerial != Director::getRunningSerial()) moveToDirector(Director::getInstance());
+        return _director;
+    }
+
     // Codes of the node events a script engine is told about.
     enum NodeScriptEvent {
         kNodeOnEnter = 0,
@@ -384,7 +407,14 @@ protected:
 
     Vector<Node*> _children;
     Node* _parent = nullptr;  // not retained
+
+private:
+    // Not retained, and never used once it is not the running director (getDirector); the number of the
+    // director tells it from a later one made at the same address.
     Director* _director;
+    uint64_t _directorSerial;
+
+protected:
     Quaternion _rotationQuat;
 
     Mat4 _modelViewTransform;
@@ -403,10 +433,13 @@ protected:
 
     int _orderOfArrival = 0;
 
+private:
+    // The services reached through followRunningDirector.
     Scheduler* _scheduler;              // retained
     ActionManager* _actionManager;      // retained
     EventDispatcher* _eventDispatcher;  // retained
 
+protected:
     bool _running = false;
     bool _transitionFinished = false;
 
@@ -428,6 +461,17 @@ protected:
     std::function<void()> _onExitTransitionDidStartCallback;
 
 private:
+    // A node kept past the end of its director works under the running director from its next use on; none
+    // is made for it. Used by every path that reaches a service (the destructor and the setters excepted,
+    // which leave the services they hold).
+    void followRunningDirector() const {
+        const uint64_t running = Director::getRunningSerial();
+        if (running != 0 && running != _directorSerial) moveToDirector(Director::getInstance());
+    }
+    // The director and its scheduler, action manager and event dispatcher replace the node's: what the
+    // old services held for this node is dropped with them.
+    void moveToDirector(Director* director) const;
+
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
 };

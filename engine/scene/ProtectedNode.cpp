@@ -81,11 +81,11 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
     if (!_visible) return;
 
     uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    _director->pushMatrix(MatrixStackType::MODELVIEW);
-    _director->loadMatrix(MatrixStackType::MODELVIEW, _modelViewTransform);
+    getDirector()->pushMatrix(MatrixStackType::MODELVIEW);
+    getDirector()->loadMatrix(MatrixStackType::MODELVIEW, _modelViewTransform);
 
     visitBothLists(renderer, flags);
-    _director->popMatrix(MatrixStackType::MODELVIEW);
+    getDirector()->popMatrix(MatrixStackType::MODELVIEW);
 }
 
 void ProtectedNode::visitBothLists(Renderer* renderer, uint32_t flags) {

@@ -56,18 +56,13 @@ RenderTexture::RenderTexture() {
 RenderTexture::~RenderTexture() {
     if (_sprite) _sprite->release();
     if (_textureCopy) _textureCopy->release();
-    // Objects of a context that has ended went with it; the same names now belong to the next one.
-    if (_FBOStamp.isCurrent()) {
-        if (_FBO) glDeleteFramebuffers(1, &_FBO);
-        if (_depthRenderBuffer) glDeleteRenderbuffers(1, &_depthRenderBuffer);
-    }
     if (_UITextureImage) _UITextureImage->release();
 }
 
 bool RenderTexture::initWithWidthAndHeight(int width, int height, Texture2D::PixelFormat format,
                                            GLuint depthStencilFormat) {
     _rtTextureRect = _fullRect = Rect(0, 0, width, height);
-    const float scale = _director->getContentScaleFactor();
+    const float scale = getDirector()->getContentScaleFactor();
     const int w = static_cast<int>(width * scale);
     const int h = static_cast<int>(height * scale);
     _fullviewPort = Rect(0, 0, w, h);
@@ -111,19 +106,17 @@ bool RenderTexture::initWithWidthAndHeight(int width, int height, Texture2D::Pix
         }
     }
 
-    glGenFramebuffers(1, &_FBO);
-    _FBOStamp.stamp();
-    glBindFramebuffer(GL_FRAMEBUFFER, _FBO);
+    _FBO.make();
+    _FBO.bind();
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _texture->getName(), 0);
 
     if (depthStencilFormat != 0) {
-        glGenRenderbuffers(1, &_depthRenderBuffer);
-        glBindRenderbuffer(GL_RENDERBUFFER, _depthRenderBuffer);
+        const GLuint depthStencil = _depthRenderBuffer.make();
+        _depthRenderBuffer.bind();
         glRenderbufferStorage(GL_RENDERBUFFER, depthStencilFormat, pw, ph);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _depthRenderBuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthStencil);
         if (depthStencilFormat == GL_DEPTH24_STENCIL8_OES) {
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                      _depthRenderBuffer);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencil);
         }
     }
 
@@ -161,30 +154,30 @@ void RenderTexture::setSprite(Sprite* sprite) {
 
 void RenderTexture::fitProjectionToTexture() {
     const Size& textureSize = _texture->getContentSizeInPixels();
-    const Size windowSize = _director->getWinSizeInPixels();
+    const Size windowSize = getDirector()->getWinSizeInPixels();
     const float widthRatio = windowSize.width / textureSize.width;
     const float heightRatio = windowSize.height / textureSize.height;
     Mat4 fit;
     Mat4::createOrthographicOffCenter(-1.0f / widthRatio, 1.0f / widthRatio, -1.0f / heightRatio,
                                       1.0f / heightRatio, -1, 1, &fit);
-    _director->multiplyMatrix(MatrixStackType::PROJECTION, fit);
+    getDirector()->multiplyMatrix(MatrixStackType::PROJECTION, fit);
 }
 
 void RenderTexture::begin() {
-    _director->pushMatrix(MatrixStackType::PROJECTION);
-    _projectionMatrix = _director->getMatrix(MatrixStackType::PROJECTION);
-    _director->pushMatrix(MatrixStackType::MODELVIEW);
-    _transformMatrix = _director->getMatrix(MatrixStackType::MODELVIEW);
+    getDirector()->pushMatrix(MatrixStackType::PROJECTION);
+    _projectionMatrix = getDirector()->getMatrix(MatrixStackType::PROJECTION);
+    getDirector()->pushMatrix(MatrixStackType::MODELVIEW);
+    _transformMatrix = getDirector()->getMatrix(MatrixStackType::MODELVIEW);
 
     if (!_keepMatrix) {
-        _director->setProjection(_director->getProjection());
+        getDirector()->setProjection(getDirector()->getProjection());
         fitProjectionToTexture();
     }
 
-    Renderer* renderer = _director->getRenderer();
+    Renderer* renderer = getDirector()->getRenderer();
     _groupCommand.init(_globalZOrder);
     // A frame buffer of a context that has ended is nowhere to draw: what is queued for it is not drawn.
-    if (!_FBOStamp.isStale()) renderer->addCommand(&_groupCommand);
+    if (!_FBO.isStale()) renderer->addCommand(&_groupCommand);
     renderer->pushGroup(_groupCommand.getRenderQueueID());
 
     _beginCommand.init(_globalZOrder);
@@ -193,11 +186,11 @@ void RenderTexture::begin() {
 
 void RenderTexture::end() {
     _endCommand.init(_globalZOrder);
-    Renderer* renderer = _director->getRenderer();
+    Renderer* renderer = getDirector()->getRenderer();
     renderer->addCommand(&_endCommand);
     renderer->popGroup();
-    _director->popMatrix(MatrixStackType::PROJECTION);
-    _director->popMatrix(MatrixStackType::MODELVIEW);
+    getDirector()->popMatrix(MatrixStackType::PROJECTION);
+    getDirector()->popMatrix(MatrixStackType::MODELVIEW);
 }
 
 void RenderTexture::beginWithClear(float r, float g, float b, float a) {
@@ -223,14 +216,14 @@ void RenderTexture::beginWithClear(float r, float g, float b, float a, float dep
     begin();
 
     _beginWithClearCommand.init(_globalZOrder);
-    _director->getRenderer()->addCommand(&_beginWithClearCommand);
+    getDirector()->getRenderer()->addCommand(&_beginWithClearCommand);
 }
 
 void RenderTexture::clearDepth(float depthValue) {
     _clearDepth = depthValue;
     begin();
     _clearDepthCommand.init(_globalZOrder);
-    _director->getRenderer()->addCommand(&_clearDepthCommand);
+    getDirector()->getRenderer()->addCommand(&_clearDepthCommand);
     end();
 }
 
@@ -246,13 +239,13 @@ void RenderTexture::visit(Renderer* renderer, const Mat4& parentTransform, uint3
     if (!_visible) return;
 
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    _director->pushMatrix(MatrixStackType::MODELVIEW);
-    _director->loadMatrix(MatrixStackType::MODELVIEW, _modelViewTransform);
+    getDirector()->pushMatrix(MatrixStackType::MODELVIEW);
+    getDirector()->loadMatrix(MatrixStackType::MODELVIEW, _modelViewTransform);
 
     _sprite->visit(renderer, _modelViewTransform, flags);
     if (isVisitableByVisitingCamera()) draw(renderer, _modelViewTransform, flags);
 
-    _director->popMatrix(MatrixStackType::MODELVIEW);
+    getDirector()->popMatrix(MatrixStackType::MODELVIEW);
 }
 
 void RenderTexture::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
@@ -272,10 +265,10 @@ void RenderTexture::draw(Renderer* renderer, const Mat4& transform, uint32_t fla
 // ---- executed by the renderer
 
 void RenderTexture::onBegin() {
-    _oldProjMatrix = _director->getMatrix(MatrixStackType::PROJECTION);
-    _director->loadMatrix(MatrixStackType::PROJECTION, _projectionMatrix);
-    _oldTransMatrix = _director->getMatrix(MatrixStackType::MODELVIEW);
-    _director->loadMatrix(MatrixStackType::MODELVIEW, _transformMatrix);
+    _oldProjMatrix = getDirector()->getMatrix(MatrixStackType::PROJECTION);
+    getDirector()->loadMatrix(MatrixStackType::PROJECTION, _projectionMatrix);
+    _oldTransMatrix = getDirector()->getMatrix(MatrixStackType::MODELVIEW);
+    getDirector()->loadMatrix(MatrixStackType::MODELVIEW, _transformMatrix);
 
     // Only the fit is applied again here. Setting the director's projection while the renderer draws
     // would move the viewport and tell every listener the projection changed, in the middle of a frame.
@@ -289,7 +282,7 @@ void RenderTexture::onBegin() {
                static_cast<GLsizei>(viewportHeight));
 
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &_oldFBO);
-    glBindFramebuffer(GL_FRAMEBUFFER, _FBO);
+    _FBO.bind();
 
     if (needsCopyTexture()) {
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _textureCopy->getName(),
@@ -301,12 +294,12 @@ void RenderTexture::onBegin() {
 
 void RenderTexture::onEnd() {
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(_oldFBO));
-    _director->setViewport();
+    getDirector()->setViewport();
     const experimental::Viewport& viewport = Camera::_defaultViewport;
     glViewport(static_cast<GLint>(viewport._left), static_cast<GLint>(viewport._bottom),
                static_cast<GLsizei>(viewport._width), static_cast<GLsizei>(viewport._height));
-    _director->loadMatrix(MatrixStackType::PROJECTION, _oldProjMatrix);
-    _director->loadMatrix(MatrixStackType::MODELVIEW, _oldTransMatrix);
+    getDirector()->loadMatrix(MatrixStackType::PROJECTION, _oldProjMatrix);
+    getDirector()->loadMatrix(MatrixStackType::MODELVIEW, _oldTransMatrix);
 }
 
 void RenderTexture::onClear() {

@@ -9,8 +9,8 @@
 #include "base/Types.h"
 #include "math/Geometry.h"
 #include "math/Mat4.h"
-#include "platform/GLContextStamp.h"
 #include "renderer/CustomCommand.h"
+#include "renderer/GLName.h"
 #include "renderer/GroupCommand.h"
 #include "renderer/Texture2D.h"
 #include "scene/Node.h"
@@ -78,8 +78,9 @@ public:
     void setClearDepth(float clearDepth) { _clearDepth = clearDepth; }
     int getClearStencil() const { return _clearStencil; }
     void setClearStencil(int clearStencil) { _clearStencil = clearStencil; }
-    GLuint getFBO() const { return _FBO; }
-    GLuint getDepthRenderBuffer() const { return _depthRenderBuffer; }
+    // 0 under another context than the one they were made in.
+    GLuint getFBO() const { return _FBO.get(); }
+    GLuint getDepthRenderBuffer() const { return _depthRenderBuffer.get(); }
     Texture2D* getTexture() const { return _texture; }
     Texture2D::PixelFormat getPixelFormat() const { return _pixelFormat; }
     const Rect& getFullViewport() const { return _fullviewPort; }
@@ -100,10 +101,9 @@ protected:
     Rect _rtTextureRect;
     Rect _fullRect;
     Rect _fullviewPort;
-    GLuint _FBO = 0;
-    GLuint _depthRenderBuffer = 0;
-    // The context the frame buffer and the depth buffer were made in.
-    GLContextStamp _FBOStamp;
+    // Under another context than the one they were made in, the passes into them are not drawn.
+    GLName _FBO{GLName::Kind::FRAMEBUFFER};
+    GLName _depthRenderBuffer{GLName::Kind::RENDERBUFFER};
     GLint _oldFBO = 0;
     Texture2D* _texture = nullptr;      // not retained: the sprite holds it
     Texture2D* _textureCopy = nullptr;  // retained; only on GPUs that need the copy workaround

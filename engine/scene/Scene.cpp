@@ -22,7 +22,7 @@ Scene::Scene() {
     _defaultCamera = Camera::create();
     // It joins the camera list when the scene enters.
     addChild(_defaultCamera);
-    _event = Director::getInstance()->getEventDispatcher()->addCustomEventListener(
+    _event = getEventDispatcher()->addCustomEventListener(
         Director::EVENT_PROJECTION_CHANGED, [this](EventCustom* event) { onProjectionChanged(event); });
     _event->retain();
     Camera::_visitingCamera = nullptr;
@@ -36,7 +36,7 @@ Scene::~Scene() {
     if (_physics3DWorld) _physics3DWorld->release();
     if (_physics3dDebugCamera) _physics3dDebugCamera->release();
     if (_navMesh) _navMesh->release();
-    Director::getInstance()->getEventDispatcher()->removeEventListener(_event);
+    getEventDispatcher()->removeEventListener(_event);
     _event->release();
 }
 

@@ -233,10 +233,10 @@ void SpriteBatchNode::visit(Renderer* renderer, const Mat4& parentTransform, uin
     sortAllChildren();
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
     if (!isVisitableByVisitingCamera()) return;
-    _director->pushMatrix(MatrixStackType::MODELVIEW);
-    _director->loadMatrix(MatrixStackType::MODELVIEW, _modelViewTransform);
+    getDirector()->pushMatrix(MatrixStackType::MODELVIEW);
+    getDirector()->loadMatrix(MatrixStackType::MODELVIEW, _modelViewTransform);
     draw(renderer, _modelViewTransform, flags);
-    _director->popMatrix(MatrixStackType::MODELVIEW);
+    getDirector()->popMatrix(MatrixStackType::MODELVIEW);
 }
 
 void SpriteBatchNode::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {

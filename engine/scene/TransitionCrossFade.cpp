@@ -45,7 +45,7 @@ void TransitionCrossFade::draw(Renderer*, const Mat4&, uint32_t) {}
 void TransitionCrossFade::onEnter() {
     TransitionScene::onEnter();
 
-    const Size size = _director->getWinSize();
+    const Size size = getDirector()->getWinSize();
     LayerColor* layer = LayerColor::create(Color4B(0, 0, 0, 0));
 
     RenderTexture* inTexture = snapshot(_inScene, size);

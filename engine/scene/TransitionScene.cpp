@@ -60,7 +60,7 @@ void TransitionScene::draw(Renderer* renderer, const Mat4& transform, uint32_t f
 void TransitionScene::onEnter() {
     if (scriptHandled(_scriptType, this, kNodeOnEnter)) return;
     Scene::onEnter();
-    _director->getEventDispatcher()->setEnabled(false);
+    getDirector()->getEventDispatcher()->setEnabled(false);
     _outScene->onExitTransitionDidStart();
     _inScene->onEnter();
 }
@@ -68,7 +68,7 @@ void TransitionScene::onEnter() {
 void TransitionScene::onExit() {
     if (scriptHandled(_scriptType, this, kNodeOnExit)) return;
     Scene::onExit();
-    _director->getEventDispatcher()->setEnabled(true);
+    getDirector()->getEventDispatcher()->setEnabled(true);
     _outScene->onExit();
     _inScene->onEnterTransitionDidFinish();
 }

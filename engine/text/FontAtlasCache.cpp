@@ -1,5 +1,6 @@
 #include "text/FontAtlasCache.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "renderer/Texture2D.h"
@@ -12,6 +13,17 @@
 namespace fern {
 
 std::unordered_map<std::string, FontAtlas*> FontAtlasCache::_atlasMap;
+std::vector<FontAtlas*> FontAtlasCache::_staleAtlases;
+
+namespace {
+
+// Every page is made under the context of the first, or a later one.
+bool isOfAnEndedContext(const FontAtlas* atlas) {
+    const Texture2D* firstPage = atlas->getTexture(0);
+    return firstPage && firstPage->isStale();
+}
+
+}  // namespace
 
 std::string FontAtlasCache::generateFontName(const std::string& fontFileName, float size,
                                              bool useDistanceField) {
@@ -23,6 +35,11 @@ std::string FontAtlasCache::generateFontName(const std::string& fontFileName, fl
 FontAtlas* FontAtlasCache::find(const std::string& key) {
     auto it = _atlasMap.find(key);
     if (it == _atlasMap.end()) return nullptr;
+    if (isOfAnEndedContext(it->second)) {
+        _staleAtlases.push_back(it->second);
+        _atlasMap.erase(it);
+        return nullptr;
+    }
     it->second->retain();
     return it->second;
 }
@@ -88,7 +105,11 @@ bool FontAtlasCache::releaseFontAtlas(FontAtlas* atlas) {
         atlas->release();
         return true;
     }
-    return false;
+    const auto stale = std::find(_staleAtlases.begin(), _staleAtlases.end(), atlas);
+    if (stale == _staleAtlases.end()) return false;
+    if (atlas->getReferenceCount() == 1) _staleAtlases.erase(stale);
+    atlas->release();
+    return true;
 }
 
 }  // namespace fern

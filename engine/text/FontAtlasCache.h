@@ -2,6 +2,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "math/Vec2.h"
 
@@ -12,7 +13,9 @@ class Texture2D;
 struct TTFConfig;
 
 // Atlases shared by every label of one font setup. Each getter hands the caller one reference, given back
-// with releaseFontAtlas; the entry goes when its last holder releases it.
+// with releaseFontAtlas; the entry goes when its last holder releases it. An atlas whose pages were made
+// under a GL context that is no longer current (held by a label kept past its director's end) shows
+// nothing under the current one: it is handed out no more, and a new one takes its key.
 class FontAtlasCache {
 public:
     static FontAtlas* getFontAtlasTTF(const TTFConfig* config);
@@ -38,6 +41,8 @@ private:
     static FontAtlas* store(const std::string& key, FontAtlas* atlas);
 
     static std::unordered_map<std::string, FontAtlas*> _atlasMap;
+    // Atlases of an ended context still held, until their holders release them.
+    static std::vector<FontAtlas*> _staleAtlases;
 };
 
 }  // namespace fern

@@ -69,7 +69,7 @@ Label::Label(TextHAlignment hAlignment, TextVAlignment vAlignment) {
                                                         });
     // Kept: the director's reset lets go of every listener, and this label may outlive it.
     if (_purgeTextureListener) _purgeTextureListener->retain();
-    _eventDispatcher->addEventListenerWithFixedPriority(_purgeTextureListener, 1);
+    getEventDispatcher()->addEventListenerWithFixedPriority(_purgeTextureListener, 1);
     _resetTextureListener = EventListenerCustom::create(FontAtlas::CMD_RESET_FONTATLAS,
                                                         [this, holdsThisTTFAtlas](EventCustom* event) {
                                                             if (!holdsThisTTFAtlas(event)) return;
@@ -79,7 +79,7 @@ Label::Label(TextHAlignment hAlignment, TextVAlignment vAlignment) {
                                                                 getLetter(letter.first);
                                                         });
     if (_resetTextureListener) _resetTextureListener->retain();
-    _eventDispatcher->addEventListenerWithFixedPriority(_resetTextureListener, 2);
+    getEventDispatcher()->addEventListenerWithFixedPriority(_resetTextureListener, 2);
     // Set once: holding only the label, the function needs no allocation of its own.
     _customCommand.func = [this] { onDraw(_drawTransform, _drawTransformUpdated); };
 }
@@ -91,8 +91,8 @@ Label::~Label() {
         clearBatchNodes();
         FontAtlasCache::releaseFontAtlas(_fontAtlas);
     }
-    _eventDispatcher->removeEventListener(_purgeTextureListener);
-    _eventDispatcher->removeEventListener(_resetTextureListener);
+    getEventDispatcher()->removeEventListener(_purgeTextureListener);
+    getEventDispatcher()->removeEventListener(_resetTextureListener);
     if (_purgeTextureListener) _purgeTextureListener->release();
     if (_resetTextureListener) _resetTextureListener->release();
     if (_textSprite) _textSprite->release();
@@ -564,8 +564,8 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t pare
     const bool visibleByCamera = isVisitableByVisitingCamera();
     if (_children.empty() && !_textSprite && !visibleByCamera) return;
 
-    _director->pushMatrix(MatrixStackType::MODELVIEW);
-    _director->loadMatrix(MatrixStackType::MODELVIEW, _modelViewTransform);
+    getDirector()->pushMatrix(MatrixStackType::MODELVIEW);
+    getDirector()->loadMatrix(MatrixStackType::MODELVIEW, _modelViewTransform);
 
     auto drawSelf = [&] {
         if (_textSprite) {
@@ -578,7 +578,7 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t pare
     if (!_children.empty()) sortAllChildren();
     visitChildren(_children, renderer, flags, drawSelf);
 
-    _director->popMatrix(MatrixStackType::MODELVIEW);
+    getDirector()->popMatrix(MatrixStackType::MODELVIEW);
 }
 
 void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {

@@ -282,8 +282,8 @@ void Layout::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t par
 void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!_visible) return;
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    _director->pushMatrix(MatrixStackType::MODELVIEW);
-    _director->loadMatrix(MatrixStackType::MODELVIEW, _modelViewTransform);
+    getDirector()->pushMatrix(MatrixStackType::MODELVIEW);
+    getDirector()->loadMatrix(MatrixStackType::MODELVIEW, _modelViewTransform);
 
     // The stencil steps, the shape and the children stay together in one nested queue.
     _groupCommand.init(_globalZOrder);
@@ -307,7 +307,7 @@ void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransfor
     renderer->addCommand(&_afterVisitCmdStencil);
 
     renderer->popGroup();
-    _director->popMatrix(MatrixStackType::MODELVIEW);
+    getDirector()->popMatrix(MatrixStackType::MODELVIEW);
 }
 
 void Layout::scissorClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {

@@ -512,8 +512,8 @@ void Scale9Sprite::visit(Renderer* renderer, const Mat4& parentTransform, uint32
     if (!_visible) return;
 
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    _director->pushMatrix(MatrixStackType::MODELVIEW);
-    _director->loadMatrix(MatrixStackType::MODELVIEW, _modelViewTransform);
+    getDirector()->pushMatrix(MatrixStackType::MODELVIEW);
+    getDirector()->loadMatrix(MatrixStackType::MODELVIEW, _modelViewTransform);
 
     sortAllChildren();
     sortAllProtectedChildren();
@@ -534,7 +534,7 @@ void Scale9Sprite::visit(Renderer* renderer, const Mat4& parentTransform, uint32
             _scale9Image->visit(renderer, _modelViewTransform, flags);
     });
 
-    _director->popMatrix(MatrixStackType::MODELVIEW);
+    getDirector()->popMatrix(MatrixStackType::MODELVIEW);
 }
 
 bool Scale9Sprite::scriptHandledKeepingFlag(int nodeEventCode) {

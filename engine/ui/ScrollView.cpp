@@ -98,8 +98,7 @@ bool ScrollView::initWithViewSize(const Size& viewSize, Node* container) {
 }
 
 void ScrollView::setTouchEnabled(bool enabled) {
-    _eventDispatcher->removeEventListener(_touchListener);
-    _touchListener = nullptr;
+    dropListener(_touchListener);
     _touchEnabled = enabled;
     if (enabled) {
         auto* listener = EventListenerTouchOneByOne::create();
@@ -107,8 +106,7 @@ void ScrollView::setTouchEnabled(bool enabled) {
         listener->onTouchMoved = [this](Touch* touch, Event* event) { onTouchMoved(touch, event); };
         listener->onTouchEnded = [this](Touch* touch, Event* event) { onTouchEnded(touch, event); };
         listener->onTouchCancelled = [this](Touch* touch, Event* event) { onTouchCancelled(touch, event); };
-        _eventDispatcher->addEventListenerWithSceneGraphPriority(listener, this);
-        _touchListener = listener;
+        holdListener(_touchListener, listener);
     } else {
         _dragging = false;
         _touchMoved = false;
@@ -294,8 +292,8 @@ void ScrollView::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t
     if (!isVisible()) return;
 
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    _director->pushMatrix(MatrixStackType::MODELVIEW);
-    _director->loadMatrix(MatrixStackType::MODELVIEW, _modelViewTransform);
+    getDirector()->pushMatrix(MatrixStackType::MODELVIEW);
+    getDirector()->loadMatrix(MatrixStackType::MODELVIEW, _modelViewTransform);
 
     _beforeDrawCommand.init(_globalZOrder);
     renderer->addCommand(&_beforeDrawCommand);
@@ -309,7 +307,7 @@ void ScrollView::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t
     _afterDrawCommand.init(_globalZOrder);
     renderer->addCommand(&_afterDrawCommand);
 
-    _director->popMatrix(MatrixStackType::MODELVIEW);
+    getDirector()->popMatrix(MatrixStackType::MODELVIEW);
 }
 
 void ScrollView::onBeforeDraw() {

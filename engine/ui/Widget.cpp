@@ -30,7 +30,7 @@ Widget* Widget::create() {
 
 void Widget::cleanupWidget() {
     if (_touchListener) {
-        _eventDispatcher->removeEventListener(_touchListener);
+        getEventDispatcher()->removeEventListener(_touchListener);
         _touchListener->release();
         _touchListener = nullptr;
     }
@@ -117,9 +117,9 @@ void Widget::setTouchEnabled(bool enabled) {
         _touchListener->onTouchCancelled = [this](Touch* touch, Event* event) {
             onTouchCancelled(touch, event);
         };
-        _eventDispatcher->addEventListenerWithSceneGraphPriority(_touchListener, this);
+        getEventDispatcher()->addEventListenerWithSceneGraphPriority(_touchListener, this);
     } else {
-        _eventDispatcher->removeEventListener(_touchListener);
+        getEventDispatcher()->removeEventListener(_touchListener);
         _touchListener->release();
         _touchListener = nullptr;
     }

@@ -5,6 +5,7 @@
 #include "base/Director.h"
 #include "platform/ios/GLViewImpl.h"
 #include "renderer/FrameBuffer.h"
+#include "support/DirectorFixtures.h"
 
 using fern::experimental::FrameBuffer;
 using fern::experimental::RenderTargetBase;
@@ -83,6 +84,43 @@ TEST_F(FrameBufferTest, ADefaultBufferDestroyedWithItsDirectorIsNeitherClearedNo
     EXPECT_TRUE(fresh->isDefault());
     EXPECT_EQ(fresh->getReferenceCount(), 1u) << "a new buffer, pending in the pool";
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Frame buffers kept past their view: under the next view's context their names are other objects', or
+// none. Neither is bound or cleared there (the clear of one the next context does not know fails the frame
+// with GL_INVALID_FRAMEBUFFER_OPERATION), and the kept default is not the next view's default.
+TEST_F(FrameBufferTest, BuffersKeptPastTheirViewAreNeitherBoundNorClearedUnderTheNext) {
+    FrameBuffer* keptDefault = fern::Director::getInstance()->getDefaultFBO();
+    FrameBuffer* kept = FrameBuffer::create(7, 4, 4);
+    kept->attachRenderTarget(RenderTargetBase::create(RenderTargetBase::Type::Texture2D,
+                                                      fern_test::makeSolidTexture(0, 0, 0, 255)));
+    kept->setClearColor(fern::Color4F(1, 0, 1, 1));
+    for (FrameBuffer* buffer : {keptDefault, kept}) buffer->retain();
+    FrameBuffer::clearAllFBOs();
+    fern_test::purgeDirector();
+
+    OffscreenGLView next({320, 480}, 1);
+    // The next director is purged while its own context is current, however the test ends.
+    struct Purge {
+        ~Purge() { fern_test::purgeDirector(); }
+    } purge;
+    ASSERT_TRUE(next.open());
+    FrameBuffer* nextDefault = fern::Director::getInstance()->getDefaultFBO();
+    ASSERT_NE(nextDefault, nullptr);
+    EXPECT_NE(nextDefault, keptDefault);
+    EXPECT_EQ(static_cast<GLint>(nextDefault->getFBO()), boundFramebuffer());
+    EXPECT_EQ(kept->getFBO(), 0u);
+    EXPECT_EQ(keptDefault->getFBO(), 0u);
+
+    GLRecorder gl;
+    FrameBuffer::clearAllFBOs();
+    kept->applyFBO();
+    keptDefault->applyFBO();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_EQ(gl.count("glClear"), 1) << "the next view's own default alone";
+    EXPECT_EQ(readPixel(1, 1), (Pixel{0, 0, 0, 255}));
+    EXPECT_EQ(boundFramebuffer(), static_cast<GLint>(nextDefault->getFBO()));
+    for (FrameBuffer* buffer : {keptDefault, kept}) buffer->release();
 }
 
 }  // namespace

@@ -6,8 +6,11 @@
 #include "base/EventDispatcher.h"
 #include "base/EventListenerCustom.h"
 #include "renderer/FrameBuffer.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
+#include "scene/DrawNode.h"
 #include "scene/RenderTexture.h"
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
@@ -179,6 +182,76 @@ TEST_F(DirectorDrawingTest, NodesKeptPastTheEndGoWithoutTouchingTheNextViewsObje
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     EXPECT_EQ(readPixel(50, 240), (Pixel{0, 255, 0, 255})) << "the new batch";
     EXPECT_EQ(readPixel(250, 240), (Pixel{0, 0, 255, 255})) << "the new render texture";
+}
+
+// A render texture, a sprite batch, a draw node, a label and a frame buffer, each with GL names of its own,
+// kept past the director's end, then drawn under the next view, whose context hands out the same names to
+// its own objects. Nothing kept binds, clears or draws into a name of the ended context, and no node reaches
+// the ended director. The batch and the draw node, given the next view's texture and program, draw right
+// from buffers made anew; the others have nothing left to draw with.
+TEST_F(DirectorDrawingTest, ObjectsKeptPastTheEndDrawnUnderTheNextViewLeaveItRight) {
+    fern::Texture2D* red = sprite_test::texture("red", 1, 1, {255, 0, 0, 255});
+    fern::SpriteBatchNode* keptBatch = fern::SpriteBatchNode::createWithTexture(red, 0);
+    fern::Sprite* square = fern::Sprite::createWithTexture(red);
+    square->setScale(60);
+    square->setPosition(fern::Vec2(60, 100));
+    keptBatch->addChild(square);
+    fern::DrawNode* keptDrawing = fern::DrawNode::create();
+    const fern::Vec2 corners[] = {{140, 60}, {180, 60}, {180, 100}, {140, 100}};
+    keptDrawing->drawPolygon(corners, 4, fern::Color4F(0, 1, 1, 1), 0, fern::Color4F(0, 0, 0, 0));
+    fern::Label* keptLabel = fern::Label::createWithSystemFont("kept", "Helvetica", 20);
+    keptLabel->setPosition(fern::Vec2(160, 440));
+    // Drawn into every frame, cleared with a colour of its own first.
+    fern::RenderTexture* keptTarget = fern::RenderTexture::create(40, 40);
+    keptTarget->setPosition(fern::Vec2(60, 400));
+    keptTarget->setClearColor(fern::Color4F(1, 0, 1, 1));
+    keptTarget->setClearFlags(GL_COLOR_BUFFER_BIT);
+    keptTarget->setAutoDraw(true);
+    keptTarget->addChild(fern_test::QuadNode::create(0, 0, 20, 20, Color4B::YELLOW));
+    // Cleared with the others at the start of every frame.
+    fern::experimental::FrameBuffer* keptBuffer = fern::experimental::FrameBuffer::create(1, 4, 4);
+    keptBuffer->attachRenderTarget(fern::experimental::RenderTargetBase::create(
+        fern::experimental::RenderTargetBase::Type::Texture2D, fern_test::makeSolidTexture(0, 0, 0, 255)));
+    keptBuffer->setClearColor(fern::Color4F(1, 1, 0, 1));
+    std::vector<fern::Ref*> kept{keptBatch, keptDrawing, keptLabel, keptTarget, keptBuffer};
+    for (fern::Ref* object : kept) object->retain();
+    sprite_test::showFrame({keptBatch, keptDrawing, keptLabel, keptTarget});
+    fern_test::purgeDirector();
+
+    OffscreenGLView next({320, 480}, 1);
+    // The next director is purged while its own context is current, however the test ends.
+    struct Purge {
+        ~Purge() { fern_test::purgeDirector(); }
+    } purge;
+    ASSERT_TRUE(next.open());
+    Director* director = Director::getInstance();
+    fern::RenderTexture* target = fern::RenderTexture::create(100, 100);
+    target->setPosition(fern::Vec2(250, 240));
+    target->setClearColor(fern::Color4F(0, 0, 1, 1));
+    target->setClearFlags(GL_COLOR_BUFFER_BIT);
+    target->setAutoDraw(true);
+    fern::Scene* scene = sprite_test::showFrame({target});
+    director->mainLoop();
+
+    for (fern::Node* node :
+         std::initializer_list<fern::Node*>{keptBatch, keptDrawing, keptLabel, keptTarget}) {
+        scene->addChild(node);
+    }
+    keptBatch->setTexture(sprite_test::texture("green", 1, 1, {0, 255, 0, 255}));
+    keptBatch->setGLProgramState(fern::GLProgramState::getOrCreateWithGLProgramName(
+        fern::GLProgram::ShaderName::POSITION_TEXTURE_COLOR));
+    keptDrawing->setGLProgramState(fern::GLProgramState::getOrCreateWithGLProgramName(
+        fern::GLProgram::ShaderName::POSITION_LENGTH_TEXTURE_COLOR));
+    for (int frame = 0; frame < 2; ++frame) {
+        director->mainLoop();
+        ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "frame " << frame;
+    }
+    EXPECT_EQ(readPixel(60, 100), (Pixel{0, 255, 0, 255})) << "the kept batch, with the new texture";
+    EXPECT_EQ(readPixel(160, 80), (Pixel{0, 255, 255, 255})) << "the kept draw node";
+    EXPECT_EQ(readPixel(250, 240), (Pixel{0, 0, 255, 255})) << "the new render texture";
+    EXPECT_EQ(readPixel(60, 400), (Pixel{0, 0, 0, 255})) << "the kept render texture shows nothing";
+    EXPECT_EQ(readPixel(160, 240), (Pixel{0, 0, 0, 255})) << "the rest of the view";
+    for (fern::Ref* object : kept) object->release();
 }
 
 }  // namespace

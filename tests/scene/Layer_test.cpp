@@ -13,6 +13,7 @@
 #include "host/app/RunLoop.h"
 #include "platform/ios/FernAccelerometerDispatcher.h"
 #include "scene/Layer.h"
+#include "support/DirectorFixtures.h"
 
 using namespace fern;
 
@@ -181,6 +182,36 @@ TEST_F(LayerTest, ListenersArePausedWithTheLayerAndGoWithIt) {
     EventKeyboard key(EventKeyboard::KeyCode::KEY_BACK, true);
     Director::getInstance()->getEventDispatcher()->dispatchEvent(&key);
     EXPECT_TRUE(log.empty());
+}
+
+// The director's end frees every listener, a kept layer's touch listener among them. Under the next view
+// the layer switches touch off and on again without reaching the freed listener (the address sanitizer
+// reports it) or the ended dispatcher, and the next view's touches reach it.
+TEST_F(LayerTest, ALayerKeptPastTheEndHearsTheNextViewsTouches) {
+    RecordingLayer* layer = addLayer("kept");
+    layer->setTouchEnabled(true);
+    layer->retain();
+    fern_test::purgeDirector();
+
+    OffscreenGLView next({320, 480}, 1);
+    // The next director is purged while its own context is current, however the test ends.
+    struct Purge {
+        ~Purge() { fern_test::purgeDirector(); }
+    } purge;
+    ASSERT_TRUE(next.open());
+    Scene* nextScene = Scene::create();
+    nextScene->addChild(layer);
+    layer->release();
+    Director::getInstance()->runWithScene(nextScene);
+    Director::getInstance()->mainLoop();
+    layer->setTouchEnabled(false);
+    layer->setTouchEnabled(true);
+
+    const intptr_t id = 1;
+    const float x = 10, y = 10;
+    next.glView().handleTouchesBegin(1, &id, &x, &y);
+    next.glView().handleTouchesEnd(1, &id, &x, &y);
+    EXPECT_EQ(log, (Log{"kept touches began 1", "kept touches ended 1"}));
 }
 
 class LayerAccelerometerTest : public LayerTest {

@@ -297,6 +297,62 @@ TEST_F(NodeServices, DestroyedNodeTakesItsListenersTimersAndActionsWithIt) {
     EXPECT_EQ(heard, 0);
 }
 
+// A node kept past its director's end keeps that director's services alive, but nothing drives them. Under
+// the next director it works with that director's: its update, timers, actions and listeners run there.
+TEST_F(NodeServices, ANodeKeptPastItsDirectorsEndWorksUnderTheNextOne) {
+    auto node = makeOwned<TickingNode>();
+    Director* ended = Director::getInstance();
+    ended->end();
+    ended->mainLoop();
+
+    Director* next = Director::getInstance();
+    next->getEventDispatcher()->setEnabled(true);
+    node->onEnter();
+    node->scheduleUpdate();
+    auto* action = new CountingAction();
+    node->runAction(action);
+    action->release();
+    int heard = 0;
+    node->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
+        EventListenerCustom::create("ping", [&](EventCustom*) { ++heard; }), node.get());
+    EXPECT_EQ(node->getScheduler(), next->getScheduler());
+    EXPECT_EQ(node->getActionManager(), next->getActionManager());
+    EXPECT_EQ(node->getEventDispatcher(), next->getEventDispatcher());
+
+    next->getScheduler()->update(1 / 60.0f);
+    EventCustom ping("ping");
+    next->getEventDispatcher()->dispatchEvent(&ping);
+    EXPECT_EQ(node->updates, 1);
+    EXPECT_EQ(action->steps, 1);
+    EXPECT_EQ(heard, 1);
+    node->onExit();
+    node->cleanup();
+}
+
+// A node with an action holds its director's action manager, which holds the node while the action is
+// there. The director's end takes the actions: a node kept past it goes when its holder lets go.
+TEST_F(NodeServices, ANodeKeptPastItsDirectorsEndWithAnActionGoesWhenReleased) {
+    class WatchedNode : public Node {
+    public:
+        explicit WatchedNode(bool* destroyed) : _destroyed(destroyed) {}
+        ~WatchedNode() override { *_destroyed = true; }
+
+    private:
+        bool* _destroyed;
+    };
+    bool destroyed = false;
+    auto* node = new WatchedNode(&destroyed);
+    auto* action = new CountingAction();
+    node->runAction(action);
+    action->release();
+    Director* ended = Director::getInstance();
+    ended->end();
+    ended->mainLoop();
+
+    node->release();
+    EXPECT_TRUE(destroyed);
+}
+
 TEST_F(NodeServices, ComponentsUpdateThroughTheSchedulerUntilAllAreRemoved) {
     Log log;
     auto node = makeOwned<TickingNode>();

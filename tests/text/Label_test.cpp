@@ -17,6 +17,7 @@
 #include "scene/Scene.h"
 #include "scene/SpriteBatchNode.h"
 #include "support/BMFontWriter.h"
+#include "support/DirectorFixtures.h"
 #include "support/FTFFontWriter.h"
 #include "support/ShapedTextTable.h"
 #include "text/FontAtlasCache.h"
@@ -586,6 +587,29 @@ TEST_F(LabelDrawTest, ALetterLargerThanAnAtlasPageIsLeftOutWithoutALargeAllocati
         EXPECT_NEAR(ink[0], 21, 1) << trueType;
         EXPECT_NEAR(ink[2] - ink[0] + 1, 48, 1) << trueType;
     }
+}
+
+// A label kept past the director's end holds its atlas, whose pages went with the ended context. A label
+// of the same font under the next view gets an atlas of its own, and draws as the kept one drew.
+TEST_F(LabelDrawTest, ALabelKeptPastTheEndLeavesTheNextViewsLabelsOfItsFontAnAtlasOfTheirOwn) {
+    Label* kept = ttfLabel("AB");
+    kept->setPosition(100, 100);
+    const Surface keptDrawn = frame({kept});
+    kept->retain();
+    fern_test::purgeDirector();
+
+    OffscreenGLView next({320, 480}, 1);
+    // The next director is purged while its own context is current, however the test ends.
+    struct Purge {
+        ~Purge() { fern_test::purgeDirector(); }
+    } purge;
+    ASSERT_TRUE(next.open());
+    Director::getInstance()->setProjection(Director::Projection::_2D);  // as the fixture's
+    Label* label = ttfLabel("AB");
+    label->setPosition(100, 100);
+    EXPECT_NE(label->getFontAtlas(), kept->getFontAtlas());
+    EXPECT_EQ(frame({label}).differing(keptDrawn), 0);
+    kept->release();
 }
 
 TEST_F(LabelDrawTest, TheAtlasIsGivenBackWhenTheLabelGoes) {

@@ -1,7 +1,7 @@
 #include "platform/ios/CurrentGLContext.h"
 
 #include "host/gl/GLContext.h"
-#include "platform/GLContextStamp.h"
+#include "platform/GLContextSerial.h"
 #include "platform/GLExtensionFunctions.h"
 
 namespace fern {
@@ -10,7 +10,7 @@ bool makeGLContextCurrent(host::GLContext* context) {
     const bool made = host::GLContext::setCurrentContext(context);
     GLExtensionFunctions functions;
     const host::GLContext* current = host::GLContext::currentContext();
-    GLContextStamp::setCurrentContext(current ? current->serial() : 0);
+    GLContextSerial::setCurrent(current ? current->serial() : 0);
     if (current) {
         const host::GLExtensions& found = current->extensions();
         functions.genVertexArraysOES = found.genVertexArraysOES;

@@ -36,8 +36,6 @@ static_assert(sizeof(NavMeshDebugDraw::V3F_C4F) == 28, "a vertex is 7 floats");
 NavMeshDebugDraw::NavMeshDebugDraw() = default;
 
 NavMeshDebugDraw::~NavMeshDebugDraw() {
-    // A buffer of a context that has ended went with it; the same name now belongs to the next one.
-    if (_vbo && _vboStamp.isCurrent()) glDeleteBuffers(1, &_vbo);
     if (_program) _program->release();
     if (_stateBlock) _stateBlock->release();
 }
@@ -107,17 +105,15 @@ void NavMeshDebugDraw::initGLObjects() {
         _stateBlock->setBlendSrc(GL_SRC_ALPHA);
         _stateBlock->setBlendDst(GL_ONE_MINUS_SRC_ALPHA);
     }
-    glGenBuffers(1, &_vbo);
-    _vboStamp.stamp();
+    _vbo.make();
 }
 
 void NavMeshDebugDraw::drawImplement(const Mat4& transform, uint32_t flags) {
     if (!_program) initGLObjects();
-    if (!_program || !_stateBlock || _vboStamp.isStale()) return;
+    if (!_program || !_stateBlock || !_vbo.bind()) return;
     _program->use();
     _program->setUniformsForBuiltins(transform);
 
-    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
     GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POSITION | GL::VERTEX_ATTRIB_FLAG_COLOR);
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, sizeof(V3F_C4F),
                           reinterpret_cast<const GLvoid*>(offsetof(V3F_C4F, position)));

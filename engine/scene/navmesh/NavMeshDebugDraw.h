@@ -9,8 +9,8 @@
 
 #include "math/Mat4.h"
 #include "math/Vec3.h"
-#include "platform/GLContextStamp.h"
 #include "renderer/CustomCommand.h"
+#include "renderer/GLName.h"
 #include "renderer/RenderState.h"
 
 namespace fern {
@@ -73,8 +73,8 @@ private:
     GLProgram* _program = nullptr;                   // retained
     RenderState::StateBlock* _stateBlock = nullptr;  // retained
     bool _currentDepthMask = true;
-    GLuint _vbo = 0;
-    GLContextStamp _vboStamp;
+    // Under another context than its own, nothing is drawn.
+    GLName _vbo{GLName::Kind::ARRAY_BUFFER};
     bool _dirtyBuffer = true;
     CustomCommand _customCmd;
 };

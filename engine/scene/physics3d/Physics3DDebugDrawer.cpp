@@ -5,7 +5,6 @@
 #include "base/Configuration.h"
 #include "base/Director.h"
 #include "base/Log.h"
-#include "platform/GLExtensionFunctions.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLStateCache.h"
@@ -35,11 +34,6 @@ Physics3DDebugDrawer::Physics3DDebugDrawer() {
 }
 
 Physics3DDebugDrawer::~Physics3DDebugDrawer() {
-    // Objects of a context that has ended went with it; the same names now belong to the next one.
-    if (_objectsStamp.isCurrent()) {
-        if (_vbo) glDeleteBuffers(1, &_vbo);
-        if (_vao && GL::extensions().hasVertexArrayObject()) GL::extensions().deleteVertexArraysOES(1, &_vao);
-    }
     if (_program) _program->release();
 }
 
@@ -87,12 +81,10 @@ void Physics3DDebugDrawer::draw(Renderer* renderer) {
 void Physics3DDebugDrawer::initGLObjects() {
     _program = GLProgramCache::getInstance()->getGLProgram(GLProgram::ShaderName::POSITION_COLOR);
     if (_program) _program->retain();
-    glGenBuffers(1, &_vbo);
-    _objectsStamp.stamp();
-    if (Configuration::getInstance()->supportsShareableVAO()) {
-        GL::extensions().genVertexArraysOES(1, &_vao);
-        GL::bindVAO(_vao);
-        glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+    _vbo.make();
+    if (Configuration::getInstance()->supportsShareableVAO() && _vao.make()) {
+        _vao.bind();
+        _vbo.bind();
         // Recorded in the array object, so switched directly rather than through the cache.
         glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
         glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
@@ -104,7 +96,7 @@ void Physics3DDebugDrawer::initGLObjects() {
 
 void Physics3DDebugDrawer::drawImplementation(const Mat4& transform, uint32_t flags) {
     if (!_program) initGLObjects();
-    if (!_program || _objectsStamp.isStale()) return;
+    if (!_program || !_vbo.isCurrent()) return;
     _program->use();
     _program->setUniformsForBuiltins(transform);
 
@@ -112,15 +104,13 @@ void Physics3DDebugDrawer::drawImplementation(const Mat4& transform, uint32_t fl
     GL::blendFunc(_blendFunc.src, _blendFunc.dst);
 
     if (_dirty) {
-        glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+        _vbo.bind();
         glBufferData(GL_ARRAY_BUFFER, sizeof(V3F_V4F) * _bufferCapacity, _buffer.data(), GL_STREAM_DRAW);
         _dirty = false;
     }
-    if (_vao) {
-        GL::bindVAO(_vao);
-    } else {
+    if (!_vao.bind()) {
         GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POSITION | GL::VERTEX_ATTRIB_FLAG_COLOR);
-        glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+        _vbo.bind();
         pointAttributesAtVertices();
     }
 

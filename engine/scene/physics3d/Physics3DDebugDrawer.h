@@ -10,8 +10,8 @@
 #include "base/Types.h"
 #include "math/Mat4.h"
 #include "math/Vec3.h"
-#include "platform/GLContextStamp.h"
 #include "renderer/CustomCommand.h"
+#include "renderer/GLName.h"
 
 namespace fern {
 
@@ -52,10 +52,9 @@ private:
     void initGLObjects();
     void ensureCapacity(int count);
 
-    GLuint _vao = 0;
-    GLuint _vbo = 0;
-    // The context the array object and the buffer were made in.
-    GLContextStamp _objectsStamp;
+    // Under another context than their own, nothing is drawn.
+    GLName _vao{GLName::Kind::VERTEX_ARRAY};
+    GLName _vbo{GLName::Kind::ARRAY_BUFFER};
     int _bufferCapacity = 0;
     int _bufferCount = 0;
     std::vector<V3F_V4F> _buffer;  // _bufferCapacity vertices, the first _bufferCount in use

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <GLES2/gl2.h>
+
+#include <cstdint>
+
+#include "platform/GLContextSerial.h"
+
+namespace fern {
+
+// A GL object name as the engine holds it: the name, the context it was made in, and how it is bound and
+// deleted. Under another context the same number names another object, or none, so there the name reads
+// 0, binds nothing and is not deleted; the names of an ended context went with it. Every engine object
+// that holds GL names holds them in these, so no use of a name can leave the check out.
+class GLName {
+public:
+    enum class Kind : std::uint8_t {
+        ARRAY_BUFFER,
+        ELEMENT_ARRAY_BUFFER,
+        // Through the vertex-array-object extension and the GL state cache.
+        VERTEX_ARRAY,
+        // Bound on texture unit 0 through the GL state cache.
+        TEXTURE,
+        FRAMEBUFFER,
+        RENDERBUFFER,
+        // Used through the GL state cache.
+        PROGRAM,
+        VERTEX_SHADER,
+        FRAGMENT_SHADER,
+    };
+
+    explicit GLName(Kind kind) : _kind(kind) {}
+    ~GLName() { reset(); }
+    GLName(const GLName&) = delete;
+    GLName& operator=(const GLName&) = delete;
+
+    // A new object of the kind in the current context, after the one held before is reset; 0 when GL makes
+    // none (no context, or the vertex-array-object extension missing).
+    GLuint make();
+    // A name of the current context that belongs to someone else (the view's frame buffer, a texture drawn
+    // into): checked like any other, never deleted.
+    void borrow(GLuint name);
+    // Deletes the name when it is its own and of the current context; forgets it either way.
+    void reset();
+    // Forgets the name without deleting it: its object is left to whoever deletes it.
+    void forget();
+
+    // The name when it is of the current context, else 0.
+    GLuint get() const { return isCurrent() ? _name : 0; }
+    bool isCurrent() const { return _name != 0 && _context != 0 && _context == GLContextSerial::current(); }
+    // A name held, of another context than the one current: its holder makes it anew, or does without.
+    bool isStale() const {
+        const std::uint64_t current = GLContextSerial::current();
+        return _name != 0 && current != 0 && _context != current;
+    }
+
+    // Binds the name for its kind (shaders are not bound); false, binding nothing, when it is not of the
+    // current context.
+    bool bind() const;
+
+private:
+    GLuint _name = 0;
+    Kind _kind;
+    bool _owned = false;
+    std::uint64_t _context = 0;
+};
+
+}  // namespace fern
