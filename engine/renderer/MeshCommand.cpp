@@ -124,6 +124,7 @@ void MeshCommand::postBatchDraw() {
 }
 
 void MeshCommand::buildVAO() {
+    releaseVAO();
     if (!_vao.make()) return;
     _vao.bind();
     glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
@@ -137,6 +138,12 @@ void MeshCommand::buildVAO() {
     GL::bindVAO(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void MeshCommand::releaseVAO() {
+    const bool existed = _vao.isCurrent();
+    _vao.reset();
+    if (existed) GL::bindVAO(0);
 }
 
 }  // namespace fern

@@ -45,6 +45,8 @@ protected:
                       GLenum indexFormat, int64_t indexCount, const Mat4& mv, uint32_t flags);
     // Records the buffers and attribute set-up in a vertex array object.
     void buildVAO();
+    // Deletes the vertex array object, when there is one of the current context.
+    void releaseVAO();
     // Nothing without an index buffer: the indices would be read from memory at address 0.
     void drawElements();
 
