@@ -99,11 +99,7 @@ TEST_F(FrameBufferTest, BuffersKeptPastTheirViewAreNeitherBoundNorClearedUnderTh
     FrameBuffer::clearAllFBOs();
     fern_test::purgeDirector();
 
-    OffscreenGLView next({320, 480}, 1);
-    // The next director is purged while its own context is current, however the test ends.
-    struct Purge {
-        ~Purge() { fern_test::purgeDirector(); }
-    } purge;
+    NextGLView next;
     ASSERT_TRUE(next.open());
     FrameBuffer* nextDefault = fern::Director::getInstance()->getDefaultFBO();
     ASSERT_NE(nextDefault, nullptr);

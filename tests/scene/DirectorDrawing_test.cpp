@@ -102,14 +102,7 @@ TEST_F(DirectorDrawingTest, ANewViewAfterTheEndStartsFreeOfTheOldContext) {
     Director::getInstance()->end();
     Director::getInstance()->mainLoop();
 
-    OffscreenGLView next({320, 480}, 1);
-    // The next director is purged while its own context is current, however the test ends.
-    struct Purge {
-        ~Purge() {
-            Director::getInstance()->end();
-            Director::getInstance()->mainLoop();
-        }
-    } purge;
+    NextGLView next;
     ASSERT_TRUE(next.open());
     Director* director = Director::getInstance();
     GLuint texture = 0;
@@ -151,11 +144,7 @@ TEST_F(DirectorDrawingTest, NodesKeptPastTheEndGoWithoutTouchingTheNextViewsObje
     for (fern::Node* node : kept) node->retain();
     fern_test::purgeDirector();
 
-    OffscreenGLView next({320, 480}, 1);
-    // The next director is purged while its own context is current, however the test ends.
-    struct Purge {
-        ~Purge() { fern_test::purgeDirector(); }
-    } purge;
+    NextGLView next;
     ASSERT_TRUE(next.open());
     Director* director = Director::getInstance();
     // The same kinds of object again, so that they hold the names the kept ones have.
@@ -218,11 +207,7 @@ TEST_F(DirectorDrawingTest, ObjectsKeptPastTheEndDrawnUnderTheNextViewLeaveItRig
     sprite_test::showFrame({keptBatch, keptDrawing, keptLabel, keptTarget});
     fern_test::purgeDirector();
 
-    OffscreenGLView next({320, 480}, 1);
-    // The next director is purged while its own context is current, however the test ends.
-    struct Purge {
-        ~Purge() { fern_test::purgeDirector(); }
-    } purge;
+    NextGLView next;
     ASSERT_TRUE(next.open());
     Director* director = Director::getInstance();
     fern::RenderTexture* target = fern::RenderTexture::create(100, 100);

@@ -193,11 +193,7 @@ TEST_F(LayerTest, ALayerKeptPastTheEndHearsTheNextViewsTouches) {
     layer->retain();
     fern_test::purgeDirector();
 
-    OffscreenGLView next({320, 480}, 1);
-    // The next director is purged while its own context is current, however the test ends.
-    struct Purge {
-        ~Purge() { fern_test::purgeDirector(); }
-    } purge;
+    NextGLView next;
     ASSERT_TRUE(next.open());
     Scene* nextScene = Scene::create();
     nextScene->addChild(layer);

@@ -50,6 +50,10 @@ bool OffscreenGLView::open() {
     return true;
 }
 
+NextGLView::~NextGLView() {
+    fern_test::purgeDirector();
+}
+
 GLTestFixture::GLTestFixture(host::Size points, double scale) : _surface(points, scale) {}
 
 GLTestFixture::~GLTestFixture() = default;

@@ -49,6 +49,22 @@ private:
     fern::GLViewImpl* _glView = nullptr;
 };
 
+// The view a test opens after the director's end, to draw what it kept past the end under the next
+// director. That director is purged while this view's context is current, however the test ends.
+class NextGLView {
+public:
+    NextGLView() : _view({320, 480}, 1) {}
+    ~NextGLView();
+    NextGLView(const NextGLView&) = delete;
+    NextGLView& operator=(const NextGLView&) = delete;
+
+    bool open() { return _view.open(); }
+    fern::GLViewImpl& glView() const { return _view.glView(); }
+
+private:
+    OffscreenGLView _view;
+};
+
 // A test on one such surface. At its end the director is purged while the surface's context is still
 // current, so that what the director, its caches and the objects still pending release made in that
 // context are deleted there; the next test starts from a new director.

@@ -598,11 +598,7 @@ TEST_F(LabelDrawTest, ALabelKeptPastTheEndLeavesTheNextViewsLabelsOfItsFontAnAtl
     kept->retain();
     fern_test::purgeDirector();
 
-    OffscreenGLView next({320, 480}, 1);
-    // The next director is purged while its own context is current, however the test ends.
-    struct Purge {
-        ~Purge() { fern_test::purgeDirector(); }
-    } purge;
+    NextGLView next;
     ASSERT_TRUE(next.open());
     Director::getInstance()->setProjection(Director::Projection::_2D);  // as the fixture's
     Label* label = ttfLabel("AB");
