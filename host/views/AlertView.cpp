@@ -67,15 +67,15 @@ std::unique_ptr<TextField> makeField(bool secure) {
     return field;
 }
 
-// The height of the lines of `label`'s text that fit in `room` (in points), wrapped at its width: a whole
+// The height of the lines of `label`'s text that fit in `room` (in points), wrapped at `width`: a whole
 // number of lines as the screen draws them. Laid out as the screen draws the label, which draws this
 // layout; lines past those that fit are not laid out.
-double wholeLinesHeight(const Label& label, double room) {
+double wholeLinesHeight(const Label& label, double width, double room) {
     const double scale = Screen::main().scale();
-    const int width = static_cast<int>(std::lround(label.frame().size.width * scale));
+    const int pixelWidth = static_cast<int>(std::lround(width * scale));
     const int height = static_cast<int>(std::floor(room * scale));
     const std::shared_ptr<const TextLayout> layout = TextRenderer::shared().layoutInBox(
-        label.text(), ViewCompositor::labelStyle(label), width, height, scale);
+        label.text(), ViewCompositor::labelStyle(label), pixelWidth, height, scale);
     if (!layout || layout->lineHeight() > height) return 0;
     return static_cast<double>(layout->lines().size()) * layout->lineHeight() / scale;
 }
@@ -231,8 +231,7 @@ void AlertView::draw(Window& window) {
         label->setNumberOfLines(0);
         // Whole lines only, as the screen draws them: a line cut at the bottom would show the tops of
         // its letters.
-        label->setFrame({{kTextInset, y}, {textWidth, 0}});
-        const double height = wholeLinesHeight(*label, room);
+        const double height = wholeLinesHeight(*label, textWidth, room);
         label->setFrame({{kTextInset, y}, {textWidth, height}});
         room -= height;
         y += height;

@@ -270,7 +270,7 @@ private:
         if (breakAt(_chunkBreak) >= 0) end = std::min(breakAt(_chunkBreak), target + kChunk);
         hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
         const std::size_t firstRun = _runs.size();
-        const std::int32_t from = _shaped;
+        const std::int32_t chunkBegin = _shaped;
         std::int32_t begin = _shaped;
         auto add = [&](std::int32_t from, std::int32_t to, FontFaces::Face* face) {
             UChar32 c;
@@ -323,7 +323,7 @@ private:
             for (std::size_t g = run.glyphBegin; g < run.glyphEnd; ++g)
                 _prefix[static_cast<std::size_t>(_shapedGlyphs[g].cluster) + 1] += _shapedGlyphs[g].advance;
         }
-        for (std::int32_t i = from; i < begin; ++i)
+        for (std::int32_t i = chunkBegin; i < begin; ++i)
             _prefix[static_cast<std::size_t>(i) + 1] += _prefix[static_cast<std::size_t>(i)];
         _shaped = begin;
     }

@@ -335,18 +335,16 @@ void TextRenderer::draw(const TextLayout& layout, const Placement& placement, co
     std::lock_guard<std::mutex> lock(_mutex);
     _images.trim();
     const Bounds canvas{0, 0, width, height};
-    if (stroke.width > 0) {
-        const Paint paint(stroke.color);
-        Painter(_images, layout, placement, stroke.width / 2, &canvas)
+    auto paintGlyphs = [&](const Color& color, double strokeRadius) {
+        const Paint paint(color);
+        Painter(_images, layout, placement, strokeRadius, &canvas)
             .forEach([&](const GlyphImages::Image& image, int x, int y) {
                 composite(image, x, y, paint, width, height, pixels);
             });
-    }
-    const Paint paint(fill);
-    Painter(_images, layout, placement, 0, &canvas)
-        .forEach([&](const GlyphImages::Image& image, int x, int y) {
-            composite(image, x, y, paint, width, height, pixels);
-        });
+    };
+    // The stroke under the fill.
+    if (stroke.width > 0) paintGlyphs(stroke.color, stroke.width / 2);
+    paintGlyphs(fill, 0);
 }
 
 std::size_t TextRenderer::layoutsMade() const {

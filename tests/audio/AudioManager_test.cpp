@@ -4,10 +4,8 @@
 #include <AL/alc.h>
 #include <sndfile.h>
 
-#include <chrono>
 #include <cmath>
 #include <functional>
-#include <thread>
 
 #include "audio/ios/FSAudioInterruptTargetGroup.h"
 #include "audio/ios/FSAudioManager.h"
@@ -18,7 +16,6 @@
 #include "host/audio/AudioSession.h"
 #include "host/app/NotificationCenter.h"
 #include "host/app/OperationQueue.h"
-#include "host/app/RunLoop.h"
 #include "support/SoundFixtures.h"
 #include "support/TemporaryFolder.h"
 
@@ -30,16 +27,6 @@ using fern::FSLongAudioSource;
 
 host::AudioSession& session() {
     return host::AudioSession::sharedInstance();
-}
-
-// Runs the run loop for a few of a player's poll intervals on the wall's clock, which its timers go by: a
-// poll looks at the players at least once.
-void letAPollLook() {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
-    while (std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        host::RunLoop::main().fireTimers();
-    }
 }
 
 class Listener : public fern::Ref {
@@ -73,17 +60,14 @@ protected:
     double mixed() { return fern_test::mixedSeconds(device()); }
     // Runs the run loop until the mixer has mixed up to `seconds` on its clock, then lets a poll look.
     void mixUntil(double seconds) {
-        ASSERT_TRUE(fern_test::waitUntilMixed(device(), seconds, [] { host::RunLoop::main().fireTimers(); }));
-        letAPollLook();
+        ASSERT_TRUE(fern_test::runUntilMixed(device(), seconds));
+        fern_test::letAPollLook();
     }
     // Does `call` with the mixer held; answers where it was held.
     double whileHeld(const std::function<void()>& call) { return fern_test::whileMixerHeld(device(), call); }
     // Once the mixer has mixed up to `seconds`, holds it while a poll looks at the players; answers where it
     // was held.
-    double lookOnceMixed(double seconds) {
-        EXPECT_TRUE(fern_test::waitUntilMixed(device(), seconds, [] { host::RunLoop::main().fireTimers(); }));
-        return whileHeld(letAPollLook);
-    }
+    double lookOnceMixed(double seconds) { return fern_test::lookOnceMixed(device(), seconds); }
 
     fern_test::TemporaryFolder folder;
     std::string song;

@@ -3,12 +3,15 @@
 #define AL_ALEXT_PROTOTYPES
 #include <AL/al.h>
 #include <AL/alext.h>
+#include <gtest/gtest.h>
 #include <sndfile.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
+
+#include "host/app/RunLoop.h"
 
 namespace fern_test {
 
@@ -137,6 +140,23 @@ double whileMixerHeld(ALCdevice* device, const std::function<void()>& look) {
     look();
     alcDeviceResumeSOFT(device);
     return heldAt;
+}
+
+void letAPollLook() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+    while (std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        host::RunLoop::main().fireTimers();
+    }
+}
+
+bool runUntilMixed(ALCdevice* device, double seconds) {
+    return waitUntilMixed(device, seconds, [] { host::RunLoop::main().fireTimers(); });
+}
+
+double lookOnceMixed(ALCdevice* device, double seconds) {
+    EXPECT_TRUE(runUntilMixed(device, seconds)) << "mixed " << mixedSeconds(device) << " s of " << seconds;
+    return whileMixerHeld(device, letAPollLook);
 }
 
 }  // namespace fern_test

@@ -62,5 +62,14 @@ bool waitUntilMixed(ALCdevice* device, double seconds, const std::function<void(
 // ends wherever its last burst took it, which a starved mixer can take well past the time waited for: a
 // test that looks once a sound should still play expects what the clock says when it looked.
 double whileMixerHeld(ALCdevice* device, const std::function<void()>& look);
+// Runs the main run loop's timers for a few of a player's poll intervals on the wall's clock, which the
+// timers go by: a poll looks at the players at least once.
+void letAPollLook();
+// Runs the main run loop's timers until the device has mixed `seconds`; false when it has not within the
+// deadline.
+bool runUntilMixed(ALCdevice* device, double seconds);
+// Once the device has mixed up to `seconds` (the test fails when it does not), holds its mixer while a poll
+// looks at the players; answers where it was held.
+double lookOnceMixed(ALCdevice* device, double seconds);
 
 }  // namespace fern_test

@@ -22,16 +22,6 @@ namespace {
 // A place goes into a source's offset and comes back out of it rounded to its samples, through a float.
 constexpr double kOffsetSlack = 0.001;
 
-// Runs the run loop for a few of a player's poll intervals on the wall's clock, which its timers go by: a
-// poll looks at the player at least once.
-void letAPollLook() {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
-    while (std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        host::RunLoop::main().fireTimers();
-    }
-}
-
 class Delegate : public host::AudioPlayerDelegate {
 public:
     void audioPlayerDidFinishPlaying(host::AudioPlayer&, bool successfully) override {
@@ -103,19 +93,14 @@ protected:
 
     double mixed() const { return fern_test::mixedSeconds(device); }
     // Runs the run loop until the mixer has mixed up to `seconds` on its clock.
-    bool pumpUntilMixed(double seconds) const {
-        return fern_test::waitUntilMixed(device, seconds, [] { host::RunLoop::main().fireTimers(); });
-    }
+    bool pumpUntilMixed(double seconds) const { return fern_test::runUntilMixed(device, seconds); }
     // Plays from where the mixer is held, and answers that point of its clock.
     double playHeld() const {
         return fern_test::whileMixerHeld(device, [this] { player->play(); });
     }
     // Once the mixer has mixed up to `seconds`, holds it while a poll looks at the player; answers where it
     // was held.
-    double lookOnceMixed(double seconds) const {
-        EXPECT_TRUE(pumpUntilMixed(seconds));
-        return fern_test::whileMixerHeld(device, letAPollLook);
-    }
+    double lookOnceMixed(double seconds) const { return fern_test::lookOnceMixed(device, seconds); }
 
     fern_test::TemporaryFolder folder;
     std::unique_ptr<host::AudioPlayer> player;
