@@ -8,6 +8,7 @@
 #include "host/views/Button.h"
 #include "host/views/Label.h"
 #include "host/views/Screen.h"
+#include "host/views/TextRenderer.h"
 #include "host/views/View.h"
 
 namespace host {
@@ -15,11 +16,13 @@ namespace host {
 namespace {
 
 // The platform's screens, in points: a bar 64 high (the status bar's 20 and 44 more) with a hairline
-// under it, rows 44 high whose texts are inset 15 from the sides.
+// under it, rows 44 high whose texts are inset 15 from the sides and kept 10 apart.
 constexpr double kBarHeight = 64;
 constexpr double kStatusBarHeight = 20;
 constexpr double kRowHeight = 44;
 constexpr double kInset = 15;
+constexpr double kColumnGap = 10;
+constexpr double kRowFontSize = 17;
 constexpr double kDoneWidth = 70;
 constexpr double kHairline = 0.5;
 const Color kBackground{1, 1, 1, 1};
@@ -42,6 +45,25 @@ void setUpLabel(Label& label, const Font& font, const Color& color, TextAlignmen
     label.setTextColor(color);
     label.setTextAlignment(alignment);
     label.setBackgroundColor(Color::clear());
+}
+
+// The width in whole points that a row's text takes as the screen draws it. It is laid out at the
+// screen's pixel size: its advances are whole pixels, and a measure at another size can fall short.
+double rowTextWidth(const std::string& text) {
+    if (text.empty()) return 0;
+    const double scale = Screen::main().scale();
+    const Font font = Font::systemFont(kRowFontSize);
+    const auto layout = TextRenderer::shared().layout(
+        text, font, static_cast<int>(std::lround(font.pointSize * scale)), 0, 1);
+    return layout ? std::ceil(layout->width() / scale) : 0;
+}
+
+std::unique_ptr<Label> rowLabel(const std::string& text, const Color& color, TextAlignment alignment,
+                                const Rect& frame) {
+    auto label = std::make_unique<Label>(frame);
+    setUpLabel(*label, Font::systemFont(kRowFontSize), color, alignment);
+    label->setText(text);
+    return label;
 }
 
 }  // namespace
@@ -121,28 +143,43 @@ void GameCenterScreen::show(std::vector<Row> rows, std::string note) {
     _rows = std::move(rows);
     _note = std::move(note);
     views.note.setText(_rows.empty() ? _note : std::string());
+    // Every text starts after the widest rank shown.
+    double rankWidth = 0;
+    for (const Row& row : _rows) {
+        rankWidth = std::max(rankWidth, rowTextWidth(row.rank));
+    }
+    const double textLeft = kInset + (rankWidth > 0 ? rankWidth + kColumnGap : 0);
+    for (std::size_t i = 0; i < _rows.size(); ++i) {
+        addRow(_rows[i], kBarHeight + kRowHeight * static_cast<double>(i), rankWidth, textLeft);
+    }
+}
+
+void GameCenterScreen::addRow(const Row& row, double top, double rankWidth, double textLeft) {
     View& root = *view();
     const double width = root.bounds().size.width;
-    for (std::size_t i = 0; i < _rows.size(); ++i) {
-        const double top = kBarHeight + kRowHeight * static_cast<double>(i);
-        const Rect textFrame{{kInset, top}, {width - 2 * kInset, kRowHeight}};
-        auto text = std::make_unique<Label>(textFrame);
-        setUpLabel(*text, Font::systemFont(17), kTextColor, TextAlignment::Left);
-        text->setText(_rows[i].text);
-        auto detail = std::make_unique<Label>(textFrame);
-        setUpLabel(*detail, Font::systemFont(17), kDetailColor, TextAlignment::Right);
-        detail->setText(_rows[i].detail);
-        auto line =
-            std::make_unique<View>(Rect{{kInset, top + kRowHeight - kHairline}, {width - kInset, kHairline}});
-        line->setBackgroundColor(kHairlineColor);
-        // Under the bar, in the order they are drawn.
-        for (View* part : {static_cast<View*>(text.get()), static_cast<View*>(detail.get()), line.get()}) {
-            root.addSubview(*part);
-            root.sendSubviewToBack(*part);
-        }
-        views.rows.push_back(std::move(text));
-        views.rows.push_back(std::move(detail));
-        views.rows.push_back(std::move(line));
+    const double right = width - kInset;
+    // The detail takes the width it is drawn in; the text what is left before it, cut with "…".
+    const double detailWidth = std::min(rowTextWidth(row.detail), std::max(0.0, right - textLeft));
+    const double textRight = detailWidth > 0 ? right - detailWidth - kColumnGap : right;
+    // Aligned left, not by their own direction: a name written right to left stays in its column.
+    std::vector<std::unique_ptr<View>> parts;
+    if (!row.rank.empty()) {
+        parts.push_back(
+            rowLabel(row.rank, kTextColor, TextAlignment::Left, {{kInset, top}, {rankWidth, kRowHeight}}));
+    }
+    parts.push_back(rowLabel(row.text, kTextColor, TextAlignment::Left,
+                             {{textLeft, top}, {std::max(0.0, textRight - textLeft), kRowHeight}}));
+    parts.push_back(rowLabel(row.detail, kDetailColor, TextAlignment::Right,
+                             {{right - detailWidth, top}, {detailWidth, kRowHeight}}));
+    auto line =
+        std::make_unique<View>(Rect{{kInset, top + kRowHeight - kHairline}, {width - kInset, kHairline}});
+    line->setBackgroundColor(kHairlineColor);
+    parts.push_back(std::move(line));
+    // Under the bar, in the order they are drawn.
+    for (auto& part : parts) {
+        root.addSubview(*part);
+        root.sendSubviewToBack(*part);
+        _views->rows.push_back(std::move(part));
     }
 }
 
@@ -176,7 +213,7 @@ void LeaderboardViewController::loadRows(std::function<void(std::vector<Row>, st
                             if (player.playerID == score.playerID) name = player.alias;
                         }
                     }
-                    rows.push_back({std::to_string(score.rank) + "   " + name, std::to_string(score.value)});
+                    rows.push_back({std::to_string(score.rank), name, std::to_string(score.value)});
                 }
                 show(std::move(rows), "");
             });
@@ -200,7 +237,7 @@ void AchievementViewController::loadRows(std::function<void(std::vector<Row>, st
             if (achievements->empty()) return show({}, "No Achievements");
             std::vector<Row> rows;
             for (const GameAchievement& achievement : *achievements) {
-                rows.push_back({achievement.identifier,
+                rows.push_back({"", achievement.identifier,
                                 achievement.completed()
                                     ? std::string("Completed")
                                     : std::to_string(wholePercent(achievement.percentComplete)) + "%"});

@@ -24,11 +24,15 @@ class MatchmakerViewController;
 // Delegates are held weakly.
 
 // A drawn screen of the game service, covering the screen: a bar at the top with the screen's title and
-// a Done button on the right, and under it rows of two texts, the second on the right (or a note in the
-// middle while there are none). The rows come from the game service each time the screen is presented.
+// a Done button on the right, and under it rows (or a note in the middle while there are none). A row is
+// the platform's two-text table cell: the text on the left, cut with "…" before the detail on the right,
+// and a rank where there is one, in a column of its own at the row's start. The rows come from the game
+// service each time the screen is presented.
 class GameCenterScreen : public NavigationController {
 public:
     struct Row {
+        // Empty on a screen without ranks.
+        std::string rank;
         std::string text;
         std::string detail;
     };
@@ -56,6 +60,8 @@ private:
 
     void layOut();
     void show(std::vector<Row> rows, std::string note);
+    // Adds the views of `row` at `top`: its text from `textLeft` to a gap before its detail.
+    void addRow(const Row& row, double top, double rankWidth, double textLeft);
 
     std::unique_ptr<Views> _views;
     std::vector<Row> _rows;

@@ -4,7 +4,10 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "host/services/GameCenter.h"
 #include "host/services/GameCenterViewControllers.h"
 #include "host/views/Button.h"
+#include "host/views/TextRenderer.h"
 #include "host/views/Window.h"
 #include "platform/ios/FernEAGLView.h"
 #include "support/OverlayFixture.h"
@@ -76,6 +80,92 @@ protected:
                std::abs(a.b - b.b) <= tolerance;
     }
 
+    // A frame as presented, read back whole.
+    struct Shot {
+        static constexpr int kWidth = 640;
+        static constexpr int kHeight = 1136;
+        std::vector<Pixel> pixels;
+        // The pixel (x, y) counted from the top left corner.
+        const Pixel& at(int x, int y) const {
+            return pixels[static_cast<std::size_t>(kHeight - 1 - y) * kWidth + static_cast<std::size_t>(x)];
+        }
+    };
+    Shot shot() {
+        frame();
+        Shot taken;
+        taken.pixels.resize(static_cast<std::size_t>(Shot::kWidth) * Shot::kHeight);
+        glReadPixels(0, 0, Shot::kWidth, Shot::kHeight, GL_RGBA, GL_UNSIGNED_BYTE, taken.pixels.data());
+        return taken;
+    }
+    // Presents `screen`, waits for its rows and takes the frame once it is in place; then closes it.
+    Shot shotOf(host::GameCenterScreen& screen, std::size_t rows) {
+        root.presentViewController(screen, false);
+        EXPECT_TRUE(fern_test::runMainQueueUntil([&] { return screen.rows().size() == rows; }, 2.0));
+        Shot taken = shot();
+        root.dismissViewController(false);
+        return taken;
+    }
+
+    // Pixels {left, top} to {right, bottom}, both included; empty while right < left.
+    struct Box {
+        int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+        bool empty() const { return right < left; }
+        bool contains(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+        void add(int x, int y) {
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    };
+    static bool differs(const Pixel& a, const Pixel& b) { return !near(a, b, 40); }
+    // The pixels of row `row` (from 0) between columns `from` and `to` (not included), over the hairline
+    // under it.
+    template <class Visit>
+    static void forRowPixels(int row, int from, int to, Visit visit) {
+        const int top = (64 + 44 * row) * 2;
+        for (int y = top; y < top + 86; ++y) {
+            for (int x = from; x < to; ++x) visit(x, y);
+        }
+    }
+    // What inks row `row` of `shot` between those columns.
+    static Box inkOf(const Shot& shot, int row, int from, int to) {
+        Box ink;
+        forRowPixels(row, from, to, [&](int x, int y) {
+            if (differs(shot.at(x, y), kWhite)) ink.add(x, y);
+        });
+        return ink;
+    }
+
+    // What `with` inks in row `row` that `without` does not (the first text, where only that differs),
+    // and how many of those pixels lie within `detail`.
+    struct Added {
+        Box ink;
+        int withinDetail = 0;
+    };
+    static Added inkAdded(const Shot& with, const Shot& without, int row, const Box& detail) {
+        Added added;
+        forRowPixels(row, 0, Shot::kWidth, [&](int x, int y) {
+            if (!differs(with.at(x, y), without.at(x, y))) return;
+            added.ink.add(x, y);
+            added.withinDetail += detail.contains(x, y);
+        });
+        return added;
+    }
+
+    // How wide the ink of a row's `text` is, drawn alone at the screen's 2 pixels a point with room for
+    // it, in pixels.
+    static int inkWidthAlone(const std::string& text) {
+        host::TextRenderer& renderer = host::TextRenderer::shared();
+        const auto layout = renderer.layout(text, host::Font::systemFont(17), 34, 0, 1);
+        const auto ink = renderer.inkBounds(*layout, {0, 0, 1000, host::TextAlignment::Left}, 0);
+        return ink.right - ink.left;
+    }
+    // Whether `ink` is as wide as `text` drawn whole; a cut text ends in a narrower "…".
+    static bool whole(const Box& ink, const std::string& text) {
+        return std::abs(ink.right + 1 - ink.left - inkWidthAlone(text)) <= 2;
+    }
+
     static constexpr Pixel kBlue{0, 0, 255, 255};
     static constexpr Pixel kWhite{255, 255, 255, 255};
     static constexpr Pixel kBar{247, 247, 247, 255};
@@ -99,7 +189,8 @@ TEST_F(GameServiceScreens, TheLeaderboardShowsTheServicesScoresAndItsDoneButtonC
     root.presentViewController(leaderboard, true);
     ASSERT_TRUE(fern_test::runMainQueueUntil([&] { return !leaderboard.rows().empty(); }, 2.0));
     ASSERT_EQ(leaderboard.rows().size(), 1u);
-    EXPECT_EQ(leaderboard.rows()[0].text, "1   Player");
+    EXPECT_EQ(leaderboard.rows()[0].rank, "1");
+    EXPECT_EQ(leaderboard.rows()[0].text, "Player");
     EXPECT_EQ(leaderboard.rows()[0].detail, "42");
 
     endTransition();
@@ -153,6 +244,7 @@ TEST_F(GameServiceScreens, TheAchievementsShowHowFarEachIsAndAnEmptyOrFailedAnsw
     root.presentViewController(achievements, true);
     ASSERT_TRUE(fern_test::runMainQueueUntil([&] { return !achievements.rows().empty(); }, 2.0));
     ASSERT_EQ(achievements.rows().size(), 2u);
+    EXPECT_EQ(achievements.rows()[0].rank, "");
     EXPECT_EQ(achievements.rows()[0].text, "first.jump");
     EXPECT_EQ(achievements.rows()[0].detail, "Completed");
     EXPECT_EQ(achievements.rows()[1].text, "ten.hits");
@@ -187,6 +279,101 @@ TEST_F(GameServiceScreens, AnyStoredPercentIsShownBetweenNoneAndCompleted) {
     for (const auto& row : achievements.rows()) details.push_back(row.detail);
     EXPECT_EQ(details, (std::vector<std::string>{"0%", "0%", "0%", "Completed", "99%"}));
     root.dismissViewController(false);
+}
+
+// A row is the platform's two-text cell: a name of any length or direction ends, cut with "…", before
+// its score, and the ranks stand in a column of their own at the rows' start. What the name inks is what
+// differs from the same board drawn with nameless players.
+TEST_F(GameServiceScreens, ANameOfAnyLengthOrDirectionEndsBeforeItsScoreAfterItsRank) {
+    struct Entry {
+        const char* player;
+        const char* name;
+        std::int64_t score;
+    };
+    const std::vector<Entry> board = {
+        {"G:11", "Maximilian Alexander Worthington-Fairbanks", 98765},
+        {"G:12", "Александр Константинов", 87654},
+        {"G:13", "小鳥遊ひなたアレクサンドラ美桜子", 76543},
+        {"G:14", "محمد عبد الرحمن", 65432},
+        {"G:15", "יהונתן בן אליעזר רוזנברג־כהנוביץ", 54321},
+        {"G:16", "🦊🚀🌟🎮🏆🐉🍕🎸🌈🔥💎🎯🐙", 43210},
+    };
+    const int rows = static_cast<int>(board.size());
+    // Each player reports a score signed in on the device; the viewer, who has none, then reads the board.
+    for (const Entry& entry : board) {
+        center.setDevicePlayer(host::GamePlayer{entry.player, entry.name});
+        fern_test::runMainQueueFor(0.01);
+        center.reportScore({"com.example.score", entry.score, "", 0}, [](const host::Error*) {});
+        fern_test::runMainQueueFor(0.01);
+    }
+    center.setDevicePlayer(host::GamePlayer{"G:1", "Player"});
+    fern_test::runMainQueueFor(0.01);
+    std::vector<host::GamePlayer> named, nameless;
+    for (const Entry& entry : board) {
+        named.push_back({entry.player, entry.name});
+        nameless.push_back({entry.player, ""});
+    }
+
+    host::LeaderboardViewController leaderboard;
+    center.setFriends(named);
+    const Shot withNames = shotOf(leaderboard, board.size());
+    ASSERT_EQ(leaderboard.rows().size(), board.size());
+    for (int row = 0; row < rows; ++row) {
+        EXPECT_EQ(leaderboard.rows()[row].rank, std::to_string(row + 1));
+        EXPECT_EQ(leaderboard.rows()[row].text, board[row].name);
+        EXPECT_EQ(leaderboard.rows()[row].detail, std::to_string(board[row].score));
+    }
+    center.setFriends(nameless);
+    const Shot withoutNames = shotOf(leaderboard, board.size());
+
+    // The rank on the left half of a nameless row, the score on its right half.
+    std::vector<Box> ranks, scores;
+    int rankColumnRight = INT_MIN;
+    for (int row = 0; row < rows; ++row) {
+        ranks.push_back(inkOf(withoutNames, row, 0, Shot::kWidth / 2));
+        scores.push_back(inkOf(withoutNames, row, Shot::kWidth / 2, Shot::kWidth));
+        ASSERT_FALSE(ranks.back().empty() || scores.back().empty()) << "row " << row;
+        rankColumnRight = std::max(rankColumnRight, ranks.back().right);
+    }
+    for (int row = 0; row < rows; ++row) {
+        SCOPED_TRACE(board[row].name);
+        EXPECT_TRUE(whole(scores[row], std::to_string(board[row].score)));
+        const Added name = inkAdded(withNames, withoutNames, row, scores[row]);
+        ASSERT_FALSE(name.ink.empty());
+        EXPECT_EQ(name.withinDetail, 0) << "pixels of the name within the score's ink";
+        EXPECT_LT(name.ink.right, scores[row].left) << "the name ends before the score";
+        EXPECT_GT(name.ink.left, rankColumnRight)
+            << "the name begins after the ranks, whose ink stays as it is";
+        // Each rank's ink starts where the first one's does (digits differ by their side bearings).
+        EXPECT_LE(std::abs(inkOf(withNames, row, 0, Shot::kWidth).left - ranks[0].left), 3);
+    }
+}
+
+// An achievement's identifier too long for its row ends, cut, before "Completed".
+TEST_F(GameServiceScreens, ALongAchievementEndsBeforeItsCompletion) {
+    host::AchievementViewController achievements;
+    center.reportAchievement({"com.example.tarnhop.achievement.a_perfect_streak_of_forty_jumps", 100},
+                             [](const host::Error*) {});
+    fern_test::runMainQueueFor(0.01);
+    const Shot withLong = shotOf(achievements, 1);
+    EXPECT_EQ(achievements.rows()[0].detail, "Completed");
+    // The same row with a short identifier, signed in as another player.
+    center.setDevicePlayer(host::GamePlayer{"G:2", "Other"});
+    fern_test::runMainQueueFor(0.01);
+    center.reportAchievement({"a", 100}, [](const host::Error*) {});
+    fern_test::runMainQueueFor(0.01);
+    const Shot withShort = shotOf(achievements, 1);
+    EXPECT_EQ(achievements.rows()[0].detail, "Completed");
+
+    const Box completed = inkOf(withShort, 0, Shot::kWidth / 2, Shot::kWidth);
+    ASSERT_FALSE(completed.empty());
+    EXPECT_TRUE(whole(completed, "Completed"));
+    const Added identifier = inkAdded(withLong, withShort, 0, completed);
+    ASSERT_FALSE(identifier.ink.empty());
+    EXPECT_EQ(identifier.withinDetail, 0);
+    EXPECT_LT(identifier.ink.right, completed.left);
+    // With no ranks the identifier starts at the row's inset.
+    EXPECT_LE(inkOf(withLong, 0, 0, Shot::kWidth).left, 15 * 2 + 3);
 }
 
 }  // namespace
