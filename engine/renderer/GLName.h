@@ -11,7 +11,8 @@ namespace fern {
 // A GL object name as the engine holds it: the name, the context it was made in, and how it is bound and
 // deleted. Under another context the same number names another object, or none, so there the name reads
 // 0, binds nothing and is not deleted; the names of an ended context went with it. Every engine object
-// that holds GL names holds them in these, so no use of a name can leave the check out.
+// that holds GL names holds them in these, so no use of a name can leave the check out; a draw from GL
+// buffers is made through a BufferDraw, which draws only from buffers of the current context.
 class GLName {
 public:
     enum class Kind : std::uint8_t {
@@ -53,6 +54,8 @@ public:
         const std::uint64_t current = GLContextSerial::current();
         return _name != 0 && current != 0 && _context != current;
     }
+
+    Kind getKind() const { return _kind; }
 
     // Binds the name for its kind (shaders are not bound); false, binding nothing, when it is not of the
     // current context.

@@ -23,21 +23,22 @@ uint32_t hashWords(const uint32_t (&words)[N]) {
 
 }  // namespace
 
-void MeshCommand::init(float globalZOrder, Material* material, GLuint vertexBuffer, GLuint indexBuffer,
-                       GLenum primitive, GLenum indexFormat, int64_t indexCount, const Mat4& mv,
-                       uint32_t flags) {
+void MeshCommand::init(float globalZOrder, Material* material, const GLName& vertexBuffer,
+                       const GLName& indexBuffer, GLenum primitive, GLenum indexFormat, int64_t indexCount,
+                       const Mat4& mv, uint32_t flags) {
     initGeometry(globalZOrder, vertexBuffer, indexBuffer, primitive, indexFormat, indexCount, mv, flags);
     _material = material;
     // One material over one pair of buffers.
     const auto address = reinterpret_cast<uintptr_t>(material);
-    _materialID = hashWords<4>({static_cast<uint32_t>(address),
-                                static_cast<uint32_t>(uint64_t(address) >> 32), vertexBuffer, indexBuffer});
+    _materialID =
+        hashWords<4>({static_cast<uint32_t>(address), static_cast<uint32_t>(uint64_t(address) >> 32),
+                      vertexBuffer.get(), indexBuffer.get()});
 }
 
 void MeshCommand::init(float globalZOrder, GLuint textureID, GLProgramState* glProgramState,
-                       RenderState::StateBlock* stateBlock, GLuint vertexBuffer, GLuint indexBuffer,
-                       GLenum primitive, GLenum indexFormat, int64_t indexCount, const Mat4& mv,
-                       uint32_t flags) {
+                       RenderState::StateBlock* stateBlock, const GLName& vertexBuffer,
+                       const GLName& indexBuffer, GLenum primitive, GLenum indexFormat, int64_t indexCount,
+                       const Mat4& mv, uint32_t flags) {
     initGeometry(globalZOrder, vertexBuffer, indexBuffer, primitive, indexFormat, indexCount, mv, flags);
     _material = nullptr;
     _textureID = textureID;
@@ -45,43 +46,51 @@ void MeshCommand::init(float globalZOrder, GLuint textureID, GLProgramState* glP
     _stateBlock = stateBlock;
     _materialID =
         hashWords<6>({glProgramState->getGLProgram()->getProgram(), textureID, stateBlock->getBlendSrc(),
-                      stateBlock->getBlendDst(), vertexBuffer, indexBuffer});
+                      stateBlock->getBlendDst(), vertexBuffer.get(), indexBuffer.get()});
 }
 
-void MeshCommand::initGeometry(float globalZOrder, GLuint vertexBuffer, GLuint indexBuffer, GLenum primitive,
-                               GLenum indexFormat, int64_t indexCount, const Mat4& mv, uint32_t flags) {
+void MeshCommand::initGeometry(float globalZOrder, const GLName& vertexBuffer, const GLName& indexBuffer,
+                               GLenum primitive, GLenum indexFormat, int64_t indexCount, const Mat4& mv,
+                               uint32_t flags) {
     RenderCommand::init(globalZOrder, mv, flags);
-    _vertexBuffer = vertexBuffer;
-    _indexBuffer = indexBuffer;
+    _vertexBuffer = &vertexBuffer;
+    _indexBuffer = &indexBuffer;
     _primitive = primitive;
     _indexFormat = indexFormat;
     _indexCount = indexCount;
     _mv = mv;
 }
 
-void MeshCommand::drawElements() {
-    // A mesh's buffers read 0 under another context than their own.
-    if (!_indexBuffer) return;
-    glDrawElements(_primitive, static_cast<GLsizei>(_indexCount), _indexFormat, nullptr);
+BufferDraw MeshCommand::boundBuffers() const {
+    BufferDraw buffers;
+    buffers.reuse(*_vertexBuffer);
+    buffers.reuse(*_indexBuffer);
+    return buffers;
+}
+
+void MeshCommand::drawElements(const BufferDraw& buffers) {
+    if (!buffers.drawElements(_primitive, static_cast<GLsizei>(_indexCount), _indexFormat, 0)) return;
     Renderer* renderer = Director::getInstance()->getRenderer();
     renderer->addDrawnBatches(1);
     renderer->addDrawnVertices(_indexCount);
 }
 
 void MeshCommand::execute() {
-    glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
+    BufferDraw buffers;
+    buffers.bind(*_vertexBuffer);
+    buffers.bind(*_indexBuffer);
     if (_material) {
         for (Pass* pass : _material->getTechnique()->getPasses()) {
-            pass->bind(_mv, true);
-            drawElements();
+            BufferDraw passBuffers = pass->bind(_mv, true);
+            passBuffers.add(buffers);
+            drawElements(passBuffers);
             pass->unbind();
         }
     } else {
         _glProgramState->apply(_mv);
         GL::bindTexture2D(_textureID);
         _stateBlock->bind();
-        drawElements();
+        drawElements(buffers);
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -91,24 +100,24 @@ void MeshCommand::preBatchDraw() {
     if (_material) return;
     if (Configuration::getInstance()->supportsShareableVAO() && !_vao.isCurrent()) buildVAO();
     if (!_vao.bind()) {
-        glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
+        _vertexBuffer->bind();
         _glProgramState->applyAttributes(true);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
+        _indexBuffer->bind();
     }
 }
 
 void MeshCommand::batchDraw() {
     if (_material) {
+        // Each pass binds the buffers it draws from.
         for (Pass* pass : _material->getTechnique()->getPasses()) {
-            pass->bind(_mv);
-            drawElements();
+            drawElements(pass->bind(_mv));
             pass->unbind();
         }
     } else {
         _glProgramState->applyGLProgram(_mv);
         GL::bindTexture2D(_textureID);
         _stateBlock->bind();
-        drawElements();
+        drawElements(boundBuffers());
     }
 }
 
@@ -125,16 +134,17 @@ void MeshCommand::postBatchDraw() {
 
 void MeshCommand::buildVAO() {
     releaseVAO();
-    if (!_vao.make()) return;
+    // Over a vertex buffer of another context the attributes would be recorded as client memory.
+    if (!_vertexBuffer->isCurrent() || !_vao.make()) return;
     _vao.bind();
-    glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
+    _vertexBuffer->bind();
     // Switched directly: the cache's attribute switch would unbind the array object being recorded.
     const uint32_t flags = _glProgramState->getVertexAttribsFlags();
     for (int i = 0; i < 32; ++i) {
         if (flags & (1u << i)) glEnableVertexAttribArray(i);
     }
     _glProgramState->applyAttributes(false);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
+    _indexBuffer->bind();
     GL::bindVAO(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);

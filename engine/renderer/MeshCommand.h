@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "math/Vec4.h"
+#include "renderer/BufferDraw.h"
 #include "renderer/GLName.h"
 #include "renderer/RenderCommand.h"
 #include "renderer/RenderState.h"
@@ -20,12 +21,13 @@ class MeshCommand : public RenderCommand {
 public:
     MeshCommand() { _type = Type::MESH_COMMAND; }
 
-    // Neither the material, the state nor the block is retained.
-    void init(float globalZOrder, Material* material, GLuint vertexBuffer, GLuint indexBuffer,
+    // Neither the material, the state, the block nor the buffers' holders are retained. A buffer of another
+    // context than the current one draws nothing.
+    void init(float globalZOrder, Material* material, const GLName& vertexBuffer, const GLName& indexBuffer,
               GLenum primitive, GLenum indexFormat, int64_t indexCount, const Mat4& mv, uint32_t flags);
     void init(float globalZOrder, GLuint textureID, GLProgramState* glProgramState,
-              RenderState::StateBlock* stateBlock, GLuint vertexBuffer, GLuint indexBuffer, GLenum primitive,
-              GLenum indexFormat, int64_t indexCount, const Mat4& mv, uint32_t flags);
+              RenderState::StateBlock* stateBlock, const GLName& vertexBuffer, const GLName& indexBuffer,
+              GLenum primitive, GLenum indexFormat, int64_t indexCount, const Mat4& mv, uint32_t flags);
 
     void setDisplayColor(const Vec4& color) { _displayColor = color; }
     void setMatrixPalette(const Vec4* matrixPalette) { _matrixPalette = matrixPalette; }
@@ -41,22 +43,26 @@ public:
     void postBatchDraw();
 
 protected:
-    void initGeometry(float globalZOrder, GLuint vertexBuffer, GLuint indexBuffer, GLenum primitive,
-                      GLenum indexFormat, int64_t indexCount, const Mat4& mv, uint32_t flags);
+    void initGeometry(float globalZOrder, const GLName& vertexBuffer, const GLName& indexBuffer,
+                      GLenum primitive, GLenum indexFormat, int64_t indexCount, const Mat4& mv,
+                      uint32_t flags);
     // Records the buffers and attribute set-up in a vertex array object.
     void buildVAO();
     // Deletes the vertex array object, when there is one of the current context.
     void releaseVAO();
-    // Nothing without an index buffer: the indices would be read from memory at address 0.
-    void drawElements();
+    // The command's buffers as bound already, by its own set-up or by the first command of its run (which
+    // has the same buffers, as they are part of the material id).
+    BufferDraw boundBuffers() const;
+    // Counted when drawn.
+    void drawElements(const BufferDraw& buffers);
 
     Vec4 _displayColor;
     const Vec4* _matrixPalette = nullptr;
     int _matrixPaletteSize = 0;
     uint32_t _materialID = 0;
     GLName _vao{GLName::Kind::VERTEX_ARRAY};
-    GLuint _vertexBuffer = 0;
-    GLuint _indexBuffer = 0;
+    const GLName* _vertexBuffer = nullptr;
+    const GLName* _indexBuffer = nullptr;
     GLenum _primitive = GL_TRIANGLES;
     GLenum _indexFormat = GL_UNSIGNED_SHORT;
     int64_t _indexCount = 0;

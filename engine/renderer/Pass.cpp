@@ -75,12 +75,14 @@ Node* Pass::getTarget() const {
     return static_cast<Technique*>(_parent)->getMaterial()->getTarget();
 }
 
-void Pass::bind(const Mat4& modelView, bool bindAttributes) {
-    if (bindAttributes && _vertexAttribBinding) _vertexAttribBinding->bind();
+BufferDraw Pass::bind(const Mat4& modelView, bool bindAttributes) {
+    BufferDraw buffers;
+    if (bindAttributes && _vertexAttribBinding) buffers = _vertexAttribBinding->bind();
     GLProgramState* state = _glProgramState ? _glProgramState : Material::getTargetProgramState(getTarget());
     state->applyGLProgram(modelView);
     state->applyUniforms();
     RenderState::bind(this);
+    return buffers;
 }
 
 void Pass::unbind() {

@@ -2,6 +2,7 @@
 
 #include "base/Vector.h"
 #include "math/Mat4.h"
+#include "renderer/BufferDraw.h"
 #include "renderer/RenderState.h"
 
 namespace fern {
@@ -54,7 +55,9 @@ public:
     VertexAttribBinding* getVertexAttribBinding() const { return _vertexAttribBinding; }
     Node* getTarget() const;
 
-    void bind(const Mat4& modelView, bool bindAttributes = true);
+    // The pass's draw is made through what it returns: the buffers its attribute binding bound, none
+    // without one or when the attributes are left alone.
+    BufferDraw bind(const Mat4& modelView, bool bindAttributes = true);
     void unbind();
 
 private:

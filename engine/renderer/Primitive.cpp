@@ -25,20 +25,21 @@ Primitive::~Primitive() {
     if (_indices) _indices->release();
 }
 
-void Primitive::draw() {
-    if (!_vertices) return;
-    _vertices->use();
+bool Primitive::draw() {
+    if (!_vertices) return false;
+    BufferDraw draw = _vertices->use();
+    bool drawn = false;
     if (_indices) {
         const bool wide = _indices->getIndexType() == IndexBuffer::IndexType::INDEX_TYPE_UINT_32;
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indices->getBufferName());
-        const intptr_t offset = static_cast<intptr_t>(_start) * _indices->getIndexSize();
-        glDrawElements(_type, _count, wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                       reinterpret_cast<const void*>(offset));
+        draw.bind(_indices->getBufferName());
+        drawn = draw.drawElements(_type, _count, wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                                  static_cast<intptr_t>(_start) * _indices->getIndexSize());
     } else {
-        glDrawArrays(_type, _start, _count);
+        drawn = draw.drawArrays(_type, _start, _count);
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
+    return drawn;
 }
 
 }  // namespace fern

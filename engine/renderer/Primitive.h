@@ -24,7 +24,8 @@ public:
     int getCount() const { return _count; }
     GLenum getType() const { return _type; }
 
-    void draw();
+    // False, drawing nothing, when a buffer of it is not of the current context.
+    bool draw();
 
 private:
     Primitive() = default;

@@ -23,7 +23,7 @@ void PrimitiveCommand::execute() const {
     GL::bindTexture2D(_textureID);
     GL::blendFunc(_blendType.src, _blendType.dst);
     _glProgramState->apply(_mv);
-    _primitive->draw();
+    if (!_primitive->draw()) return;
     Renderer* renderer = Director::getInstance()->getRenderer();
     renderer->addDrawnBatches(1);
     renderer->addDrawnVertices(_primitive->getCount());

@@ -19,6 +19,7 @@ public:
     void init(float globalOrder, GLuint textureID, GLProgramState* glProgramState, const BlendFunc& blendType,
               Primitive* primitive, const Mat4& mv, uint32_t flags);
 
+    // Counted in the renderer's statistics when the primitive was drawn.
     void execute() const;
 
     GLuint getTextureID() const { return _textureID; }

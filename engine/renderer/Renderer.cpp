@@ -8,6 +8,7 @@
 #include "base/Configuration.h"
 #include "base/Log.h"
 #include "renderer/BatchCommand.h"
+#include "renderer/BufferDraw.h"
 #include "renderer/CustomCommand.h"
 #include "platform/GLExtensionFunctions.h"
 #include "renderer/GLProgram.h"
@@ -526,10 +527,11 @@ void Renderer::drawBatch(const std::vector<Command*>& commands, const BatchBuffe
         std::is_same<Command, TrianglesCommand>::value ? _verts.data() : _quadVerts.data();
     const bool withVAO = Configuration::getInstance()->supportsShareableVAO();
     const auto vertexBytes = static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F) * vertexCount);
+    BufferDraw draw;
     if (withVAO) {
         // Orphan the old storage and write the new through a mapping.
-        buffers.vao.bind();
-        buffers.vbo[0].bind();
+        draw.bind(buffers.vao);
+        draw.bind(buffers.vbo[0]);
         glBufferData(GL_ARRAY_BUFFER, vertexBytes, nullptr, GL_DYNAMIC_DRAW);
         const GLExtensionFunctions& ext = GL::extensions();
         if (void* mapped = ext.mapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES)) {
@@ -542,12 +544,12 @@ void Renderer::drawBatch(const std::vector<Command*>& commands, const BatchBuffe
         glBindBuffer(GL_ARRAY_BUFFER, 0);
     } else {
         writeVertices(commands, vertices);
-        buffers.vbo[0].bind();
+        draw.bind(buffers.vbo[0]);
         glBufferData(GL_ARRAY_BUFFER, vertexBytes, vertices, GL_DYNAMIC_DRAW);
         GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
         pointAttributesAtBatchLayout();
     }
-    buffers.vbo[1].bind();
+    draw.bind(buffers.vbo[1]);
     if (indices) {
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(GLushort) * indexCount), indices,
                      GL_STATIC_DRAW);
@@ -556,10 +558,11 @@ void Renderer::drawBatch(const std::vector<Command*>& commands, const BatchBuffe
     int64_t start = 0;
     int64_t count = 0;
     auto drawRun = [&] {
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
-                       reinterpret_cast<const void*>(start * sizeof(GLushort)));
-        ++_drawnBatches;
-        _drawnVertices += count;
+        if (draw.drawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
+                              static_cast<intptr_t>(start * sizeof(GLushort)))) {
+            ++_drawnBatches;
+            _drawnVertices += count;
+        }
         start += count;
         count = 0;
     };

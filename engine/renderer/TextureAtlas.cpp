@@ -9,6 +9,7 @@
 #include "base/FNString.h"
 #include "base/Log.h"
 #include "platform/GLExtensionFunctions.h"
+#include "renderer/BufferDraw.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
@@ -199,18 +200,17 @@ void TextureAtlas::drawNumberOfQuads(int64_t numberOfQuads, int64_t start) {
     numberOfQuads = std::min(numberOfQuads, _capacity - start);
     if (numberOfQuads <= 0) return;
 
-    // Buffers made in a context that is no longer current are made anew in this one. Without buffers of
-    // the current context nothing is drawn: the indices would be read from memory at their offset.
+    // Buffers made in a context that is no longer current are made anew in this one.
     if (_buffersVBO[0].isStale()) setupBuffers();
-    if (!_buffersVBO[1].isCurrent()) return;
     GL::bindTexture2D(_texture ? _texture->getName() : 0);
     const auto uploadBytes = static_cast<GLsizeiptr>(kQuadBytes * std::min(_totalQuads, _capacity));
-    const void* firstIndex = reinterpret_cast<const void*>(kQuadIndexBytes * start);
+    const auto firstIndex = static_cast<intptr_t>(kQuadIndexBytes * start);
     const auto indexCount = static_cast<GLsizei>(kIndicesPerQuad * numberOfQuads);
 
+    BufferDraw draw;
+    bool drawn = false;
     if (Configuration::getInstance()->supportsShareableVAO()) {
-        if (_dirty) {
-            _buffersVBO[0].bind();
+        if (_dirty && _buffersVBO[0].bind()) {
             // Orphan the old storage, then write the new through a mapping.
             glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kQuadBytes * _capacity), nullptr,
                          GL_DYNAMIC_DRAW);
@@ -225,22 +225,22 @@ void TextureAtlas::drawNumberOfQuads(int64_t numberOfQuads, int64_t start) {
             glBindBuffer(GL_ARRAY_BUFFER, 0);
             _dirty = false;
         }
-        _VAOname.bind();
-        glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, firstIndex);
+        draw.bind(_VAOname);
+        drawn = draw.drawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, firstIndex);
         GL::bindVAO(0);
     } else {
-        _buffersVBO[0].bind();
-        if (_dirty) {
+        if (draw.bind(_buffersVBO[0]) && _dirty) {
             glBufferSubData(GL_ARRAY_BUFFER, 0, uploadBytes, _quads);
             _dirty = false;
         }
         GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
         Renderer::pointAttributesAtBatchLayout();
-        _buffersVBO[1].bind();
-        glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, firstIndex);
+        draw.bind(_buffersVBO[1]);
+        drawn = draw.drawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, firstIndex);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
+    if (!drawn) return;
 
     Renderer* renderer = Director::getInstance()->getRenderer();
     renderer->addDrawnBatches(1);

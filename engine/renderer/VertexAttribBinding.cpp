@@ -60,15 +60,17 @@ bool VertexAttribBinding::init(VertexBuffer* vertexBuffer, IndexBuffer* indexBuf
         _vertexAttribsFlags |= 1u << attribute->index;
     }
 
-    if (Configuration::getInstance()->supportsShareableVAO() && _handle.make()) {
+    // Over a vertex buffer of another context the attributes would be recorded as client memory.
+    if (Configuration::getInstance()->supportsShareableVAO() && vertexBuffer->getBufferName().isCurrent() &&
+        _handle.make()) {
         _handle.bind();
-        glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer->getBufferName());
+        _vertexBuffer->getBufferName().bind();
         // Switched directly: the cache's attribute switch would unbind the array object being recorded.
         for (int i = 0; i < 32; ++i) {
             if (_vertexAttribsFlags & (1u << i)) glEnableVertexAttribArray(i);
         }
         for (auto& entry : _attributes) entry.second.apply();
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer->getBufferName());
+        _indexBuffer->getBufferName().bind();
         GL::bindVAO(0);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
@@ -84,12 +86,19 @@ VertexAttribBinding::~VertexAttribBinding() {
     if (_glProgramState) _glProgramState->release();
 }
 
-void VertexAttribBinding::bind() {
-    if (_handle.bind()) return;
-    glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer->getBufferName());
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer->getBufferName());
+BufferDraw VertexAttribBinding::bind() {
+    BufferDraw buffers;
+    if (buffers.bindVertexArrayIfCurrent(_handle)) {
+        // Recorded in it when it was made.
+        buffers.reuse(_vertexBuffer->getBufferName());
+        buffers.reuse(_indexBuffer->getBufferName());
+        return buffers;
+    }
     GL::enableVertexAttribs(_vertexAttribsFlags);
+    buffers.bind(_vertexBuffer->getBufferName());
+    buffers.bind(_indexBuffer->getBufferName());
     for (auto& entry : _attributes) entry.second.apply();
+    return buffers;
 }
 
 void VertexAttribBinding::unbind() {

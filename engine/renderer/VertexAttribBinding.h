@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/Ref.h"
+#include "renderer/BufferDraw.h"
 #include "renderer/GLName.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/VertexData.h"
@@ -29,8 +30,8 @@ public:
     ~VertexAttribBinding() override;
 
     // Through the array object while it is of the current context; otherwise the buffers and attributes
-    // are set up directly.
-    void bind();
+    // are set up directly. A draw of them is made through what it returns.
+    BufferDraw bind();
     void unbind();
 
     uint32_t getVertexAttribsFlags() const { return _vertexAttribsFlags; }

@@ -17,8 +17,8 @@ public:
     // buffer was made in a context that is not current.
     bool updateVertices(const void* vertices, int count, int begin);
 
-    // 0 under another context than the one it was made in.
-    GLuint getBufferName() const { return _vbo.get(); }
+    // Reads 0 under another context than the one it was made in.
+    const GLName& getBufferName() const { return _vbo; }
     int getVertexSize() const { return _sizePerVertex; }
     int getVertexNumber() const { return _vertexNumber; }
 

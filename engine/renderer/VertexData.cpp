@@ -31,25 +31,25 @@ void VertexData::removeStream(int semantic) {
     _streams.erase(found);
 }
 
-void VertexData::use() {
+BufferDraw VertexData::use() {
     uint32_t flags = 0;
     for (const auto& entry : _streams) flags |= 1u << entry.first;
     GL::enableVertexAttribs(flags);
 
-    GLuint lastBuffer = 0;
-    bool first = true;
+    BufferDraw draw;
+    const VertexBuffer* lastBuffer = nullptr;
     for (const auto& entry : _streams) {
         const VertexBuffer* buffer = entry.second._buffer;
         const VertexStreamAttribute& stream = entry.second._stream;
-        if (first || buffer->getBufferName() != lastBuffer) {
-            lastBuffer = buffer->getBufferName();
-            glBindBuffer(GL_ARRAY_BUFFER, lastBuffer);
-            first = false;
+        if (buffer != lastBuffer) {
+            lastBuffer = buffer;
+            draw.bind(buffer->getBufferName());
         }
         glVertexAttribPointer(stream._semantic, stream._size, stream._type, stream._normalize,
                               buffer->getVertexSize(),
                               reinterpret_cast<const void*>(static_cast<intptr_t>(stream._offset)));
     }
+    return draw;
 }
 
 }  // namespace fern

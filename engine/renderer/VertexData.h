@@ -6,6 +6,7 @@
 #include <map>
 
 #include "base/Ref.h"
+#include "renderer/BufferDraw.h"
 
 namespace fern {
 
@@ -37,8 +38,9 @@ public:
     void removeStream(int semantic);
     size_t getVertexStreamCount() const { return _streams.size(); }
 
-    // Enables exactly the streams' attribute arrays and points each at its buffer.
-    void use();
+    // Enables exactly the streams' attribute arrays and points each at its buffer; the draw of them is made
+    // through what it returns.
+    BufferDraw use();
 
 private:
     VertexData() = default;

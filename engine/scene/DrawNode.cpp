@@ -10,6 +10,7 @@
 #include "base/Director.h"
 #include "base/Log.h"
 #include "base/ResetRegistry.h"
+#include "renderer/BufferDraw.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
@@ -239,16 +240,17 @@ void DrawNode::drawBatch(Batch& batch, GLenum mode) {
                      GL_STREAM_DRAW);
         batch.dirty = false;
     }
-    const bool withVAO = batch.vao.bind();
+    BufferDraw draw;
+    const bool withVAO = draw.bindVertexArrayIfCurrent(batch.vao);
     if (!withVAO) {
         GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
-        // Without a buffer the attributes would point into memory at their offsets.
-        if (!batch.vbo.bind()) return;
+        draw.bind(batch.vbo);
         pointAttributesAtVertexLayout();
     }
-    glDrawArrays(mode, 0, batch.count);
+    const bool drawn = draw.drawArrays(mode, 0, batch.count);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     if (withVAO) GL::bindVAO(0);
+    if (!drawn) return;
 
     Renderer* renderer = Director::getInstance()->getRenderer();
     renderer->addDrawnBatches(1);

@@ -5,8 +5,10 @@
 
 #include <GLES2/gl2.h>
 
+#include "platform/GLExtensionFunctions.h"
 #include "platform/ios/CurrentGLContext.h"
 #include "platform/ios/FernEAGLView.h"
+#include "renderer/GLStateCache.h"
 #include "support/GLRecorder.h"
 
 using fern::GLName;
@@ -17,16 +19,29 @@ namespace {
 struct Kind {
     const char* name;
     GLName::Kind kind;
-    // Whether the current context has an object of that name; null where GL ES 2.0 has no query.
+    // Whether the current context has an object of that name.
     GLboolean (*exists)(GLuint);
     // Whether the kind is bound at all.
     bool binds;
 };
 
+// GL ES 2.0 has no query for vertex array objects, but binding one that was deleted is refused.
+GLboolean isVertexArray(GLuint name) {
+    // The state cache is left with what GL has: none bound.
+    fern::GL::bindVAO(0);
+    const fern::GLExtensionFunctions& ext = fern::GL::extensions();
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    ext.bindVertexArrayOES(name);
+    const bool bound = glGetError() == GL_NO_ERROR;
+    ext.bindVertexArrayOES(0);
+    return bound ? GL_TRUE : GL_FALSE;
+}
+
 const Kind kKinds[] = {
     {"array buffer", GLName::Kind::ARRAY_BUFFER, glIsBuffer, true},
     {"element buffer", GLName::Kind::ELEMENT_ARRAY_BUFFER, glIsBuffer, true},
-    {"vertex array", GLName::Kind::VERTEX_ARRAY, nullptr, true},
+    {"vertex array", GLName::Kind::VERTEX_ARRAY, isVertexArray, true},
     {"texture", GLName::Kind::TEXTURE, glIsTexture, true},
     {"frame buffer", GLName::Kind::FRAMEBUFFER, glIsFramebuffer, true},
     {"render buffer", GLName::Kind::RENDERBUFFER, glIsRenderbuffer, true},
@@ -65,9 +80,7 @@ TEST_F(GLNameTest, ANameIsReadBoundAndDeletedOnlyUnderItsOwnContext) {
         EXPECT_EQ(own.bind(), kind.binds);
         own.reset();
         EXPECT_EQ(own.get(), 0u);
-        if (kind.exists) {
-            EXPECT_FALSE(kind.exists(ownName)) << "deleted";
-        }
+        EXPECT_FALSE(kind.exists(ownName)) << "deleted";
 
         GLName kept(kind.kind);
         const GLuint keptName = kept.make();
@@ -83,9 +96,48 @@ TEST_F(GLNameTest, ANameIsReadBoundAndDeletedOnlyUnderItsOwnContext) {
         }
         EXPECT_FALSE(kept.isStale()) << "forgotten";
         makeCurrent(mine);
-        if (kind.exists) {
-            EXPECT_TRUE(kind.exists(keptName)) << "left to its own context";
+        EXPECT_TRUE(kind.exists(keptName)) << "left to its own context";
+    }
+}
+
+// A borrowed name is another holder's object: read and bound as an own one, but never deleted, whether it
+// is reset, made over or goes with its holder.
+TEST_F(GLNameTest, ABorrowedNameIsNeverDeleted) {
+    makeCurrent(mine);
+    // The deletions the recorder sees: those of buffers, textures and programs.
+    auto deletions = [](const GLRecorder& gl) {
+        return gl.count("glDeleteBuffers") + gl.count("glDeleteTextures") + gl.count("glDeleteProgram");
+    };
+    for (const Kind& kind : kKinds) {
+        SCOPED_TRACE(kind.name);
+        GLName owner(kind.kind);
+        const GLuint name = owner.make();
+        ASSERT_NE(name, 0u);
+        owner.bind();
+
+        GLRecorder gl;
+        {
+            GLName borrowed(kind.kind);
+            borrowed.borrow(name);
+            EXPECT_EQ(borrowed.get(), name);
+            EXPECT_EQ(borrowed.bind(), kind.binds);
+            borrowed.reset();
+            EXPECT_EQ(borrowed.get(), 0u);
+            EXPECT_TRUE(kind.exists(name)) << "by a reset";
+
+            borrowed.borrow(name);
+            const GLuint made = borrowed.make();
+            EXPECT_NE(made, name);
+            EXPECT_EQ(borrowed.get(), made);
+            EXPECT_EQ(deletions(gl), 0);
+            EXPECT_TRUE(kind.exists(name)) << "by a name made over it";
+
+            borrowed.borrow(name);
+            EXPECT_FALSE(kind.exists(made)) << "borrowing over an own name deletes that one";
+            gl.clear();
         }
+        EXPECT_EQ(deletions(gl), 0);
+        EXPECT_TRUE(kind.exists(name)) << "by the holder's destruction";
     }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
+
 #include "SpriteTestKit.h"
 #include "support/RenderTestKit.h"
 #include "base/Director.h"
@@ -8,8 +10,16 @@
 #include "renderer/FrameBuffer.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
+#include "renderer/GLProgramCache.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/IndexBuffer.h"
+#include "renderer/MeshCommand.h"
+#include "renderer/Primitive.h"
+#include "renderer/PrimitiveCommand.h"
+#include "renderer/RenderState.h"
 #include "renderer/Renderer.h"
+#include "renderer/VertexBuffer.h"
+#include "renderer/VertexData.h"
 #include "scene/DrawNode.h"
 #include "scene/RenderTexture.h"
 #include "scene/Scene.h"
@@ -45,6 +55,94 @@ private:
         addChild(shape);
         setPosition(fern::Vec2(x, y));
     }
+};
+
+// A square of its own GL buffers, drawn with the program "ShaderPositionColor" of the director it is drawn
+// under: as a primitive command, of indices or straight from its vertex data, or as a mesh command.
+class BufferSquare : public fern::Node {
+public:
+    enum class Path { INDEXED_PRIMITIVE, VERTEX_DATA_PRIMITIVE, MESH };
+
+    static BufferSquare* create(Path path, float x, float y, Color4B color) {
+        auto* square = new BufferSquare(path, fern_test::makeSquareBuffers(x, y, 30, color));
+        square->autorelease();
+        return square;
+    }
+    ~BufferSquare() override {
+        _vertices->release();
+        _indices->release();
+        _primitive->release();
+        _state->release();
+        _block->release();
+    }
+
+    // A program state, attributes pointed at the vertices, of the running director's program.
+    void useRunningProgram() {
+        if (_state) _state->release();
+        _state = new fern::GLProgramState();
+        _state->init(
+            fern::GLProgramCache::getInstance()->getGLProgram(fern::GLProgram::ShaderName::POSITION_COLOR));
+        _state->setVertexAttribPointer("a_position", 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+        _state->setVertexAttribPointer("a_color", 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                                       reinterpret_cast<const void*>(offsetof(Vertex, color)));
+    }
+    // The mesh's indices from now on (retained).
+    void setIndices(fern::IndexBuffer* indices) {
+        indices->retain();
+        _indices->release();
+        _indices = indices;
+    }
+
+    void draw(fern::Renderer* renderer, const fern::Mat4& transform, uint32_t flags) override {
+        if (_path == Path::MESH) {
+            _mesh.init(_globalZOrder, 0, _state, _block, _vertices->getBufferName(),
+                       _indices->getBufferName(), GL_TRIANGLES, GL_UNSIGNED_SHORT, 6, transform, flags);
+            renderer->addCommand(&_mesh);
+        } else {
+            _command.init(_globalZOrder, 0, _state, fern::BlendFunc::BLEND_OFF, _primitive, transform, flags);
+            renderer->addCommand(&_command);
+        }
+    }
+    using fern::Node::draw;
+
+private:
+    using Vertex = fern_test::SquareBuffers::Vertex;
+
+    BufferSquare(Path path, fern_test::SquareBuffers square)
+        : _path(path), _vertices(square.vertices), _indices(square.indices) {
+        _vertices->retain();
+        _indices->retain();
+        fern::VertexData* data = fern::VertexData::create();
+        fern::VertexStreamAttribute position;
+        position._semantic = fern::GLProgram::VERTEX_ATTRIB_POSITION;
+        position._size = 3;
+        data->setStream(_vertices, position);
+        fern::VertexStreamAttribute color;
+        color._semantic = fern::GLProgram::VERTEX_ATTRIB_COLOR;
+        color._size = 4;
+        color._type = GL_UNSIGNED_BYTE;
+        color._normalize = true;
+        color._offset = offsetof(Vertex, color);
+        data->setStream(_vertices, color);
+        _primitive = path == Path::INDEXED_PRIMITIVE
+                         ? fern::Primitive::create(data, _indices, GL_TRIANGLES)
+                         : fern::Primitive::create(data, nullptr, GL_TRIANGLE_STRIP);
+        _primitive->setCount(path == Path::INDEXED_PRIMITIVE ? 6 : 4);
+        _primitive->retain();
+        _block = fern::RenderState::StateBlock::create();
+        _block->setDepthTest(false);
+        _block->retain();
+        useRunningProgram();
+    }
+
+    Path _path;
+    fern::VertexBuffer* _vertices;                    // retained
+    fern::IndexBuffer* _indices;                      // retained
+    fern::Primitive* _primitive = nullptr;            // retained
+    fern::GLProgramState* _state = nullptr;           // retained
+    fern::RenderState::StateBlock* _block = nullptr;  // retained
+    fern::PrimitiveCommand _command;
+    fern::MeshCommand _mesh;
 };
 
 TEST_F(DirectorDrawingTest, FramesDrawTheRunningSceneAndThePicturesMove) {
@@ -173,11 +271,13 @@ TEST_F(DirectorDrawingTest, NodesKeptPastTheEndGoWithoutTouchingTheNextViewsObje
     EXPECT_EQ(readPixel(250, 240), (Pixel{0, 0, 255, 255})) << "the new render texture";
 }
 
-// A render texture, a sprite batch, a draw node, a label and a frame buffer, each with GL names of its own,
-// kept past the director's end, then drawn under the next view, whose context hands out the same names to
-// its own objects. Nothing kept binds, clears or draws into a name of the ended context, and no node reaches
-// the ended director. The batch and the draw node, given the next view's texture and program, draw right
-// from buffers made anew; the others have nothing left to draw with.
+// A render texture, a sprite batch, a draw node, a label, a frame buffer, two primitives and a mesh, each
+// with GL names of its own, kept past the director's end, then drawn under the next view, whose context
+// hands out the same names to its own objects. Nothing kept binds, clears or draws into a name of the ended
+// context, and no node reaches the ended director. The batch and the draw node, given the next view's
+// texture and program, draw right from buffers made anew; the others have nothing left to draw with: the
+// primitives' and the mesh's buffers went with the ended context, and a draw that reads one is not made,
+// even beside an index buffer of the next view.
 TEST_F(DirectorDrawingTest, ObjectsKeptPastTheEndDrawnUnderTheNextViewLeaveItRight) {
     fern::Texture2D* red = sprite_test::texture("red", 1, 1, {255, 0, 0, 255});
     fern::SpriteBatchNode* keptBatch = fern::SpriteBatchNode::createWithTexture(red, 0);
@@ -202,9 +302,20 @@ TEST_F(DirectorDrawingTest, ObjectsKeptPastTheEndDrawnUnderTheNextViewLeaveItRig
     keptBuffer->attachRenderTarget(fern::experimental::RenderTargetBase::create(
         fern::experimental::RenderTargetBase::Type::Texture2D, fern_test::makeSolidTexture(0, 0, 0, 255)));
     keptBuffer->setClearColor(fern::Color4F(1, 1, 0, 1));
-    std::vector<fern::Ref*> kept{keptBatch, keptDrawing, keptLabel, keptTarget, keptBuffer};
+    BufferSquare* keptIndexed =
+        BufferSquare::create(BufferSquare::Path::INDEXED_PRIMITIVE, 20, 180, Color4B::RED);
+    BufferSquare* keptArrays =
+        BufferSquare::create(BufferSquare::Path::VERTEX_DATA_PRIMITIVE, 70, 180, Color4B::GREEN);
+    BufferSquare* keptMesh = BufferSquare::create(BufferSquare::Path::MESH, 120, 180, Color4B::BLUE);
+    const std::initializer_list<fern::Node*> squares{keptIndexed, keptArrays, keptMesh};
+    std::vector<fern::Ref*> kept{keptBatch,  keptDrawing, keptLabel,  keptTarget,
+                                 keptBuffer, keptIndexed, keptArrays, keptMesh};
     for (fern::Ref* object : kept) object->retain();
-    sprite_test::showFrame({keptBatch, keptDrawing, keptLabel, keptTarget});
+    sprite_test::showFrame(
+        {keptBatch, keptDrawing, keptLabel, keptTarget, keptIndexed, keptArrays, keptMesh});
+    ASSERT_EQ(readPixel(35, 195), (Pixel{255, 0, 0, 255})) << "the primitive of indices, before the end";
+    ASSERT_EQ(readPixel(85, 195), (Pixel{0, 255, 0, 255})) << "the primitive of vertex data";
+    ASSERT_EQ(readPixel(135, 195), (Pixel{0, 0, 255, 255})) << "the mesh";
     fern_test::purgeDirector();
 
     NextGLView next;
@@ -222,6 +333,11 @@ TEST_F(DirectorDrawingTest, ObjectsKeptPastTheEndDrawnUnderTheNextViewLeaveItRig
          std::initializer_list<fern::Node*>{keptBatch, keptDrawing, keptLabel, keptTarget}) {
         scene->addChild(node);
     }
+    for (fern::Node* square : squares) {
+        static_cast<BufferSquare*>(square)->useRunningProgram();
+        scene->addChild(square);
+    }
+    keptMesh->setIndices(fern_test::makeSquareBuffers(120, 180, 30, Color4B::BLUE).indices);
     keptBatch->setTexture(sprite_test::texture("green", 1, 1, {0, 255, 0, 255}));
     keptBatch->setGLProgramState(fern::GLProgramState::getOrCreateWithGLProgramName(
         fern::GLProgram::ShaderName::POSITION_TEXTURE_COLOR));
@@ -235,6 +351,9 @@ TEST_F(DirectorDrawingTest, ObjectsKeptPastTheEndDrawnUnderTheNextViewLeaveItRig
     EXPECT_EQ(readPixel(160, 80), (Pixel{0, 255, 255, 255})) << "the kept draw node";
     EXPECT_EQ(readPixel(250, 240), (Pixel{0, 0, 255, 255})) << "the new render texture";
     EXPECT_EQ(readPixel(60, 400), (Pixel{0, 0, 0, 255})) << "the kept render texture shows nothing";
+    EXPECT_EQ(readPixel(35, 195), (Pixel{0, 0, 0, 255})) << "the kept primitive of indices draws nothing";
+    EXPECT_EQ(readPixel(85, 195), (Pixel{0, 0, 0, 255})) << "the kept primitive of vertex data";
+    EXPECT_EQ(readPixel(135, 195), (Pixel{0, 0, 0, 255})) << "the mesh of kept vertices and new indices";
     EXPECT_EQ(readPixel(160, 240), (Pixel{0, 0, 0, 255})) << "the rest of the view";
     for (fern::Ref* object : kept) object->release();
 }

@@ -13,6 +13,8 @@
 #include "host/app/RunLoop.h"
 #include "platform/ios/FernAccelerometerDispatcher.h"
 #include "scene/Layer.h"
+#include "scene/Menu.h"
+#include "scene/MenuItem.h"
 #include "support/DirectorFixtures.h"
 
 using namespace fern;
@@ -58,6 +60,7 @@ public:
     void onKeyReleased(EventKeyboard::KeyCode key, Event*) override {
         note("released " + std::to_string(int(key)));
     }
+    void update(float) override { note("update"); }
 
     bool claims = true;
 
@@ -208,6 +211,56 @@ TEST_F(LayerTest, ALayerKeptPastTheEndHearsTheNextViewsTouches) {
     next.glView().handleTouchesBegin(1, &id, &x, &y);
     next.glView().handleTouchesEnd(1, &id, &x, &y);
     EXPECT_EQ(log, (Log{"kept touches began 1", "kept touches ended 1"}));
+}
+
+// The director's end cleans the running scene up, as a removal with cleanup does, and frees every listener:
+// a layer and a menu kept from that scene are updated no more and ignore every tap under the next director,
+// the menu's own touch listener gone. What the layer registers again works, once a frame and once a tap.
+TEST_F(LayerTest, ALayerAndAMenuKeptFromTheRunningSceneWorkOnlyWithWhatIsRegisteredAgain) {
+    RecordingLayer* layer = addLayer("kept");
+    layer->setTouchEnabled(true);
+    layer->scheduleUpdate();
+    int activated = 0;
+    Node* label = fern_test::newNode();
+    label->setContentSize(Size(40, 20));
+    MenuItemLabel* item = MenuItemLabel::create(label, [&activated](Ref*) { ++activated; });
+    // The menu's origin sits at the centre of the canvas: the item is centred at (100, 100).
+    item->setPosition(Vec2(100 - 160, 100 - 240));
+    Menu* menu = Menu::create(item, nullptr);
+    scene->addChild(menu, 1);
+    Director::getInstance()->mainLoop();
+    tap(100, 100);
+    tap(10, 10);
+    ASSERT_EQ(activated, 1);
+    ASSERT_EQ(log, (Log{"kept update", "kept touches began 1", "kept touches ended 1"}));
+    layer->retain();
+    menu->retain();
+    fern_test::purgeDirector();
+
+    NextGLView next;
+    ASSERT_TRUE(next.open());
+    Director* director = Director::getInstance();
+    Scene* nextScene = Scene::create();
+    nextScene->addChild(layer);
+    nextScene->addChild(menu, 1);
+    layer->release();
+    menu->release();
+    director->runWithScene(nextScene);
+    log.clear();
+    for (int frame = 0; frame < 3; ++frame) director->mainLoop();
+    tap(next.glView(), 100, 100);
+    tap(next.glView(), 10, 10);
+    EXPECT_EQ(log, Log{}) << "no update and no touch";
+    EXPECT_EQ(activated, 1) << "the menu ignores the tap";
+
+    layer->scheduleUpdate();
+    layer->setTouchEnabled(false);
+    layer->setTouchEnabled(true);
+    for (int frame = 0; frame < 3; ++frame) director->mainLoop();
+    tap(next.glView(), 10, 10);
+    EXPECT_EQ(log, (Log{"kept update", "kept update", "kept update", "kept touches began 1",
+                        "kept touches ended 1"}));
+    EXPECT_EQ(activated, 1);
 }
 
 class LayerAccelerometerTest : public LayerTest {

@@ -35,18 +35,21 @@ protected:
     void touchCancelled(float x, float y, intptr_t id = 1) {
         feed(&fern::GLView::handleTouchesCancel, x, y, id);
     }
-    void tap(float x, float y) {
-        touchBegan(x, y);
-        touchEnded(x, y);
+    void tap(float x, float y) { tap(glView(), x, y); }
+    // On another view, such as one opened after the director's end.
+    void tap(fern::GLView& view, float x, float y) {
+        feed(view, &fern::GLView::handleTouchesBegin, x, y, 1);
+        feed(view, &fern::GLView::handleTouchesEnd, x, y, 1);
     }
 
     fern::Scene* scene = nullptr;
 
 private:
     using Handler = void (fern::GLView::*)(int, const intptr_t[], const float[], const float[]);
-    void feed(Handler handler, float x, float y, intptr_t id) {
+    void feed(Handler handler, float x, float y, intptr_t id) { feed(glView(), handler, x, y, id); }
+    static void feed(fern::GLView& view, Handler handler, float x, float y, intptr_t id) {
         const float viewY = fern::Director::getInstance()->getWinSize().height - y;
-        (glView().*handler)(1, &id, &x, &viewY);
+        (view.*handler)(1, &id, &x, &viewY);
     }
 };
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "base/Director.h"
+#include "renderer/BufferDraw.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLStateCache.h"
@@ -110,16 +111,18 @@ void NavMeshDebugDraw::initGLObjects() {
 
 void NavMeshDebugDraw::drawImplement(const Mat4& transform, uint32_t flags) {
     if (!_program) initGLObjects();
-    if (!_program || !_stateBlock || !_vbo.bind()) return;
+    if (!_program || !_stateBlock) return;
     _program->use();
     _program->setUniformsForBuiltins(transform);
 
+    BufferDraw draw;
+    const bool bound = draw.bind(_vbo);
     GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POSITION | GL::VERTEX_ATTRIB_FLAG_COLOR);
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, sizeof(V3F_C4F),
                           reinterpret_cast<const GLvoid*>(offsetof(V3F_C4F, position)));
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, sizeof(V3F_C4F),
                           reinterpret_cast<const GLvoid*>(offsetof(V3F_C4F, color)));
-    if (_dirtyBuffer) {
+    if (_dirtyBuffer && bound) {
         glBufferData(GL_ARRAY_BUFFER, sizeof(V3F_C4F) * _vertices.size(), _vertices.data(), GL_STATIC_DRAW);
         _dirtyBuffer = false;
     }
@@ -130,7 +133,7 @@ void NavMeshDebugDraw::drawImplement(const Mat4& transform, uint32_t flags) {
         if (primitive.type == GL_LINES) glLineWidth(primitive.size);
         _stateBlock->bind();
         const GLsizei count = primitive.end - primitive.start;
-        glDrawArrays(primitive.type, primitive.start, count);
+        if (!draw.drawArrays(primitive.type, primitive.start, count)) continue;
         renderer->addDrawnBatches(1);
         renderer->addDrawnVertices(count);
     }

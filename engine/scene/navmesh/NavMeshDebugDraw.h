@@ -73,7 +73,7 @@ private:
     GLProgram* _program = nullptr;                   // retained
     RenderState::StateBlock* _stateBlock = nullptr;  // retained
     bool _currentDepthMask = true;
-    // Under another context than its own, nothing is drawn.
+    // Under another context than its own, nothing is drawn from it.
     GLName _vbo{GLName::Kind::ARRAY_BUFFER};
     bool _dirtyBuffer = true;
     CustomCommand _customCmd;

@@ -5,6 +5,7 @@
 #include "base/Configuration.h"
 #include "base/Director.h"
 #include "base/Log.h"
+#include "renderer/BufferDraw.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLStateCache.h"
@@ -96,29 +97,30 @@ void Physics3DDebugDrawer::initGLObjects() {
 
 void Physics3DDebugDrawer::drawImplementation(const Mat4& transform, uint32_t flags) {
     if (!_program) initGLObjects();
-    if (!_program || !_vbo.isCurrent()) return;
+    if (!_program) return;
     _program->use();
     _program->setUniformsForBuiltins(transform);
 
     glEnable(GL_DEPTH_TEST);
     GL::blendFunc(_blendFunc.src, _blendFunc.dst);
 
-    if (_dirty) {
-        _vbo.bind();
+    if (_dirty && _vbo.bind()) {
         glBufferData(GL_ARRAY_BUFFER, sizeof(V3F_V4F) * _bufferCapacity, _buffer.data(), GL_STREAM_DRAW);
         _dirty = false;
     }
-    if (!_vao.bind()) {
+    BufferDraw draw;
+    if (!draw.bindVertexArrayIfCurrent(_vao)) {
         GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POSITION | GL::VERTEX_ATTRIB_FLAG_COLOR);
-        _vbo.bind();
+        draw.bind(_vbo);
         pointAttributesAtVertices();
     }
 
-    glDrawArrays(GL_LINES, 0, _bufferCount);
+    if (draw.drawArrays(GL_LINES, 0, _bufferCount)) {
+        Renderer* renderer = Director::getInstance()->getRenderer();
+        renderer->addDrawnBatches(1);
+        renderer->addDrawnVertices(_bufferCount);
+    }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    Renderer* renderer = Director::getInstance()->getRenderer();
-    renderer->addDrawnBatches(1);
-    renderer->addDrawnVertices(_bufferCount);
 
     glDisable(GL_DEPTH_TEST);
     if (RenderState::StateBlock::_defaultState) RenderState::StateBlock::_defaultState->setDepthTest(false);

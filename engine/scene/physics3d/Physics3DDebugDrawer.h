@@ -52,7 +52,7 @@ private:
     void initGLObjects();
     void ensureCapacity(int count);
 
-    // Under another context than their own, nothing is drawn.
+    // Under another context than their own, nothing is drawn from them.
     GLName _vao{GLName::Kind::VERTEX_ARRAY};
     GLName _vbo{GLName::Kind::ARRAY_BUFFER};
     int _bufferCapacity = 0;
