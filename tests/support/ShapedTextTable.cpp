@@ -32,6 +32,7 @@ const char* const kKi = "\xE0\xA4\x95\xE0\xA4\xBF";                  // कि
 const char* const kShin = "\xD7\xA9";                                // ש
 const char* const kShalom = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";      // שלום
 const char* const kACircumflexTilde = "\xE1\xBA\xAA";                // Ẫ
+const char* const kACircumflexTildeMarks = "A\xCC\x82\xCC\x83";      // A + U+0302 + U+0303
 const char* const kAmid = "ab \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D cd";  // ab שלום cd
 
 }  // namespace
@@ -201,12 +202,21 @@ const std::vector<ShapedTextRow>& shapedTextRows() {
              // The word's first letter ends it, next to the English that follows.
              EXPECT_LT(afterLeft - letterRight, letterLeft - beforeRight);
          }},
-        {"a capital with a circumflex and a tilde: all of it inside the picture",
+        {"a capital with a circumflex and a tilde, a vowel sign before its consonant: all of it inside the "
+         "picture",
          [](const TextDrawer& draw) {
-             const InkPicture tight = draw(kACircumflexTilde, {});
-             const InkPicture roomy = draw(kACircumflexTilde, {true, false});
-             ASSERT_GT(roomy.inkSum(), 0);
-             EXPECT_EQ(tight.inkedPixels(), roomy.inkedPixels());
+             for (const char* text : {kACircumflexTilde, kKi}) {
+                 const InkPicture tight = draw(text, {});
+                 const InkPicture roomy = draw(text, {true, false});
+                 ASSERT_GT(roomy.inkSum(), 0) << text;
+                 EXPECT_EQ(tight.inkedPixels(), roomy.inkedPixels()) << text;
+             }
+         }},
+        {"a capital with its circumflex and tilde as marks of their own: drawn as the one character",
+         [](const TextDrawer& draw) {
+             const InkPicture one = draw(kACircumflexTilde, {});
+             ASSERT_GT(one.inkSum(), 0);
+             EXPECT_EQ(draw(kACircumflexTildeMarks, {}).inkedPixels(), one.inkedPixels());
          }},
         {"a missing character: the box only where no installed font has it",
          [](const TextDrawer& draw) {

@@ -56,7 +56,8 @@ using TextDrawer = std::function<InkPicture(const std::string& text, const Drawn
 
 // Texts that only shaping, direction and fallback draw as their readers read them, each with what its
 // picture must show: emoji sequences as one glyph in the colour font's own colours, a vowel sign before its
-// consonant, Hebrew from the right (alone and amid English), an accent above a capital inside the picture,
+// consonant, Hebrew from the right (alone and amid English), accents above a capital and a vowel sign
+// before its consonant inside the picture, a capital and its accents as marks drawn as the one character,
 // and the box for a missing character only where no font has it. Each row checks with gtest's expectations.
 struct ShapedTextRow {
     const char* what;

@@ -20,12 +20,13 @@ struct Bitmap {
     bool premultiplied = false;
 
     const unsigned char* pixel(int x, int y) const { return data.getBytes() + (y * width + x) * 4; }
-    // The rows and columns with any coverage: {left, top, right, bottom}, inclusive; left -1 when empty.
-    std::array<int, 4> inkBox() const {
+    // The rows and columns with coverage of at least `least` (by default any): {left, top, right, bottom},
+    // inclusive; left -1 when empty.
+    std::array<int, 4> inkBox(int least = 1) const {
         std::array<int, 4> box = {-1, -1, -1, -1};
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
-                if (pixel(x, y)[3] == 0) continue;
+                if (pixel(x, y)[3] < least) continue;
                 if (box[0] < 0 || x < box[0]) box[0] = x;
                 if (box[1] < 0) box[1] = y;
                 box[2] = std::max(box[2], x);
@@ -44,6 +45,9 @@ struct Bitmap {
         return false;
     }
 };
+
+// The coverage of a pixel on an outline's edge.
+constexpr int kHalfCovered = 128;
 
 FontDefinition definition(const std::string& font = "Helvetica", int size = 20,
                           Size dimensions = Size::ZERO) {
@@ -133,10 +137,14 @@ TEST(DeviceText, WordsWrapAtTheBoxWidth) {
     ASSERT_FALSE(wrapped.data.isNull());
     EXPECT_EQ(wrapped.width, widest + 1);
     EXPECT_EQ(wrapped.height, 3 * one.height);
-    // A word longer than the line breaks between letters rather than run off.
+    // A word longer than the line breaks between letters rather than run off: the box's width, wider only
+    // by a letter's ink that reaches past it, brought inside.
     Bitmap longWord = render("abcdefghijklmnopqrstuvwxyz", definition("Helvetica", 20, Size(60, 0)));
     EXPECT_GT(longWord.height, 2 * one.height);
-    EXPECT_EQ(longWord.width, 60);
+    EXPECT_GE(longWord.width, 60);
+    EXPECT_LE(longWord.width, 60 + one.height);
+    const auto ink = longWord.inkBox();
+    EXPECT_TRUE(longWord.width == 60 || ink[0] == 0 || ink[2] == longWord.width - 1) << longWord.width;
 }
 
 TEST(DeviceText, ChineseTextComesFromTheFallbackFont) {
@@ -189,9 +197,25 @@ TEST(DeviceText, AStrokeGrowsTheCanvasAndDrawsUnderTheFill) {
     }
     EXPECT_TRUE(red);
     EXPECT_TRUE(blue);
-    // The text moves down by the margin, not across.
-    EXPECT_NEAR(stroked.inkBox()[1], plain.inkBox()[1] + 3 - 1.25, 1) << "the outer half of the stroke";
-    EXPECT_NEAR(stroked.inkBox()[0], plain.inkBox()[0] - 1.25, 1);
+    // The outer half of the stroke lies round the plain text's ink (to the pixels it half covers), all of
+    // it on the canvas, whatever the font's letter; the text moves down by the margin.
+    const auto ink = plain.inkBox(kHalfCovered);
+    const auto outlined = stroked.inkBox(kHalfCovered);
+    EXPECT_NEAR(outlined[2] - outlined[0], ink[2] - ink[0] + 2 * 1.25, 1);
+    EXPECT_NEAR(outlined[3] - outlined[1], ink[3] - ink[1] + 2 * 1.25, 1);
+    EXPECT_NEAR(outlined[1], ink[1] + 3 - 1.25, 1);
+}
+
+// A stroke wider than the room left of the letter's ink: the text moves right until the stroke's outer
+// half is on the canvas, as wide on the left as on the right.
+TEST(DeviceText, AStrokedLabelsOutlineIsWholeOnItsLeft) {
+    FontDefinition d = definition();
+    const auto ink = render("O", d).inkBox(kHalfCovered);
+    d._stroke._strokeEnabled = true;
+    d._stroke._strokeSize = 10;
+    const auto outlined = render("O", d).inkBox(kHalfCovered);
+    ASSERT_LT(ink[0], 5) << "the outer half reaches past the canvas's left edge";
+    EXPECT_NEAR(outlined[2] - outlined[0], ink[2] - ink[0] + 2 * 5, 1);
 }
 
 TEST(DeviceText, NothingToDrawLeavesTheOutputsAlone) {

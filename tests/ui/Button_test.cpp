@@ -367,10 +367,20 @@ TEST_F(ButtonTest, ACloneHasTheModelsImagesTitleAndSettings) {
     EXPECT_NE(copy->getRendererNormal()->getSprite(), nullptr);
     EXPECT_EQ(copy->getRendererClicked()->getSprite(), nullptr);
     show(copy);
-    EXPECT_EQ(readPixel(100, 100), kRed);
+    // The image's pixels that the title's ink leaves as they are, whatever font draws "Go": most of them.
+    std::vector<Vec2> image;
+    for (int y = 90; y < 110; ++y) {
+        for (int x = 80; x < 120; ++x) {
+            if (readPixel(x, y) == kRed) image.emplace_back(x, y);
+        }
+    }
+    EXPECT_GT(image.size(), 40u * 20 / 2);
+    EXPECT_LT(image.size(), 40u * 20) << "the title is drawn";
     copy->setEnabled(false);
     redraw();
-    EXPECT_EQ(readPixel(100, 100), kBlue);
+    for (const Vec2& at : image) {
+        EXPECT_EQ(readPixel(static_cast<int>(at.x), static_cast<int>(at.y)), kBlue) << at.x << ", " << at.y;
+    }
 }
 
 TEST_F(ButtonTest, ANineSlicedButtonStretchesItsImageButKeepsTheCorners) {

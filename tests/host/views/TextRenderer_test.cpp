@@ -192,6 +192,42 @@ TEST(TextRenderer, CutTextBreaksItsLastLineAtAWordAndEndsInAnEllipsisWhenTruncat
                 drawn("XX XX\nXX XX", plain, edge, 2 * line));
 }
 
+// A line wraps where Unicode allows a line break, not at every word boundary: where ": more" reaches the
+// box's edge, the colon stays with the word before it.
+TEST(TextRenderer, ALineWrapsOnlyWhereALineMayBreak) {
+    const host::Font font = host::Font::systemFont(13);
+    const host::TextRenderer::Style plain{
+        font, {0, 0, 0, 1}, host::TextAlignment::Natural, Placement::Top, false};
+    host::TextRenderer::Style wrapping = plain;
+    wrapping.wraps = true;
+    const int width = static_cast<int>(std::ceil(caretAfter("Line 10 of the news", plain, 4000, 100).x)) + 1;
+    const int height = 2 * static_cast<int>(caretAfter("X", plain, 100, 100).height);
+    EXPECT_TRUE(drawn("Line 10 of the news: more", wrapping, width, height) ==
+                drawn("Line 10 of the\nnews: more", plain, width, height));
+}
+
+// Cut text that reads right to left ends at its left, and so its ellipsis is there.
+TEST(TextRenderer, ACutRightToLeftLineEndsInItsEllipsisAtItsLeft) {
+    const host::TextRenderer::Style style{
+        host::Font::systemFont(13), {0, 0, 0, 1}, host::TextAlignment::Natural, Placement::Top, false, true};
+    const auto ellipsis = host::TextRenderer::shared().layoutInBox("\xE2\x80\xA6", style, 100, 40, 2);
+    ASSERT_TRUE(ellipsis);
+    ASSERT_EQ(ellipsis->glyphs().size(), 1u);
+    const unsigned dots = ellipsis->glyphs()[0].index;
+    for (const char* text : {"\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D "
+                             "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D",  // שלום עולם שלום
+                             "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xD8\xA8\xD8\xA7\xD9\x84\xD8\xB9"
+                             "\xD8\xA7\xD9\x84\xD9\x85"}) {  // مرحبا بالعالم
+        const auto layout = host::TextRenderer::shared().layoutInBox(text, style, 80, 40, 2);
+        ASSERT_TRUE(layout);
+        ASSERT_EQ(layout->lines().size(), 1u) << text;
+        const host::TextLayout::Line& line = layout->lines()[0];
+        ASSERT_TRUE(line.cut && line.rightToLeft && line.end - line.begin > 2) << text;
+        EXPECT_EQ(layout->glyphs()[line.begin].index, dots) << text;
+        EXPECT_NE(layout->glyphs()[line.end - 1].index, dots) << text;
+    }
+}
+
 // Letters the font lacks come from the first font of fontconfig's fallback list that has them: an emoji
 // in its own colours, marks of Thai and Devanagari over their letters, none of them the box drawn for a
 // character no font has.
