@@ -91,7 +91,22 @@ public:
         double width = 0;
     };
 
+    // Sizes in pixels of text to be drawn.
+    struct Sizes {
+        double font = 0;
+        // The box's sides; 0: no bound.
+        double width = 0;
+        double height = 0;
+        // The stroke's width; 0: none.
+        double stroke = 0;
+    };
+
     static TextRenderer& shared();
+    // Whether text of `sizes` can be drawn: each is one that a canvas holds (no side of one is longer
+    // than TextLayout::kMaxSide), and a stroke is no wider than the font is large (a wider one hides the
+    // letters, and reaches farther than the ink of a glyph is looked for). NaN and negative sizes cannot.
+    // Logged when not. Each entry asks this first, before it works anything out from its sizes.
+    static bool drawable(const Sizes& sizes);
     // Makes the shared renderer on a worker: starting fontconfig reads every font configuration file of
     // the machine, longer than a frame, so a program calls this at launch and the first text finds the
     // fonts ready. shared() waits for the worker if it is still at it; a quit does not.
@@ -134,6 +149,8 @@ public:
 
     // How many layouts have been made, for a look at how often text is laid out.
     std::size_t layoutsMade() const;
+    // What the glyph images kept fill (see GlyphImages), for a look at their budget.
+    std::size_t glyphBytes() const;
 
 private:
     TextRenderer();

@@ -528,6 +528,8 @@ TEST_F(AlertOverGame, AMegabyteMessageShowsAsSoonAsAShortOne) {
         {"lines", [](std::size_t bytes) { return repeated("line\n", bytes); }},
         {"one word", [](std::size_t bytes) { return repeated("w", bytes); }},
         {"spaces", [](std::size_t bytes) { return "Here:" + repeated(" ", bytes) + "there."; }},
+        {"emoji joined into one cluster",
+         [](std::size_t bytes) { return repeated(fern_test::joinedFamily(), bytes); }},
     };
     // A letter and then only characters that take no room.
     for (const fern_test::TakesNoRoom& run : fern_test::runsThatTakeNoRoom()) {
