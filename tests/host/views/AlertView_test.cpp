@@ -546,11 +546,14 @@ TEST_F(AlertOverGame, AMegabyteMessageShowsAsSoonAsAShortOne) {
         letTheAlertGo();
         const std::string text = message.message(kMegabyte);
         std::shared_ptr<host::AlertView> alert;
+        // Each try a message of its own, laid out anew: the renderer keeps the layouts it made.
+        int tries = 0;
         const double spent = leastSeconds(
             [&] {
                 if (alert) alert->dismissWithClickedButtonIndex(0, false);
                 letTheAlertGo();
-                alert = host::AlertView::create("Notice", text, &delegate, "OK", {});
+                alert =
+                    host::AlertView::create("Notice", text + std::to_string(++tries), &delegate, "OK", {});
             },
             [&] { show(alert); }, usual + 0.1);
         EXPECT_LT(spent - usual, 0.1) << message.what;

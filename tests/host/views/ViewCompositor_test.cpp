@@ -622,11 +622,14 @@ TEST_F(ViewCompositorText, AMegabyteOfTextCostsWhatItsViewShows) {
         view.setText(repeated(pattern, fills));
         frame();
         const double usual = threadSeconds() - start;
-        const std::string text = repeated(pattern, kMegabyte);
+        // Each try a text of its own, laid out anew: the renderer keeps the layouts it made.
+        std::string text;
+        int tries = 0;
         const double spent = leastSeconds(
             [&] {
                 view.setText(pattern);
                 frame();
+                text = repeated(pattern, kMegabyte) + std::to_string(++tries);
             },
             [&] {
                 view.setText(text);
@@ -674,8 +677,11 @@ TEST_F(ViewCompositorText, AMegabyteOfJoinedEmojiCostsASystemFontLabelWhatAShort
     const double start = threadSeconds();
     EXPECT_FALSE(draw(repeated(pattern, 4096)).isNull());
     const double usual = threadSeconds() - start;
-    const std::string text = repeated(pattern, kMegabyte);
-    const double spent = leastSeconds([] {}, [&] { draw(text); }, usual + 0.1);
+    // Each try a text of its own, laid out anew: the renderer keeps the layouts it made.
+    std::string text;
+    int tries = 0;
+    const double spent = leastSeconds([&] { text = repeated(pattern, kMegabyte) + std::to_string(++tries); },
+                                      [&] { draw(text); }, usual + 0.1);
     EXPECT_LT(spent - usual, 0.1);
 }
 
