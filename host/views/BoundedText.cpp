@@ -163,6 +163,17 @@ BoundedText::BoundedText(std::string_view utf8, const Limits& limits) {
                           : limits.paragraphs * std::max<std::size_t>(limits.placesPerParagraph, 1);
     if (mostPlaces > 0)
         _text.reserve(std::min(utf8.size(), std::min(mostPlaces, utf8.size()) * (kKeptAtOnePlace + 1)));
+    // Written a block at a time: a call per character would cost more than the character.
+    std::array<char16_t, 256> block;
+    std::size_t inBlock = 0;
+    const auto write = [&](char16_t unit) {
+        if (inBlock == block.size()) {
+            _text.append(block.data(), inBlock);
+            inBlock = 0;
+        }
+        block[inBlock++] = unit;
+    };
+    const auto written = [&] { return _text.size() + inBlock; };
     PlaceBound place;
     ClusterBound cluster;
     std::size_t places = 0;
@@ -177,12 +188,12 @@ BoundedText::BoundedText(std::string_view utf8, const Limits& limits) {
         if (c < 0) break;
         if (separatesParagraphs(c)) {
             if (c == '\r' && at < length && bytes[at] == '\n') ++at;
-            _paragraphs.back().end = _text.size();
+            _paragraphs.back().end = written();
             if (limits.paragraphs > 0 && _paragraphs.size() >= limits.paragraphs) {
                 _leftOver = true;
-                return;
+                break;
             }
-            _paragraphs.push_back({_text.size(), _text.size(), false});
+            _paragraphs.push_back({written(), written(), false});
             skipping = false;
             paragraphPlaces = 0;
             place.nextPlace();
@@ -212,15 +223,16 @@ BoundedText::BoundedText(std::string_view utf8, const Limits& limits) {
             ++places;
             ++paragraphPlaces;
             place.nextPlace();
-            if (cluster.splitsBefore(c)) _text += kZeroWidthSpace;
+            if (cluster.splitsBefore(c)) write(kZeroWidthSpace);
         }
         if (U_IS_BMP(c)) {
-            _text += static_cast<char16_t>(c);
+            write(static_cast<char16_t>(c));
         } else {
-            _text += static_cast<char16_t>(U16_LEAD(c));
-            _text += static_cast<char16_t>(U16_TRAIL(c));
+            write(static_cast<char16_t>(U16_LEAD(c)));
+            write(static_cast<char16_t>(U16_TRAIL(c)));
         }
     }
+    _text.append(block.data(), inBlock);
     _paragraphs.back().end = _text.size();
 }
 

@@ -21,6 +21,9 @@ namespace {
 
 constexpr char16_t kEllipsis[] = u"\u2026";
 constexpr hb_codepoint_t kZeroWidthSpace = 0x200B;
+// The glyphs room is made for at first: a paragraph is shaped only as far as its lines reach, and most of
+// a long one never is.
+constexpr std::size_t kFirstGlyphs = 4096;
 
 // Whether the cluster [begin, end) is an emoji drawn as a picture: one that Unicode presents so, or
 // asks for so with a variation selector, or joins into a sequence (skin tones, families, keycaps).
@@ -226,8 +229,7 @@ private:
         _length = length;
         _runs.clear();
         _shapedGlyphs.clear();
-        // About a glyph a character: grown once, not doubling as it goes.
-        _shapedGlyphs.reserve(static_cast<std::size_t>(length));
+        _shapedGlyphs.reserve(std::min(static_cast<std::size_t>(length), kFirstGlyphs));
         _graphemes.assign(1, 0);
         _breaks.clear();
         _breaksDone = false;
@@ -515,7 +517,7 @@ std::shared_ptr<const TextLayout> TextLayout::make(FontFaces& fonts, std::string
         return nullptr;
     }
     const BoundedText bounded(text, limits);
-    layout->_glyphs.reserve(bounded.text().size());
+    layout->_glyphs.reserve(std::min(bounded.text().size(), kFirstGlyphs));
     builder.layOut(bounded);
     // Kept for drawing again: no more room than its glyphs take.
     if (layout->_glyphs.capacity() > 2 * layout->_glyphs.size()) layout->_glyphs.shrink_to_fit();

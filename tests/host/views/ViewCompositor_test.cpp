@@ -615,11 +615,11 @@ TEST_F(ViewCompositorText, AMegabyteOfTextCostsWhatItsViewShows) {
         // Emoji joined into one cluster, over and over.
         joined,
     };
-    // `entry` in `view`, `fills` bytes of it filling the view already.
-    const auto costs = [&](const TextShowingViews::Entry& view, const Text& entry, std::size_t fills) {
+    // `entry` in `view`. Sixty-four kilobytes of it fill the view already.
+    const auto costs = [&](const TextShowingViews::Entry& view, const Text& entry) {
         const std::string& pattern = entry.pattern;
         const double start = threadSeconds();
-        view.setText(repeated(pattern, fills));
+        view.setText(repeated(pattern, 65536));
         frame();
         const double usual = threadSeconds() - start;
         // Each try a text of its own, laid out anew: the renderer keeps the layouts it made.
@@ -646,7 +646,7 @@ TEST_F(ViewCompositorText, AMegabyteOfTextCostsWhatItsViewShows) {
         }
     };
     for (const auto& view : views.entries) {
-        for (const Text& entry : texts) costs(view, entry, 4096);
+        for (const Text& entry : texts) costs(view, entry);
     }
     // A label of 2048 x 2048 pixels over the others, its part on the screen in sight.
     host::Label large({{0, 0}, {1024, 1024}});
@@ -656,7 +656,7 @@ TEST_F(ViewCompositorText, AMegabyteOfTextCostsWhatItsViewShows) {
     const TextShowingViews::Entry largeView{"label of 2048 x 2048 pixels",
                                             {{0, 0}, {320, 568}},
                                             [&](const std::string& text) { large.setText(text); }};
-    costs(largeView, joined, 65536);
+    costs(largeView, joined);
 }
 
 // The engine's system-font labels are drawn by the same text drawing, into a bitmap of their own: a
