@@ -1,7 +1,7 @@
 // The device's text renderer over any bytes as text: the first bytes choose the size, the box, the
 // alignment and the stroke; now and then a font size, side of the box or stroke that no canvas holds, NaN
-// or negative, which is refused (a negative side of the box is no bound). It draws what comes before an ill-formed sequence, never reads past the
-// text and always returns a bitmap of the size it reports.
+// or negative, which is refused (a negative side of the box is no bound). It draws what comes before an
+// ill-formed sequence, never reads past the text and always returns a bitmap of the size it reports.
 
 #include <cmath>
 #include <cstddef>
