@@ -1,7 +1,9 @@
 // The device's text renderer over any bytes as text: the first bytes choose the size, the box, the
-// alignment and the stroke. It draws what comes before an ill-formed sequence, never reads past the text
-// and always returns a bitmap of the size it reports.
+// alignment and the stroke; now and then a font size, side of the box or stroke that no canvas holds, NaN
+// or negative, which is refused (a negative side of the box is no bound). It draws what comes before an
+// ill-formed sequence, never reads past the text and always returns a bitmap of the size it reports.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,6 +28,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fern::Device::TextAlign::BOTTOM_RIGHT,
     };
     const fern::Device::TextAlign align = alignments[data[4] % 9];
+    if (data[4] >= 243) {
+        static const float hostile[] = {4e7f, 1e30f, INFINITY, NAN, -20.0f, 1e10f, 5000.0f, 4294967296.0f};
+        const float size = hostile[data[2] % 8];
+        switch (data[1] % 4) {
+            case 0:
+                definition._dimensions.width = size;
+                break;
+            case 1:
+                definition._dimensions.height = size;
+                break;
+            case 2:
+                definition._stroke._strokeEnabled = true;
+                definition._stroke._strokeSize = size;
+                break;
+            default:
+                // One that an int holds, and no canvas: a font that a canvas does hold may draw for seconds.
+                definition._fontSize = size < 0 && size > -1e9f ? static_cast<int>(size) : 40000000;
+                break;
+        }
+    }
     // Text of at most 256 bytes keeps each run quick.
     const std::string text(reinterpret_cast<const char*>(data + 5), std::min<size_t>(size - 5, 256));
 

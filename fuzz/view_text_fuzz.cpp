@@ -1,5 +1,6 @@
 // The views' text over any bytes as text: the first bytes choose the font and its size, the colour, the
-// box and the scale, the placement, wrapping and tail truncation, and a line limit. It draws what comes
+// box and the scale, the placement, wrapping and tail truncation, and a line limit; now and then a font
+// size or a measured width that no canvas holds, NaN or negative, which is refused. It draws what comes
 // before an ill-formed sequence into premultiplied pixels that hold the box, lays out no more lines than
 // it is allowed, and measures a size.
 
@@ -15,7 +16,19 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 6) return 0;
     using host::TextRenderer;
-    const double pointSize = 4 + data[0] % 40;
+    const int width = data[2] % 200;
+    const int height = data[3] % 200;
+    double pointSize = 4 + data[0] % 40;
+    double measuredWidth = width;
+    if (data[4] >= 240) {
+        static const double hostile[] = {4e7, 1e30, INFINITY, NAN, -17, 16385, 4294967296.0, -INFINITY};
+        const double size = hostile[data[4] % 8];
+        if (data[0] & 1) {
+            pointSize = size;
+        } else {
+            measuredWidth = size;
+        }
+    }
     const host::Font font =
         (data[0] & 0x80) ? host::Font::boldSystemFont(pointSize) : host::Font::systemFont(pointSize);
     TextRenderer::Style style{font, {data[1] / 255.0, 0.5, 0.25, (data[1] & 0x0F) / 15.0}};
@@ -24,8 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     style.wraps = data[5] & 1;
     style.truncatesTail = data[5] & 2;
     style.maxLines = data[5] >> 3;
-    const int width = data[2] % 200;
-    const int height = data[3] % 200;
     const double scale = 1 + (data[5] >> 2 & 1);
     // Text of at most 4 KiB keeps each run quick.
     const std::string text(reinterpret_cast<const char*>(data + 6), std::min<size_t>(size - 6, 4096));
@@ -52,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fern_fuzz::check(line.begin <= line.end && line.end <= layout->glyphs().size(),
                              "lines of glyphs");
     }
-    const host::Size measured = renderer.measure(text, font, width, style.wraps, style.maxLines);
+    const host::Size measured = renderer.measure(text, font, measuredWidth, style.wraps, style.maxLines);
     fern_fuzz::check(measured.width >= 0 && measured.height >= 0, "a size");
     return 0;
 }

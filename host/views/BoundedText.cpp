@@ -14,6 +14,9 @@ namespace host {
 namespace {
 
 constexpr char16_t kZeroWidthSpace = 0x200B;
+constexpr UChar32 kZeroWidthJoiner = 0x200D;
+// The canonical combining class of viramas, which join the consonants either side of them.
+constexpr std::uint8_t kViramaClass = 9;
 
 bool separatesParagraphs(UChar32 c) {
     return c == '\n' || c == '\r' || c == 0x85 || c == 0x2028 || c == 0x2029;
@@ -21,6 +24,11 @@ bool separatesParagraphs(UChar32 c) {
 
 bool isControl(UChar32 c) {
     return c < 0x20 || (c >= 0x7F && c < 0xA0);
+}
+
+// A tab, or another control that separates segments in the bidirectional algorithm.
+bool separatesSegments(UChar32 c) {
+    return u_charDirection(c) == U_SEGMENT_SEPARATOR;
 }
 
 bool takesNoRoom(UChar32 c) {
@@ -38,7 +46,69 @@ bool takesNoRoom(UChar32 c) {
     }
 }
 
+// Whether a character of grapheme-break kind `next` that takes room stays in the cluster of a place of
+// kind `before`, by the rules that join two characters.
+bool staysInCluster(int before, int next) {
+    if (next == U_GCB_EXTEND || next == U_GCB_ZWJ || next == U_GCB_SPACING_MARK) return true;
+    switch (before) {
+        case U_GCB_PREPEND:
+            return true;
+        case U_GCB_L:
+            return next == U_GCB_L || next == U_GCB_V || next == U_GCB_LV || next == U_GCB_LVT;
+        case U_GCB_LV:
+        case U_GCB_V:
+            return next == U_GCB_V || next == U_GCB_T;
+        case U_GCB_LVT:
+        case U_GCB_T:
+            return next == U_GCB_T;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
+
+// Counts the places of the cluster being kept, to split it past its bound. What joins a place to the
+// cluster before it is told more loosely than the grapheme rules tell it: a place after a joiner or a
+// virama kept since the place before (emoji sequences, conjuncts) joins whatever it is. A place taken
+// for joined that is not could only split a cluster past the bound, which real text never reaches.
+class BoundedText::ClusterBound {
+public:
+    // `c`, which takes no room, is kept at the current place.
+    void keep(UChar32 c) {
+        const auto kind = u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK);
+        if (kind == U_GCB_CONTROL || kind == U_GCB_CR || kind == U_GCB_LF) {
+            end();
+        } else if (c == kZeroWidthJoiner || u_getCombiningClass(c) == kViramaClass) {
+            _joiner = true;
+        }
+    }
+    // The cluster ends: a control or a paragraph's end.
+    void end() {
+        _places = 0;
+        _joiner = false;
+    }
+    // Whether the place that `c` begins would make its cluster longer than the bound: it then begins one
+    // of its own.
+    bool splitsBefore(UChar32 c) {
+        const int kind = c < 0x80 ? U_GCB_OTHER : u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK);
+        const bool joins = _places > 0 && (_joiner || staysInCluster(_kind, kind));
+        _kind = kind;
+        _joiner = false;
+        if (joins && _places < kPlacesInACluster) {
+            ++_places;
+            return false;
+        }
+        _places = 1;
+        return joins;
+    }
+
+private:
+    unsigned _places = 0;
+    int _kind = U_GCB_OTHER;
+    // A joiner or a virama was kept since the last place.
+    bool _joiner = false;
+};
 
 // Counts what a place keeps of the characters that take no room. A megabyte of them after one letter is
 // passed over without decoding each: once a full place passes over a character it passed over before,
@@ -93,7 +163,19 @@ BoundedText::BoundedText(std::string_view utf8, const Limits& limits) {
                           : limits.paragraphs * std::max<std::size_t>(limits.placesPerParagraph, 1);
     if (mostPlaces > 0)
         _text.reserve(std::min(utf8.size(), std::min(mostPlaces, utf8.size()) * (kKeptAtOnePlace + 1)));
+    // Written a block at a time: a call per character would cost more than the character.
+    std::array<char16_t, 256> block;
+    std::size_t inBlock = 0;
+    const auto write = [&](char16_t unit) {
+        if (inBlock == block.size()) {
+            _text.append(block.data(), inBlock);
+            inBlock = 0;
+        }
+        block[inBlock++] = unit;
+    };
+    const auto written = [&] { return _text.size() + inBlock; };
     PlaceBound place;
+    ClusterBound cluster;
     std::size_t places = 0;
     std::size_t paragraphPlaces = 0;
     // Set while the rest of a paragraph is passed over, past its limit.
@@ -106,15 +188,16 @@ BoundedText::BoundedText(std::string_view utf8, const Limits& limits) {
         if (c < 0) break;
         if (separatesParagraphs(c)) {
             if (c == '\r' && at < length && bytes[at] == '\n') ++at;
-            _paragraphs.back().end = _text.size();
+            _paragraphs.back().end = written();
             if (limits.paragraphs > 0 && _paragraphs.size() >= limits.paragraphs) {
                 _leftOver = true;
-                return;
+                break;
             }
-            _paragraphs.push_back({_text.size(), _text.size(), false});
+            _paragraphs.push_back({written(), written(), false});
             skipping = false;
             paragraphPlaces = 0;
             place.nextPlace();
+            cluster.end();
             continue;
         }
         if (skipping) continue;
@@ -123,28 +206,33 @@ BoundedText::BoundedText(std::string_view utf8, const Limits& limits) {
                 at = place.passOver(c, bytes, begin, at, length);
                 continue;
             }
-            if (isControl(c)) c = kZeroWidthSpace;
+            cluster.keep(c);
+            if (isControl(c) && !separatesSegments(c)) c = kZeroWidthSpace;
         } else {
             const bool paragraphFull =
                 limits.placesPerParagraph > 0 && paragraphPlaces == limits.placesPerParagraph;
             if (paragraphFull || (limits.places > 0 && places == limits.places)) {
                 _paragraphs.back().cut = true;
                 _leftOver = true;
-                if (!paragraphFull) break;
+                // Past the last paragraph asked for, no line follows to be found.
+                const bool lastParagraph = limits.paragraphs > 0 && _paragraphs.size() >= limits.paragraphs;
+                if (!paragraphFull || lastParagraph) break;
                 skipping = true;
                 continue;
             }
             ++places;
             ++paragraphPlaces;
             place.nextPlace();
+            if (cluster.splitsBefore(c)) write(kZeroWidthSpace);
         }
         if (U_IS_BMP(c)) {
-            _text += static_cast<char16_t>(c);
+            write(static_cast<char16_t>(c));
         } else {
-            _text += static_cast<char16_t>(U16_LEAD(c));
-            _text += static_cast<char16_t>(U16_TRAIL(c));
+            write(static_cast<char16_t>(U16_LEAD(c)));
+            write(static_cast<char16_t>(U16_TRAIL(c)));
         }
     }
+    _text.append(block.data(), inBlock);
     _paragraphs.back().end = _text.size();
 }
 

@@ -12,14 +12,21 @@ namespace host {
 // sequence and split into paragraphs at line and paragraph separators. A place (a character that takes
 // room, or a paragraph's start) keeps its first 30 characters that take no room (combining marks,
 // joiners, variation selectors, tabs and other controls, whatever kind): past those a pile shows nothing
-// anyone can read, as Unicode's stream-safe text holds at most 30 non-starters after a base. So what a
-// text costs is bounded by its places, and a layout asks for no more places than its box can show, at
-// a pixel each at the least.
+// anyone can read, as Unicode's stream-safe text holds at most 30 non-starters after a base. A cluster
+// of places that reads as one character (an emoji sequence, a syllable of Hangul letters) holds at most
+// 30 places: past those, where no real sequence reaches (the longest emoji sequence has 10 characters),
+// a zero-width space splits it, as the stream-safe format splits a run of marks. So what a text costs is
+// bounded by its places, what a cluster costs by its own, and a layout asks for no more places than its
+// box can show, at a pixel each at the least. Past the last paragraph asked for, and past the places of
+// the last one, nothing is read; before it, the rest of a paragraph is read only for where it ends.
 // Controls other than separators show nothing and take no room: they are given as zero-width spaces,
-// which a line may still break after.
+// which a line may still break after. Tabs (and the other segment separators) are given as themselves,
+// for the bidirectional algorithm, which orders the text either side of one apart; they show nothing
+// and take no room either (see TextLayout).
 class BoundedText {
 public:
     static constexpr unsigned kKeptAtOnePlace = 30;
+    static constexpr unsigned kPlacesInACluster = 30;
 
     // How much of the text to take: at most `paragraphs` paragraphs, `placesPerParagraph` places of each
     // and `places` places in all (0: no bound).
@@ -45,6 +52,7 @@ public:
 
 private:
     class PlaceBound;
+    class ClusterBound;
 
     std::u16string _text;
     std::vector<Paragraph> _paragraphs;

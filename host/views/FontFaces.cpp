@@ -32,10 +32,12 @@ FcPattern* fontPattern(FcConfig* config, const std::string& name, bool bold, con
     return pattern;
 }
 
-// Characters that show nothing of their own, so that a face needs no glyph for them.
+// Characters that show nothing of their own, so that a face needs no glyph for them: tabs (and the other
+// segment separators) are shaped as zero-width spaces.
 bool showsNothing(UChar32 c) {
-    return c == 0x200B || c == 0x200C || c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) ||
-           (c >= 0xE0100 && c <= 0xE01EF) || u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+    return c == 0x200B || c == 0x200C || c == 0x200D || u_charDirection(c) == U_SEGMENT_SEPARATOR ||
+           (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF) ||
+           u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
 }
 
 }  // namespace

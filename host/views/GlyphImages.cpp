@@ -13,9 +13,6 @@ namespace host {
 
 namespace {
 
-// What the images may fill before they are forgotten.
-constexpr std::size_t kBudgetBytes = 32u << 20;
-
 // The image of `bitmap`, whose top left pixel lies `left` across and `top` up from the glyph's origin,
 // `scale` times its size: a scaled pixel is the mean of the bitmap's pixels it covers. Empty for a glyph
 // without ink or of a kind not drawn.
@@ -83,16 +80,23 @@ const GlyphImages::Image& GlyphImages::image(FontFaces::Face& face, unsigned ind
     const long radius = std::max(0L, std::lround(strokeRadius * 64));
     const Key key{&face, index, pixelSize, radius};
     auto found = _images.find(key);
-    if (found != _images.end()) return found->second;
-    Image made = render(face, index, pixelSize, radius);
-    _bytes += made.pixels.size() + sizeof(Image);
-    return _images.emplace(key, std::move(made)).first->second;
+    if (found != _images.end()) {
+        _kept.splice(_kept.begin(), _kept, found->second);
+        return found->second->second;
+    }
+    _kept.emplace_front(key, render(face, index, pixelSize, radius));
+    _images.emplace(key, _kept.begin());
+    _bytes += bytesOf(_kept.front().second);
+    while (_bytes > kBudgetBytes && _kept.size() > 1) {
+        _bytes -= bytesOf(_kept.back().second);
+        _images.erase(_kept.back().first);
+        _kept.pop_back();
+    }
+    return _kept.front().second;
 }
 
-void GlyphImages::trim() {
-    if (_bytes <= kBudgetBytes) return;
-    _images.clear();
-    _bytes = 0;
+std::size_t GlyphImages::bytesOf(const Image& image) {
+    return image.pixels.size() + sizeof(Kept::value_type) + sizeof(Kept::iterator) + sizeof(Key);
 }
 
 GlyphImages::Image GlyphImages::render(FontFaces::Face& face, unsigned index, int pixelSize,

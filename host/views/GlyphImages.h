@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <list>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "host/views/FontFaces.h"
@@ -11,11 +13,16 @@ typedef struct FT_StrokerRec_* FT_Stroker;
 
 namespace host {
 
-// Glyphs as they are drawn, each rendered once however often texts show it, and kept across texts until
-// they fill their budget: coverage (a byte a pixel) or, of a colour glyph (an emoji), premultiplied RGBA
-// scaled from its face's nearest size. Not thread-safe: the text renderer holds a lock around it.
+// Glyphs as they are drawn, each rendered once however often texts show it, and kept across texts within
+// their budget: coverage (a byte a pixel) or, of a colour glyph (an emoji), premultiplied RGBA scaled
+// from its face's nearest size. A glyph that would fill the budget past its bound pushes out the glyphs
+// drawn least lately, so a text of more glyphs than the budget holds keeps to it while it is drawn, and
+// a text drawn again finds the glyphs it drew. Not thread-safe: the text renderer holds a lock around it.
 class GlyphImages {
 public:
+    // What the images may fill: their pixels and their records.
+    static constexpr std::size_t kBudgetBytes = 32u << 20;
+
     struct Image {
         std::vector<std::uint8_t> pixels;
         int columns = 0;
@@ -33,10 +40,11 @@ public:
 
     // Glyph `index` of `face` at `pixelSize`, or, when `strokeRadius` > 0, the stroke that far around its
     // outline (a glyph without an outline has none). Empty when it cannot be drawn. Stays valid until
-    // the next trim().
+    // the next call: it may push out the images before it.
     const Image& image(FontFaces::Face& face, unsigned index, int pixelSize, double strokeRadius);
-    // Forgets every image once they fill more than their budget; called between drawings.
-    void trim();
+    // What the images kept fill: no more than the budget, or the one image last drawn when it alone is
+    // larger.
+    std::size_t bytes() const { return _bytes; }
 
 private:
     struct Key {
@@ -53,10 +61,15 @@ private:
         std::size_t operator()(const Key& key) const;
     };
 
+    // The images kept, the one drawn last first.
+    using Kept = std::list<std::pair<Key, Image>>;
+
     Image render(FontFaces::Face& face, unsigned index, int pixelSize, long strokeRadius);
+    static std::size_t bytesOf(const Image& image);
 
     FontFaces& _fonts;
-    std::unordered_map<Key, Image, KeyHash> _images;
+    Kept _kept;
+    std::unordered_map<Key, Kept::iterator, KeyHash> _images;
     std::size_t _bytes = 0;
     FT_Stroker _stroker = nullptr;
 };

@@ -20,6 +20,10 @@ namespace host {
 namespace {
 
 constexpr char16_t kEllipsis[] = u"\u2026";
+constexpr hb_codepoint_t kZeroWidthSpace = 0x200B;
+// The glyphs room is made for at first: a paragraph is shaped only as far as its lines reach, and most of
+// a long one never is.
+constexpr std::size_t kFirstGlyphs = 4096;
 
 // Whether the cluster [begin, end) is an emoji drawn as a picture: one that Unicode presents so, or
 // asks for so with a variation selector, or joins into a sequence (skin tones, families, keycaps).
@@ -225,8 +229,7 @@ private:
         _length = length;
         _runs.clear();
         _shapedGlyphs.clear();
-        // About a glyph a character: grown once, not doubling as it goes.
-        _shapedGlyphs.reserve(static_cast<std::size_t>(length));
+        _shapedGlyphs.reserve(std::min(static_cast<std::size_t>(length), kFirstGlyphs));
         _graphemes.assign(1, 0);
         _breaks.clear();
         _breaksDone = false;
@@ -262,7 +265,8 @@ private:
         while (_shaped < position) shapeChunk();
     }
 
-    // Shapes the next characters, up to a line-break opportunity a chunk on (or the end of a longer word).
+    // Shapes the next characters, up to a line-break opportunity a chunk on (or the end of a longer word);
+    // a cluster that runs past it is shaped whole, which BoundedText keeps short.
     void shapeChunk() {
         const std::int32_t target = std::min(_length, _shaped + kChunk);
         std::int32_t end = _length;
@@ -332,6 +336,14 @@ private:
         hb_buffer_clear_contents(_buffer);
         hb_buffer_add_utf16(_buffer, reinterpret_cast<const std::uint16_t*>(text), length,
                             static_cast<unsigned>(run.begin), run.end - run.begin);
+        // A tab stays in the text for the bidirectional algorithm; it shows what a zero-width space does.
+        unsigned count = 0;
+        hb_glyph_info_t* characters = hb_buffer_get_glyph_infos(_buffer, &count);
+        for (unsigned i = 0; i < count; ++i) {
+            const hb_codepoint_t c = characters[i].codepoint;
+            if (c < 0x20 && u_charDirection(static_cast<UChar32>(c)) == U_SEGMENT_SEPARATOR)
+                characters[i].codepoint = kZeroWidthSpace;
+        }
         hb_buffer_set_direction(_buffer, (run.level & 1) ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
         hb_buffer_set_script(_buffer, run.script);
         hb_buffer_set_language(_buffer, hb_language_get_default());
@@ -344,7 +356,6 @@ private:
         hb_font_get_scale(font, &x, &y);
         if (x != scale || y != scale) hb_font_set_scale(font, scale, scale);
         hb_shape(font, _buffer, nullptr, 0);
-        unsigned count = 0;
         const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(_buffer, &count);
         const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(_buffer, &count);
         for (unsigned i = 0; i < count; ++i) {
@@ -506,7 +517,7 @@ std::shared_ptr<const TextLayout> TextLayout::make(FontFaces& fonts, std::string
         return nullptr;
     }
     const BoundedText bounded(text, limits);
-    layout->_glyphs.reserve(bounded.text().size());
+    layout->_glyphs.reserve(std::min(bounded.text().size(), kFirstGlyphs));
     builder.layOut(bounded);
     // Kept for drawing again: no more room than its glyphs take.
     if (layout->_glyphs.capacity() > 2 * layout->_glyphs.size()) layout->_glyphs.shrink_to_fit();

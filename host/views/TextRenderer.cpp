@@ -8,6 +8,7 @@
 #include <cmath>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "host/app/Log.h"
 
@@ -86,6 +87,11 @@ double lineStart(const TextLayout::Line& line, const TextRenderer::Placement& pl
     return placement.left + start;
 }
 
+// A side of a box, where 0 or less is no bound; NaN stays, to be refused.
+double boxSide(double side) {
+    return side <= 0 ? 0 : side;
+}
+
 bool sameButLines(const TextLayout::Request& a, const TextLayout::Request& b) {
     return a.font == b.font && a.pixelSize == b.pixelSize && a.maxWidth == b.maxWidth && a.wraps == b.wraps &&
            a.truncatesTail == b.truncatesTail;
@@ -135,6 +141,25 @@ private:
     const double _strokeRadius;
     const Bounds* _within;
 };
+
+bool TextRenderer::drawable(const Sizes& sizes) {
+    const std::pair<const char*, double> each[] = {{"font size", sizes.font},
+                                                   {"box width", sizes.width},
+                                                   {"box height", sizes.height},
+                                                   {"stroke", sizes.stroke}};
+    for (const auto& [what, pixels] : each) {
+        if (!(pixels >= 0 && pixels <= TextLayout::kMaxSide)) {
+            log("host: no text is drawn with a %s of %g pixels", what, pixels);
+            return false;
+        }
+    }
+    if (sizes.stroke > sizes.font) {
+        log("host: no text is drawn with a stroke of %g pixels around letters of %g", sizes.stroke,
+            sizes.font);
+        return false;
+    }
+    return true;
+}
 
 TextRenderer& TextRenderer::shared() {
     static TextRenderer renderer;
@@ -189,6 +214,9 @@ std::shared_ptr<const TextLayout> TextRenderer::keptOrMade(const std::string& te
 Size TextRenderer::measure(const std::string& text, const Font& font, double maxWidth, bool wraps,
                            std::size_t maxLines) {
     if (text.empty()) return {0, 0};
+    // The sizes of the canvas it is measured on.
+    if (!drawable({font.pointSize * kMeasurePrecision, wraps ? boxSide(maxWidth) * kMeasurePrecision : 0}))
+        return {0, 0};
     std::lock_guard<std::mutex> lock(_mutex);
     TextLayout::Request request;
     request.font = font;
@@ -203,7 +231,7 @@ Size TextRenderer::measure(const std::string& text, const Font& font, double max
 }
 
 double TextRenderer::lineHeight(const Font& font, double scale) {
-    if (scale <= 0) return 0;
+    if (!drawable({font.pointSize * scale})) return 0;
     std::lock_guard<std::mutex> lock(_mutex);
     double ascender = 0, line = 0;
     const int pixelSize = static_cast<int>(std::lround(font.pointSize * scale));
@@ -212,7 +240,9 @@ double TextRenderer::lineHeight(const Font& font, double scale) {
 
 std::shared_ptr<const TextLayout> TextRenderer::layoutInBox(const std::string& text, const Style& style,
                                                             int width, int height, double scale) {
-    if (width <= 0 || height <= 0 || scale <= 0) return nullptr;
+    if (width <= 0 || height <= 0) return nullptr;
+    if (!drawable({style.font.pointSize * scale, static_cast<double>(width), static_cast<double>(height)}))
+        return nullptr;
     std::lock_guard<std::mutex> lock(_mutex);
     TextLayout::Request request;
     request.font = style.font;
@@ -232,11 +262,17 @@ std::shared_ptr<const TextLayout> TextRenderer::layoutInBox(const std::string& t
 
 void TextRenderer::draw(const std::string& text, const Style& style, int width, int height, double scale,
                         Picture& picture) {
-    picture.width = std::max(width, 0);
-    picture.height = std::max(height, 0);
     picture.boxLeft = 0;
     picture.boxTop = 0;
     picture.caret = {};
+    if (!drawable({0, static_cast<double>(width), static_cast<double>(height)})) {
+        picture.width = 0;
+        picture.height = 0;
+        picture.pixels.clear();
+        return;
+    }
+    picture.width = width;
+    picture.height = height;
     // A box without pixels shows nothing, so nothing is laid out.
     const std::shared_ptr<const TextLayout> layout = layoutInBox(text, style, width, height, scale);
     if (!layout) {
@@ -244,7 +280,6 @@ void TextRenderer::draw(const std::string& text, const Style& style, int width, 
         return;
     }
     std::lock_guard<std::mutex> lock(_mutex);
-    _images.trim();
 
     // Lines that fit are placed in the box; text longer than the box shows from its first line down, as
     // far as the box reaches.
@@ -291,6 +326,7 @@ void TextRenderer::draw(const std::string& text, const Style& style, int width, 
 
 std::shared_ptr<const TextLayout> TextRenderer::layout(const std::string& text, const Font& font,
                                                        int pixelSize, double maxWidth, std::size_t maxLines) {
+    if (!drawable({static_cast<double>(pixelSize), boxSide(maxWidth)})) return nullptr;
     std::lock_guard<std::mutex> lock(_mutex);
     TextLayout::Request request;
     request.font = font;
@@ -303,8 +339,8 @@ std::shared_ptr<const TextLayout> TextRenderer::layout(const std::string& text, 
 
 TextRenderer::Bounds TextRenderer::inkBounds(const TextLayout& layout, const Placement& placement,
                                              double strokeWidth) {
+    if (!drawable({static_cast<double>(layout.pixelSize()), 0, 0, strokeWidth})) return {};
     std::lock_guard<std::mutex> lock(_mutex);
-    _images.trim();
     return inkBoundsLocked(layout, placement, strokeWidth, nullptr);
 }
 
@@ -332,8 +368,10 @@ TextRenderer::Bounds TextRenderer::inkBoundsLocked(const TextLayout& layout, con
 
 void TextRenderer::draw(const TextLayout& layout, const Placement& placement, const Color& fill,
                         const Stroke& stroke, int width, int height, std::uint8_t* pixels) {
+    if (!drawable({static_cast<double>(layout.pixelSize()), static_cast<double>(width),
+                   static_cast<double>(height), stroke.width}))
+        return;
     std::lock_guard<std::mutex> lock(_mutex);
-    _images.trim();
     const Bounds canvas{0, 0, width, height};
     auto paintGlyphs = [&](const Color& color, double strokeRadius) {
         const Paint paint(color);
@@ -350,6 +388,11 @@ void TextRenderer::draw(const TextLayout& layout, const Placement& placement, co
 std::size_t TextRenderer::layoutsMade() const {
     std::lock_guard<std::mutex> lock(_mutex);
     return _layoutsMade;
+}
+
+std::size_t TextRenderer::glyphBytes() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _images.bytes();
 }
 
 }  // namespace host

@@ -91,7 +91,22 @@ public:
         double width = 0;
     };
 
+    // Sizes in pixels of text to be drawn.
+    struct Sizes {
+        double font = 0;
+        // The box's sides; 0: no bound.
+        double width = 0;
+        double height = 0;
+        // The stroke's width; 0: none.
+        double stroke = 0;
+    };
+
     static TextRenderer& shared();
+    // Whether text of `sizes` can be drawn: each is one that a canvas holds (no side of one is longer
+    // than TextLayout::kMaxSide), and a stroke is no wider than the font is large (a wider one hides the
+    // letters, and reaches farther than the ink of a glyph is looked for). NaN and negative sizes cannot.
+    // Logged when not. Each entry asks this first, before it works anything out from its sizes.
+    static bool drawable(const Sizes& sizes);
     // Makes the shared renderer on a worker: starting fontconfig reads every font configuration file of
     // the machine, longer than a frame, so a program calls this at launch and the first text finds the
     // fonts ready. shared() waits for the worker if it is still at it; a quit does not.
@@ -101,39 +116,44 @@ public:
 
     // The size in points of `text` laid out in `font`, within `maxWidth` points when it wraps (0 or less:
     // no bound), and of its first `maxLines` lines only (0: all); what follows them is not laid out.
-    // Zero for empty text or when no font can be found.
+    // Zero for empty text, when no font can be found, or for sizes that cannot be drawn at four pixels a
+    // point, the precision it measures at.
     Size measure(const std::string& text, const Font& font, double maxWidth, bool wraps,
                  std::size_t maxLines = 0);
     // The height in points of a line of `font` drawn at `scale` pixels per point; 0 when no font can be
-    // found.
+    // found or its size cannot be drawn.
     double lineHeight(const Font& font, double scale);
 
     // The layout of `text` as draw() lays it out in a box of `width` x `height` pixels at `scale` pixels
     // per point: the lines that reach into the box (text longer than the box shows from its first line,
     // whatever the placement), and of a line that does not wrap the characters up to the box's edge.
-    // Null when no font can be had or the box has no pixels. Asked again for the same, and drawn, it is
-    // not laid out again.
+    // Null when no font can be had, the box has no pixels or a size cannot be drawn. Asked again for the
+    // same, and drawn, it is not laid out again.
     std::shared_ptr<const TextLayout> layoutInBox(const std::string& text, const Style& style, int width,
                                                   int height, double scale);
     // Draws `text` into a box of `width` x `height` pixels at `scale` pixels per point. Text that is not
-    // UTF-8 is drawn up to the first bad byte.
+    // UTF-8 is drawn up to the first bad byte. A box that cannot be drawn gives an empty picture.
     void draw(const std::string& text, const Style& style, int width, int height, double scale,
               Picture& picture);
 
     // The layout of `text` in `font` at `pixelSize`, wrapped at `maxWidth` pixels (0: not wrapped) and of
-    // at most `maxLines` lines (0: as many as the largest picture holds). Null when no font can be had.
+    // at most `maxLines` lines (0: as many as the largest picture holds). Null when no font can be had or
+    // a size cannot be drawn.
     std::shared_ptr<const TextLayout> layout(const std::string& text, const Font& font, int pixelSize,
                                              double maxWidth, std::size_t maxLines);
-    // The pixels that `layout` placed so inks, with its stroke when `strokeWidth` > 0.
+    // The pixels that `layout` placed so inks, with its stroke when `strokeWidth` > 0; none when the
+    // stroke cannot be drawn.
     Bounds inkBounds(const TextLayout& layout, const Placement& placement, double strokeWidth);
     // Draws `layout` placed so into `pixels` (`width` x `height` premultiplied RGBA, top row first): the
     // stroke first, when it has a width, then the fill, each over what is there. Colour glyphs are drawn
-    // in their own colours at the fill's alpha, and have no stroke.
+    // in their own colours at the fill's alpha, and have no stroke. Nothing when a size cannot be drawn.
     void draw(const TextLayout& layout, const Placement& placement, const Color& fill, const Stroke& stroke,
               int width, int height, std::uint8_t* pixels);
 
     // How many layouts have been made, for a look at how often text is laid out.
     std::size_t layoutsMade() const;
+    // What the glyph images kept fill (see GlyphImages), for a look at their budget.
+    std::size_t glyphBytes() const;
 
 private:
     TextRenderer();

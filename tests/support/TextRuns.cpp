@@ -51,4 +51,11 @@ std::vector<TakesNoRoom> runsThatTakeNoRoom() {
     };
 }
 
+std::string joinedFamily() {
+    // Man, woman, girl and boy.
+    return "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7\xE2\x80\x8D\xF0\x9F\x91"
+           "\xA6"
+           "\xE2\x80\x8D";
+}
+
 }  // namespace fern_test

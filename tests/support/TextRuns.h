@@ -16,5 +16,8 @@ struct TakesNoRoom {
 // too; and marks of several scripts, some from fallback fonts. None widens its line, so a line's width never
 // bounds how many of them there are.
 std::vector<TakesNoRoom> runsThatTakeNoRoom();
+// A family of four joined by zero-width joiners, and a joiner after it: repeated, the families join into
+// one cluster of characters.
+std::string joinedFamily();
 
 }  // namespace fern_test

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <time.h>
+
+#include <cmath>
 #include <string>
 
 #include "base/Director.h"
@@ -255,6 +258,50 @@ TEST_F(TextTextureTest, StringsBecomePremultipliedRgbaTextures) {
     d._vertAlignment = static_cast<TextVAlignment>(7);
     EXPECT_FALSE(texture->initWithString("Hello", d));
     texture->release();
+}
+
+// A font size, box or stroke that no canvas holds, and a NaN or negative one, is refused at once, before
+// anything is worked out from it, and leaves the outputs alone; a negative side of the box is no bound.
+TEST(DeviceText, SizesNoCanvasHoldsAreRefusedAtOnce) {
+    struct Case {
+        const char* what;
+        int fontSize;
+        Size box;
+        float stroke;  // 0: none
+    };
+    const Case cases[] = {
+        {"font size 4e7", 40000000, Size::ZERO, 0},
+        {"negative font size", -20, Size::ZERO, 0},
+        {"box 2^32 wide", 20, Size(4294967296.0f, 0), 0},
+        {"box 2^32 high", 20, Size(100, 4294967296.0f), 0},
+        {"infinite box", 20, Size(INFINITY, INFINITY), 0},
+        {"NaN box", 20, Size(NAN, 0), 0},
+        {"stroke 1e10", 20, Size::ZERO, 1e10f},
+        {"infinite stroke", 20, Size::ZERO, INFINITY},
+        {"stroke 5000", 20, Size::ZERO, 5000},
+        {"NaN stroke", 20, Size::ZERO, NAN},
+        {"negative stroke", 20, Size::ZERO, -3},
+    };
+    const auto threadSeconds = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+    };
+    const double start = threadSeconds();
+    for (const Case& c : cases) {
+        FontDefinition d = definition("Helvetica", c.fontSize, c.box);
+        d._stroke._strokeEnabled = c.stroke != 0;
+        d._stroke._strokeSize = c.stroke;
+        Bitmap b;
+        b.data = Device::getTextureDataForText("Hi \xF0\x9F\x98\x80", d, Device::TextAlign::CENTER, b.width,
+                                               b.height, b.premultiplied);
+        EXPECT_TRUE(b.data.isNull()) << c.what;
+        EXPECT_EQ(b.width, -1) << c.what;
+        EXPECT_EQ(b.height, -1) << c.what;
+    }
+    EXPECT_LT(threadSeconds() - start, 0.1);
+    Bitmap unbounded = render("Hi", definition("Helvetica", 20, Size(-5, -5)));
+    EXPECT_EQ(unbounded.width, render("Hi", definition()).width);
 }
 
 }  // namespace

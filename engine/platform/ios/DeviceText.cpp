@@ -53,10 +53,19 @@ host::Color colorOf(const Color3B& color, uint8_t alpha) {
 Data Device::getTextureDataForText(const char* text, const FontDefinition& textDefinition, TextAlign align,
                                    int& width, int& height, bool& hasPremultipliedAlpha) {
     Data result;
-    if (!text || textDefinition._fontSize <= 0) return result;
+    if (!text || textDefinition._fontSize == 0) return result;
+    // A negative side of the box is no bound. Sizes that no canvas holds are refused before anything is
+    // worked out from them.
+    const auto side = [](float size) { return size < 0 ? 0.0 : static_cast<double>(size); };
+    const bool stroked = textDefinition._stroke._strokeEnabled;
+    const float strokeSize = stroked ? textDefinition._stroke._strokeSize : 0.0f;
+    if (!host::TextRenderer::drawable({static_cast<double>(textDefinition._fontSize),
+                                       side(textDefinition._dimensions.width),
+                                       side(textDefinition._dimensions.height), strokeSize}))
+        return result;
 
-    const auto boxWidth = static_cast<unsigned>(std::max(0.0f, textDefinition._dimensions.width));
-    const auto boxHeight = static_cast<unsigned>(std::max(0.0f, textDefinition._dimensions.height));
+    const auto boxWidth = static_cast<unsigned>(side(textDefinition._dimensions.width));
+    const auto boxHeight = static_cast<unsigned>(side(textDefinition._dimensions.height));
 
     // A font the device does not know is its system font; lines past the largest canvas are not laid out.
     const std::string name = bareFontName(textDefinition._fontName);
@@ -87,8 +96,6 @@ Data Device::getTextureDataForText(const char* text, const FontDefinition& textD
 
     unsigned canvasWidth = boxWidth && boxWidth > measuredWidth ? boxWidth : measuredWidth;
     unsigned canvasHeight = boxHeight && boxHeight > measuredHeight ? boxHeight : measuredHeight;
-    const bool stroked = textDefinition._stroke._strokeEnabled;
-    const float strokeSize = stroked ? std::max(0.0f, textDefinition._stroke._strokeSize) : 0.0f;
     const unsigned margin = stroked ? static_cast<unsigned>(std::ceil(strokeSize)) : 0;
     canvasWidth += 2 * margin;
     canvasHeight += 2 * margin;

@@ -528,6 +528,8 @@ TEST_F(AlertOverGame, AMegabyteMessageShowsAsSoonAsAShortOne) {
         {"lines", [](std::size_t bytes) { return repeated("line\n", bytes); }},
         {"one word", [](std::size_t bytes) { return repeated("w", bytes); }},
         {"spaces", [](std::size_t bytes) { return "Here:" + repeated(" ", bytes) + "there."; }},
+        {"emoji joined into one cluster",
+         [](std::size_t bytes) { return repeated(fern_test::joinedFamily(), bytes); }},
     };
     // A letter and then only characters that take no room.
     for (const fern_test::TakesNoRoom& run : fern_test::runsThatTakeNoRoom()) {
@@ -544,11 +546,14 @@ TEST_F(AlertOverGame, AMegabyteMessageShowsAsSoonAsAShortOne) {
         letTheAlertGo();
         const std::string text = message.message(kMegabyte);
         std::shared_ptr<host::AlertView> alert;
+        // Each try a message of its own, laid out anew: the renderer keeps the layouts it made.
+        int tries = 0;
         const double spent = leastSeconds(
             [&] {
                 if (alert) alert->dismissWithClickedButtonIndex(0, false);
                 letTheAlertGo();
-                alert = host::AlertView::create("Notice", text, &delegate, "OK", {});
+                alert =
+                    host::AlertView::create("Notice", text + std::to_string(++tries), &delegate, "OK", {});
             },
             [&] { show(alert); }, usual + 0.1);
         EXPECT_LT(spent - usual, 0.1) << message.what;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/input/TextUnits.h"
 #include "support/ProcessThreads.h"
 #include "support/TextRuns.h"
 
@@ -337,6 +338,79 @@ TEST(TextRenderer, NaturalAlignmentFollowsTheParagraphsDirection) {
         EXPECT_EQ(left < 10, !fromRight) << text;
         EXPECT_NEAR(caret.start, fromRight ? width : 0, 1) << text;
     }
+}
+
+// A tab separates segments, as the bidirectional algorithm has it: the text on either side of it is
+// ordered apart, so two right-to-left words either side of one, in a left-to-right paragraph, come in
+// the order they are read. It shows nothing and takes no room: the line draws as the same words with a
+// mark of left-to-right text between them draws.
+TEST(TextRenderer, ATabOrdersTheTextOnEitherSideOfItApart) {
+    const host::TextRenderer::Style style{
+        host::Font::systemFont(17), {0, 0, 0, 1}, host::TextAlignment::Natural, Placement::Top, false};
+    const std::string peace = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";
+    const std::string world = "\xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D";
+    const std::string leftToRightMark = "\xE2\x80\x8E";
+    EXPECT_TRUE(drawn("abc: " + peace + "\t" + world, style, 300, 60) ==
+                drawn("abc: " + peace + leftToRightMark + world, style, 300, 60));
+    EXPECT_FALSE(drawn("abc: " + peace + leftToRightMark + world, style, 300, 60) ==
+                 drawn("abc: " + world + leftToRightMark + peace, style, 300, 60));
+}
+
+// Sizes that no canvas holds, NaN and negative ones, are refused at once by every way in, before
+// anything is worked out from them; the sizes of a usual text are drawn.
+TEST(TextRenderer, SizesNoCanvasHoldsAreRefusedAtOnce) {
+    host::TextRenderer& renderer = host::TextRenderer::shared();
+    const std::string text = "Hello \xF0\x9F\x98\x80";
+    const host::Font usual = host::Font::systemFont(17);
+    const double infinity = INFINITY;
+    const double nan = NAN;
+    const double start = threadSeconds();
+    for (const double points : {4e7, 1e30, infinity, nan, -17.0}) {
+        const host::Font font = host::Font::systemFont(points);
+        const host::TextRenderer::Style style{font, {0, 0, 0, 1}};
+        EXPECT_EQ(renderer.measure(text, font, 0, false).width, 0) << points;
+        EXPECT_EQ(renderer.lineHeight(font, 2), 0) << points;
+        EXPECT_FALSE(renderer.layoutInBox(text, style, 100, 100, 2)) << points;
+        EXPECT_EQ(ink(drawn(text, style, 100, 100)), 0) << points;
+    }
+    for (const int pixels : {40000000, -34})
+        EXPECT_FALSE(renderer.layout(text, usual, pixels, 0, 0)) << pixels;
+    for (const double width : {4294967296.0, infinity, nan}) {
+        EXPECT_FALSE(renderer.layout(text, usual, 34, width, 0)) << width;
+        EXPECT_EQ(renderer.measure(text, usual, width, true).width, 0) << width;
+    }
+    host::TextRenderer::Picture picture;
+    renderer.draw(text, {usual, {0, 0, 0, 1}}, INT32_MAX, INT32_MAX, 2, picture);
+    EXPECT_TRUE(picture.pixels.empty());
+    const auto layout = renderer.layout(text, usual, 34, 0, 0);
+    ASSERT_TRUE(layout);
+    const host::TextRenderer::Placement placement{10, 10, 200, host::TextAlignment::Left};
+    std::vector<std::uint8_t> pixels(220 * 60 * 4);
+    for (const double stroke : {1e10, infinity, 5000.0, nan, -2.0}) {
+        const host::TextRenderer::Bounds bounds = renderer.inkBounds(*layout, placement, stroke);
+        EXPECT_LE(bounds.right, bounds.left) << stroke;
+        renderer.draw(*layout, placement, {0, 0, 1, 1}, {{1, 0, 0, 1}, stroke}, 220, 60, pixels.data());
+        EXPECT_EQ(ink(pixels), 0) << stroke;
+    }
+    EXPECT_LT(threadSeconds() - start, 0.1);
+    renderer.draw(*layout, placement, {0, 0, 1, 1}, {{1, 0, 0, 1}, 4}, 220, 60, pixels.data());
+    EXPECT_GT(ink(pixels), 0);
+}
+
+// However many glyphs one drawing shows, the images of them kept stay within their budget while it is
+// drawn: here, ideographs each of its own, far more than the budget holds.
+TEST(TextRenderer, TheGlyphsOfOneDrawingKeepToTheirBudget) {
+    host::TextRenderer& renderer = host::TextRenderer::shared();
+    std::u16string ideographs;
+    for (char16_t c = 0x4E00; c < 0x4E00 + 1200; ++c) ideographs += c;
+    const auto layout = renderer.layout(host::toUtf8(ideographs), host::Font::systemFont(100), 200, 16000, 0);
+    ASSERT_TRUE(layout);
+    ASSERT_TRUE(layout->complete());
+    // Each glyph's ink is looked at.
+    const host::TextRenderer::Bounds ink =
+        renderer.inkBounds(*layout, {0, 0, 16000, host::TextAlignment::Left}, 0);
+    EXPECT_GT(ink.bottom, 200 * 14);
+    EXPECT_LE(renderer.glyphBytes(), host::GlyphImages::kBudgetBytes);
 }
 
 }  // namespace

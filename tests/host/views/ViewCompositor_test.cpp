@@ -22,6 +22,8 @@
 #include "host/views/TextField.h"
 #include "host/views/TextView.h"
 #include "host/views/ViewCompositor.h"
+#include "platform/Device.h"
+#include "platform/FontDefinition.h"
 #include "platform/ios/FernEAGLView.h"
 #include "platform/ios/GLViewImpl.h"
 #include "support/GLRecorder.h"
@@ -591,10 +593,12 @@ TEST_F(ViewCompositorText, AMegabyteOfTextCostsWhatItsViewShows) {
         thaana += "\xDE\xAB";         // U+07AB
         stems += "\xF0\x9D\x85\xA5";  // U+1D165
     }
-    const struct {
+    struct Text {
         std::string pattern;
         bool inColour;
-    } texts[] = {
+    };
+    const Text joined{fern_test::joinedFamily(), true};
+    const Text texts[] = {
         {"many words in a row ", false},
         {"line\n", false},
         {"w", false},
@@ -608,36 +612,77 @@ TEST_F(ViewCompositorText, AMegabyteOfTextCostsWhatItsViewShows) {
          "\xE4\xBD\xA0\xE5\xA5\xBD "
          "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD ",
          false},
+        // Emoji joined into one cluster, over and over.
+        joined,
+    };
+    // `entry` in `view`. Sixty-four kilobytes of it fill the view already.
+    const auto costs = [&](const TextShowingViews::Entry& view, const Text& entry) {
+        const std::string& pattern = entry.pattern;
+        const double start = threadSeconds();
+        view.setText(repeated(pattern, 65536));
+        frame();
+        const double usual = threadSeconds() - start;
+        // Each try a text of its own, laid out anew: the renderer keeps the layouts it made.
+        std::string text;
+        int tries = 0;
+        const double spent = leastSeconds(
+            [&] {
+                view.setText(pattern);
+                frame();
+                text = repeated(pattern, kMegabyte) + std::to_string(++tries);
+            },
+            [&] {
+                view.setText(text);
+                frame();
+            },
+            usual + 0.1);
+        EXPECT_LT(spent - usual, 0.1) << view.what << ", " << pattern.substr(0, 16);
+        // The text from its start, in its box.
+        if (entry.inColour) {
+            const int pixels = static_cast<int>(view.box.size.width * view.box.size.height * 4);
+            EXPECT_GT(pixels - count(view.box, white, 60), 30) << view.what << ", emoji";
+        } else {
+            EXPECT_GT(count(view.box, black, 60), 30) << view.what << ", " << pattern.substr(0, 16);
+        }
     };
     for (const auto& view : views.entries) {
-        for (const auto& entry : texts) {
-            const std::string& pattern = entry.pattern;
-            // Four kilobytes fill the view already.
-            const double start = threadSeconds();
-            view.setText(repeated(pattern, 4096));
-            frame();
-            const double usual = threadSeconds() - start;
-            const std::string text = repeated(pattern, kMegabyte);
-            const double spent = leastSeconds(
-                [&] {
-                    view.setText(pattern);
-                    frame();
-                },
-                [&] {
-                    view.setText(text);
-                    frame();
-                },
-                usual + 0.1);
-            EXPECT_LT(spent - usual, 0.1) << view.what << ", " << pattern.substr(0, 16);
-            // The text from its start, in its box.
-            if (entry.inColour) {
-                const int pixels = static_cast<int>(view.box.size.width * view.box.size.height * 4);
-                EXPECT_GT(pixels - count(view.box, white, 60), 30) << view.what << ", emoji";
-            } else {
-                EXPECT_GT(count(view.box, black, 60), 30) << view.what << ", " << pattern.substr(0, 16);
-            }
-        }
+        for (const Text& entry : texts) costs(view, entry);
     }
+    // A label of 2048 x 2048 pixels over the others, its part on the screen in sight.
+    host::Label large({{0, 0}, {1024, 1024}});
+    large.setNumberOfLines(0);
+    large.setBackgroundColor({1, 1, 1, 1});
+    eaglView().addSubview(large);
+    const TextShowingViews::Entry largeView{"label of 2048 x 2048 pixels",
+                                            {{0, 0}, {320, 568}},
+                                            [&](const std::string& text) { large.setText(text); }};
+    costs(largeView, joined);
+}
+
+// The engine's system-font labels are drawn by the same text drawing, into a bitmap of their own: a
+// megabyte of emoji joined into one cluster, taller than the largest bitmap, costs a label of 238 x 0
+// points at two pixels a point what a short text does.
+TEST_F(ViewCompositorText, AMegabyteOfJoinedEmojiCostsASystemFontLabelWhatAShortTextDoes) {
+    fern::FontDefinition definition;
+    definition._fontName = "Helvetica";
+    definition._fontSize = 40;
+    definition._dimensions = fern::Size(476, 0);
+    const auto draw = [&definition](const std::string& text) {
+        int width = 0, height = 0;
+        bool premultiplied = false;
+        return fern::Device::getTextureDataForText(
+            text.c_str(), definition, fern::Device::TextAlign::TOP_LEFT, width, height, premultiplied);
+    };
+    const std::string pattern = fern_test::joinedFamily();
+    const double start = threadSeconds();
+    EXPECT_FALSE(draw(repeated(pattern, 4096)).isNull());
+    const double usual = threadSeconds() - start;
+    // Each try a text of its own, laid out anew: the renderer keeps the layouts it made.
+    std::string text;
+    int tries = 0;
+    const double spent = leastSeconds([&] { text = repeated(pattern, kMegabyte) + std::to_string(++tries); },
+                                      [&] { draw(text); }, usual + 0.1);
+    EXPECT_LT(spent - usual, 0.1);
 }
 
 // A megabyte of characters that take no room costs what a short run of them does, and shows what a
