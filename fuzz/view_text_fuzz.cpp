@@ -63,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fern_fuzz::check(line.begin <= line.end && line.end <= layout->glyphs().size(),
                              "lines of glyphs");
     }
-    const host::Size measured = renderer.measure(text, font, measuredWidth, style.wraps, style.maxLines);
+    const host::Size measured =
+        renderer.measure(text, font, measuredWidth, style.wraps, style.maxLines, scale);
     fern_fuzz::check(measured.width >= 0 && measured.height >= 0, "a size");
     return 0;
 }

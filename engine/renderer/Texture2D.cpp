@@ -1,6 +1,7 @@
 #include "renderer/Texture2D.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <unordered_map>
 
@@ -167,7 +168,13 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& textDefin
 
     const float scale = Director::getInstance()->getContentScaleFactor();
     FontDefinition scaled = textDefinition;
-    scaled._fontSize = static_cast<int>(scaled._fontSize * scale);
+    // A size past what an int holds is past any canvas too; converting it would be undefined.
+    const double fontSize = static_cast<double>(scaled._fontSize) * scale;
+    if (!(fontSize > INT_MIN && fontSize < INT_MAX)) {
+        log("Texture2D: a font size of %d at scale %g cannot be drawn", textDefinition._fontSize, scale);
+        return false;
+    }
+    scaled._fontSize = static_cast<int>(fontSize);
     scaled._dimensions.width *= scale;
     scaled._dimensions.height *= scale;
     scaled._stroke._strokeSize *= scale;

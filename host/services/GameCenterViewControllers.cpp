@@ -47,15 +47,11 @@ void setUpLabel(Label& label, const Font& font, const Color& color, TextAlignmen
     label.setBackgroundColor(Color::clear());
 }
 
-// The width in whole points that a row's text takes as the screen draws it. It is laid out at the
-// screen's pixel size: its advances are whole pixels, and a measure at another size can fall short.
+// The width in whole points that a row's text takes as the screen draws it.
 double rowTextWidth(const std::string& text) {
-    if (text.empty()) return 0;
-    const double scale = Screen::main().scale();
-    const Font font = Font::systemFont(kRowFontSize);
-    const auto layout = TextRenderer::shared().layout(
-        text, font, static_cast<int>(std::lround(font.pointSize * scale)), 0, 1);
-    return layout ? std::ceil(layout->width() / scale) : 0;
+    return TextRenderer::shared()
+        .measure(text, Font::systemFont(kRowFontSize), 0, false, 0, Screen::main().scale())
+        .width;
 }
 
 std::unique_ptr<Label> rowLabel(const std::string& text, const Color& color, TextAlignment alignment,

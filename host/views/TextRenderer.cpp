@@ -18,8 +18,6 @@ namespace {
 
 // The shared renderer once made: going back to launch makes none.
 std::atomic<TextRenderer*> s_made{nullptr};
-// Text is measured at four pixels a point for precision, then brought back to points.
-constexpr double kMeasurePrecision = 4;
 // Layouts kept for asking again: a frame's views and an alert's.
 constexpr std::size_t kKeptLayouts = 8;
 // Glyphs whose origin lies farther than this many times the font's size from a picture add nothing to
@@ -212,22 +210,21 @@ std::shared_ptr<const TextLayout> TextRenderer::keptOrMade(const std::string& te
 }
 
 Size TextRenderer::measure(const std::string& text, const Font& font, double maxWidth, bool wraps,
-                           std::size_t maxLines) {
-    if (text.empty()) return {0, 0};
+                           std::size_t maxLines, double scale) {
+    if (text.empty() || !(scale > 0)) return {0, 0};
     // The sizes of the canvas it is measured on.
-    if (!drawable({font.pointSize * kMeasurePrecision, wraps ? boxSide(maxWidth) * kMeasurePrecision : 0}))
-        return {0, 0};
+    if (!drawable({font.pointSize * scale, wraps ? boxSide(maxWidth) * scale : 0})) return {0, 0};
     std::lock_guard<std::mutex> lock(_mutex);
     TextLayout::Request request;
     request.font = font;
-    request.pixelSize = static_cast<int>(std::lround(font.pointSize * kMeasurePrecision));
+    request.pixelSize = static_cast<int>(std::lround(font.pointSize * scale));
     // A line that does not wrap is measured whole.
     request.wraps = wraps && maxWidth > 0;
-    request.maxWidth = request.wraps ? maxWidth * kMeasurePrecision : 0;
+    request.maxWidth = request.wraps ? maxWidth * scale : 0;
     request.maxLines = maxLines;
     const std::shared_ptr<const TextLayout> layout = keptOrMade(text, request);
     if (!layout) return {0, 0};
-    return {std::ceil(layout->width() / kMeasurePrecision), std::ceil(layout->height() / kMeasurePrecision)};
+    return {std::ceil(layout->width() / scale), std::ceil(layout->height() / scale)};
 }
 
 double TextRenderer::lineHeight(const Font& font, double scale) {

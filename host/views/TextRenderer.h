@@ -114,12 +114,13 @@ public:
     TextRenderer(const TextRenderer&) = delete;
     TextRenderer& operator=(const TextRenderer&) = delete;
 
-    // The size in points of `text` laid out in `font`, within `maxWidth` points when it wraps (0 or less:
-    // no bound), and of its first `maxLines` lines only (0: all); what follows them is not laid out.
-    // Zero for empty text, when no font can be found, or for sizes that cannot be drawn at four pixels a
-    // point, the precision it measures at.
-    Size measure(const std::string& text, const Font& font, double maxWidth, bool wraps,
-                 std::size_t maxLines = 0);
+    // The size in points of `text` laid out in `font` at `scale` pixels per point, within `maxWidth` points
+    // when it wraps (0 or less: no bound), and of its first `maxLines` lines only (0: all); what follows
+    // them is not laid out. Measured at the scale it is drawn at: its advances are whole pixels, so a
+    // measure at another scale can fall short of the drawing, or wrap elsewhere. Zero for empty text, when
+    // no font can be found, or for sizes that cannot be drawn at that scale.
+    Size measure(const std::string& text, const Font& font, double maxWidth, bool wraps, std::size_t maxLines,
+                 double scale);
     // The height in points of a line of `font` drawn at `scale` pixels per point; 0 when no font can be
     // found or its size cannot be drawn.
     double lineHeight(const Font& font, double scale);

@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <climits>
 #include <cmath>
 #include <string>
 
@@ -257,6 +258,16 @@ TEST_F(TextTextureTest, StringsBecomePremultipliedRgbaTextures) {
     EXPECT_FALSE(texture->initWithString("", d));
     d._vertAlignment = static_cast<TextVAlignment>(7);
     EXPECT_FALSE(texture->initWithString("Hello", d));
+    texture->release();
+}
+
+// A font size that the content scale takes past an int is refused, not converted.
+TEST_F(TextTextureTest, AFontSizeScaledPastAnIntIsRefused) {
+    Director::getInstance()->setContentScaleFactor(2);
+    auto* texture = new Texture2D();
+    for (const int size : {INT_MAX, INT_MIN}) {
+        EXPECT_FALSE(texture->initWithString("Hello", definition("Helvetica", size))) << size;
+    }
     texture->release();
 }
 

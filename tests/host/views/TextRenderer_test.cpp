@@ -57,7 +57,7 @@ TEST(TextRenderer, MadeBeforehandOnAWorkerItCostsTheFirstTextNothingOfTheFontsSt
     const double before = threadSeconds();
     host::TextRenderer& renderer = host::TextRenderer::shared();
     EXPECT_LT(threadSeconds() - before, 0.002);
-    EXPECT_GT(renderer.measure("Done", host::Font::systemFont(17), 0, false).width, 0);
+    EXPECT_GT(renderer.measure("Done", host::Font::systemFont(17), 0, false, 0, 2).width, 0);
 }
 
 // What a box shows of its text, against the same lines drawn from the top of a box tall enough for all
@@ -294,7 +294,7 @@ TEST(TextRenderer, LinesAreCountedAsTheScreenDrawsThem) {
     const host::TextRenderer::Caret caret =
         caretAfter("X", {font, {0, 0, 0, 1}, host::TextAlignment::Natural, Placement::Top, false}, 100, 100);
     EXPECT_EQ(renderer.lineHeight(font, 2), caret.height / 2);
-    const double word = renderer.measure("XXXX", font, 0, false).width;
+    const double word = renderer.measure("XXXX", font, 0, false, 0, 2).width;
     auto lines = [&](const std::string& text, double width, std::size_t maxLines) -> std::size_t {
         const host::TextRenderer::Style style{
             font, {0, 0, 0, 1}, host::TextAlignment::Natural, Placement::Top, true, false, maxLines};
@@ -368,7 +368,7 @@ TEST(TextRenderer, SizesNoCanvasHoldsAreRefusedAtOnce) {
     for (const double points : {4e7, 1e30, infinity, nan, -17.0}) {
         const host::Font font = host::Font::systemFont(points);
         const host::TextRenderer::Style style{font, {0, 0, 0, 1}};
-        EXPECT_EQ(renderer.measure(text, font, 0, false).width, 0) << points;
+        EXPECT_EQ(renderer.measure(text, font, 0, false, 0, 2).width, 0) << points;
         EXPECT_EQ(renderer.lineHeight(font, 2), 0) << points;
         EXPECT_FALSE(renderer.layoutInBox(text, style, 100, 100, 2)) << points;
         EXPECT_EQ(ink(drawn(text, style, 100, 100)), 0) << points;
@@ -377,7 +377,7 @@ TEST(TextRenderer, SizesNoCanvasHoldsAreRefusedAtOnce) {
         EXPECT_FALSE(renderer.layout(text, usual, pixels, 0, 0)) << pixels;
     for (const double width : {4294967296.0, infinity, nan}) {
         EXPECT_FALSE(renderer.layout(text, usual, 34, width, 0)) << width;
-        EXPECT_EQ(renderer.measure(text, usual, width, true).width, 0) << width;
+        EXPECT_EQ(renderer.measure(text, usual, width, true, 0, 2).width, 0) << width;
     }
     host::TextRenderer::Picture picture;
     renderer.draw(text, {usual, {0, 0, 0, 1}}, INT32_MAX, INT32_MAX, 2, picture);
