@@ -37,7 +37,8 @@ std::optional<PlistValue> KeyedArchiver::unarchiveObjectWithData(const std::stri
     const PlistValue::Dictionary& fields = archive->dictionary();
     auto archiver = fields.find(kArchiverKey);
     auto top = fields.find(kTopKey);
-    if (archiver == fields.end() || archiver->second != PlistValue(kArchiverName) || top == fields.end() ||
+    if (archiver == fields.end() || !archiver->second.isString() ||
+        archiver->second.string() != kArchiverName || top == fields.end() ||
         top->second.type() != PlistValue::Type::Dictionary) {
         return std::nullopt;
     }
