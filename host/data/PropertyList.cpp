@@ -89,6 +89,12 @@ std::string textOf(const XMLElement* element) {
     return text;
 }
 
+// A string's, a key's or a date's text as it is written back: read as written, a file read and saved
+// again reads the same.
+std::string textRead(const XMLElement* element) {
+    return PropertyList::writableText(textOf(element));
+}
+
 bool startsWith(const char* text, size_t size, size_t at, const char* mark) {
     const size_t length = std::strlen(mark);
     return size - at >= length && std::memcmp(text + at, mark, length) == 0;
@@ -197,11 +203,11 @@ public:
         if (!std::strcmp(name, "real")) return readReal(element, out);
         if (!std::strcmp(name, "data")) return readData(element, out);
         if (!std::strcmp(name, "string")) {
-            out = PlistValue(textOf(element));
+            out = PlistValue(textRead(element));
         } else if (!std::strcmp(name, "true") || !std::strcmp(name, "false")) {
             out = PlistValue(name[0] == 't');
         } else if (!std::strcmp(name, "date")) {
-            out = PlistValue(PlistValue::Date{textOf(element)});
+            out = PlistValue(PlistValue::Date{textRead(element)});
         } else {
             return fail(element, "unknown element");
         }
@@ -222,7 +228,7 @@ private:
             if (std::strcmp(key->Name(), "key")) return fail(key, "expected a key, found");
             const XMLElement* valueElement = key->NextSiblingElement();
             if (!valueElement) return fail(key, "no value after");
-            if (!read(valueElement, dictionary[textOf(key)])) return false;
+            if (!read(valueElement, dictionary[textRead(key)])) return false;
             key = valueElement;
         }
         return true;

@@ -124,6 +124,23 @@ TEST(PropertyList, TextsAreWrittenAsWellFormedUtf8) {
     EXPECT_EQ(parse(written), PlistValue(expected));
 }
 
+// A file of another writer with broken UTF-8 reads as it would be written back, so reading and saving
+// it again changes nothing more.
+TEST(PropertyList, BrokenTextInAFileReadsAsItIsWrittenBack) {
+    const std::string replacement = "\xEF\xBF\xBD";
+    const std::string file =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+        "<key>k\xFF</key><string>f\xFF\xFFirst \xE6\xA8</string>"
+        "<key>date</key><date>2024\xC0</date></dict></plist>";
+    const std::optional<PlistValue> read = parse(file);
+    ASSERT_TRUE(read);
+    const PlistValue expected(PlistValue::Dictionary{
+        {"k" + replacement, PlistValue("f" + replacement + replacement + "irst " + replacement)},
+        {"date", PlistValue(PlistValue::Date{"2024" + replacement})}});
+    EXPECT_EQ(*read, expected);
+    EXPECT_EQ(parse(PropertyList::serialize(*read)), expected);
+}
+
 TEST(PropertyList, FloatsAreWrittenAsRealsAndReadBackAsDoubles) {
     std::optional<PlistValue> read = parse(PropertyList::serialize(PlistValue(2.5f)));
     ASSERT_TRUE(read);
