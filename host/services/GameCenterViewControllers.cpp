@@ -144,14 +144,14 @@ void GameCenterScreen::show(std::vector<Row> rows, std::string note) {
     for (const Row& row : _rows) {
         rankWidth = std::max(rankWidth, rowTextWidth(row.rank));
     }
-    const double textLeft = kInset + (rankWidth > 0 ? rankWidth + kColumnGap : 0);
     for (std::size_t i = 0; i < _rows.size(); ++i) {
-        addRow(_rows[i], kBarHeight + kRowHeight * static_cast<double>(i), rankWidth, textLeft);
+        addRow(_rows[i], kBarHeight + kRowHeight * static_cast<double>(i), rankWidth);
     }
 }
 
-void GameCenterScreen::addRow(const Row& row, double top, double rankWidth, double textLeft) {
+void GameCenterScreen::addRow(const Row& row, double top, double rankWidth) {
     View& root = *view();
+    const double textLeft = kInset + (rankWidth > 0 ? rankWidth + kColumnGap : 0);
     const double width = root.bounds().size.width;
     const double right = width - kInset;
     // The detail takes the width it is drawn in; the text what is left before it, cut with "…".

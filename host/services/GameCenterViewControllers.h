@@ -60,8 +60,9 @@ private:
 
     void layOut();
     void show(std::vector<Row> rows, std::string note);
-    // Adds the views of `row` at `top`: its text from `textLeft` to a gap before its detail.
-    void addRow(const Row& row, double top, double rankWidth, double textLeft);
+    // Adds the views of `row` at `top`: its rank in a column `rankWidth` wide (none when 0), its text from
+    // a gap after that column to a gap before its detail.
+    void addRow(const Row& row, double top, double rankWidth);
 
     std::unique_ptr<Views> _views;
     std::vector<Row> _rows;
