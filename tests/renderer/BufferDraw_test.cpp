@@ -7,13 +7,11 @@
 #include <GLES2/gl2.h>
 
 #include <functional>
-#include <memory>
 
-#include "platform/ios/CurrentGLContext.h"
-#include "platform/ios/FernEAGLView.h"
 #include "renderer/GLName.h"
 #include "renderer/GLStateCache.h"
 #include "support/GLRecorder.h"
+#include "support/TwoGLContexts.h"
 
 using fern::BufferDraw;
 using fern::GLName;
@@ -22,16 +20,13 @@ using fern_test::GLRecorder;
 namespace {
 
 // Buffers and vertex array objects of two contexts; the first is current once they are made.
-class BufferDrawTest : public ::testing::Test {
+class BufferDrawTest : public fern_test::TwoGLContexts {
 protected:
     void SetUp() override {
-        mine = FernEAGLView::viewWithFrame({{0, 0}, {16, 16}}, "EAGLColorFormatRGBA8");
-        other = FernEAGLView::viewWithFrame({{0, 0}, {16, 16}}, "EAGLColorFormatRGBA8");
-        ASSERT_NE(mine, nullptr);
-        ASSERT_NE(other, nullptr);
-        ASSERT_TRUE(fern::makeGLContextCurrent(other->context()));
+        ASSERT_NO_FATAL_FAILURE(TwoGLContexts::SetUp());
+        ASSERT_NO_FATAL_FAILURE(makeCurrent(other));
         makeAll(otherArray, otherIndices, otherVertexArray);
-        ASSERT_TRUE(fern::makeGLContextCurrent(mine->context()));
+        ASSERT_NO_FATAL_FAILURE(makeCurrent(mine));
         makeAll(array, indices, vertexArray);
     }
     void TearDown() override {
@@ -56,8 +51,6 @@ protected:
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
 
-    std::unique_ptr<FernEAGLView> mine;
-    std::unique_ptr<FernEAGLView> other;
     GLName array{GLName::Kind::ARRAY_BUFFER};
     GLName indices{GLName::Kind::ELEMENT_ARRAY_BUFFER};
     GLName vertexArray{GLName::Kind::VERTEX_ARRAY};

@@ -6,10 +6,9 @@
 #include <GLES2/gl2.h>
 
 #include "platform/GLExtensionFunctions.h"
-#include "platform/ios/CurrentGLContext.h"
-#include "platform/ios/FernEAGLView.h"
 #include "renderer/GLStateCache.h"
 #include "support/GLRecorder.h"
+#include "support/TwoGLContexts.h"
 
 using fern::GLName;
 using fern_test::GLRecorder;
@@ -50,22 +49,7 @@ const Kind kKinds[] = {
     {"fragment shader", GLName::Kind::FRAGMENT_SHADER, glIsShader, false},
 };
 
-// Two surfaces, each with a context of its own; the second is current once made.
-class GLNameTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        mine = FernEAGLView::viewWithFrame({{0, 0}, {16, 16}}, "EAGLColorFormatRGBA8");
-        other = FernEAGLView::viewWithFrame({{0, 0}, {16, 16}}, "EAGLColorFormatRGBA8");
-        ASSERT_NE(mine, nullptr);
-        ASSERT_NE(other, nullptr);
-    }
-    void makeCurrent(const std::unique_ptr<FernEAGLView>& view) {
-        ASSERT_TRUE(fern::makeGLContextCurrent(view->context()));
-    }
-
-    std::unique_ptr<FernEAGLView> mine;
-    std::unique_ptr<FernEAGLView> other;
-};
+using GLNameTest = fern_test::TwoGLContexts;
 
 // Under its own context a name reads, binds and goes with a reset. Under another it reads 0, binds nothing
 // and is not deleted: the number is another object's there, or none.
