@@ -13,11 +13,14 @@ namespace fern_test {
 
 // Runs the game with `arguments` after its name, its data in `dataFolder` and `extraEnvironment`
 // ("NAME=value") added to the offscreen environment; standard output and error go to `outputPath`.
-// Answers the exit status (-1 when it did not exit normally).
+// Resources come from the checkout's res/ unless the environment names others. The game runs in
+// `workingFolder` when one is given. Answers the exit status (-1 when it did not exit normally).
 inline int runGameProcess(const std::vector<std::string>& arguments, const std::string& dataFolder,
                           const std::string& outputPath,
-                          const std::vector<std::string>& extraEnvironment = {}) {
+                          const std::vector<std::string>& extraEnvironment = {},
+                          const std::string& workingFolder = {}) {
     return runInChild([&] {
+        if (!workingFolder.empty() && ::chdir(workingFolder.c_str()) != 0) return 126;
         const int out = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out < 0) return 126;
         ::dup2(out, STDOUT_FILENO);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "GameProcess.h"
 #include "renderer/Image.h"
@@ -14,13 +15,15 @@ namespace {
 
 // Runs the game with a fresh data folder; its output goes to "output.txt" in `folder`, its screenshots
 // to "shots". Answers the exit status (-1 when it did not exit normally).
-int runHeadless(const fern_test::TemporaryFolder& folder) {
+int runHeadless(const fern_test::TemporaryFolder& folder, const std::vector<std::string>& environment = {},
+                const std::string& workingFolder = {}) {
     const std::string output = folder.file("output.txt");
     const std::string data = folder.file("data");
     const std::string shots = folder.file("shots");
     folder.write("data/.keep", "");
     folder.write("shots/.keep", "");
-    return fern_test::runGameProcess({"--frames", "2", "--screenshots", shots}, data, output);
+    return fern_test::runGameProcess({"--frames", "2", "--screenshots", shots}, data, output, environment,
+                                     workingFolder);
 }
 
 Pixel pixelAt(const fern::Image& image, int x, int y) {
@@ -54,6 +57,23 @@ TEST(HeadlessRun, EveryRunShowsTheSameTitlePlayAndResult) {
     EXPECT_TRUE(again.g > 180 && again.r < 140 && again.b < 120) << again;
     EXPECT_TRUE(menu.b > 200 && menu.r < 110 && menu.g < 190) << menu;
     EXPECT_TRUE(ranks.r > 140 && ranks.b > 200 && ranks.g < 140) << ranks;
+}
+
+// Built by hand and started from another folder, with no resource folder named: the game finds its
+// pictures beside itself, as a bundle holds them, and shows the title it shows from the checkout's res/.
+TEST(HeadlessRun, AGameStartedFromElsewhereFindsItsPicturesBesideIt) {
+    fern_test::TemporaryFolder named;
+    fern_test::TemporaryFolder beside;
+    ASSERT_EQ(runHeadless(named), 0) << fern_test::readFile(named.file("output.txt"));
+    ASSERT_EQ(runHeadless(beside, {"FERN_RESOURCE_DIR="}, beside.path()), 0)
+        << fern_test::readFile(beside.file("output.txt"));
+    const std::string output = fern_test::readFile(beside.file("output.txt"));
+    EXPECT_EQ(output.find("no image"), std::string::npos) << output;
+    for (const char* shot : {"title.png", "play.png", "result.png"}) {
+        EXPECT_TRUE(fern_test::readFile(named.file(std::string("shots/") + shot)) ==
+                    fern_test::readFile(beside.file(std::string("shots/") + shot)))
+            << shot << " differs from the one drawn from the checkout's res/";
+    }
 }
 
 }  // namespace

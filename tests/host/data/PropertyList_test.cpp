@@ -350,3 +350,26 @@ TEST(PropertyList, BlanksAroundElementsNumbersAndDataAreLayout) {
               PlistValue(PlistValue::Array{PlistValue(2.5), PlistValue(-3), PlistValue(PlistValue::Array{}),
                                            PlistValue(PlistValue::Dictionary{})}));
 }
+
+// Property lists are read as UTF-8 whatever their declaration: a Latin-1 one reads with U+FFFD for each
+// letter past ASCII, and a UTF-16 one is not read.
+TEST(PropertyList, ALatinOneListReadsItsLettersPastAsciiAsReplacementsAndAUtf16OneIsNotRead) {
+    const std::optional<PlistValue> latin1 = parse(
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<plist version=\"1.0\"><string>caf\xE9 "
+        "cr\xE8me</string></plist>");
+    ASSERT_TRUE(latin1);
+    EXPECT_EQ(latin1->string(), "caf\xEF\xBF\xBD cr\xEF\xBF\xBDme");
+
+    const std::string ascii =
+        "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<plist version=\"1.0\"><string>cafe"
+        "</string></plist>";
+    for (const bool bigEndian : {false, true}) {
+        std::string utf16 = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+        for (const char c : ascii) {
+            utf16 += bigEndian ? std::string(1, '\0') + c : std::string(1, c) + '\0';
+        }
+        std::string error;
+        EXPECT_FALSE(PropertyList::parse(utf16.data(), utf16.size(), &error)) << bigEndian;
+        EXPECT_FALSE(error.empty());
+    }
+}
