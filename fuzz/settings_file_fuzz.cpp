@@ -1,6 +1,6 @@
 // The settings store's file: whatever it holds, the store loads it or starts empty. Settings of every
 // kind, under any keys, are flushed to the file and read back from it exactly, texts and keys in their
-// writable form.
+// writable form, as they read in the run that set them.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -20,6 +20,7 @@
 namespace {
 
 struct Setting {
+    std::string key;
     int kind;
     bool boolean;
     int integer;
@@ -84,10 +85,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     fern::UserDefault* store = settingsStore();
+    // By the key as stored: keys alike in their writable form are one key, holding what was set last.
     std::map<std::string, Setting> written;
     while (input.remaining_bytes() > 0) {
         const std::string key = input.ConsumeRandomLengthString(64).c_str();
         Setting setting{};
+        setting.key = key;
         setting.kind = input.ConsumeIntegralInRange(0, 5);
         switch (setting.kind) {
             case 0:
@@ -117,17 +120,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 store->setDataForKey(key.c_str(), setting.bytes);
             }
         }
-        written.erase(key);
-        written.emplace(key, std::move(setting));
+        written[host::PropertyList::writableText(key)] = std::move(setting);
     }
     store->flush();
 
-    // Keys that are alike once writable are written in the order of the keys they were; the last one
-    // read is kept.
-    std::map<std::string, const Setting*> onDiskKeys;
-    for (const auto& [key, setting] : written) onDiskKeys[host::PropertyList::writableText(key)] = &setting;
+    // Each key reads the same in this run, under the key it was set under, and after a relaunch.
     host::UserDefaults onDisk(host::UserDefaults::standard().filePath());
-    for (const auto& [key, setting] : onDiskKeys) checkRead(onDisk, key, *setting);
-    for (const auto& entry : written) host::UserDefaults::standard().removeObject(entry.first);
+    for (const auto& [key, setting] : written) {
+        checkRead(host::UserDefaults::standard(), setting.key, setting);
+        checkRead(onDisk, key, setting);
+        checkRead(onDisk, setting.key, setting);
+    }
+    for (const auto& entry : written) host::UserDefaults::standard().removeObject(entry.second.key);
     return 0;
 }

@@ -56,7 +56,8 @@ public:
 
     // A text as the store keeps it, in memory and on disk alike: up to its first zero byte, with what the
     // store's file cannot hold (ill-formed UTF-8, most control characters) replaced. Strings are stored
-    // and read back in this form, so a text compares with a stored one only once in it.
+    // and read back in this form, so a text compares with a stored one only once in it. Keys are taken in
+    // this form too, the legacy file's names among them: keys alike in it are one key.
     static std::string storedText(const std::string& text);
 
     // The legacy file's full path (empty until initXmlFilePath has run).

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <tinyxml2.h>
@@ -286,6 +288,12 @@ private:
     }
 };
 
+// A character XML can hold; c is negative for an ill-formed sequence.
+bool isWritableCharacter(UChar32 c) {
+    const bool control = c >= 0 && c < 0x20 && c != '\t' && c != '\n' && c != '\r';
+    return c >= 0 && !control && c != 0xFFFE && c != 0xFFFF;
+}
+
 bool isXmlSpace(unsigned char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
@@ -328,6 +336,29 @@ public:
     }
 };
 
+// The keys of a dictionary that a later key of it is written as too: a reader would keep only the last
+// of them. Each such loss is logged, by the key as written (never with a value). Only a dictionary with a
+// key that is not written as it is can have any.
+std::set<const std::string*> shadowedKeys(const PlistValue::Dictionary& dictionary) {
+    std::set<const std::string*> shadowed;
+    bool asTheyAre = true;
+    for (auto entry = dictionary.begin(); entry != dictionary.end() && asTheyAre; ++entry) {
+        asTheyAre = PropertyList::isWritable(entry->first);
+    }
+    if (asTheyAre) return shadowed;
+    std::map<std::string, const std::string*> lastWrittenAs;
+    for (const auto& entry : dictionary) {
+        auto [written, first] =
+            lastWrittenAs.try_emplace(PropertyList::writableText(entry.first), &entry.first);
+        if (first) continue;
+        log("property list: keys written alike as \"%s\"; only the last of them is written",
+            printable(written->first).c_str());
+        shadowed.insert(written->second);
+        written->second = &entry.first;
+    }
+    return shadowed;
+}
+
 void writeValue(Printer& printer, const PlistValue& value) {
     auto leaf = [&printer](const char* name, const std::string& text) { printer.pushLeaf(name, text); };
     switch (value.type()) {
@@ -356,14 +387,17 @@ void writeValue(Printer& printer, const PlistValue& value) {
             for (const PlistValue& element : value.array()) writeValue(printer, element);
             printer.CloseElement();
             break;
-        case PlistValue::Type::Dictionary:
+        case PlistValue::Type::Dictionary: {
+            const std::set<const std::string*> shadowed = shadowedKeys(value.dictionary());
             printer.OpenElement("dict");
             for (const auto& [key, element] : value.dictionary()) {
+                if (!shadowed.empty() && shadowed.count(&key)) continue;
                 leaf("key", key);
                 writeValue(printer, element);
             }
             printer.CloseElement();
             break;
+        }
     }
 }
 
@@ -404,14 +438,25 @@ std::string PropertyList::writableText(const std::string& text) {
         const size_t start = at;
         UChar32 c;
         U8_NEXT(bytes, at, length, c);
-        const bool control = c < 0x20 && c != '\t' && c != '\n' && c != '\r';
-        if (c < 0 || control || c == 0xFFFE || c == 0xFFFF) {
-            writable += kReplacementCharacter;
-        } else {
+        if (isWritableCharacter(c)) {
             writable.append(text, start, at - start);
+        } else {
+            writable += kReplacementCharacter;
         }
     }
     return writable;
+}
+
+bool PropertyList::isWritable(const std::string& text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const size_t length = text.size();
+    for (size_t at = 0; at < length;) {
+        UChar32 c;
+        U8_NEXT(bytes, at, length, c);
+        // A zero byte ends the text as written.
+        if (c == 0 || !isWritableCharacter(c)) return false;
+    }
+    return true;
 }
 
 std::string PropertyList::serialize(const PlistValue& root) {

@@ -13,11 +13,15 @@ public:
     // The root object, or nothing when the bytes are not a well-formed property list (with the
     // reason in error when asked for).
     static std::optional<PlistValue> parse(const char* bytes, size_t size, std::string* error = nullptr);
+    // Keys of one dictionary that are written alike would be one key to a reader, which keeps the last:
+    // only the last of them in the dictionary's order is written, and the others are logged by that key.
     static std::string serialize(const PlistValue& root);
     // A text (a string, a key or a date) as serialize writes it, so that any XML reader takes the file:
     // up to its first zero byte, with each ill-formed UTF-8 sequence and each character XML cannot hold
     // (the control characters but tab, line feed and carriage return; U+FFFE, U+FFFF) made U+FFFD.
     static std::string writableText(const std::string& text);
+    // True when writableText gives the text back as it is.
+    static bool isWritable(const std::string& text);
 
     // Nothing when the file is missing; nothing and a log line when it cannot be read or parsed.
     static std::optional<PlistValue> readFile(const std::string& path);

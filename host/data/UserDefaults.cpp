@@ -47,6 +47,57 @@ bool keepUnreadableStore(const std::string& path) {
     return false;
 }
 
+// The key as the store keeps it: the key itself when the file holds it as it is, else its written form
+// made in `written`.
+const std::string& storedKey(const std::string& key, std::string& written) {
+    if (PropertyList::isWritable(key)) return key;
+    written = PropertyList::writableText(key);
+    return written;
+}
+
+// Makes the texts in a value (strings, dates and dictionary keys, at every depth) what the file will hold,
+// so that the value reads in this run as it will after the next launch. Keys of one dictionary that
+// become alike keep the last of them in the dictionary's order, as a reader of the file would.
+void makeWritable(PlistValue& value, const std::string& key) {
+    switch (value.type()) {
+        case PlistValue::Type::String:
+            if (!PropertyList::isWritable(value.string())) {
+                value = PlistValue(PropertyList::writableText(value.string()));
+            }
+            break;
+        case PlistValue::Type::Date:
+            if (!PropertyList::isWritable(value.date().iso8601)) {
+                value = PlistValue(PlistValue::Date{PropertyList::writableText(value.date().iso8601)});
+            }
+            break;
+        case PlistValue::Type::Array:
+            for (PlistValue& element : value.array()) makeWritable(element, key);
+            break;
+        case PlistValue::Type::Dictionary: {
+            bool keysAsTheyAre = true;
+            for (auto& [inner, element] : value.dictionary()) {
+                makeWritable(element, key);
+                keysAsTheyAre = keysAsTheyAre && PropertyList::isWritable(inner);
+            }
+            if (keysAsTheyAre) break;
+            PlistValue::Dictionary written;
+            for (auto& [inner, element] : value.dictionary()) {
+                auto [entry, first] =
+                    written.try_emplace(PropertyList::writableText(inner), std::move(element));
+                if (first) continue;
+                log("user defaults: keys in the value for \"%s\" are stored alike as \"%s\"; only the "
+                    "last of them is kept",
+                    printable(key).c_str(), printable(entry->first).c_str());
+                entry->second = std::move(element);
+            }
+            value = PlistValue(std::move(written));
+            break;
+        }
+        default:
+            break;
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -111,10 +162,23 @@ void UserDefaults::keepAsItIs() {
 }
 
 const PlistValue* UserDefaults::find(const std::string& key) const {
-    auto stored = _values.find(key);
-    if (stored != _values.end()) return &stored->second;
-    auto registered = _registered.find(key);
+    std::string written;
+    const std::string& stored = storedKey(key, written);
+    auto value = _values.find(stored);
+    if (value != _values.end()) return &value->second;
+    auto registered = _registered.find(stored);
     return registered == _registered.end() ? nullptr : &registered->second;
+}
+
+void UserDefaults::noteGivenKey(const std::string& stored, const std::string& given, const char* change) {
+    const bool asStored = &given == &stored || given == stored;
+    auto [entry, first] = _givenKeys.try_emplace(stored, asStored ? std::string() : given);
+    if (first) return;
+    const bool sameKey = entry->second.empty() ? asStored : entry->second == given;
+    if (sameKey) return;
+    log("user defaults: keys that differ only in what the store cannot hold are stored alike as \"%s\"; %s",
+        printable(stored).c_str(), change);
+    entry->second = asStored ? std::string() : given;
 }
 
 std::optional<PlistValue> UserDefaults::objectForKey(const std::string& key) const {
@@ -123,7 +187,11 @@ std::optional<PlistValue> UserDefaults::objectForKey(const std::string& key) con
 }
 
 void UserDefaults::setObject(const std::string& key, PlistValue value) {
-    auto [stored, inserted] = _values.try_emplace(key, std::move(value));
+    std::string written;
+    const std::string& storedAs = storedKey(key, written);
+    noteGivenKey(storedAs, key, "a set under one replaces the value set under another");
+    makeWritable(value, storedAs);
+    auto [stored, inserted] = _values.try_emplace(storedAs, std::move(value));
     if (inserted) {
         _changed = true;
     } else if (!stored->second.isIdenticalTo(value)) {
@@ -133,11 +201,20 @@ void UserDefaults::setObject(const std::string& key, PlistValue value) {
 }
 
 void UserDefaults::removeObject(const std::string& key) {
-    if (_values.erase(key)) _changed = true;
+    std::string written;
+    const std::string& stored = storedKey(key, written);
+    auto value = _values.find(stored);
+    if (value == _values.end()) return;
+    noteGivenKey(stored, key, "a removal under one removes the value set under another");
+    // Nothing is set under the key now: the next set replaces nothing.
+    _givenKeys.erase(stored);
+    _values.erase(value);
+    _changed = true;
 }
 
 void UserDefaults::registerDefaults(const PlistValue::Dictionary& defaults) {
-    for (const auto& [key, value] : defaults) _registered[key] = value;
+    std::string written;
+    for (const auto& [key, value] : defaults) _registered[storedKey(key, written)] = value;
 }
 
 bool UserDefaults::boolForKey(const std::string& key) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 
@@ -11,6 +12,13 @@ namespace host {
 // one property-list file by synchronize. The file is replaced atomically, so after a crash it holds
 // exactly what the last successful synchronize wrote. Values registered with registerDefaults answer
 // for keys that hold nothing, and are never written.
+//
+// Keys, and the texts and dictionary keys inside values, are taken as the file holds them
+// (PropertyList::writableText: each ill-formed UTF-8 sequence and each character XML cannot hold as
+// U+FFFD, and nothing from a zero byte on) when they are set, read and removed alike, so a key reads the
+// same in the run that set it and after any later launch. Keys alike in that form are one key: a set or
+// removal under one of them that replaces a value set under another in this run is logged, by the key
+// as stored; so are keys of a dictionary value that become one (the last in its order is kept).
 class UserDefaults {
 public:
     // The application's store: Library/Preferences/<bundle identifier>.plist in the data folder, with
@@ -55,12 +63,17 @@ public:
 
 private:
     const PlistValue* find(const std::string& key) const;
+    // Notes the key a stored key is set under in this run; logs `change` when it was set under another.
+    void noteGivenKey(const std::string& stored, const std::string& given, const char* change);
     // For a file found at launch that could be neither read nor moved aside.
     void keepAsItIs();
 
     std::string _filePath;
     PlistValue::Dictionary _values;
     PlistValue::Dictionary _registered;
+    // For each key set in this run, as stored: the key it was last set under, empty when that key was
+    // already in its stored form.
+    std::map<std::string, std::string> _givenKeys;
     bool _changed = false;
     bool _writable = true;
 };

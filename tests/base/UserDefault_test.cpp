@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "base/UserDefault.h"
+#include "host/app/LaunchRegistry.h"
 #include "host/data/UserDefaults.h"
 #include "platform/FileUtils.h"
 #include "support/ChildProcess.h"
@@ -39,6 +43,7 @@ protected:
     // What a new launch of the process starts from: the store's saved values, nothing parsed yet.
     void relaunch() {
         UserDefault::destroyInstance();
+        host::LaunchRegistry::run(host::LaunchStep::USER_DEFAULTS);
         settings = UserDefault::getInstance();
     }
 
@@ -341,4 +346,142 @@ TEST_F(UserDefaultTest, AMigrationKilledBeforeTheFlushLeavesTheLegacyValueToMove
     ASSERT_EQ(status, 0);
     EXPECT_NE(legacy().find("<coins>12</coins>"), std::string::npos);
     EXPECT_EQ(settings->getIntegerForKey("coins"), 12);
+}
+
+namespace {
+
+const std::string kReplacement = "\xEF\xBF\xBD";
+
+// Keys a game makes from a player's name cut to a length, or from other outside text.
+const std::pair<const char*, std::string> kBrokenKeys[] = {
+    {"cut inside a 2-byte character", "two \xC3"},
+    {"cut inside a 3-byte character", "three \xE2\x82"},
+    {"cut inside a 4-byte character", "four \xF0\x9F\x98"},
+    {"a lone continuation byte", "a\x80z"},
+    {"an overlong form", "slash \xC0\xAF"},
+    {"a surrogate in UTF-8", "half \xED\xA0\x80"},
+    {"a control character",
+     "form\x0C"
+     "feed"},
+};
+
+// One value of each kind under a key, and what a read of that kind gives.
+struct Kind {
+    const char* name;
+    void (*set)(UserDefault*, const char* key);
+    std::string (*read)(UserDefault*, const char* key);
+};
+
+const Kind kKinds[] = {
+    {"integer", [](UserDefault* s, const char* key) { s->setIntegerForKey(key, 42); },
+     [](UserDefault* s, const char* key) { return std::to_string(s->getIntegerForKey(key, -1)); }},
+    {"string", [](UserDefault* s, const char* key) { s->setStringForKey(key, "cut \xE6\xA8"); },
+     [](UserDefault* s, const char* key) { return s->getStringForKey(key, "default"); }},
+    {"bool", [](UserDefault* s, const char* key) { s->setBoolForKey(key, true); },
+     [](UserDefault* s, const char* key) {
+         return std::string(s->getBoolForKey(key, false) ? "true" : "false");
+     }},
+    {"float", [](UserDefault* s, const char* key) { s->setFloatForKey(key, 2.75f); },
+     [](UserDefault* s, const char* key) { return std::to_string(s->getFloatForKey(key, -1.0f)); }},
+    {"double", [](UserDefault* s, const char* key) { s->setDoubleForKey(key, 0.1); },
+     [](UserDefault* s, const char* key) { return std::to_string(s->getDoubleForKey(key, -1.0)); }},
+    {"data",
+     [](UserDefault* s, const char* key) {
+         const unsigned char bytes[] = {0, 1, 255};
+         fern::Data data;
+         data.copy(bytes, 3);
+         s->setDataForKey(key, data);
+     },
+     [](UserDefault* s, const char* key) {
+         const fern::Data data = s->getDataForKey(key);
+         return data.isNull() ? std::string("null")
+                              : std::string(reinterpret_cast<const char*>(data.getBytes()),
+                                            static_cast<size_t>(data.getSize()));
+     }},
+};
+
+size_t linesWith(const std::string& log, const std::string& text) {
+    size_t count = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size())) ++count;
+    return count;
+}
+
+}  // namespace
+
+// A game that makes a key of a player's name cut to a length reads what it set, in the run that set it
+// and after every later launch.
+TEST_F(UserDefaultTest, AKeyThatIsNotWellFormedUtf8KeepsItsValueAcrossARelaunch) {
+    struct Read {
+        const char* what;
+        const Kind* kind;
+        std::string key;
+        std::string value;
+    };
+    std::vector<Read> inTheRun;
+    for (const auto& [what, broken] : kBrokenKeys) {
+        for (const Kind& kind : kKinds) {
+            const std::string key = std::string(kind.name) + " " + broken;
+            const std::string unset = kind.read(settings, key.c_str());
+            kind.set(settings, key.c_str());
+            inTheRun.push_back({what, &kind, key, kind.read(settings, key.c_str())});
+            EXPECT_NE(inTheRun.back().value, unset) << what << ", " << kind.name;
+        }
+    }
+    settings->flush();
+    relaunch();
+    for (const Read& read : inTheRun) {
+        EXPECT_EQ(read.kind->read(settings, read.key.c_str()), read.value)
+            << read.what << ", " << read.kind->name;
+    }
+}
+
+// Keys that differ only in their broken bytes are one key: each reads the value last set under either,
+// in the run and after a relaunch alike. When a set replaces the value set under the other one in this
+// run, the log names the key as stored (never the value); reads, and sets under the same key, log nothing.
+TEST_F(UserDefaultTest, KeysThatDifferOnlyInBrokenBytesAreOneKeyAndTheReplacementIsLogged) {
+    const char* first = "player \xC3";
+    const char* second = "player \xE2\x82";
+    const std::string named = "\"player " + kReplacement + "\"";
+
+    testing::internal::CaptureStderr();
+    settings->setIntegerForKey(first, 10);
+    EXPECT_EQ(settings->getIntegerForKey(second, -1), 10);
+    settings->setIntegerForKey(first, 11);
+    EXPECT_EQ(settings->getIntegerForKey(first, -1), 11);
+    EXPECT_EQ(linesWith(testing::internal::GetCapturedStderr(), "player"), 0u);
+
+    testing::internal::CaptureStderr();
+    settings->setIntegerForKey(second, 31337);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(linesWith(log, named), 1u) << log;
+    EXPECT_EQ(log.find("31337"), std::string::npos) << log;
+
+    for (int launch = 0; launch < 2; ++launch) {
+        SCOPED_TRACE(launch);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(settings->getIntegerForKey(first, -1), 31337);
+        EXPECT_EQ(settings->getIntegerForKey(second, -1), 31337);
+        EXPECT_EQ(linesWith(testing::internal::GetCapturedStderr(), "player"), 0u);
+        settings->flush();
+        relaunch();
+    }
+}
+
+// An element of the legacy file named with broken bytes answers for its key as the store keeps it, so a key
+// reads the same before its value moves and after; and it moves once, even when the file stays.
+TEST_F(UserDefaultTest, ALegacyKeyThatIsNotWellFormedUtf8MovesOnceAndReadsAsTheStoreKeepsIt) {
+    const std::string stays = "<root><best\xC3>42</best\xC3><pad>x</pad></root>";
+    writeLegacy(stays);
+    EXPECT_EQ(settings->getIntegerForKey("best\xE2\x82", 0), 42);
+    EXPECT_EQ(settings->getIntegerForKey("best\xC3", 0), 42);
+    settings->setIntegerForKey("best\xC3", 100);
+    settings->flush();
+
+    for (int launch = 0; launch < 2; ++launch) {
+        SCOPED_TRACE(launch);
+        relaunch();
+        writeLegacy(stays);
+        EXPECT_EQ(settings->getIntegerForKey("best\xC3", 0), 100);
+        EXPECT_EQ(settings->getIntegerForKey("best\xF0\x9F", 0), 100);
+    }
 }

@@ -42,7 +42,8 @@ public:
     }
 
     // The key's element, or null when the file is missing, unreadable (logged) or has no such key, or
-    // when the key was migrated before.
+    // when the key was migrated before. Element names and keys compare as the store keeps keys, so that a
+    // key reads the same before its value moves and after.
     XMLElement* find(const char* key) {
         if (!key || !refresh()) return nullptr;
         switch (_state) {
@@ -64,17 +65,18 @@ public:
             }
             return nullptr;
         }
-        auto found = _elements.find(key);
+        auto found = _elements.find(UserDefault::storedText(key));
         return found == _elements.end() ? nullptr : found->second;
     }
 
     // Takes the key's element out of the document and remembers the key as migrated.
     void remove(const char* key) {
-        auto found = key ? _elements.find(key) : _elements.end();
+        if (!key) return;
+        auto found = _elements.find(UserDefault::storedText(key));
         if (found == _elements.end()) return;
         _document.RootElement()->DeleteChild(found->second);
+        _migrated[found->first] = PlistValue(true);
         _elements.erase(found);
-        _migrated[key] = PlistValue(true);
         _migratedChanged = true;
         _documentChanged = true;
     }
@@ -188,15 +190,18 @@ private:
             _migratedLoaded = true;
             if (auto names = store().dictionaryForKey(kMigratedKeysKey)) _migrated = std::move(*names);
         }
-        // The first element of each name answers for its key; keys migrated before are dropped.
+        // The first element of each name, as the store keeps keys, answers for its key; keys migrated
+        // before are dropped. The store's list of them holds its names in that form too.
         XMLElement* root = _document.RootElement();
         for (XMLElement* child = root->FirstChildElement(); child;) {
             XMLElement* next = child->NextSiblingElement();
-            if (_migrated.count(child->Name())) {
+            std::string key = UserDefault::storedText(child->Name());
+            if (_migrated.count(key)) {
                 root->DeleteChild(child);
                 _documentChanged = true;
-            } else {
-                _elements.emplace(child->Name(), child);
+            } else if (!_elements.emplace(key, child).second) {
+                host::log("legacy settings: elements named alike as \"%s\"; only the first of them is read",
+                          host::printable(key).c_str());
             }
             child = next;
         }
@@ -217,6 +222,7 @@ private:
     std::optional<Identity> _identity;
     State _state = State::Unreadable;
     XMLDocument _document{true, tinyxml2::PRESERVE_WHITESPACE};
+    // By element name as the store keeps keys.
     std::unordered_map<std::string, XMLElement*> _elements;
     bool _documentChanged = false;
     bool _removalTried = false;
@@ -421,8 +427,8 @@ void UserDefault::setDoubleForKey(const char* key, double value) {
 
 void UserDefault::setStringForKey(const char* key, const std::string& value) {
     removeLegacyNode(key);
-    // What this run reads back is what the next launch will read.
-    if (key) store().setObject(key, PlistValue(storedText(value)));
+    // The store keeps the text as its file holds it: this run reads back what the next launch will.
+    if (key) store().setObject(key, PlistValue(value));
 }
 
 void UserDefault::setDataForKey(const char* key, const Data& value) {

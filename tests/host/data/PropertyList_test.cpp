@@ -373,3 +373,34 @@ TEST(PropertyList, ALatinOneListReadsItsLettersPastAsciiAsReplacementsAndAUtf16O
         EXPECT_FALSE(error.empty());
     }
 }
+
+// Keys of one dictionary that are written alike would be one key to a reader, which keeps the last of
+// them: only that one is written, and the loss is logged, naming the key as written.
+TEST(PropertyList, KeysWrittenAsOneAreWrittenOnceTheLastKept) {
+    const std::string replacement = "\xEF\xBF\xBD";
+    const PlistValue record(PlistValue::Dictionary{
+        {"a \xC3", PlistValue(1)},
+        {"a \xC4", PlistValue(2)},
+        {"b", PlistValue(PlistValue::Array{PlistValue(PlistValue::Dictionary{
+                  {"c\x01", PlistValue("dropped")}, {"c" + replacement, PlistValue("kept")}})})},
+        {"d \xFF", PlistValue(4)},
+    });
+    testing::internal::CaptureStderr();
+    const std::string written = PropertyList::serialize(record);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("\"a " + replacement + "\""), std::string::npos) << log;
+    EXPECT_NE(log.find("\"c" + replacement + "\""), std::string::npos) << log;
+    EXPECT_EQ(log.find("d " + replacement), std::string::npos) << log;
+    EXPECT_EQ(log.find("dropped"), std::string::npos) << "a value is never logged";
+
+    size_t keys = 0;
+    for (size_t at = written.find("<key>"); at != std::string::npos; at = written.find("<key>", at + 1))
+        ++keys;
+    EXPECT_EQ(keys, 4u) << written;
+    EXPECT_EQ(parse(written), PlistValue(PlistValue::Dictionary{
+                                  {"a " + replacement, PlistValue(2)},
+                                  {"b", PlistValue(PlistValue::Array{PlistValue(PlistValue::Dictionary{
+                                            {"c" + replacement, PlistValue("kept")}})})},
+                                  {"d " + replacement, PlistValue(4)},
+                              }));
+}

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 
 #include "host/data/AtomicFile.h"
 #include "host/app/LaunchRegistry.h"
+#include "host/app/Log.h"
 #include "host/data/UserDefaults.h"
 #include "support/ChildProcess.h"
 #include "support/FileEvents.h"
@@ -469,4 +471,207 @@ TEST(UserDefaults, ThreadsAskingForTheStandardStoreAtOnceShareOneStore) {
             fern_test::answersFromThreadsAtOnce(16, [] { return &UserDefaults::standard(); });
         ASSERT_EQ(stores.size(), 1u) << "round " << round;
     }
+}
+
+namespace {
+
+const std::string kReplacement = "\xEF\xBF\xBD";
+
+// Keys as a game makes them from a player's name cut to a length, or from other outside text: none is
+// well-formed UTF-8 as it stands, and the file holds each with U+FFFD in place of what it cannot hold.
+struct BrokenKey {
+    const char* what;
+    std::string key;
+    std::string stored;
+};
+
+const BrokenKey kBrokenKeys[] = {
+    {"cut inside a 2-byte character", "two \xC3", "two " + kReplacement},
+    {"cut inside a 3-byte character", "three \xE2\x82", "three " + kReplacement},
+    {"cut inside a 4-byte character", "four \xF0\x9F\x98", "four " + kReplacement},
+    {"a lone continuation byte", "a\x80z", "a" + kReplacement + "z"},
+    {"an overlong form", "slash \xC0\xAF", "slash " + kReplacement + kReplacement},
+    {"a surrogate in UTF-8", "half \xED\xA0\x80", "half " + kReplacement + kReplacement + kReplacement},
+    {"a control character",
+     "form\x0C"
+     "feed",
+     "form" + kReplacement + "feed"},
+};
+
+// One reading of every kind a key can be asked for in.
+struct Reading {
+    std::optional<PlistValue> object;
+    bool boolean;
+    long long integer;
+    float real;
+    double precise;
+    std::optional<std::string> text;
+    std::optional<PlistValue::Bytes> bytes;
+    std::optional<PlistValue::Dictionary> dictionary;
+};
+
+Reading readingOf(const UserDefaults& defaults, const std::string& key) {
+    return {defaults.objectForKey(key), defaults.boolForKey(key),      defaults.integerForKey(key),
+            defaults.floatForKey(key),  defaults.doubleForKey(key),    defaults.stringForKey(key),
+            defaults.dataForKey(key),   defaults.dictionaryForKey(key)};
+}
+
+// A float is read back as a double (its number kind is not kept), so the kinds' readings are compared.
+void expectSameReading(const Reading& later, const Reading& now) {
+    EXPECT_EQ(later.object.has_value(), now.object.has_value());
+    EXPECT_EQ(later.boolean, now.boolean);
+    EXPECT_EQ(later.integer, now.integer);
+    EXPECT_EQ(later.real, now.real);
+    EXPECT_EQ(later.precise, now.precise);
+    EXPECT_EQ(later.text, now.text);
+    EXPECT_EQ(later.bytes, now.bytes);
+    EXPECT_EQ(later.dictionary, now.dictionary);
+}
+
+}  // namespace
+
+// Whatever a key reads in the run that set it, it reads after the next launch: keys, and the texts and
+// dictionary keys inside values, are taken as the file holds them when they are set, read and written.
+TEST(UserDefaults, AKeyThatIsNotWellFormedUtf8ReadsTheSameAfterARelaunch) {
+    fern_test::TemporaryFolder folder;
+    const std::string path = folder.file("prefs.plist");
+    const std::pair<const char*, PlistValue> values[] = {
+        {"integer", PlistValue(42)},
+        {"string", PlistValue("kept")},
+        {"broken string", PlistValue("cut \xE6\xA8")},
+        {"boolean", PlistValue(true)},
+        {"float", PlistValue(2.75f)},
+        {"double", PlistValue(0.1)},
+        {"data", PlistValue(PlistValue::Bytes{0, 1, 255})},
+        {"dictionary", PlistValue(PlistValue::Dictionary{
+                           {"inner \xC3", PlistValue(1)},
+                           {"list", PlistValue(PlistValue::Array{PlistValue(PlistValue::Dictionary{
+                                        {"deep\x01", PlistValue(PlistValue::Date{"2024\xFF"})}})})}})},
+    };
+    std::vector<std::pair<std::string, Reading>> inTheRun;
+    {
+        UserDefaults defaults(path);
+        for (const BrokenKey& broken : kBrokenKeys) {
+            for (const auto& [kind, value] : values) {
+                const std::string key = std::string(kind) + " " + broken.key;
+                defaults.setObject(key, value);
+                inTheRun.emplace_back(key, readingOf(defaults, key));
+            }
+        }
+        ASSERT_TRUE(defaults.synchronize());
+    }
+    UserDefaults relaunched(path);
+    for (const auto& [key, reading] : inTheRun) {
+        SCOPED_TRACE(host::printable(key));
+        ASSERT_TRUE(reading.object);
+        expectSameReading(readingOf(relaunched, key), reading);
+    }
+    // What reads is the value as the file holds it.
+    const std::string key = std::string("dictionary ") + kBrokenKeys[0].key;
+    EXPECT_EQ(
+        relaunched.dictionaryForKey(key),
+        (PlistValue::Dictionary{
+            {"inner " + kReplacement, PlistValue(1)},
+            {"list", PlistValue(PlistValue::Array{PlistValue(PlistValue::Dictionary{
+                         {"deep" + kReplacement, PlistValue(PlistValue::Date{"2024" + kReplacement})}})})}}));
+    EXPECT_EQ(relaunched.stringForKey(std::string("broken string ") + kBrokenKeys[1].stored),
+              "cut " + kReplacement);
+    for (const BrokenKey& broken : kBrokenKeys) {
+        SCOPED_TRACE(broken.what);
+        EXPECT_EQ(relaunched.integerForKey("integer " + broken.stored), 42);
+    }
+}
+
+namespace {
+
+size_t linesWith(const std::string& log, const std::string& text) {
+    size_t count = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size())) ++count;
+    return count;
+}
+
+}  // namespace
+
+// Two keys that differ only in what the file cannot hold are one key. Setting it under another key than
+// it was set under before in this run replaces a value the game may count on as its own: that is logged,
+// naming the key as stored. Reads, and sets under the same key again, are not.
+TEST(UserDefaults, KeysStoredAsOneAreLoggedWhenOneReplacesTheOthersValue) {
+    fern_test::TemporaryFolder folder;
+    const std::string path = folder.file("prefs.plist");
+    const std::string first = "name \xC3";
+    const std::string second = "name \xE2\x82";
+    const std::string stored = "name " + kReplacement;
+    const std::string named = "\"" + stored + "\"";
+    {
+        UserDefaults defaults(path);
+        testing::internal::CaptureStderr();
+        defaults.setInteger(first, 1);
+        defaults.setInteger(first, 2);
+        EXPECT_EQ(defaults.integerForKey(second), 2);
+        EXPECT_EQ(defaults.integerForKey(stored), 2);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+        testing::internal::CaptureStderr();
+        defaults.setInteger(second, 31337);
+        std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(linesWith(log, named), 1u) << log;
+        EXPECT_EQ(log.find("31337"), std::string::npos) << "a value is never logged";
+        for (const std::string& key : {first, second, stored}) EXPECT_EQ(defaults.integerForKey(key), 31337);
+
+        // The key as the file holds it is one of them too.
+        testing::internal::CaptureStderr();
+        defaults.setInteger(stored, 4);
+        EXPECT_EQ(linesWith(testing::internal::GetCapturedStderr(), named), 1u);
+
+        // So are the keys of a dictionary value: the last in the dictionary's order is kept.
+        testing::internal::CaptureStderr();
+        defaults.setObject("record",
+                           PlistValue(PlistValue::Dictionary{
+                               {"a \xC3", PlistValue(1)}, {"a \xC4", PlistValue(2)}, {"b", PlistValue(3)}}));
+        log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(linesWith(log, "\"record\""), 1u) << log;
+        EXPECT_EQ(linesWith(log, "\"a " + kReplacement + "\""), 1u) << log;
+        ASSERT_TRUE(defaults.synchronize());
+    }
+    const PlistValue::Dictionary record{{"a " + kReplacement, PlistValue(2)}, {"b", PlistValue(3)}};
+    {
+        UserDefaults relaunched(path);
+        testing::internal::CaptureStderr();
+        for (const std::string& key : {first, second, stored}) EXPECT_EQ(relaunched.integerForKey(key), 4);
+        EXPECT_EQ(relaunched.dictionaryForKey("record"), record);
+        // The first key given in a run replaces only what an earlier launch stored.
+        relaunched.setInteger(second, 5);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        // Removing under another key removes that value as well.
+        testing::internal::CaptureStderr();
+        relaunched.removeObject(first);
+        EXPECT_EQ(linesWith(testing::internal::GetCapturedStderr(), named), 1u);
+        EXPECT_FALSE(relaunched.objectForKey(second));
+        // A key set well-formed first is replaced as well.
+        relaunched.setInteger(stored, 6);
+        testing::internal::CaptureStderr();
+        relaunched.setInteger(first, 7);
+        EXPECT_EQ(linesWith(testing::internal::GetCapturedStderr(), named), 1u);
+        ASSERT_TRUE(relaunched.synchronize());
+    }
+    UserDefaults again(path);
+    for (const std::string& key : {first, second, stored}) EXPECT_EQ(again.integerForKey(key), 7);
+}
+
+// A store written before keys were taken in their written form holds them written so, keys alike in it
+// side by side: it reads as it read then, the later of them kept, and now under the keys as given too.
+TEST(UserDefaults, AStoreWrittenBeforeReadsAsBefore) {
+    fern_test::TemporaryFolder folder;
+    const std::string path = folder.write(
+        "prefs.plist",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+        "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist version=\"1.0\">\n<dict>\n"
+        "    <key>best</key>\n    <integer>12</integer>\n"
+        "    <key>name \xEF\xBF\xBD</key>\n    <integer>1</integer>\n"
+        "    <key>name \xEF\xBF\xBD</key>\n    <integer>2</integer>\n"
+        "</dict>\n</plist>\n");
+    UserDefaults defaults(path);
+    EXPECT_EQ(defaults.integerForKey("best"), 12);
+    EXPECT_EQ(defaults.integerForKey("name " + kReplacement), 2);
+    EXPECT_EQ(defaults.integerForKey("name \xC3"), 2);
 }
