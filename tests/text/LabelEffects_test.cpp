@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <string>
 
 #include "LabelTestKit.h"
 
@@ -30,6 +32,12 @@ int strongestRed(const Surface& surface) {
         }
     }
     return strongest;
+}
+
+// The white text's own pixels, drawn over a red effect or blended with it at their edges: only the text
+// carries green.
+bool filled(const std::uint8_t* p) {
+    return p[1] > 100;
 }
 
 enum class Effect { SHADOW, OUTLINE, GLOW };
@@ -113,6 +121,40 @@ TEST_F(LabelEffectsTest, EachEffectShowsOnEachFontSourceWhetherSwitchedOnBeforeO
                 EXPECT_EQ(first.differing(plain), 0);
                 break;
         }
+    }
+}
+
+// An outline wider than the letters are tall is drawn as the platform draws it: a heavy outline under the
+// letters, on a canvas grown by twice its width, whatever the content scale makes of the font's size.
+TEST_F(LabelEffectsTest, ASystemFontOutlineWiderThanItsLettersIsDrawnUnderThem) {
+    struct Case {
+        float points;
+        int outline;
+        float contentScale;
+    };
+    const Case cases[] = {
+        {20, 21, 1},   // 1.05 times the font
+        {12, 14, 1},   // a 12 pt label outlined 14
+        {20, 40, 1},   // twice
+        {16, 64, 1},   // four times
+        {16, 128, 1},  // eight times
+        {7, 7, 1.5f},  // the font is truncated to 10 pixels, the outline scaled to 10.5
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.points << " pt outlined " << c.outline << " at scale " << c.contentScale);
+        Director::getInstance()->setContentScaleFactor(c.contentScale);
+        Label* label = Label::createWithSystemFont("Hi", "Helvetica", c.points);
+        label->enableOutline(Color4B(255, 0, 0, 255), c.outline);
+        label->setPosition(160, 240);
+        const Surface drawn = frame({label});
+        EXPECT_GT(drawn.count(filled), 10) << "the fill";
+        EXPECT_GT(drawn.count(red), 4 * c.outline) << "the stroke";
+        // The canvas grows by the outline on each side, and that is all.
+        const float grown = 2 * std::ceil(c.outline * c.contentScale) / c.contentScale;
+        Label* plain = Label::createWithSystemFont("Hi", "Helvetica", c.points);
+        EXPECT_NEAR(label->getContentSize().width, plain->getContentSize().width + grown, 1e-3);
+        EXPECT_NEAR(label->getContentSize().height, plain->getContentSize().height + grown, 1e-3);
     }
 }
 
