@@ -1,7 +1,8 @@
 // The device's text renderer over any bytes as text: the first bytes choose the size, the box, the
 // alignment and the stroke; now and then a font size, side of the box or stroke that no canvas holds, NaN
-// or negative, which is refused (a negative side of the box is no bound). It draws what comes before an
-// ill-formed sequence, never reads past the text and always returns a bitmap of the size it reports.
+// or infinite, or a negative font size, which is refused (a negative side of the box is no bound, a
+// negative stroke none). It draws what comes before an ill-formed sequence, never reads past the text and
+// always returns a bitmap of the size it reports.
 
 #include <cmath>
 #include <cstddef>
@@ -29,7 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     };
     const fern::Device::TextAlign align = alignments[data[4] % 9];
     if (data[4] >= 243) {
-        static const float hostile[] = {4e7f, 1e30f, INFINITY, NAN, -20.0f, 1e10f, 5000.0f, 4294967296.0f};
+        // A stroke that a canvas holds draws, for seconds when it is thousands of pixels wide: these hold
+        // none.
+        static const float hostile[] = {4e7f, 1e30f, INFINITY, NAN, -20.0f, 1e10f, 20000.0f, 4294967296.0f};
         const float size = hostile[data[2] % 8];
         switch (data[1] % 4) {
             case 0:

@@ -1,5 +1,6 @@
 #include "base/Utils.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -30,6 +31,14 @@ uint32_t nextPowerOfTwo(uint32_t x) {
     x |= x >> 8;
     x |= x >> 16;
     return x + 1;
+}
+
+bool truncateToInt(double value, int& out) {
+    // Both bounds are exact in a double, and whatever lies strictly between them truncates into range.
+    if (!(value > static_cast<double>(INT_MIN) - 1.0 && value < static_cast<double>(INT_MAX) + 1.0))
+        return false;
+    out = static_cast<int>(value);
+    return true;
 }
 
 }  // namespace fern

@@ -1,6 +1,8 @@
 // A label's text effects (shadow, outline, glow), the programs that draw them, the drawing passes, and
 // system-font text rendered by the device into a texture shown through sprites.
 #include "base/Director.h"
+#include "base/Log.h"
+#include "base/Utils.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
@@ -223,7 +225,9 @@ void Label::onDrawShadow(GLProgram* glProgram) {
 FontDefinition Label::_getFontDefinition() const {
     FontDefinition fontDef;
     fontDef._fontName = _systemFont;
-    fontDef._fontSize = static_cast<int>(_systemFontSize);
+    // A size no int holds stays 0, which the device draws nothing of.
+    if (!truncateToInt(_systemFontSize, fontDef._fontSize))
+        log("Label: no text is drawn at a font size of %g", static_cast<double>(_systemFontSize));
     fontDef._alignment = _hAlignment;
     fontDef._vertAlignment = _vAlignment;
     fontDef._dimensions = Size(_labelWidth, _labelHeight);
@@ -287,6 +291,29 @@ void Label::createShadowSpriteForSystemFont(const FontDefinition& fontDef) {
 }
 
 void Label::setFontDefinition(const FontDefinition& textDefinition) {
+    // The outline and the shadow's blur and opacity are kept in integers: a definition with one that
+    // they cannot hold is refused whole rather than converted.
+    const FontStroke& stroke = textDefinition._stroke;
+    const FontShadow& shadow = textDefinition._shadow;
+    const bool outlined = stroke._strokeEnabled && stroke._strokeSize > 0;
+    int outlineSize = 0;
+    int blur = 0;
+    if (outlined && !truncateToInt(stroke._strokeSize, outlineSize)) {
+        log("Label: a font definition with an outline of %g is refused",
+            static_cast<double>(stroke._strokeSize));
+        return;
+    }
+    if (shadow._shadowEnabled && !truncateToInt(shadow._shadowBlur, blur)) {
+        log("Label: a font definition with a shadow blur of %g is refused",
+            static_cast<double>(shadow._shadowBlur));
+        return;
+    }
+    if (shadow._shadowEnabled && !(shadow._shadowOpacity >= 0 && shadow._shadowOpacity <= 1)) {
+        log("Label: a font definition with a shadow opacity of %g is refused",
+            static_cast<double>(shadow._shadowOpacity));
+        return;
+    }
+
     _systemFont = textDefinition._fontName;
     _systemFontSize = static_cast<float>(textDefinition._fontSize);
     _hAlignment = textDefinition._alignment;
@@ -294,15 +321,13 @@ void Label::setFontDefinition(const FontDefinition& textDefinition) {
     setDimensions(textDefinition._dimensions.width, textDefinition._dimensions.height);
     const Color3B& fill = textDefinition._fontFillColor;
     setTextColor(Color4B(fill.r, fill.g, fill.b, textDefinition._fontAlpha));
-    if (textDefinition._stroke._strokeEnabled && textDefinition._stroke._strokeSize > 0) {
-        const Color3B& stroke = textDefinition._stroke._strokeColor;
-        enableOutline(Color4B(stroke.r, stroke.g, stroke.b, textDefinition._stroke._strokeAlpha),
-                      static_cast<int>(textDefinition._stroke._strokeSize));
+    if (outlined) {
+        const Color3B& color = stroke._strokeColor;
+        enableOutline(Color4B(color.r, color.g, color.b, stroke._strokeAlpha), outlineSize);
     }
-    if (textDefinition._shadow._shadowEnabled) {
-        enableShadow(Color4B(0, 0, 0, static_cast<uint8_t>(255 * textDefinition._shadow._shadowOpacity)),
-                     textDefinition._shadow._shadowOffset,
-                     static_cast<int>(textDefinition._shadow._shadowBlur));
+    if (shadow._shadowEnabled) {
+        enableShadow(Color4B(0, 0, 0, static_cast<uint8_t>(255 * shadow._shadowOpacity)),
+                     shadow._shadowOffset, blur);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "actions/ActionInterval.h"
 #include "base/Director.h"
 #include "base/Log.h"
+#include "base/Utils.h"
 #include "platform/FileUtils.h"
 #include "renderer/TextureCache.h"
 #include "scene/Sprite.h"
@@ -422,8 +423,14 @@ std::string Button::getTitleText() const {
 }
 
 void Button::setTitleFontSize(float size) {
+    // The size is kept in an integer: one that it cannot hold is refused rather than converted.
+    int fontSize = 0;
+    if (!truncateToInt(size, fontSize)) {
+        log("Button: a title font size of %g is refused", static_cast<double>(size));
+        return;
+    }
     if (!_titleRenderer) createTitleRenderer();
-    _fontSize = static_cast<int32_t>(size);
+    _fontSize = fontSize;
     switch (_type) {
         case FontType::SYSTEM:
             _titleRenderer->setSystemFontSize(static_cast<float>(_fontSize));

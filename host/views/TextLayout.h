@@ -46,7 +46,8 @@ public:
         bool cut = false;
     };
 
-    // The largest side, in pixels, of anything laid out: text past it is not looked at.
+    // The largest side, in pixels, of anything laid out, of a box and of a device's text bitmap: text
+    // past it is not looked at.
     static constexpr double kMaxSide = 16384;
 
     // The layout of `text` (drawn up to its first ill-formed UTF-8 sequence); null when no font can be

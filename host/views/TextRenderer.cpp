@@ -20,8 +20,8 @@ namespace {
 std::atomic<TextRenderer*> s_made{nullptr};
 // Layouts kept for asking again: a frame's views and an alert's.
 constexpr std::size_t kKeptLayouts = 8;
-// Glyphs whose origin lies farther than this many times the font's size from a picture add nothing to
-// it: not even a pile of marks reaches that far.
+// Glyphs whose origin lies farther than this many times the font's size from a picture, and their stroke's
+// radius, add nothing to it: not even a pile of marks reaches that far.
 constexpr double kGlyphReach = 4;
 
 // A colour premultiplied, 0 to 255 a channel.
@@ -113,7 +113,7 @@ public:
     void forEach(const Each& each) {
         const auto& lines = _layout.lines();
         const auto& glyphs = _layout.glyphs();
-        const double reach = kGlyphReach * _layout.pixelSize();
+        const double reach = kGlyphReach * _layout.pixelSize() + _strokeRadius;
         for (std::size_t row = 0; row < lines.size(); ++row) {
             const TextLayout::Line& line = lines[row];
             const double baseline = _placement.top + row * _layout.lineHeight() + _layout.ascender();
@@ -141,20 +141,17 @@ private:
 };
 
 bool TextRenderer::drawable(const Sizes& sizes) {
+    // A stroke of a negative width is none.
+    const double stroke = sizes.stroke < 0 && std::isfinite(sizes.stroke) ? 0 : sizes.stroke;
     const std::pair<const char*, double> each[] = {{"font size", sizes.font},
                                                    {"box width", sizes.width},
                                                    {"box height", sizes.height},
-                                                   {"stroke", sizes.stroke}};
+                                                   {"stroke", stroke}};
     for (const auto& [what, pixels] : each) {
         if (!(pixels >= 0 && pixels <= TextLayout::kMaxSide)) {
             log("host: no text is drawn with a %s of %g pixels", what, pixels);
             return false;
         }
-    }
-    if (sizes.stroke > sizes.font) {
-        log("host: no text is drawn with a stroke of %g pixels around letters of %g", sizes.stroke,
-            sizes.font);
-        return false;
     }
     return true;
 }

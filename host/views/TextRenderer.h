@@ -97,15 +97,15 @@ public:
         // The box's sides; 0: no bound.
         double width = 0;
         double height = 0;
-        // The stroke's width; 0: none.
+        // The stroke's width; 0 or less: none.
         double stroke = 0;
     };
 
     static TextRenderer& shared();
     // Whether text of `sizes` can be drawn: each is one that a canvas holds (no side of one is longer
-    // than TextLayout::kMaxSide), and a stroke is no wider than the font is large (a wider one hides the
-    // letters, and reaches farther than the ink of a glyph is looked for). NaN and negative sizes cannot.
-    // Logged when not. Each entry asks this first, before it works anything out from its sizes.
+    // than TextLayout::kMaxSide), however the stroke compares with the font. NaN and infinite sizes
+    // cannot, nor a negative font size or box; a stroke of a negative width is none. Logged when not.
+    // Each entry asks this first, before it works anything out from its sizes.
     static bool drawable(const Sizes& sizes);
     // Makes the shared renderer on a worker: starting fontconfig reads every font configuration file of
     // the machine, longer than a frame, so a program calls this at launch and the first text finds the

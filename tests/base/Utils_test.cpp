@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <string>
 
 namespace fern {
@@ -38,6 +40,35 @@ TEST(Utils, NextPowerOfTwo) {
     const uint32_t cases[][2] = {{0, 0},       {1, 1},       {2, 2},       {3, 4},
                                  {1000, 1024}, {1024, 1024}, {1025, 2048}, {0x80000000u, 0x80000000u}};
     for (const auto& c : cases) EXPECT_EQ(nextPowerOfTwo(c[0]), c[1]) << c[0];
+}
+
+// A value is truncated toward zero when an int holds the result, and refused, without a conversion
+// (which would be undefined), when it does not.
+TEST(Utils, TruncateToIntTakesOnlyWhatAnIntHolds) {
+    struct Case {
+        double value;
+        bool held;
+        int truncated;
+    } cases[] = {
+        {12.9, true, 12},
+        {-12.9, true, -12},
+        {0.5, true, 0},
+        {2147483647.9, true, INT_MAX},
+        {-2147483648.9, true, INT_MIN},
+        {2147483648.0, false, 0},
+        {-2147483649.0, false, 0},
+        {1e10, false, 0},
+        {-1e10, false, 0},
+        {INFINITY, false, 0},
+        {-INFINITY, false, 0},
+        {NAN, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        int out = 7;
+        EXPECT_EQ(truncateToInt(c.value, out), c.held);
+        EXPECT_EQ(out, c.held ? c.truncated : 7);
+    }
 }
 
 }  // namespace

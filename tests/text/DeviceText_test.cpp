@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "base/Director.h"
@@ -271,8 +272,9 @@ TEST_F(TextTextureTest, AFontSizeScaledPastAnIntIsRefused) {
     texture->release();
 }
 
-// A font size, box or stroke that no canvas holds, and a NaN or negative one, is refused at once, before
-// anything is worked out from it, and leaves the outputs alone; a negative side of the box is no bound.
+// A font size, box or stroke that no canvas holds, a NaN or infinite one and a negative font size are
+// refused at once, before anything is worked out from them, and leave the outputs alone; a negative side
+// of the box is no bound.
 TEST(DeviceText, SizesNoCanvasHoldsAreRefusedAtOnce) {
     struct Case {
         const char* what;
@@ -289,9 +291,10 @@ TEST(DeviceText, SizesNoCanvasHoldsAreRefusedAtOnce) {
         {"NaN box", 20, Size(NAN, 0), 0},
         {"stroke 1e10", 20, Size::ZERO, 1e10f},
         {"infinite stroke", 20, Size::ZERO, INFINITY},
-        {"stroke 5000", 20, Size::ZERO, 5000},
+        {"negative infinite stroke", 20, Size::ZERO, -INFINITY},
+        {"stroke 20000", 20, Size::ZERO, 20000},
+        {"stroke 9000, a canvas 18000 wide", 20, Size::ZERO, 9000},
         {"NaN stroke", 20, Size::ZERO, NAN},
-        {"negative stroke", 20, Size::ZERO, -3},
     };
     const auto threadSeconds = [] {
         timespec now{};
@@ -313,6 +316,51 @@ TEST(DeviceText, SizesNoCanvasHoldsAreRefusedAtOnce) {
     EXPECT_LT(threadSeconds() - start, 0.1);
     Bitmap unbounded = render("Hi", definition("Helvetica", 20, Size(-5, -5)));
     EXPECT_EQ(unbounded.width, render("Hi", definition()).width);
+}
+
+// A stroke of a negative width is none: the text is drawn as without one.
+TEST(DeviceText, ANegativeStrokeDrawsTheTextWithoutOne) {
+    FontDefinition d = definition();
+    d._fontFillColor = Color3B(0, 0, 255);
+    const Bitmap plain = render("Hi", d);
+    ASSERT_FALSE(plain.data.isNull());
+    for (const float stroke : {-3.0f, -0.5f, -1e10f}) {
+        d._stroke._strokeEnabled = true;
+        d._stroke._strokeSize = stroke;
+        d._stroke._strokeColor = Color3B(255, 0, 0);
+        const Bitmap b = render("Hi", d);
+        ASSERT_FALSE(b.data.isNull()) << stroke;
+        EXPECT_EQ(b.width, plain.width) << stroke;
+        EXPECT_EQ(b.height, plain.height) << stroke;
+        EXPECT_EQ(std::memcmp(b.data.getBytes(), plain.data.getBytes(), plain.data.getSize()), 0) << stroke;
+    }
+}
+
+// A stroke many times wider than the letters: the canvas grows by twice its width, the fill is drawn over
+// it, and the stroke around.
+TEST(DeviceText, AStrokeManyTimesTheFontGrowsTheCanvasByTwiceItsWidth) {
+    FontDefinition d = definition("Helvetica", 20);
+    d._fontFillColor = Color3B(0, 0, 255);
+    const Bitmap plain = render("Hi", d);
+    ASSERT_FALSE(plain.data.isNull());
+    for (const float stroke : {21.0f, 40.5f, 160.0f}) {
+        d._stroke._strokeEnabled = true;
+        d._stroke._strokeSize = stroke;
+        d._stroke._strokeColor = Color3B(255, 0, 0);
+        const Bitmap b = render("Hi", d);
+        ASSERT_FALSE(b.data.isNull()) << stroke;
+        const int grown = 2 * static_cast<int>(std::ceil(stroke));
+        EXPECT_EQ(b.width, plain.width + grown) << stroke;
+        EXPECT_EQ(b.height, plain.height + grown) << stroke;
+        int red = 0, blue = 0;
+        for (int i = 0; i < b.width * b.height; ++i) {
+            const unsigned char* p = b.data.getBytes() + i * 4;
+            red += p[0] > 200 && p[2] < 40 && p[3] > 200;
+            blue += p[2] > 200 && p[0] < 40 && p[3] > 200;
+        }
+        EXPECT_GT(blue, 20) << stroke;
+        EXPECT_GT(red, static_cast<int>(stroke) * 10) << stroke;
+    }
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <string>
 
 #include "LabelTestKit.h"
 
@@ -30,6 +32,12 @@ int strongestRed(const Surface& surface) {
         }
     }
     return strongest;
+}
+
+// The white text's own pixels, drawn over a red effect or blended with it at their edges: only the text
+// carries green.
+bool filled(const std::uint8_t* p) {
+    return p[1] > 100;
 }
 
 enum class Effect { SHADOW, OUTLINE, GLOW };
@@ -112,6 +120,110 @@ TEST_F(LabelEffectsTest, EachEffectShowsOnEachFontSourceWhetherSwitchedOnBeforeO
             case Shows::NOTHING:
                 EXPECT_EQ(first.differing(plain), 0);
                 break;
+        }
+    }
+}
+
+// An outline wider than the letters are tall is drawn as the platform draws it: a heavy outline under the
+// letters, on a canvas grown by twice its width, whatever the content scale makes of the font's size.
+TEST_F(LabelEffectsTest, ASystemFontOutlineWiderThanItsLettersIsDrawnUnderThem) {
+    struct Case {
+        float points;
+        int outline;
+        float contentScale;
+    };
+    const Case cases[] = {
+        {20, 21, 1},   // 1.05 times the font
+        {12, 14, 1},   // a 12 pt label outlined 14
+        {20, 40, 1},   // twice
+        {16, 64, 1},   // four times
+        {16, 128, 1},  // eight times
+        {7, 7, 1.5f},  // the font is truncated to 10 pixels, the outline scaled to 10.5
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.points << " pt outlined " << c.outline << " at scale " << c.contentScale);
+        Director::getInstance()->setContentScaleFactor(c.contentScale);
+        Label* label = Label::createWithSystemFont("Hi", "Helvetica", c.points);
+        label->enableOutline(Color4B(255, 0, 0, 255), c.outline);
+        label->setPosition(160, 240);
+        const Surface drawn = frame({label});
+        EXPECT_GT(drawn.count(filled), 10) << "the fill";
+        EXPECT_GT(drawn.count(red), 4 * c.outline) << "the stroke";
+        // The canvas grows by the outline on each side, and that is all.
+        const float grown = 2 * std::ceil(c.outline * c.contentScale) / c.contentScale;
+        Label* plain = Label::createWithSystemFont("Hi", "Helvetica", c.points);
+        EXPECT_NEAR(label->getContentSize().width, plain->getContentSize().width + grown, 1e-3);
+        EXPECT_NEAR(label->getContentSize().height, plain->getContentSize().height + grown, 1e-3);
+    }
+}
+
+bool lit(const std::uint8_t* p) {
+    return p[0] > 24 || p[1] > 24 || p[2] > 24;
+}
+
+// Sizes that no int holds, which converting to one would make undefined.
+const float kSizesNoIntHolds[] = {1e10f, -1e10f, INFINITY, -INFINITY, NAN};
+
+// A system-font label whose font size no int holds logs that and draws nothing, however it got the size.
+TEST_F(LabelEffectsTest, ASystemFontSizeNoIntHoldsDrawsNothing) {
+    for (const float size : kSizesNoIntHolds) {
+        SCOPED_TRACE(testing::Message() << "font size " << size);
+        Label* changed = Label::createWithSystemFont("Hi", "Helvetica", 20);
+        changed->setPosition(160, 240);
+        ASSERT_GT(frame({changed}).count(lit), 20);
+        testing::internal::CaptureStdout();
+        changed->setSystemFontSize(size);
+        EXPECT_EQ(redraw().count(lit), 0);
+        EXPECT_EQ(changed->getContentSize(), Size::ZERO);
+        Label* made = Label::createWithSystemFont("Hi", "Helvetica", size);
+        made->setPosition(160, 240);
+        EXPECT_EQ(frame({made}).count(lit), 0);
+        EXPECT_EQ(made->getContentSize(), Size::ZERO);
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_NE(log.find("font size"), std::string::npos) << log;
+    }
+}
+
+// A font definition whose outline or shadow blur no int holds, or whose shadow opacity no byte holds once
+// scaled, is refused with a log line and changes nothing; an outline that is not positive is none,
+// whatever it is.
+TEST_F(LabelEffectsTest, AFontDefinitionWithASizeNoIntHoldsIsRefused) {
+    enum class Field { STROKE, BLUR, OPACITY };
+    for (const Field field : {Field::STROKE, Field::BLUR, Field::OPACITY}) {
+        for (const float size : kSizesNoIntHolds) {
+            const bool refused = field != Field::STROKE || size > 0;
+            SCOPED_TRACE(testing::Message() << int(field) << ": " << size);
+            Label* label = Label::createWithSystemFont("Hi", "Helvetica", 20);
+            label->setPosition(160, 240);
+            const Surface before = frame({label});
+
+            FontDefinition definition;
+            definition._fontName = "Helvetica";
+            definition._fontSize = 30;
+            if (field == Field::STROKE) {
+                definition._stroke._strokeEnabled = true;
+                definition._stroke._strokeColor = Color3B(255, 0, 0);
+                definition._stroke._strokeSize = size;
+            } else {
+                definition._shadow._shadowEnabled = true;
+                definition._shadow._shadowOpacity = field == Field::OPACITY ? size : 0.5f;
+                definition._shadow._shadowBlur = field == Field::BLUR ? size : 2;
+            }
+            testing::internal::CaptureStdout();
+            label->setFontDefinition(definition);
+            label->requestSystemFontRefresh();
+            const Surface after = redraw();
+            const std::string log = testing::internal::GetCapturedStdout();
+            if (refused) {
+                EXPECT_EQ(after.differing(before), 0);
+                EXPECT_FLOAT_EQ(label->getSystemFontSize(), 20);
+                EXPECT_NE(log.find("refused"), std::string::npos) << log;
+            } else {
+                EXPECT_FLOAT_EQ(label->getSystemFontSize(), 30);
+                EXPECT_GT(after.count(whitish), before.count(whitish));
+                EXPECT_EQ(after.count(red), 0);
+            }
         }
     }
 }

@@ -1,6 +1,7 @@
 // The push button drawn offscreen and pressed through the director's event dispatcher.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -453,6 +454,29 @@ TEST_F(ButtonTest, WithoutANormalImageACustomSizeLeavesTheRendererWhereItIs) {
     EXPECT_EQ(button->getContentSize(), Size(40, 20)) << "a new normal image brings its size";
     button->fit();
     EXPECT_EQ(button->getRendererNormal()->getPosition(), Vec2(20, 10));
+}
+
+// A title font size that no int holds is refused with a log line: the title keeps its size, in the system
+// font and in an outline font alike.
+TEST_F(ButtonTest, ATitleFontSizeNoIntHoldsIsRefused) {
+    for (const float size : {1e10f, -1e10f, INFINITY, -INFINITY, NAN}) {
+        for (const char* font : {"Helvetica", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}) {
+            SCOPED_TRACE(testing::Message() << "font " << font << " size " << size);
+            Button* button = Button::create(red, "", "");
+            button->setTitleFontName(font);
+            button->setTitleText("Play");
+            fern::Label* title = button->getTitleRenderer();
+            ASSERT_NE(title, nullptr);
+            const Size titleSize = title->getContentSize();
+            ASSERT_GT(titleSize.width, 0);
+            testing::internal::CaptureStdout();
+            button->setTitleFontSize(size);
+            const std::string log = testing::internal::GetCapturedStdout();
+            EXPECT_NE(log.find("font size"), std::string::npos) << log;
+            EXPECT_FLOAT_EQ(button->getTitleFontSize(), 10);
+            EXPECT_EQ(title->getContentSize(), titleSize);
+        }
+    }
 }
 
 }  // namespace

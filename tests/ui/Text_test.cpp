@@ -1,7 +1,16 @@
 // The text widget: font choice, following the label's size, fitting a custom size, pressing, cloning.
 #include <gtest/gtest.h>
 
+#include <GLES2/gl2.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "base/ObjectFactory.h"
+#include "scene/SpriteTestKit.h"
+#include "support/TestFonts.h"
 #include "support/RenderTestKit.h"
 #include "text/Label.h"
 #include "ui/Text.h"
@@ -126,6 +135,45 @@ TEST_F(TextWidgetTest, ACloneCarriesTheModelsTextAndLooks) {
 TEST_F(TextWidgetTest, TheObjectFactoryMakesTextWidgets) {
     fern::Ref* made = fern::ObjectFactory::getInstance()->createObject("Text");
     EXPECT_NE(dynamic_cast<Text*>(made), nullptr);
+}
+
+// A font size that no int holds, however the widget gets it, is logged and leaves a text that draws
+// nothing, in the system font (of no size) and in an outline font alike.
+TEST_F(TextWidgetTest, AFontSizeNoIntHoldsLeavesATextThatDrawsNothing) {
+    const auto litPixels = [] {
+        std::vector<std::uint8_t> rgba(320 * 480 * 4);
+        glReadPixels(0, 0, 320, 480, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        int lit = 0;
+        for (std::size_t i = 0; i < rgba.size(); i += 4)
+            lit += rgba[i] > 24 || rgba[i + 1] > 24 || rgba[i + 2] > 24;
+        return lit;
+    };
+    for (const float size : {1e10f, -1e10f, INFINITY, -INFINITY, NAN}) {
+        SCOPED_TRACE(testing::Message() << "font size " << size);
+        ProbeText* system = ProbeText::create();
+        system->setString("Hello");
+        system->setPosition(fern::Vec2(160, 100));
+        ProbeText* outline = ProbeText::create();
+        outline->setFontName(fern_test::kDejaVuSans);
+        outline->setString("Hello");
+        outline->setPosition(fern::Vec2(160, 200));
+        fern::Scene* scene = sprite_test::showFrame({system, outline});
+        ASSERT_GT(litPixels(), 40);
+
+        testing::internal::CaptureStdout();
+        Text* made = Text::create("Hello", "Helvetica", size);
+        ASSERT_NE(made, nullptr);
+        made->setPosition(fern::Vec2(160, 300));
+        system->setFontSize(size);
+        outline->setFontSize(size);
+        scene->addChild(made);
+        fern::Director::getInstance()->mainLoop();
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(litPixels(), 0);
+        EXPECT_EQ(made->getContentSize(), Size::ZERO);
+        EXPECT_EQ(system->getContentSize(), Size::ZERO);
+        EXPECT_NE(log.find("font size"), std::string::npos) << log;
+    }
 }
 
 }  // namespace

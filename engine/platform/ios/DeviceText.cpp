@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/Log.h"
+#include "host/views/TextLayout.h"
 #include "host/views/TextRenderer.h"
 #include "platform/Device.h"
 #include "platform/FontDefinition.h"
@@ -14,9 +15,6 @@
 namespace fern {
 
 namespace {
-
-// No side of a text bitmap is longer than this; larger boxes are refused rather than allocated.
-constexpr unsigned kMaxCanvasSide = 16384;
 
 // The font name without folders and extension.
 std::string bareFontName(const std::string& name) {
@@ -54,11 +52,12 @@ Data Device::getTextureDataForText(const char* text, const FontDefinition& textD
                                    int& width, int& height, bool& hasPremultipliedAlpha) {
     Data result;
     if (!text || textDefinition._fontSize == 0) return result;
-    // A negative side of the box is no bound. Sizes that no canvas holds are refused before anything is
-    // worked out from them.
+    // A negative side of the box is no bound, a stroke of a negative width none. Sizes that no canvas
+    // holds are refused before anything is worked out from them; a stroke as wide as the canvas holds is
+    // drawn, however it compares with the font.
     const auto side = [](float size) { return size < 0 ? 0.0 : static_cast<double>(size); };
-    const bool stroked = textDefinition._stroke._strokeEnabled;
-    const float strokeSize = stroked ? textDefinition._stroke._strokeSize : 0.0f;
+    float strokeSize = textDefinition._stroke._strokeEnabled ? textDefinition._stroke._strokeSize : 0.0f;
+    if (strokeSize < 0 && std::isfinite(strokeSize)) strokeSize = 0;
     if (!host::TextRenderer::drawable({static_cast<double>(textDefinition._fontSize),
                                        side(textDefinition._dimensions.width),
                                        side(textDefinition._dimensions.height), strokeSize}))
@@ -96,11 +95,11 @@ Data Device::getTextureDataForText(const char* text, const FontDefinition& textD
 
     unsigned canvasWidth = boxWidth && boxWidth > measuredWidth ? boxWidth : measuredWidth;
     unsigned canvasHeight = boxHeight && boxHeight > measuredHeight ? boxHeight : measuredHeight;
-    const unsigned margin = stroked ? static_cast<unsigned>(std::ceil(strokeSize)) : 0;
+    const auto margin = static_cast<unsigned>(std::ceil(strokeSize));
     canvasWidth += 2 * margin;
     canvasHeight += 2 * margin;
-    if (canvasWidth == 0 || canvasHeight == 0 || canvasWidth > kMaxCanvasSide ||
-        canvasHeight > kMaxCanvasSide) {
+    if (canvasWidth == 0 || canvasHeight == 0 || canvasWidth > host::TextLayout::kMaxSide ||
+        canvasHeight > host::TextLayout::kMaxSide) {
         log("Device: no %u x %u canvas for text", canvasWidth, canvasHeight);
         return result;
     }
@@ -124,7 +123,7 @@ Data Device::getTextureDataForText(const char* text, const FontDefinition& textD
         canvasHeight += down.grown;
         placement.left += across.shift;
         placement.top += down.shift;
-        if (canvasWidth > kMaxCanvasSide || canvasHeight > kMaxCanvasSide) {
+        if (canvasWidth > host::TextLayout::kMaxSide || canvasHeight > host::TextLayout::kMaxSide) {
             log("Device: no %u x %u canvas for text", canvasWidth, canvasHeight);
             return result;
         }
@@ -136,7 +135,7 @@ Data Device::getTextureDataForText(const char* text, const FontDefinition& textD
     auto* canvas = static_cast<unsigned char*>(std::calloc(size, 1));
     if (!canvas) return result;
     host::TextRenderer::Stroke stroke;
-    if (stroked && strokeSize > 0) {
+    if (strokeSize > 0) {
         stroke.color = colorOf(textDefinition._stroke._strokeColor, textDefinition._stroke._strokeAlpha);
         stroke.width = strokeSize;
     }

@@ -386,7 +386,7 @@ TEST(TextRenderer, SizesNoCanvasHoldsAreRefusedAtOnce) {
     ASSERT_TRUE(layout);
     const host::TextRenderer::Placement placement{10, 10, 200, host::TextAlignment::Left};
     std::vector<std::uint8_t> pixels(220 * 60 * 4);
-    for (const double stroke : {1e10, infinity, 5000.0, nan, -2.0}) {
+    for (const double stroke : {1e10, infinity, -infinity, 20000.0, nan}) {
         const host::TextRenderer::Bounds bounds = renderer.inkBounds(*layout, placement, stroke);
         EXPECT_LE(bounds.right, bounds.left) << stroke;
         renderer.draw(*layout, placement, {0, 0, 1, 1}, {{1, 0, 0, 1}, stroke}, 220, 60, pixels.data());
@@ -395,6 +395,39 @@ TEST(TextRenderer, SizesNoCanvasHoldsAreRefusedAtOnce) {
     EXPECT_LT(threadSeconds() - start, 0.1);
     renderer.draw(*layout, placement, {0, 0, 1, 1}, {{1, 0, 0, 1}, 4}, 220, 60, pixels.data());
     EXPECT_GT(ink(pixels), 0);
+}
+
+// A stroke of a negative width is none; one wider than the letters are tall is drawn round them, as far out
+// as half its width, with the fill over it.
+TEST(TextRenderer, AStrokeIsDrawnAtAnyWidthACanvasHoldsAndANegativeOneIsNone) {
+    host::TextRenderer& renderer = host::TextRenderer::shared();
+    const auto layout = renderer.layout("Hi", host::Font::systemFont(17), 20, 0, 0);
+    ASSERT_TRUE(layout);
+    const int side = 400;
+    const host::TextRenderer::Placement placement{180, 180, 40, host::TextAlignment::Left};
+    const auto paint = [&](double stroke) {
+        std::vector<std::uint8_t> pixels(static_cast<std::size_t>(side) * side * 4);
+        renderer.draw(*layout, placement, {0, 0, 1, 1}, {{1, 0, 0, 1}, stroke}, side, side, pixels.data());
+        return pixels;
+    };
+    const auto count = [](const std::vector<std::uint8_t>& pixels, int channel) {
+        int n = 0;
+        for (std::size_t i = 0; i < pixels.size(); i += 4)
+            n += pixels[i + channel] > 200 && pixels[i + 3] > 200;
+        return n;
+    };
+    const std::vector<std::uint8_t> plain = paint(0);
+    ASSERT_GT(count(plain, 2), 10);
+    EXPECT_EQ(paint(-3), plain);
+    const host::TextRenderer::Bounds ink = renderer.inkBounds(*layout, placement, 0);
+    for (const double stroke : {21.0, 80.0, 160.0}) {
+        const std::vector<std::uint8_t> stroked = paint(stroke);
+        EXPECT_GT(count(stroked, 2), 10) << stroke;
+        EXPECT_GT(count(stroked, 0), stroke * 10) << stroke;
+        const host::TextRenderer::Bounds outlined = renderer.inkBounds(*layout, placement, stroke);
+        EXPECT_NEAR(ink.left - outlined.left, stroke / 2, 2) << stroke;
+        EXPECT_NEAR(outlined.bottom - ink.bottom, stroke / 2, 2) << stroke;
+    }
 }
 
 // However many glyphs one drawing shows, the images of them kept stay within their budget while it is
