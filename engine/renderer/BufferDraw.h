@@ -12,8 +12,10 @@ class GLName;
 // through it. A name of another context than the current one binds nothing, and GL would then take the
 // draw's attribute and index offsets for addresses in client memory; so the draw is made only when every
 // buffer given is of the current context and its vertices, and for elements its indices, come from buffers
-// given. Every draw from GL buffers goes through one, as every bind goes through a GLName; a holder that can
-// make its stale buffers anew does so before. The check compares context serials; it asks GL nothing.
+// given. Every draw from GL buffers goes through one, as every bind goes through a GLName:
+// scripts/check-draws fails the build on a GL draw call elsewhere that scripts/draws.txt does not list (the
+// draws from client memory). A holder that can make its stale buffers anew does so before. The check compares
+// context serials; it asks GL nothing.
 class BufferDraw {
 public:
     // Binds an array buffer (the vertices), an element array buffer (the indices) or a vertex array object
@@ -30,9 +32,10 @@ public:
     void add(const BufferDraw& other) { _state |= other._state; }
 
     // Each false, drawing nothing, unless every buffer given is of the current context and the vertices are
-    // given; elements also need the indices, read from `offset` bytes into their buffer.
-    bool drawArrays(GLenum mode, GLint first, GLsizei count) const;
-    bool drawElements(GLenum mode, GLsizei count, GLenum type, std::intptr_t offset) const;
+    // given; elements also need the indices, read from `offset` bytes into their buffer. A draw not made is
+    // not counted, so the result is never dropped.
+    [[nodiscard]] bool drawArrays(GLenum mode, GLint first, GLsizei count) const;
+    [[nodiscard]] bool drawElements(GLenum mode, GLsizei count, GLenum type, std::intptr_t offset) const;
 
 private:
     enum : std::uint8_t { VERTICES = 1, INDICES = 2, NOT_CURRENT = 4 };

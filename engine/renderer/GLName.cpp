@@ -1,9 +1,60 @@
 #include "renderer/GLName.h"
 
+#include <cstddef>
+#include <unordered_map>
+
+#include "base/ResetRegistry.h"
 #include "platform/GLExtensionFunctions.h"
 #include "renderer/GLStateCache.h"
 
 namespace fern {
+
+namespace {
+
+// The buffers deleted in one context, each with the count its last deletion made: its generation. A buffer
+// the record does not name has the count the record started from.
+struct BufferDeletions {
+    // Every deletion so far, in any context.
+    std::uint64_t count = 0;
+    // The context `names` is of, and the count from which on it holds every deletion there.
+    std::uint64_t context = 0;
+    std::uint64_t since = 0;
+    std::unordered_map<GLuint, std::uint64_t> names;
+};
+
+BufferDeletions g_bufferDeletions;
+
+// Names are few and used again by GL; a driver that never uses one again would grow the record without
+// end, so it starts over past this size.
+constexpr std::size_t kMostRecordedDeletions = 4096;
+
+void recordBufferDeletion(GLuint name, std::uint64_t context) {
+    BufferDeletions& deletions = g_bufferDeletions;
+    if (deletions.context != context || deletions.names.size() >= kMostRecordedDeletions) {
+        deletions.names.clear();
+        deletions.context = context;
+        deletions.since = deletions.count;
+    }
+    deletions.names[name] = ++deletions.count;
+}
+
+// A new process has deleted nothing.
+const LaunchStepRegistration s_launchStep(LaunchStep::GL_BUFFER_DELETIONS,
+                                          [] { g_bufferDeletions = BufferDeletions(); });
+
+}  // namespace
+
+std::uint64_t GLName::bufferGeneration(GLuint name) {
+    const BufferDeletions& record = g_bufferDeletions;
+    // Under another context any deletion since may have been of this buffer.
+    if (record.context != GLContextSerial::current()) return record.count;
+    const auto found = record.names.find(name);
+    return found != record.names.end() ? found->second : record.since;
+}
+
+std::uint64_t GLName::bufferDeletions() {
+    return g_bufferDeletions.count;
+}
 
 GLuint GLName::make() {
     reset();
@@ -54,6 +105,7 @@ void GLName::reset() {
             case Kind::ARRAY_BUFFER:
             case Kind::ELEMENT_ARRAY_BUFFER:
                 glDeleteBuffers(1, &_name);
+                recordBufferDeletion(_name, _context);
                 break;
             case Kind::VERTEX_ARRAY:
                 GL::deleteVAO(_name);

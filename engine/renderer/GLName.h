@@ -61,6 +61,16 @@ public:
     // current context.
     bool bind() const;
 
+    // The generation of the buffer `name` of the current context: it changes when a GLName deletes that
+    // buffer, so that a buffer made again under the same name is told from it. GL makes a deleted buffer
+    // name that is bound again a new, empty buffer, which a draw reads past the end of; so a holder of
+    // borrowed buffer names notes their generations when it borrows them and binds them only while those
+    // hold. Asks GL nothing. Where the record does not reach (a buffer deleted under another context since,
+    // or very many deleted), it changes too.
+    static std::uint64_t bufferGeneration(GLuint name);
+    // The buffers deleted through GLNames so far: while it stays the same, no generation changes.
+    static std::uint64_t bufferDeletions();
+
 private:
     GLuint _name = 0;
     Kind _kind;

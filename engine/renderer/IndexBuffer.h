@@ -22,8 +22,10 @@ public:
     // buffer was made in a context that is not current.
     bool updateIndices(const void* indices, int count, int begin);
 
-    // Reads 0 under another context than the one it was made in.
-    const GLName& getBufferName() const { return _vbo; }
+    // The GL buffer name; 0 under another context than the one it was made in.
+    GLuint getBufferName() const { return _vbo.get(); }
+    // The name as the engine holds it, to bind and draw the indices through (BufferDraw).
+    const GLName& getGLName() const { return _vbo; }
     IndexType getIndexType() const { return _type; }
     // 2 or 4 bytes.
     int getIndexSize() const { return _type == IndexType::INDEX_TYPE_UINT_32 ? 4 : 2; }

@@ -23,48 +23,66 @@ uint32_t hashWords(const uint32_t (&words)[N]) {
 
 }  // namespace
 
-void MeshCommand::init(float globalZOrder, Material* material, const GLName& vertexBuffer,
-                       const GLName& indexBuffer, GLenum primitive, GLenum indexFormat, int64_t indexCount,
-                       const Mat4& mv, uint32_t flags) {
+void MeshCommand::init(float globalZOrder, Material* material, GLuint vertexBuffer, GLuint indexBuffer,
+                       GLenum primitive, GLenum indexFormat, int64_t indexCount, const Mat4& mv,
+                       uint32_t flags) {
     initGeometry(globalZOrder, vertexBuffer, indexBuffer, primitive, indexFormat, indexCount, mv, flags);
     _material = material;
     // One material over one pair of buffers.
     const auto address = reinterpret_cast<uintptr_t>(material);
     _materialID =
-        hashWords<4>({static_cast<uint32_t>(address), static_cast<uint32_t>(uint64_t(address) >> 32),
-                      vertexBuffer.get(), indexBuffer.get()});
+        hashWords<6>({static_cast<uint32_t>(address), static_cast<uint32_t>(uint64_t(address) >> 32),
+                      _buffers.vertices, _buffers.indices, static_cast<uint32_t>(_buffers.verticesGeneration),
+                      static_cast<uint32_t>(_buffers.indicesGeneration)});
 }
 
 void MeshCommand::init(float globalZOrder, GLuint textureID, GLProgramState* glProgramState,
-                       RenderState::StateBlock* stateBlock, const GLName& vertexBuffer,
-                       const GLName& indexBuffer, GLenum primitive, GLenum indexFormat, int64_t indexCount,
-                       const Mat4& mv, uint32_t flags) {
+                       RenderState::StateBlock* stateBlock, GLuint vertexBuffer, GLuint indexBuffer,
+                       GLenum primitive, GLenum indexFormat, int64_t indexCount, const Mat4& mv,
+                       uint32_t flags) {
     initGeometry(globalZOrder, vertexBuffer, indexBuffer, primitive, indexFormat, indexCount, mv, flags);
     _material = nullptr;
     _textureID = textureID;
     _glProgramState = glProgramState;
     _stateBlock = stateBlock;
-    _materialID =
-        hashWords<6>({glProgramState->getGLProgram()->getProgram(), textureID, stateBlock->getBlendSrc(),
-                      stateBlock->getBlendDst(), vertexBuffer.get(), indexBuffer.get()});
+    _materialID = hashWords<8>({glProgramState->getGLProgram()->getProgram(), textureID,
+                                stateBlock->getBlendSrc(), stateBlock->getBlendDst(), _buffers.vertices,
+                                _buffers.indices, static_cast<uint32_t>(_buffers.verticesGeneration),
+                                static_cast<uint32_t>(_buffers.indicesGeneration)});
 }
 
-void MeshCommand::initGeometry(float globalZOrder, const GLName& vertexBuffer, const GLName& indexBuffer,
-                               GLenum primitive, GLenum indexFormat, int64_t indexCount, const Mat4& mv,
-                               uint32_t flags) {
+void MeshCommand::initGeometry(float globalZOrder, GLuint vertexBuffer, GLuint indexBuffer, GLenum primitive,
+                               GLenum indexFormat, int64_t indexCount, const Mat4& mv, uint32_t flags) {
     RenderCommand::init(globalZOrder, mv, flags);
-    _vertexBuffer = &vertexBuffer;
-    _indexBuffer = &indexBuffer;
+    // Made during the frame, so the names are of the context current now. A run of one material id draws
+    // from the buffers its first command set up: the generations in the id keep a buffer made again under
+    // the same name between two commands' inits out of the other's run.
+    _vertexBuffer.borrow(vertexBuffer);
+    _indexBuffer.borrow(indexBuffer);
+    _buffers = {vertexBuffer, indexBuffer, GLName::bufferGeneration(vertexBuffer),
+                GLName::bufferGeneration(indexBuffer)};
+    _bufferDeletions = GLName::bufferDeletions();
     _primitive = primitive;
     _indexFormat = indexFormat;
     _indexCount = indexCount;
     _mv = mv;
 }
 
+void MeshCommand::forgetDeletedBuffers() {
+    if (GLName::bufferDeletions() == _bufferDeletions) return;
+    if (GLName::bufferGeneration(_buffers.vertices) == _buffers.verticesGeneration &&
+        GLName::bufferGeneration(_buffers.indices) == _buffers.indicesGeneration) {
+        return;
+    }
+    _vertexBuffer.forget();
+    _indexBuffer.forget();
+    _buffers = Buffers();
+}
+
 BufferDraw MeshCommand::boundBuffers() const {
     BufferDraw buffers;
-    buffers.reuse(*_vertexBuffer);
-    buffers.reuse(*_indexBuffer);
+    buffers.reuse(_vertexBuffer);
+    buffers.reuse(_indexBuffer);
     return buffers;
 }
 
@@ -76,9 +94,10 @@ void MeshCommand::drawElements(const BufferDraw& buffers) {
 }
 
 void MeshCommand::execute() {
+    forgetDeletedBuffers();
     BufferDraw buffers;
-    buffers.bind(*_vertexBuffer);
-    buffers.bind(*_indexBuffer);
+    buffers.bind(_vertexBuffer);
+    buffers.bind(_indexBuffer);
     if (_material) {
         for (Pass* pass : _material->getTechnique()->getPasses()) {
             BufferDraw passBuffers = pass->bind(_mv, true);
@@ -98,17 +117,21 @@ void MeshCommand::execute() {
 
 void MeshCommand::preBatchDraw() {
     if (_material) return;
-    if (Configuration::getInstance()->supportsShareableVAO() && !_vao.isCurrent()) buildVAO();
-    if (!_vao.bind()) {
-        _vertexBuffer->bind();
-        _glProgramState->applyAttributes(true);
-        _indexBuffer->bind();
-    }
+    forgetDeletedBuffers();
+    if (Configuration::getInstance()->supportsShareableVAO() && !vaoRecordsBuffers()) buildVAO();
+    if (_vao.bind()) return;
+    // Attributes pointed with no buffer bound would point into client memory; nothing is drawn then.
+    if (!_vertexBuffer.bind()) return;
+    _glProgramState->applyAttributes(true);
+    _indexBuffer.bind();
 }
 
 void MeshCommand::batchDraw() {
+    forgetDeletedBuffers();
     if (_material) {
-        // Each pass binds the buffers it draws from.
+        // Each pass binds the buffers it draws from; the command's own are only part of its material id, but
+        // a command whose buffers are gone is not drawn either way.
+        if (!_vertexBuffer.isCurrent() || !_indexBuffer.isCurrent()) return;
         for (Pass* pass : _material->getTechnique()->getPasses()) {
             drawElements(pass->bind(_mv));
             pass->unbind();
@@ -135,16 +158,17 @@ void MeshCommand::postBatchDraw() {
 void MeshCommand::buildVAO() {
     releaseVAO();
     // Over a vertex buffer of another context the attributes would be recorded as client memory.
-    if (!_vertexBuffer->isCurrent() || !_vao.make()) return;
+    if (!_vertexBuffer.isCurrent() || !_vao.make()) return;
+    _vaoBuffers = _buffers;
     _vao.bind();
-    _vertexBuffer->bind();
+    _vertexBuffer.bind();
     // Switched directly: the cache's attribute switch would unbind the array object being recorded.
     const uint32_t flags = _glProgramState->getVertexAttribsFlags();
     for (int i = 0; i < 32; ++i) {
         if (flags & (1u << i)) glEnableVertexAttribArray(i);
     }
     _glProgramState->applyAttributes(false);
-    _indexBuffer->bind();
+    _indexBuffer.bind();
     GL::bindVAO(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);

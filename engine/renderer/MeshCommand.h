@@ -21,13 +21,16 @@ class MeshCommand : public RenderCommand {
 public:
     MeshCommand() { _type = Type::MESH_COMMAND; }
 
-    // Neither the material, the state, the block nor the buffers' holders are retained. A buffer of another
-    // context than the current one draws nothing.
-    void init(float globalZOrder, Material* material, const GLName& vertexBuffer, const GLName& indexBuffer,
+    // Neither the material, the state nor the block is retained. The buffers are given by their GL names
+    // and borrowed until the command is drawn: a name of another context than the current one, or one
+    // whose buffer a VertexBuffer or IndexBuffer deleted before the draw, draws nothing. (A buffer its
+    // caller deletes with glDeleteBuffers itself is not seen: such a caller keeps it until the frame is
+    // drawn.)
+    void init(float globalZOrder, Material* material, GLuint vertexBuffer, GLuint indexBuffer,
               GLenum primitive, GLenum indexFormat, int64_t indexCount, const Mat4& mv, uint32_t flags);
     void init(float globalZOrder, GLuint textureID, GLProgramState* glProgramState,
-              RenderState::StateBlock* stateBlock, const GLName& vertexBuffer, const GLName& indexBuffer,
-              GLenum primitive, GLenum indexFormat, int64_t indexCount, const Mat4& mv, uint32_t flags);
+              RenderState::StateBlock* stateBlock, GLuint vertexBuffer, GLuint indexBuffer, GLenum primitive,
+              GLenum indexFormat, int64_t indexCount, const Mat4& mv, uint32_t flags);
 
     void setDisplayColor(const Vec4& color) { _displayColor = color; }
     void setMatrixPalette(const Vec4* matrixPalette) { _matrixPalette = matrixPalette; }
@@ -43,9 +46,29 @@ public:
     void postBatchDraw();
 
 protected:
-    void initGeometry(float globalZOrder, const GLName& vertexBuffer, const GLName& indexBuffer,
-                      GLenum primitive, GLenum indexFormat, int64_t indexCount, const Mat4& mv,
-                      uint32_t flags);
+    // A pair of buffers by name and generation (GLName::bufferGeneration): one made again under the same
+    // name is another pair.
+    struct Buffers {
+        GLuint vertices = 0;
+        GLuint indices = 0;
+        uint64_t verticesGeneration = 0;
+        uint64_t indicesGeneration = 0;
+
+        bool operator==(const Buffers& other) const {
+            return vertices == other.vertices && indices == other.indices &&
+                   verticesGeneration == other.verticesGeneration &&
+                   indicesGeneration == other.indicesGeneration;
+        }
+    };
+
+    void initGeometry(float globalZOrder, GLuint vertexBuffer, GLuint indexBuffer, GLenum primitive,
+                      GLenum indexFormat, int64_t indexCount, const Mat4& mv, uint32_t flags);
+    // Lets go of the buffers when either was deleted since they were borrowed, so that they bind nothing:
+    // bound again, a deleted name is a new, empty buffer.
+    void forgetDeletedBuffers();
+    // Whether the vertex array object is of the current context and recorded the buffers the command holds
+    // (a command given other buffers, or the same names made again, records them anew).
+    bool vaoRecordsBuffers() const { return _vao.isCurrent() && _vaoBuffers == _buffers; }
     // Records the buffers and attribute set-up in a vertex array object.
     void buildVAO();
     // Deletes the vertex array object, when there is one of the current context.
@@ -61,8 +84,13 @@ protected:
     int _matrixPaletteSize = 0;
     uint32_t _materialID = 0;
     GLName _vao{GLName::Kind::VERTEX_ARRAY};
-    const GLName* _vertexBuffer = nullptr;
-    const GLName* _indexBuffer = nullptr;
+    // What the vertex array object recorded.
+    Buffers _vaoBuffers;
+    // Borrowed by init (none once forgotten), and the buffer deletions counted then.
+    GLName _vertexBuffer{GLName::Kind::ARRAY_BUFFER};
+    GLName _indexBuffer{GLName::Kind::ELEMENT_ARRAY_BUFFER};
+    Buffers _buffers;
+    uint64_t _bufferDeletions = 0;
     GLenum _primitive = GL_TRIANGLES;
     GLenum _indexFormat = GL_UNSIGNED_SHORT;
     int64_t _indexCount = 0;

@@ -31,7 +31,7 @@ bool Primitive::draw() {
     bool drawn = false;
     if (_indices) {
         const bool wide = _indices->getIndexType() == IndexBuffer::IndexType::INDEX_TYPE_UINT_32;
-        draw.bind(_indices->getBufferName());
+        draw.bind(_indices->getGLName());
         drawn = draw.drawElements(_type, _count, wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                                   static_cast<intptr_t>(_start) * _indices->getIndexSize());
     } else {

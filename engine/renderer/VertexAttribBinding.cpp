@@ -61,16 +61,16 @@ bool VertexAttribBinding::init(VertexBuffer* vertexBuffer, IndexBuffer* indexBuf
     }
 
     // Over a vertex buffer of another context the attributes would be recorded as client memory.
-    if (Configuration::getInstance()->supportsShareableVAO() && vertexBuffer->getBufferName().isCurrent() &&
+    if (Configuration::getInstance()->supportsShareableVAO() && vertexBuffer->getGLName().isCurrent() &&
         _handle.make()) {
         _handle.bind();
-        _vertexBuffer->getBufferName().bind();
+        _vertexBuffer->getGLName().bind();
         // Switched directly: the cache's attribute switch would unbind the array object being recorded.
         for (int i = 0; i < 32; ++i) {
             if (_vertexAttribsFlags & (1u << i)) glEnableVertexAttribArray(i);
         }
         for (auto& entry : _attributes) entry.second.apply();
-        _indexBuffer->getBufferName().bind();
+        _indexBuffer->getGLName().bind();
         GL::bindVAO(0);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
@@ -90,13 +90,13 @@ BufferDraw VertexAttribBinding::bind() {
     BufferDraw buffers;
     if (buffers.bindVertexArrayIfCurrent(_handle)) {
         // Recorded in it when it was made.
-        buffers.reuse(_vertexBuffer->getBufferName());
-        buffers.reuse(_indexBuffer->getBufferName());
+        buffers.reuse(_vertexBuffer->getGLName());
+        buffers.reuse(_indexBuffer->getGLName());
         return buffers;
     }
     GL::enableVertexAttribs(_vertexAttribsFlags);
-    buffers.bind(_vertexBuffer->getBufferName());
-    buffers.bind(_indexBuffer->getBufferName());
+    buffers.bind(_vertexBuffer->getGLName());
+    buffers.bind(_indexBuffer->getGLName());
     for (auto& entry : _attributes) entry.second.apply();
     return buffers;
 }

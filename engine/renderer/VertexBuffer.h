@@ -17,8 +17,10 @@ public:
     // buffer was made in a context that is not current.
     bool updateVertices(const void* vertices, int count, int begin);
 
-    // Reads 0 under another context than the one it was made in.
-    const GLName& getBufferName() const { return _vbo; }
+    // The GL buffer name; 0 under another context than the one it was made in.
+    GLuint getBufferName() const { return _vbo.get(); }
+    // The name as the engine holds it, to bind and draw the vertices through (BufferDraw).
+    const GLName& getGLName() const { return _vbo; }
     int getVertexSize() const { return _sizePerVertex; }
     int getVertexNumber() const { return _vertexNumber; }
 

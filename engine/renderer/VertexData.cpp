@@ -43,7 +43,7 @@ BufferDraw VertexData::use() {
         const VertexStreamAttribute& stream = entry.second._stream;
         if (buffer != lastBuffer) {
             lastBuffer = buffer;
-            draw.bind(buffer->getBufferName());
+            draw.bind(buffer->getGLName());
         }
         glVertexAttribPointer(stream._semantic, stream._size, stream._type, stream._normalize,
                               buffer->getVertexSize(),

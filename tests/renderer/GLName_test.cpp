@@ -5,6 +5,8 @@
 
 #include <GLES2/gl2.h>
 
+#include <cstdint>
+
 #include "platform/GLExtensionFunctions.h"
 #include "renderer/GLStateCache.h"
 #include "support/GLRecorder.h"
@@ -123,6 +125,53 @@ TEST_F(GLNameTest, ABorrowedNameIsNeverDeleted) {
         EXPECT_EQ(deletions(gl), 0);
         EXPECT_TRUE(kind.exists(name)) << "by the holder's destruction";
     }
+}
+
+// A buffer's generation changes when a GLName deletes it, so that a buffer made again under its name is told
+// from it, while the generations of other buffers stay. What the record cannot tell (deletions under another
+// context, or more than it keeps) reads as changed, never as the same.
+TEST_F(GLNameTest, ABuffersGenerationChangesWhenItIsDeleted) {
+    makeCurrent(mine);
+    GLName first(GLName::Kind::ARRAY_BUFFER);
+    GLName second(GLName::Kind::ELEMENT_ARRAY_BUFFER);
+    const GLuint firstName = first.make();
+    const GLuint secondName = second.make();
+    const std::uint64_t firstBorn = GLName::bufferGeneration(firstName);
+    const std::uint64_t secondBorn = GLName::bufferGeneration(secondName);
+    const std::uint64_t deletions = GLName::bufferDeletions();
+    EXPECT_EQ(GLName::bufferGeneration(firstName), firstBorn) << "asked again";
+
+    {
+        GLName texture(GLName::Kind::TEXTURE);
+        texture.make();
+    }
+    EXPECT_EQ(GLName::bufferDeletions(), deletions) << "only buffers count";
+
+    first.reset();
+    EXPECT_EQ(GLName::bufferDeletions(), deletions + 1);
+    const std::uint64_t deleted = GLName::bufferGeneration(firstName);
+    EXPECT_NE(deleted, firstBorn);
+    EXPECT_EQ(GLName::bufferGeneration(secondName), secondBorn) << "another buffer";
+
+    GLName again(GLName::Kind::ARRAY_BUFFER);
+    again.make();
+    EXPECT_EQ(GLName::bufferGeneration(firstName), deleted) << "a buffer made again is not the one deleted";
+
+    // More deletions than the record keeps.
+    for (int i = 0; i < 5000; ++i) {
+        GLName passing(GLName::Kind::ARRAY_BUFFER);
+        passing.make();
+    }
+    EXPECT_NE(GLName::bufferGeneration(firstName), firstBorn);
+    const std::uint64_t afterMany = GLName::bufferGeneration(secondName);
+
+    makeCurrent(other);
+    {
+        GLName theirs(GLName::Kind::ARRAY_BUFFER);
+        theirs.make();
+    }
+    makeCurrent(mine);
+    EXPECT_NE(GLName::bufferGeneration(secondName), afterMany) << "after a deletion under another context";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "support/SceneTestKit.h"
 #include "base/AutoreleasePool.h"
 #include "base/Configuration.h"
+#include "renderer/BufferDraw.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
@@ -221,8 +222,9 @@ protected:
 
         fern::GL::blendFunc(GL_ONE, GL_ZERO);
         glDisable(GL_DEPTH_TEST);
-        pass->bind(Mat4());
-        glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+        const fern::BufferDraw buffers = pass->bind(Mat4());
+        EXPECT_TRUE(buffers.drawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, 0))
+            << "from the binding's buffers";
         pass->unbind();
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         EXPECT_EQ(this->readPixel(150, 150), (Pixel{255, 0, 0, 255}));
