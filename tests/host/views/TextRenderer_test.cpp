@@ -442,6 +442,15 @@ TEST(TextRenderer, ATabReachesTheNextStopFromTheLinesStart) {
         font, {0, 0, 0, 1}, host::TextAlignment::Natural, Placement::Top, false};
     const int narrow = static_cast<int>(stop + def->width()) - 1;
     EXPECT_TRUE(drawn("abc:\tdef", wrapping, narrow, 100) == drawn("abc:\ndef", plain, narrow, 100));
+    // A line cut past a tab ends in "…" after the text at the stop.
+    const host::TextRenderer::Style truncating{font,           {0, 0, 0, 1}, host::TextAlignment::Natural,
+                                               Placement::Top, false,        true};
+    const auto cut = renderer.layout("def\xE2\x80\xA6", font, 34, 0, 0);
+    ASSERT_TRUE(cut);
+    const int cutWidth = static_cast<int>(stop + cut->width());
+    EXPECT_TRUE(
+        drawn("abc:\tdefghijklm", truncating, cutWidth, 60) ==
+        drawnAtStops({"abc:", "def\xE2\x80\xA6"}, font, false, host::TextAlignment::Left, cutWidth, 60));
     // However many tabs there are in a row, each takes a stop: here of 28 pixels, a bitmap's.
     const auto b = renderer.layout("b", font, 34, 0, 0);
     const auto tabbed = renderer.layout("a" + repeated("\t", 40) + "b", font, 34, 0, 0);
