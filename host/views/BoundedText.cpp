@@ -31,8 +31,9 @@ bool separatesSegments(UChar32 c) {
     return u_charDirection(c) == U_SEGMENT_SEPARATOR;
 }
 
+// A tab takes room, up to the next tab stop.
 bool takesNoRoom(UChar32 c) {
-    if (c < 0x80) return isControl(c);
+    if (c < 0x80) return isControl(c) && c != '\t';
     switch (u_charType(c)) {
         // Spacing marks too: most are narrow, some fonts give them no advance at all.
         case U_NON_SPACING_MARK:
@@ -223,7 +224,11 @@ BoundedText::BoundedText(std::string_view utf8, const Limits& limits) {
             ++places;
             ++paragraphPlaces;
             place.nextPlace();
-            if (cluster.splitsBefore(c)) write(kZeroWidthSpace);
+            if (c == '\t') {
+                cluster.end();
+            } else if (cluster.splitsBefore(c)) {
+                write(kZeroWidthSpace);
+            }
         }
         if (U_IS_BMP(c)) {
             write(static_cast<char16_t>(c));

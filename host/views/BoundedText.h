@@ -11,7 +11,7 @@ namespace host {
 // The part of a text that a layout is given. The text is read as UTF-8 up to its first ill-formed
 // sequence and split into paragraphs at line and paragraph separators. A place (a character that takes
 // room, or a paragraph's start) keeps its first 30 characters that take no room (combining marks,
-// joiners, variation selectors, tabs and other controls, whatever kind): past those a pile shows nothing
+// joiners, variation selectors and controls, whatever kind): past those a pile shows nothing
 // anyone can read, as Unicode's stream-safe text holds at most 30 non-starters after a base. A cluster
 // of places that reads as one character (an emoji sequence, a syllable of Hangul letters) holds at most
 // 30 places: past those, where no real sequence reaches (the longest emoji sequence has 10 characters),
@@ -20,9 +20,10 @@ namespace host {
 // box can show, at a pixel each at the least. Past the last paragraph asked for, and past the places of
 // the last one, nothing is read; before it, the rest of a paragraph is read only for where it ends.
 // Controls other than separators show nothing and take no room: they are given as zero-width spaces,
-// which a line may still break after. Tabs (and the other segment separators) are given as themselves,
-// for the bidirectional algorithm, which orders the text either side of one apart; they show nothing
-// and take no room either (see TextLayout).
+// which a line may still break after. The segment separators are given as themselves, for the
+// bidirectional algorithm, which orders the text either side of one apart: a tab is a place, as it takes
+// room up to the next tab stop, a pixel at the least (see TextLayout); the others show nothing and take
+// no room.
 class BoundedText {
 public:
     static constexpr unsigned kKeptAtOnePlace = 30;

@@ -21,6 +21,7 @@ namespace {
 
 constexpr char16_t kEllipsis[] = u"\u2026";
 constexpr hb_codepoint_t kZeroWidthSpace = 0x200B;
+constexpr char16_t kTab = u'\t';
 // The glyphs room is made for at first: a paragraph is shaped only as far as its lines reach, and most of
 // a long one never is.
 constexpr std::size_t kFirstGlyphs = 4096;
@@ -70,7 +71,8 @@ public:
           _out(out),
           _maxWidth(request.maxWidth > 0 ? std::llround(request.maxWidth * 64) : 0),
           _wraps(request.wraps && request.maxWidth > 0),
-          _maxLines(maxLines) {
+          _maxLines(maxLines),
+          _tabInterval(tabInterval(request.tabInterval)) {
         UErrorCode error = U_ZERO_ERROR;
         _paragraph = ubidi_open();
         _line = ubidi_open();
@@ -128,17 +130,24 @@ private:
     // Characters shaped at once, as far as the next line-break opportunity.
     static constexpr std::int32_t kChunk = 1024;
 
+    // The pixels between tab stops in 26.6, a whole number of them: at least one, so a tab takes room,
+    // and no more than the largest side.
+    static std::int64_t tabInterval(double pixels) {
+        return 64 * std::llround(pixels >= 1 ? std::min(pixels, kMaxSide) : 1.0);
+    }
+
     // False when the line limit was reached.
     bool layOutParagraph(const char16_t* text, std::int32_t length, bool textAfter, bool cut) {
         start(text, length);
         if (!_wraps) {
-            // The characters up to the edge, the last one reaching it or past.
+            // The characters up to the edge, the last one past it: a text as wide as the line fits, and
+            // what takes no room after it cuts nothing.
             std::int32_t end = 0;
             for (std::size_t k = 1; end < length; ++k) {
                 end = grapheme(k);
-                if (_maxWidth > 0 && width(0, end) >= _maxWidth) break;
+                if (_maxWidth > 0 && width(0, end) > _maxWidth) break;
             }
-            const bool lineCut = cut || end < length || width(0, end) > _maxWidth;
+            const bool lineCut = cut || (_maxWidth > 0 && width(0, end) > _maxWidth);
             const bool last = full(textAfter);
             addLine(0, end, (_maxWidth > 0 && lineCut) || last);
             return !last;
@@ -155,7 +164,10 @@ private:
             if (end < 0) end = graphemesThatFit(start);
             const bool lastOfParagraph = end >= length;
             const bool last = full(!lastOfParagraph || textAfter);
-            addLine(start, lastOfParagraph ? end : visibleEnd(start, end), last);
+            // What hangs at the paragraph's end is kept as far as the line holds it (a caret goes after
+            // it); past that, a tab or spaces would push an aligned line out of its box.
+            const bool endHangs = !lastOfParagraph || width(start, end) > _maxWidth;
+            addLine(start, endHangs ? visibleEnd(start, end) : end, last);
             if (last) return false;
             start = end;
         } while (start < length);
@@ -170,27 +182,57 @@ private:
         return true;
     }
 
-    // The advance of the characters [begin, end), shaping them first if need be.
+    // The advance of the characters [begin, end) of a line that starts at `begin`, shaping them first if
+    // need be: each tab reaches the next stop past the text before it on the line, and its room is kept
+    // in `_tabRooms`. A line is measured further and further as it is laid out, so the tabs it has
+    // passed are not counted again.
     std::int64_t width(std::int32_t begin, std::int32_t end) {
         shapeTo(end);
-        return _prefix[static_cast<std::size_t>(end)] - _prefix[static_cast<std::size_t>(begin)];
+        const auto advance = [this](std::int32_t from, std::int32_t to) {
+            return _prefix[static_cast<std::size_t>(to)] - _prefix[static_cast<std::size_t>(from)];
+        };
+        if (_tabs.empty() || _tabs.back() < begin) return advance(begin, end);
+        if (_tabPen.begin != begin || _tabPen.at > end) {
+            const auto first = std::lower_bound(_tabs.begin(), _tabs.end(), begin) - _tabs.begin();
+            _tabPen = {begin, begin, static_cast<std::size_t>(first), 0};
+        }
+        for (; _tabPen.tab < _tabs.size() && _tabs[_tabPen.tab] < end; ++_tabPen.tab) {
+            const std::int32_t tab = _tabs[_tabPen.tab];
+            const std::int64_t before = _tabPen.pen + advance(_tabPen.at, tab);
+            // The next stop strictly past the pen: a tab always takes room.
+            std::int64_t stops = before / _tabInterval;
+            if (before < 0 && before % _tabInterval != 0) --stops;
+            _tabPen.pen = (stops + 1) * _tabInterval;
+            _tabRooms[_tabPen.tab] = _tabPen.pen - before;
+            _tabPen.at = tab + 1;
+        }
+        return _tabPen.pen + advance(_tabPen.at, end);
     }
 
     // Whether the characters [begin, end) but those that hang at its end fit in the width; what lies
-    // past the width is not shaped to find out.
+    // past the width is not shaped to find out (what hangs at the end of what is shaped may yet hang at
+    // the line's end).
     bool fits(std::int32_t begin, std::int32_t end) {
         while (_shaped < end) {
-            if (_prefix[static_cast<std::size_t>(_shaped)] - _prefix[static_cast<std::size_t>(begin)] >
-                _maxWidth)
-                return false;
+            if (width(begin, visibleEnd(begin, _shaped)) > _maxWidth) return false;
             shapeChunk();
         }
         return width(begin, visibleEnd(begin, end)) <= _maxWidth;
     }
 
-    std::int32_t visibleEnd(std::int32_t begin, std::int32_t end) const {
-        while (end > begin && hangs(_text[end - 1])) --end;
-        return end;
+    // The end of [begin, end) but the characters that hang at it. A run of them already walked over (a
+    // row of tabs, each a break) is not walked again.
+    std::int32_t visibleEnd(std::int32_t begin, std::int32_t end) {
+        std::int32_t at = end;
+        while (at > begin && hangs(_text[at - 1])) {
+            if (at > _hanging.begin && at <= _hanging.end) {
+                at = std::max(begin, _hanging.begin);
+                continue;
+            }
+            --at;
+        }
+        if (at < end) _hanging = {at, end};
+        return at;
     }
 
     // The `k`th line-break opportunity past the paragraph's start; -1 past the last.
@@ -236,6 +278,10 @@ private:
         _chunkBreak = 0;
         _shaped = 0;
         _prefix.assign(1, 0);
+        _tabs.clear();
+        _tabRooms.clear();
+        _tabPen = {};
+        _hanging = {};
         _levels = nullptr;
         _bidi = false;
         UBiDiLevel base = 0;
@@ -296,6 +342,11 @@ private:
             std::int32_t after = ubrk_next(_characters);
             if (after == UBRK_DONE || after <= begin) after = _length;
             _graphemes.push_back(after);
+            // A tab's room is the line's to give, up to its next stop.
+            if (after == begin + 1 && _text[begin] == kTab) {
+                _tabs.push_back(begin);
+                _tabRooms.push_back(0);
+            }
             const auto first = static_cast<std::size_t>(begin);
             const auto last = static_cast<std::size_t>(after);
             FontFaces::Face* face = _fonts.faceFor(_family, _text, first, last, isEmoji(_text, begin, after));
@@ -396,6 +447,8 @@ private:
                                    (_maxWidth > 0 && width(begin, end) + _ellipsisWidth > _maxWidth)))
                 end = *(std::lower_bound(_graphemes.begin(), _graphemes.end(), end) - 1);
         }
+        // The rooms of the line's tabs, from its start.
+        width(begin, end);
         std::int64_t pen = 0;
         if (ends && _rightToLeft) {
             for (const Shaped& glyph : _ellipsis) place(glyph, pen);
@@ -426,10 +479,29 @@ private:
         auto last = first;
         while (last != _runs.end() && last->begin < end) ++last;
         auto placeRun = [&](const Run& run) {
+            // The run's tabs on the line take their room between the glyphs of the characters either
+            // side of them, whatever HarfBuzz made of the tabs themselves (nothing that draws).
+            const auto tabAt = [this](std::int32_t at) {
+                return static_cast<std::size_t>(std::lower_bound(_tabs.begin(), _tabs.end(), at) -
+                                                _tabs.begin());
+            };
+            const std::size_t firstTab = tabAt(std::max(begin, run.begin));
+            const std::size_t endTab = tabAt(std::min(end, run.end));
+            const bool rightToLeft = run.level & 1;
+            std::size_t tab = rightToLeft ? endTab : firstTab;
             for (std::size_t g = run.glyphBegin; g < run.glyphEnd; ++g) {
                 const Shaped& glyph = _shapedGlyphs[g];
-                if (glyph.cluster >= begin && glyph.cluster < end) place(glyph, pen);
+                if (glyph.cluster < begin || glyph.cluster >= end) continue;
+                // Left to right, the tabs before the glyph's characters; right to left, those after.
+                if (rightToLeft) {
+                    while (tab > firstTab && _tabs[tab - 1] > glyph.cluster) pen += _tabRooms[--tab];
+                } else {
+                    while (tab < endTab && _tabs[tab] < glyph.cluster) pen += _tabRooms[tab++];
+                }
+                place(glyph, pen);
             }
+            for (; rightToLeft && tab > firstTab;) pen += _tabRooms[--tab];
+            for (; !rightToLeft && tab < endTab; ++tab) pen += _tabRooms[tab];
         };
         if (backwards) {
             for (auto run = last; run != first;) placeRun(*--run);
@@ -445,6 +517,7 @@ private:
     const std::int64_t _maxWidth;  // 26.6 pixels; 0: no bound
     const bool _wraps;
     const std::size_t _maxLines;
+    const std::int64_t _tabInterval;  // 26.6 pixels
 
     UBiDi* _paragraph = nullptr;
     UBiDi* _line = nullptr;
@@ -465,8 +538,26 @@ private:
     std::vector<std::int32_t> _graphemes;  // cluster boundaries found, from 0
     std::vector<std::int32_t> _breaks;     // line-break opportunities found, past 0
     bool _breaksDone = false;
-    std::size_t _chunkBreak = 0;        // the break that ends the next chunk, or one before it
-    std::vector<std::int64_t> _prefix;  // the advance of the characters before each
+    std::size_t _chunkBreak = 0;  // the break that ends the next chunk, or one before it
+    // The advance of the characters before each; a tab's is none here (HarfBuzz gives it none), as its
+    // room depends on where its line starts.
+    std::vector<std::int64_t> _prefix;
+    // The paragraph's tabs found, and the room each takes on the line last measured through it.
+    std::vector<std::int32_t> _tabs;
+    std::vector<std::int64_t> _tabRooms;
+    // How far `width` has measured the line that starts at `begin`: to `at`, just past the tab before
+    // `_tabs[tab]`, where the pen stood at `pen`.
+    struct TabPen {
+        std::int32_t begin = -1;
+        std::int32_t at = 0;
+        std::size_t tab = 0;
+        std::int64_t pen = 0;
+    } _tabPen;
+    // The last run of characters found to hang, [begin, end).
+    struct Hanging {
+        std::int32_t begin = 0;
+        std::int32_t end = 0;
+    } _hanging;
 
     std::vector<Shaped> _ellipsis;
     std::int64_t _ellipsisWidth = 0;

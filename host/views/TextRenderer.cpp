@@ -92,7 +92,7 @@ double boxSide(double side) {
 
 bool sameButLines(const TextLayout::Request& a, const TextLayout::Request& b) {
     return a.font == b.font && a.pixelSize == b.pixelSize && a.maxWidth == b.maxWidth && a.wraps == b.wraps &&
-           a.truncatesTail == b.truncatesTail;
+           a.truncatesTail == b.truncatesTail && a.tabInterval == b.tabInterval;
 }
 
 }  // namespace
@@ -219,6 +219,7 @@ Size TextRenderer::measure(const std::string& text, const Font& font, double max
     request.wraps = wraps && maxWidth > 0;
     request.maxWidth = request.wraps ? maxWidth * scale : 0;
     request.maxLines = maxLines;
+    request.tabInterval = TextLayout::kTabStopPoints * scale;
     const std::shared_ptr<const TextLayout> layout = keptOrMade(text, request);
     if (!layout) return {0, 0};
     return {std::ceil(layout->width() / scale), std::ceil(layout->height() / scale)};
@@ -244,6 +245,7 @@ std::shared_ptr<const TextLayout> TextRenderer::layoutInBox(const std::string& t
     request.maxWidth = width;
     request.wraps = style.wraps;
     request.truncatesTail = style.truncatesTail;
+    request.tabInterval = TextLayout::kTabStopPoints * scale;
     // The lines that reach into the box; when the tail is truncated, those that fit in it whole (a line
     // that reaches past it by less than half a pixel fits), at least one.
     double ascender = 0, line = 0;
@@ -328,6 +330,8 @@ std::shared_ptr<const TextLayout> TextRenderer::layout(const std::string& text, 
     request.maxWidth = std::max(maxWidth, 0.0);
     request.wraps = maxWidth > 0;
     request.maxLines = maxLines;
+    // A bitmap's context has no scale: its tab stops fall a point's worth of its pixels apart each.
+    request.tabInterval = TextLayout::kTabStopPoints;
     return keptOrMade(text, request);
 }
 

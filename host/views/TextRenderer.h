@@ -21,7 +21,8 @@ namespace host {
 
 // The platform's string drawing, one for everything that draws system-font text: the views (labels,
 // buttons, text fields and views, alerts) and the engine's system-font labels. Measures, lays out (see
-// TextLayout) and draws text into premultiplied RGBA pixels, with an optional stroke. A picture takes
+// TextLayout) and draws text into premultiplied RGBA pixels, with an optional stroke. A tab reaches the
+// next stop of the default paragraph style, one every 28 points from the line's start. A picture takes
 // in the ink that reaches past the advances or the lines, by up to a line's height on each side.
 // Any thread; one at a time. Its fonts start on first use (see prepareInBackground).
 class TextRenderer {
@@ -138,8 +139,9 @@ public:
               Picture& picture);
 
     // The layout of `text` in `font` at `pixelSize`, wrapped at `maxWidth` pixels (0: not wrapped) and of
-    // at most `maxLines` lines (0: as many as the largest picture holds). Null when no font can be had or
-    // a size cannot be drawn.
+    // at most `maxLines` lines (0: as many as the largest picture holds), its tab stops every
+    // TextLayout::kTabStopPoints pixels, as a bitmap's context without scale has them. Null when no font
+    // can be had or a size cannot be drawn.
     std::shared_ptr<const TextLayout> layout(const std::string& text, const Font& font, int pixelSize,
                                              double maxWidth, std::size_t maxLines);
     // The pixels that `layout` placed so inks, with its stroke when `strokeWidth` > 0; none when the

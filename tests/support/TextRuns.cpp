@@ -46,7 +46,6 @@ std::vector<TakesNoRoom> runsThatTakeNoRoom() {
         {"NKo marks", nko},
         {"Lao marks", lao},
         {"all of them", diacritics + hebrew + arabic + nko + lao + others + joiners},
-        {"tabs", "\t"},
         {"marks of several scripts", thai + "\xCC\x81" + devanagari + "\xD6\xB0" + joiners + "\xD9\x8E"},
     };
 }

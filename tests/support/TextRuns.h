@@ -12,9 +12,9 @@ struct TakesNoRoom {
 };
 // A combining acute, a zero-width joiner, a zero-width space and a variation selector alone; cycles of the
 // marks of one script that the system font draws with ink and no advance (combining diacritics, Hebrew
-// points, Arabic harakat, NKo and Lao marks); all 171 such glyphs at once; tabs, which are break points
-// too; and marks of several scripts, some from fallback fonts. None widens its line, so a line's width never
-// bounds how many of them there are.
+// points, Arabic harakat, NKo and Lao marks); all 171 such glyphs at once; and marks of several scripts,
+// some from fallback fonts. None widens its line, so a line's width never bounds how many of them there
+// are.
 std::vector<TakesNoRoom> runsThatTakeNoRoom();
 // A family of four joined by zero-width joiners, and a joiner after it: repeated, the families join into
 // one cluster of characters.

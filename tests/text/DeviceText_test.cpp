@@ -2,12 +2,15 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/Director.h"
+#include "host/views/TextRenderer.h"
 #include "platform/Device.h"
 #include "platform/FontDefinition.h"
 #include "renderer/Texture2D.h"
@@ -221,6 +224,53 @@ TEST(DeviceText, AStrokedLabelsOutlineIsWholeOnItsLeft) {
     const auto outlined = render("O", d).inkBox(kHalfCovered);
     ASSERT_LT(ink[0], 5) << "the outer half reaches past the canvas's left edge";
     EXPECT_NEAR(outlined[2] - outlined[0], ink[2] - ink[0] + 2 * 5, 1);
+}
+
+// A tab reaches the next tab stop, one every 28 pixels of the bitmap (its context has no scale) from the
+// line's start: its right end when the paragraph reads right to left. Each part of the text shows as it
+// does alone, moved to the stop after the part before it.
+TEST(DeviceText, ATabReachesTheNextStopOfTheBitmap) {
+    const std::string peace = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";
+    const std::string world = "\xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D";
+    const struct {
+        const char* what;
+        std::string text;
+        std::vector<std::string> parts;
+        bool rightToLeft;
+    } rows[] = {
+        {"words apart", "abc:\tdef\tghi", {"abc:", "def", "ghi"}, false},
+        {"Hebrew words, right to left", peace + "\t" + world, {peace, world}, true},
+        {"a right-to-left paragraph", peace + "\tabc 12\t" + world, {peace, "abc 12", world}, true},
+    };
+    // A box with room for the ink of each, the line at its start.
+    const FontDefinition roomy = definition("Helvetica", 20, Size(400, 0));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const Device::TextAlign align =
+            row.rightToLeft ? Device::TextAlign::TOP_RIGHT : Device::TextAlign::TOP_LEFT;
+        const Bitmap whole = render(row.text.c_str(), roomy, align);
+        ASSERT_EQ(whole.width, 400);
+        std::vector<unsigned char> parts(whole.data.getSize());
+        int pen = 0;
+        for (std::size_t i = 0; i < row.parts.size(); ++i) {
+            if (i > 0) pen = (pen / 28 + 1) * 28;
+            const Bitmap alone = render(row.parts[i].c_str(), roomy, align);
+            ASSERT_EQ(alone.width, whole.width);
+            ASSERT_EQ(alone.height, whole.height);
+            const int shift = row.rightToLeft ? -pen : pen;
+            for (int y = 0; y < alone.height; ++y) {
+                for (int x = std::max(0, -shift); x < std::min(alone.width, alone.width - shift); ++x)
+                    std::copy_n(alone.pixel(x, y), 4, parts.begin() + (y * whole.width + x + shift) * 4);
+            }
+            // The part's advance, as the device's string drawing lays it out.
+            const auto layout = host::TextRenderer::shared().layout(
+                row.parts[i], host::Font::named("Helvetica", 20), 20, 0, 0);
+            ASSERT_TRUE(layout);
+            pen += static_cast<int>(layout->width());
+        }
+        EXPECT_TRUE(std::equal(parts.begin(), parts.end(), whole.data.getBytes()));
+        EXPECT_GT(whole.inkBox()[0], -1);
+    }
 }
 
 TEST(DeviceText, NothingToDrawLeavesTheOutputsAlone) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/app/Device.h"
 #include "host/views/Screen.h"
@@ -57,6 +60,99 @@ TEST(Label, SizedToFitOnOneLineItsTextIsNotCut) {
                 ASSERT_TRUE(layout) << device << " " << text;
                 ASSERT_EQ(layout->lines().size(), 1u) << device << " " << text;
                 EXPECT_FALSE(layout->lines()[0].cut) << device << " " << text << " at " << points;
+            }
+        }
+    }
+}
+
+// The columns [from, to) of a picture, counted from its box's left, every row.
+std::vector<std::uint8_t> columns(const host::TextRenderer::Picture& picture, int from, int to) {
+    std::vector<std::uint8_t> pixels;
+    for (int y = 0; y < picture.height; ++y) {
+        const auto row =
+            picture.pixels.begin() + (static_cast<std::ptrdiff_t>(y) * picture.width + picture.boxLeft) * 4;
+        pixels.insert(pixels.end(), row + from * 4, row + to * 4);
+    }
+    return pixels;
+}
+
+// A label sized to fit shows its whole text, uncut and with no ellipsis, whatever ends it: a character
+// that takes no room (a direction mark, an isolate's end, a zero-width space, a soft hyphen), or a tab,
+// whose room the fit holds. At each screen scale, the font size is one at which the text is a whole
+// number of points wide, so the box is exactly as wide as the text; on one line, and wrapping.
+TEST(Label, SizedToFitItShowsItsWholeTextWhateverEndsIt) {
+    host::TextRenderer& renderer = host::TextRenderer::shared();
+    const struct {
+        const char* what;
+        std::string text;
+    } endings[] = {
+        {"left-to-right mark", "Player\xE2\x80\x8E"},
+        {"right-to-left mark", "Player\xE2\x80\x8F"},
+        {"isolate",
+         "Score: \xE2\x81\xA8"
+         "Ahmed\xE2\x81\xA9"},
+        {"zero-width space", "Hi\xE2\x80\x8B"},
+        {"soft hyphen", "Hi\xC2\xAD"},
+        {"tab", "abc\t"},
+    };
+    // No screen has one pixel a point: there the label is fitted as sizeToFit fits it, by the measure the
+    // views use.
+    const struct {
+        double scale;
+        const char* device;
+    } screens[] = {{1, nullptr}, {2, "iphone5"}, {3, "iphone6plus"}};
+    for (const auto& screen : screens) {
+        if (screen.device) {
+            ASSERT_TRUE(host::Device::select(screen.device));
+        }
+        const double scale = screen.scale;
+        for (const auto& ending : endings) {
+            for (const bool wraps : {false, true}) {
+                SCOPED_TRACE(std::string(ending.what) + " at scale " + std::to_string(scale) +
+                             (wraps ? ", wrapping" : ""));
+                // The text's width in pixels, a whole number of points.
+                host::Label label({{0, 0}, {0, 0}});
+                label.setText(ending.text);
+                label.setNumberOfLines(wraps ? 0 : 1);
+                const auto pixelWidth = [&](const host::Font& font) {
+                    label.setFont(font);
+                    const auto layout = renderer.layoutInBox(
+                        ending.text, host::ViewCompositor::labelStyle(label), 4000, 400, scale);
+                    return layout ? layout->width() : 0.0;
+                };
+                double width = 0;
+                for (double points = 12; points < 40 && width == 0; ++points) {
+                    const double pixels = pixelWidth(host::Font::systemFont(points));
+                    if (pixels > 0 && std::fmod(pixels, scale) == 0) width = pixels / scale;
+                }
+                ASSERT_GT(width, 0);
+                if (wraps) label.setFrame({{0, 0}, {width, 0}});
+                if (screen.device) {
+                    label.sizeToFit();
+                } else {
+                    const host::Size size = renderer.measure(ending.text, label.font(),
+                                                             label.frame().size.width, wraps, 0, scale);
+                    label.setFrame({{0, 0}, {wraps ? width : size.width, size.height}});
+                }
+                ASSERT_EQ(label.frame().size.width, width);
+
+                // Drawn as the screen draws it, against the text drawn with room to spare.
+                const host::TextRenderer::Style style = host::ViewCompositor::labelStyle(label);
+                const int boxWidth = static_cast<int>(std::lround(width * scale));
+                const int boxHeight = static_cast<int>(std::lround(label.frame().size.height * scale));
+                const auto layout = renderer.layoutInBox(ending.text, style, boxWidth, boxHeight, scale);
+                ASSERT_TRUE(layout);
+                ASSERT_EQ(layout->lines().size(), 1u);
+                EXPECT_FALSE(layout->lines()[0].cut);
+                host::TextRenderer::Picture fitted, roomy;
+                renderer.draw(ending.text, style, boxWidth, boxHeight, scale, fitted);
+                renderer.draw(ending.text, style, boxWidth + 200, boxHeight, scale, roomy);
+                ASSERT_EQ(fitted.boxLeft, roomy.boxLeft);
+                ASSERT_EQ(fitted.boxTop, roomy.boxTop);
+                ASSERT_EQ(fitted.height, roomy.height);
+                const int left = -fitted.boxLeft;
+                const int right = fitted.width - fitted.boxLeft;
+                EXPECT_TRUE(columns(fitted, left, right) == columns(roomy, left, right));
             }
         }
     }

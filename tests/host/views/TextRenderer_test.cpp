@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -125,7 +126,7 @@ TEST(TextRenderer, APlaceKeepsItsFirstThirtyCharactersThatTakeNoRoomOfWhateverKi
     const std::string pile = "a" + repeated(acute, 30);
     const std::vector<std::uint8_t> full = drawn(pile, style, 60, 40);
     EXPECT_TRUE(drawn("a" + repeated(acute, 1u << 19), style, 60, 40) == full);
-    // Other marks, joiners and tabs after the first 30 add nothing.
+    // Other marks and joiners after the first 30 add nothing.
     std::string others;
     for (const fern_test::TakesNoRoom& run : fern_test::runsThatTakeNoRoom()) others += run.cycle;
     EXPECT_TRUE(drawn(pile + repeated(others, 200), style, 60, 40) == full);
@@ -340,20 +341,160 @@ TEST(TextRenderer, NaturalAlignmentFollowsTheParagraphsDirection) {
     }
 }
 
+// Text whose parts a tab parts: each part drawn alone where the line's tab stops put it, the stops every
+// 28 points (56 pixels at two a point) from the line's start, its right end when the line reads right to
+// left; the line aligned in a box of `width` x `height` pixels and drawn from its top, as drawn() draws.
+std::vector<std::uint8_t> drawnAtStops(const std::vector<std::string>& parts, const host::Font& font,
+                                       bool rightToLeft, host::TextAlignment alignment, int width,
+                                       int height) {
+    host::TextRenderer& renderer = host::TextRenderer::shared();
+    const int pixelSize = static_cast<int>(std::lround(font.pointSize * 2));
+    const double stop = 56;
+    std::vector<std::shared_ptr<const host::TextLayout>> layouts;
+    std::vector<double> starts;
+    double pen = 0;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) pen = (std::floor(pen / stop) + 1) * stop;
+        layouts.push_back(renderer.layout(parts[i], font, pixelSize, 0, 0));
+        starts.push_back(pen);
+        pen += layouts.back() ? layouts.back()->width() : 0;
+    }
+    if (alignment == host::TextAlignment::Natural)
+        alignment = rightToLeft ? host::TextAlignment::Right : host::TextAlignment::Left;
+    double lineLeft = 0;
+    if (alignment == host::TextAlignment::Center) lineLeft = std::floor((width - pen) / 2);
+    if (alignment == host::TextAlignment::Right) lineLeft = width - pen;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (!layouts[i] || layouts[i]->lines().empty()) continue;
+        const double partWidth = layouts[i]->width();
+        const double left = rightToLeft ? lineLeft + pen - starts[i] - partWidth : lineLeft + starts[i];
+        renderer.draw(*layouts[i], {left, 0, partWidth, host::TextAlignment::Left}, {0, 0, 0, 1}, {}, width,
+                      height, pixels.data());
+    }
+    return pixels;
+}
+
 // A tab separates segments, as the bidirectional algorithm has it: the text on either side of it is
 // ordered apart, so two right-to-left words either side of one, in a left-to-right paragraph, come in
-// the order they are read. It shows nothing and takes no room: the line draws as the same words with a
-// mark of left-to-right text between them draws.
+// the order they are read, the second from the tab stop after the first.
 TEST(TextRenderer, ATabOrdersTheTextOnEitherSideOfItApart) {
+    const host::Font font = host::Font::systemFont(17);
     const host::TextRenderer::Style style{
-        host::Font::systemFont(17), {0, 0, 0, 1}, host::TextAlignment::Natural, Placement::Top, false};
+        font, {0, 0, 0, 1}, host::TextAlignment::Natural, Placement::Top, false};
     const std::string peace = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";
     const std::string world = "\xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D";
     const std::string leftToRightMark = "\xE2\x80\x8E";
     EXPECT_TRUE(drawn("abc: " + peace + "\t" + world, style, 300, 60) ==
-                drawn("abc: " + peace + leftToRightMark + world, style, 300, 60));
+                drawnAtStops({"abc: " + peace, world}, font, false, host::TextAlignment::Left, 300, 60));
     EXPECT_FALSE(drawn("abc: " + peace + leftToRightMark + world, style, 300, 60) ==
                  drawn("abc: " + world + leftToRightMark + peace, style, 300, 60));
+}
+
+// A tab shows nothing and takes the room up to the next tab stop, counted from the line's start in its
+// paragraph's direction; the line, tabs and all, is then aligned as a whole. Two tabs in a row take a
+// stop each.
+TEST(TextRenderer, ATabReachesTheNextStopFromTheLinesStart) {
+    const host::Font font = host::Font::systemFont(17);
+    const std::string peace = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";
+    const std::string world = "\xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D";
+    const struct {
+        const char* what;
+        std::string text;
+        std::vector<std::string> parts;
+        bool rightToLeft;
+        host::TextAlignment alignment;
+    } cases[] = {
+        {"words apart", "abc:\tdef\tghi", {"abc:", "def", "ghi"}, false, host::TextAlignment::Natural},
+        {"two tabs in a row", "a\t\tb", {"a", "", "b"}, false, host::TextAlignment::Natural},
+        {"Hebrew words", peace + "\t" + world, {peace, world}, true, host::TextAlignment::Natural},
+        {"a right-to-left paragraph",
+         peace + "\tabc 12\t" + world,
+         {peace, "abc 12", world},
+         true,
+         host::TextAlignment::Natural},
+        {"centred", "abc:\tdef", {"abc:", "def"}, false, host::TextAlignment::Center},
+        {"right-aligned", "abc:\tdef", {"abc:", "def"}, false, host::TextAlignment::Right},
+        {"right to left, left-aligned",
+         peace + "\t" + world,
+         {peace, world},
+         true,
+         host::TextAlignment::Left},
+    };
+    for (const auto& c : cases) {
+        const host::TextRenderer::Style style{font, {0, 0, 0, 1}, c.alignment, Placement::Top, false};
+        const std::vector<std::uint8_t> shown = drawn(c.text, style, 400, 60);
+        EXPECT_GT(ink(shown), 0) << c.what;
+        EXPECT_TRUE(shown == drawnAtStops(c.parts, font, c.rightToLeft, c.alignment, 400, 60)) << c.what;
+    }
+    // A measure holds the tabs' room; where a line wraps at a tab, the tab hangs past its end and the
+    // next line starts at the box's edge.
+    host::TextRenderer& renderer = host::TextRenderer::shared();
+    const auto abc = renderer.layout("abc:", font, 34, 0, 0);
+    const auto def = renderer.layout("def", font, 34, 0, 0);
+    ASSERT_TRUE(abc && def);
+    const double stop = (std::floor(abc->width() / 56) + 1) * 56;
+    EXPECT_EQ(renderer.measure("abc:\tdef", font, 0, false, 0, 2).width,
+              std::ceil((stop + def->width()) / 2));
+    const host::TextRenderer::Style wrapping{
+        font, {0, 0, 0, 1}, host::TextAlignment::Natural, Placement::Top, true};
+    const host::TextRenderer::Style plain{
+        font, {0, 0, 0, 1}, host::TextAlignment::Natural, Placement::Top, false};
+    const int narrow = static_cast<int>(stop + def->width()) - 1;
+    EXPECT_TRUE(drawn("abc:\tdef", wrapping, narrow, 100) == drawn("abc:\ndef", plain, narrow, 100));
+    // A line cut past a tab ends in "…" after the text at the stop.
+    const host::TextRenderer::Style truncating{font,           {0, 0, 0, 1}, host::TextAlignment::Natural,
+                                               Placement::Top, false,        true};
+    const auto cut = renderer.layout("def\xE2\x80\xA6", font, 34, 0, 0);
+    ASSERT_TRUE(cut);
+    const int cutWidth = static_cast<int>(stop + cut->width());
+    EXPECT_TRUE(
+        drawn("abc:\tdefghijklm", truncating, cutWidth, 60) ==
+        drawnAtStops({"abc:", "def\xE2\x80\xA6"}, font, false, host::TextAlignment::Left, cutWidth, 60));
+    // However many tabs there are in a row, each takes a stop: here of 28 pixels, a bitmap's.
+    const auto b = renderer.layout("b", font, 34, 0, 0);
+    const auto tabbed = renderer.layout("a" + repeated("\t", 40) + "b", font, 34, 0, 0);
+    ASSERT_TRUE(b && tabbed);
+    EXPECT_EQ(tabbed->width(), 40 * 28 + b->width());
+}
+
+// Spaces and tabs where a line wraps hang past its end, however many there are (more than are shaped at
+// once, too), and the next line starts with what follows them; at the end of a paragraph they are kept
+// as far as the line holds them, and so do not push a centred line out of its place.
+TEST(TextRenderer, SpacesAndTabsHangPastTheEndOfAWrappedLine) {
+    const host::Font font = host::Font::systemFont(13);
+    const host::TextRenderer::Style wrapping{
+        font, {0, 0, 0, 1}, host::TextAlignment::Natural, Placement::Top, true};
+    host::TextRenderer::Style centred = wrapping;
+    centred.alignment = host::TextAlignment::Center;
+    const host::TextRenderer::Style plain{
+        font, {0, 0, 0, 1}, host::TextAlignment::Natural, Placement::Top, false};
+    host::TextRenderer::Style plainCentred = plain;
+    plainCentred.alignment = host::TextAlignment::Center;
+    // Room in the box for each space and tab, to find where the line after them starts.
+    const std::string spaces = repeated(" ", 3000);
+    const std::string tabs = repeated("\t", 3000);
+    const auto abc = host::TextRenderer::shared().layout("abc:", font, 26, 0, 0);
+    ASSERT_TRUE(abc);
+    // Wider than "abc:", narrower than the tab stop after it.
+    const int narrow = static_cast<int>(abc->width()) + 2;
+    ASSERT_LT(narrow, (std::floor(abc->width() / 56) + 1) * 56);
+    const struct {
+        const char* what;
+        std::string text;
+        const host::TextRenderer::Style& style;
+        int width;
+        std::string shows;
+        const host::TextRenderer::Style& shownAs;
+    } cases[] = {
+        {"spaces at a wrap", "abc" + spaces + "def", wrapping, 400, "abc\ndef", plain},
+        {"tabs at a wrap", "abc" + tabs + "def", wrapping, 400, "abc\ndef", plain},
+        {"spaces ending a centred paragraph", "abc:" + repeated(" ", 40), centred, 100, "abc:", plainCentred},
+        {"a tab ending a centred paragraph", "abc:\t", centred, narrow, "abc:", plainCentred},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(drawn(c.text, c.style, c.width, 300) == drawn(c.shows, c.shownAs, c.width, 300))
+            << c.what;
 }
 
 // Sizes that no canvas holds, NaN and negative ones, are refused at once by every way in, before

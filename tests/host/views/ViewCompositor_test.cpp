@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/app/ManualClock.h"
@@ -367,7 +368,23 @@ TEST_F(ViewCompositorTest, TheEnginesGLStateIsAsItWasAfterTheOverlayIsDrawn) {
     glViewport(0, 0, 640, 1136);
 }
 
-using ViewCompositorText = ViewCompositorTest;
+// A view that shows text, where it is and a way to set its text.
+struct TextShowingView {
+    const char* what;
+    host::Rect box;
+    std::function<void(const std::string&)> setText;
+};
+
+class ViewCompositorText : public ViewCompositorTest {
+protected:
+    // A megabyte of `cycle` after a word costs `view` what a short run of it does, and shows what a run of
+    // `shownBytes` shows, one longer than the view shows.
+    void expectALongRunCostsWhatItsViewShows(const TextShowingView& view, const char* what,
+                                             const std::string& cycle, std::size_t shownBytes = 2400);
+
+private:
+    int _laidOut = 0;
+};
 
 TEST_F(ViewCompositorText, ATextFieldShowsItsPlaceholderThenTheTypedLineAndTheCaretWhileEditing) {
     host::TextField field({{20, 100}, {280, 40}});
@@ -539,11 +556,7 @@ TEST_F(ViewCompositorText, ShapedTextIsDrawnAsItsReadersReadIt) {
 
 // One view of each kind that shows text, white, over the frame, each with a way to set its text.
 struct TextShowingViews {
-    struct Entry {
-        const char* what;
-        host::Rect box;
-        std::function<void(const std::string&)> setText;
-    };
+    using Entry = TextShowingView;
 
     explicit TextShowingViews(host::View& parent) {
         line.setTextAlignment(host::TextAlignment::Center);
@@ -685,33 +698,118 @@ TEST_F(ViewCompositorText, AMegabyteOfJoinedEmojiCostsASystemFontLabelWhatAShort
     EXPECT_LT(spent - usual, 0.1);
 }
 
+void ViewCompositorText::expectALongRunCostsWhatItsViewShows(const TextShowingView& view, const char* what,
+                                                             const std::string& cycle,
+                                                             std::size_t shownBytes) {
+    {
+        const double start = threadSeconds();
+        view.setText("Tarnhop" + repeated(cycle, 16));
+        frame();
+        const double usual = threadSeconds() - start;
+        view.setText("Tarnhop" + repeated(cycle, shownBytes));
+        frame();
+        const std::vector<Pixel> shown = wholeFrame();
+        const std::string text = "Tarnhop" + repeated(cycle, kMegabyte);
+        const double spent = leastSeconds(
+            [&] {
+                view.setText("Tarnhop");
+                frame();
+                // As many layouts made since as the renderer keeps: each try lays the text out anew.
+                for (int i = 0; i < 8; ++i) {
+                    host::TextRenderer::shared().measure("Tarnhop " + std::to_string(++_laidOut),
+                                                         host::Font::systemFont(17), 0, false, 0, 2);
+                }
+            },
+            [&] {
+                view.setText(text);
+                frame();
+            },
+            usual + 0.1);
+        EXPECT_LT(spent - usual, 0.1) << view.what << ", " << what;
+        EXPECT_TRUE(wholeFrame() == shown) << view.what << ", " << what;
+    }
+}
+
 // A megabyte of characters that take no room costs what a short run of them does, and shows what a
 // run longer than a place keeps shows.
 TEST_F(ViewCompositorText, CharactersThatTakeNoRoomCostWhatTheirViewShows) {
     TextShowingViews views(eaglView());
     for (const auto& view : views.entries) {
-        for (const fern_test::TakesNoRoom& run : fern_test::runsThatTakeNoRoom()) {
-            const double start = threadSeconds();
-            view.setText("Tarnhop" + repeated(run.cycle, 16));
-            frame();
-            const double usual = threadSeconds() - start;
-            view.setText("Tarnhop" + repeated(run.cycle, 2400));
-            frame();
-            const std::vector<Pixel> shown = wholeFrame();
-            const std::string text = "Tarnhop" + repeated(run.cycle, kMegabyte);
-            const double spent = leastSeconds(
-                [&] {
-                    view.setText("Tarnhop");
-                    frame();
-                },
-                [&] {
-                    view.setText(text);
-                    frame();
-                },
-                usual + 0.1);
-            EXPECT_LT(spent - usual, 0.1) << view.what << ", " << run.what;
-            EXPECT_TRUE(wholeFrame() == shown) << view.what << ", " << run.what;
+        for (const fern_test::TakesNoRoom& run : fern_test::runsThatTakeNoRoom())
+            expectALongRunCostsWhatItsViewShows(view, run.what, run.cycle);
+    }
+}
+
+// Tabs take room, each a stop's worth at the most: a megabyte of them, alone or between letters, costs
+// what the view shows of them, a label of 2048 x 2048 pixels too. At a wrap they hang past the line's
+// end, as many as there are, and a line of them alone ends where its text does.
+TEST_F(ViewCompositorText, TabsCostWhatTheirViewShows) {
+    TextShowingViews views(eaglView());
+    host::Label large({{0, 0}, {1024, 1024}});
+    large.setNumberOfLines(0);
+    large.setBackgroundColor({1, 1, 1, 1});
+    const TextShowingView largeView{"label of 2048 x 2048 pixels",
+                                    {{0, 0}, {320, 568}},
+                                    [&](const std::string& text) { large.setText(text); }};
+    const std::pair<const char*, std::string> runs[] = {
+        {"tabs", "\t"}, {"letters between tabs", "x\t"}, {"tabs between no-break spaces", "\t\xC2\xA0"}};
+    for (const auto& view : views.entries) {
+        for (const auto& [what, cycle] : runs) expectALongRunCostsWhatItsViewShows(view, what, cycle);
+    }
+    eaglView().addSubview(large);
+    for (const auto& [what, cycle] : runs) expectALongRunCostsWhatItsViewShows(largeView, what, cycle, 65536);
+}
+
+// A label draws a tab as the room up to the next tab stop, one every 28 points from the line's start:
+// its right end when the paragraph reads right to left. The parts of its text show where labels of each
+// part alone, put at those stops, show them.
+TEST_F(ViewCompositorText, ALabelDrawsATabAsTheRoomUpToTheNextStop) {
+    const host::Font font = host::Font::systemFont(17);
+    const std::string peace = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";
+    const std::string world = "\xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D";
+    const struct {
+        const char* what;
+        std::string text;
+        std::vector<std::string> parts;
+        bool rightToLeft;
+    } rows[] = {
+        {"words apart", "abc:\tdef\tghi", {"abc:", "def", "ghi"}, false},
+        {"Hebrew words, right to left", peace + "\t" + world, {peace, world}, true},
+        {"a right-to-left paragraph", peace + "\tabc 12\t" + world, {peace, "abc 12", world}, true},
+    };
+    const Pixel black{0, 0, 0, 255};
+    const host::Rect box{{10, 10}, {300, 40}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::vector<std::unique_ptr<host::Label>> labels;
+        const auto add = [&](const std::string& text, const host::Rect& frame) {
+            labels.push_back(std::make_unique<host::Label>(frame));
+            labels.back()->setFont(font);
+            labels.back()->setBackgroundColor(host::Color::clear());
+            labels.back()->setText(text);
+            eaglView().addSubview(*labels.back());
+        };
+        add(row.text, box);
+        // Each part 50 points below, from the stop after the part before it, in pixels from the line's
+        // start.
+        double pen = 0;
+        for (std::size_t i = 0; i < row.parts.size(); ++i) {
+            if (i > 0) pen = (std::floor(pen / 56) + 1) * 56;
+            const auto layout = host::TextRenderer::shared().layoutInBox(
+                row.parts[i], host::ViewCompositor::labelStyle(*labels.front()), 4000, 80, 2);
+            ASSERT_TRUE(layout);
+            const double width = layout->width();
+            const double left = row.rightToLeft ? 2 * box.size.width - pen - width : pen;
+            add(row.parts[i], {{box.origin.x + left / 2, box.origin.y + 50}, {width / 2, box.size.height}});
+            pen += width;
         }
+        frame();
+        EXPECT_GT(count(box, black, 60), 30);
+        bool same = true;
+        for (double y = 10; same && y < 50; y += 0.5) {
+            for (double x = 0; same && x < 320; x += 0.5) same = at(x, y) == at(x, y + 50);
+        }
+        EXPECT_TRUE(same);
     }
 }
 
