@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -133,9 +134,15 @@ void GLView::setViewPortInPoints(float x, float y, float w, float h) {
 }
 
 void GLView::setScissorInPoints(float x, float y, float w, float h) {
-    glScissor(static_cast<GLint>(x * _scaleX + _viewPortRect.origin.x),
-              static_cast<GLint>(y * _scaleY + _viewPortRect.origin.y), static_cast<GLsizei>(w * _scaleX),
-              static_cast<GLsizei>(h * _scaleY));
+    // Truncated toward zero; a box past what an int holds is held at its bound (a clip larger than any
+    // screen clips nothing), and NaN is 0.
+    const auto pixels = [](float value) -> GLint {
+        if (std::isnan(value)) return 0;
+        return static_cast<GLint>(std::clamp(static_cast<double>(value), static_cast<double>(INT_MIN),
+                                             static_cast<double>(INT_MAX)));
+    };
+    glScissor(pixels(x * _scaleX + _viewPortRect.origin.x), pixels(y * _scaleY + _viewPortRect.origin.y),
+              pixels(w * _scaleX), pixels(h * _scaleY));
 }
 
 bool GLView::isScissorEnabled() {

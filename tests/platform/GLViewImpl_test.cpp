@@ -3,7 +3,9 @@
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
+#include <climits>
 #include <cstdint>
+#include <limits>
 #include <ostream>
 #include <cstdlib>
 #include <string>
@@ -226,6 +228,31 @@ TEST_F(OffscreenViewTest, ScissorTruncatesToPixelsAndReadsBackInPoints) {
     EXPECT_FLOAT_EQ(rect.size.height, 50.5f);
     glDisable(GL_SCISSOR_TEST);
     EXPECT_FALSE(glView().isScissorEnabled());
+}
+
+// A clipping box no int holds (a layout or scroll view sized past any screen) is held at the int's bounds.
+TEST_F(OffscreenViewTest, AScissorPastWhatAnIntHoldsIsHeldAtItsBounds) {
+    glView().setDesignResolutionSize(320, 568, fern::ResolutionPolicy::SHOW_ALL);
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        float x, y, w, h;
+        GLint box[4];
+    };
+    const Case cases[] = {
+        {0, 0, 1e10f, 1e10f, {0, 0, INT_MAX, INT_MAX}},
+        {-1e10f, -1e10f, inf, inf, {INT_MIN, INT_MIN, INT_MAX, INT_MAX}},
+        {nan, nan, nan, nan, {0, 0, 0, 0}},
+        {-inf, 5, 10, 10, {INT_MIN, 10, 20, 20}},
+    };
+    for (const Case& c : cases) {
+        glView().setScissorInPoints(c.x, c.y, c.w, c.h);
+        GLint box[4] = {};
+        glGetIntegerv(GL_SCISSOR_BOX, box);
+        EXPECT_EQ(std::vector<GLint>(box, box + 4), std::vector<GLint>(c.box, c.box + 4))
+            << c.x << " " << c.w;
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
 }
 
 TEST_F(OffscreenViewTest, TwelveTouchesInOneNotificationReachTheDispatcherAsTen) {
