@@ -84,7 +84,20 @@ const GlyphImages::Image& GlyphImages::image(FontFaces::Face& face, unsigned ind
         _kept.splice(_kept.begin(), _kept, found->second);
         return found->second->second;
     }
-    _kept.emplace_front(key, render(face, index, pixelSize, radius));
+    if (_unkeptKey) {
+        // A text's ink is looked for before it is painted, so a glyph alone is asked for twice in a row.
+        if (*_unkeptKey == key) return _unkept;
+        _unkept = Image();
+        _unkeptKey.reset();
+    }
+    Image made = render(face, index, pixelSize, radius);
+    if (bytesOf(made) > kBudgetBytes) {
+        // Kept, it would push out every other glyph and still fill more than the budget.
+        _unkept = std::move(made);
+        _unkeptKey = key;
+        return _unkept;
+    }
+    _kept.emplace_front(key, std::move(made));
     _images.emplace(key, _kept.begin());
     _bytes += bytesOf(_kept.front().second);
     while (_bytes > kBudgetBytes && _kept.size() > 1) {

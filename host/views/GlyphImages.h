@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <list>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -17,7 +18,9 @@ namespace host {
 // their budget: coverage (a byte a pixel) or, of a colour glyph (an emoji), premultiplied RGBA scaled
 // from its face's nearest size. A glyph that would fill the budget past its bound pushes out the glyphs
 // drawn least lately, so a text of more glyphs than the budget holds keeps to it while it is drawn, and
-// a text drawn again finds the glyphs it drew. Not thread-safe: the text renderer holds a lock around it.
+// a text drawn again finds the glyphs it drew. A glyph larger than the whole budget (an emoji thousands
+// of pixels high) is drawn without being kept, and pushes out nothing. Not thread-safe: the text
+// renderer holds a lock around it.
 class GlyphImages {
 public:
     // What the images may fill: their pixels and their records.
@@ -40,10 +43,10 @@ public:
 
     // Glyph `index` of `face` at `pixelSize`, or, when `strokeRadius` > 0, the stroke that far around its
     // outline (a glyph without an outline has none). Empty when it cannot be drawn. Stays valid until
-    // the next call: it may push out the images before it.
+    // the next call: it may push out the images before it, and the next call for another glyph frees an
+    // image too large to keep.
     const Image& image(FontFaces::Face& face, unsigned index, int pixelSize, double strokeRadius);
-    // What the images kept fill: no more than the budget, or the one image last drawn when it alone is
-    // larger.
+    // What the images kept fill: no more than the budget.
     std::size_t bytes() const { return _bytes; }
 
 private:
@@ -71,6 +74,9 @@ private:
     Kept _kept;
     std::unordered_map<Key, Kept::iterator, KeyHash> _images;
     std::size_t _bytes = 0;
+    // The last image asked for when it was too large to keep, until another is asked for.
+    Image _unkept;
+    std::optional<Key> _unkeptKey;
     FT_Stroker _stroker = nullptr;
 };
 

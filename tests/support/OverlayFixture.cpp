@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "support/SanitizerHeap.h"
+
 void OverlayFixture::frame() {
     drawFrame([] {
         glDisable(GL_SCISSOR_TEST);
@@ -58,4 +60,23 @@ std::string OverlayFixture::repeated(const std::string& pattern, std::size_t byt
     text.reserve(bytes + pattern.size());
     while (text.size() < bytes) text += pattern;
     return text;
+}
+
+double OverlayFixture::megabyteAllowance() {
+    return fern_test::sanitizerHeap() ? 0.3 : 0.1;
+}
+
+std::vector<Pixel> OverlayFixture::wholeFrame() {
+    std::vector<Pixel> pixels(640 * 1136);
+    glReadPixels(0, 0, 640, 1136, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+std::size_t OverlayFixture::bytesThatFill(const std::function<std::vector<Pixel>(std::size_t bytes)>& shown,
+                                          std::size_t bytes) {
+    const std::vector<Pixel> whole = shown(kMegabyte);
+    for (bytes = std::max<std::size_t>(bytes, 1); bytes < kMegabyte; bytes *= 2) {
+        if (shown(bytes) == whole) return bytes;
+    }
+    return 0;
 }

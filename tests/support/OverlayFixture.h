@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "host/views/Geometry.h"
 #include "support/GLTestFixture.h"
@@ -28,4 +29,15 @@ protected:
     // `pattern` over and over, to `bytes` or a little more.
     static std::string repeated(const std::string& pattern, std::size_t bytes);
     static constexpr std::size_t kMegabyte = 1u << 20;
+    // How much more than a text that shows as much a megabyte of it may cost the main thread: 0.1 s, or
+    // 0.3 s under a sanitizer, whose checks make each byte read cost many times what it does in the
+    // product, reading a megabyte most of 0.1 s.
+    static double megabyteAllowance();
+    // The whole surface as the last frame left it.
+    static std::vector<Pixel> wholeFrame();
+    // The fewest bytes, doubling from `bytes`, of a text whose frame (`shown`, which draws the text cut
+    // to that many bytes and reads it back) is what a megabyte of it shows: a text that fills what
+    // shows it, at most twice one that just does. 0 when no shorter text shows as much.
+    static std::size_t bytesThatFill(const std::function<std::vector<Pixel>(std::size_t bytes)>& shown,
+                                     std::size_t bytes);
 };

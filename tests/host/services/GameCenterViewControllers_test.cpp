@@ -166,6 +166,107 @@ protected:
         return std::abs(ink.right + 1 - ink.left - inkWidthAlone(text)) <= 2;
     }
 
+    // Which pixels of "…" drawn alone at the rows' size are ink, by the same measure as differs().
+    struct Mask {
+        int width = 0;
+        int height = 0;
+        std::vector<bool> inked;
+        bool at(int x, int y) const { return inked[static_cast<std::size_t>(y) * width + x]; }
+    };
+    static Mask ellipsisAlone() {
+        host::TextRenderer& renderer = host::TextRenderer::shared();
+        const auto layout = renderer.layout("\xE2\x80\xA6", host::Font::systemFont(17), 34, 0, 1);
+        const auto ink = renderer.inkBounds(*layout, {0, 0, 1000, host::TextAlignment::Left}, 0);
+        const int width = ink.right - ink.left;
+        const int height = ink.bottom - ink.top;
+        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
+        renderer.draw(
+            *layout,
+            {static_cast<double>(-ink.left), static_cast<double>(-ink.top), 1000, host::TextAlignment::Left},
+            {0, 0, 0, 1}, {}, width, height, rgba.data());
+        const auto inked = [&](int x, int y) {
+            return rgba[(static_cast<std::size_t>(y) * width + x) * 4 + 3] > 40;
+        };
+        // Cut to the pixels inked so: the glyph's image has a faint edge.
+        Box dots;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                if (inked(x, y)) dots.add(x, y);
+            }
+        }
+        Mask mask;
+        if (dots.empty()) return mask;
+        mask.width = dots.right + 1 - dots.left;
+        mask.height = dots.bottom + 1 - dots.top;
+        for (int y = dots.top; y <= dots.bottom; ++y) {
+            for (int x = dots.left; x <= dots.right; ++x) mask.inked.push_back(inked(x, y));
+        }
+        return mask;
+    }
+    // Whether the text that `with` inks in row `row` over `without`, whose ink is `text`, ends in "…":
+    // at its right, or at its left when it reads right to left. The columns there, as many as "…" alone
+    // inks, show its dots, bottom aligned, and nothing else.
+    static bool endsInEllipsis(const Shot& with, const Shot& without, int row, const Box& text,
+                               bool rightToLeft) {
+        static const Mask ellipsis = ellipsisAlone();
+        const int left = rightToLeft ? text.left : text.right + 1 - ellipsis.width;
+        int bottom = -1;
+        forRowPixels(row, left, left + ellipsis.width, [&](int x, int y) {
+            if (differs(with.at(x, y), without.at(x, y))) bottom = std::max(bottom, y);
+        });
+        if (bottom < 0) return false;
+        int mismatched = 0;
+        forRowPixels(row, left, left + ellipsis.width, [&](int x, int y) {
+            const int dotsRow = y - (bottom + 1 - ellipsis.height);
+            const bool dot = dotsRow >= 0 && dotsRow < ellipsis.height && ellipsis.at(x - left, dotsRow);
+            mismatched += dot != differs(with.at(x, y), without.at(x, y));
+        });
+        return mismatched <= 4;
+    }
+
+    // A player of the board, and the score reported in its name.
+    struct Entry {
+        std::string player;
+        std::string name;
+        std::int64_t score;
+        bool rightToLeft = false;
+    };
+    // The leaderboard of `board`, its players' scores each reported signed in on the device, as the
+    // viewer, who has none, reads it: with the players' names, and with nameless players (what a name
+    // inks is what differs). Its first `rows` rows are shown.
+    struct Boards {
+        Shot withNames;
+        Shot withoutNames;
+    };
+    Boards shotsOf(const std::vector<Entry>& board, std::size_t rows) {
+        for (const Entry& entry : board) {
+            center.setDevicePlayer(host::GamePlayer{entry.player, entry.name});
+            fern_test::runMainQueueFor(0.01);
+            center.reportScore({"com.example.score", entry.score, "", 0}, [](const host::Error*) {});
+            fern_test::runMainQueueFor(0.01);
+        }
+        center.setDevicePlayer(host::GamePlayer{"G:1", "Player"});
+        fern_test::runMainQueueFor(0.01);
+        std::vector<host::GamePlayer> named, nameless;
+        for (const Entry& entry : board) {
+            named.push_back({entry.player, entry.name});
+            nameless.push_back({entry.player, ""});
+        }
+        host::LeaderboardViewController leaderboard;
+        Boards boards;
+        center.setFriends(named);
+        boards.withNames = shotOf(leaderboard, rows);
+        EXPECT_EQ(leaderboard.rows().size(), rows);
+        for (std::size_t row = 0; row < std::min(rows, leaderboard.rows().size()); ++row) {
+            EXPECT_EQ(leaderboard.rows()[row].rank, std::to_string(row + 1));
+            EXPECT_EQ(leaderboard.rows()[row].text, board[row].name);
+            EXPECT_EQ(leaderboard.rows()[row].detail, std::to_string(board[row].score));
+        }
+        center.setFriends(nameless);
+        boards.withoutNames = shotOf(leaderboard, rows);
+        return boards;
+    }
+
     static constexpr Pixel kBlue{0, 0, 255, 255};
     static constexpr Pixel kWhite{255, 255, 255, 255};
     static constexpr Pixel kBar{247, 247, 247, 255};
@@ -282,49 +383,21 @@ TEST_F(GameServiceScreens, AnyStoredPercentIsShownBetweenNoneAndCompleted) {
 }
 
 // A row is the platform's two-text cell: a name of any length or direction ends, cut with "…", before
-// its score, and the ranks stand in a column of their own at the rows' start. What the name inks is what
-// differs from the same board drawn with nameless players.
+// its score, and the ranks stand in a column of their own at the rows' start.
 TEST_F(GameServiceScreens, ANameOfAnyLengthOrDirectionEndsBeforeItsScoreAfterItsRank) {
-    struct Entry {
-        const char* player;
-        const char* name;
-        std::int64_t score;
-    };
     const std::vector<Entry> board = {
         {"G:11", "Maximilian Alexander Worthington-Fairbanks", 98765},
         {"G:12", "Александр Константинов", 87654},
         {"G:13", "小鳥遊ひなたアレクサンドラ美桜子", 76543},
-        {"G:14", "محمد عبد الرحمن", 65432},
-        {"G:15", "יהונתן בן אליעזר רוזנברג־כהנוביץ", 54321},
+        {"G:14", "محمد عبد الرحمن", 65432, true},
+        {"G:15", "יהונתן בן אליעזר רוזנברג־כהנוביץ", 54321, true},
         {"G:16", "🦊🚀🌟🎮🏆🐉🍕🎸🌈🔥💎🎯🐙", 43210},
     };
     const int rows = static_cast<int>(board.size());
-    // Each player reports a score signed in on the device; the viewer, who has none, then reads the board.
-    for (const Entry& entry : board) {
-        center.setDevicePlayer(host::GamePlayer{entry.player, entry.name});
-        fern_test::runMainQueueFor(0.01);
-        center.reportScore({"com.example.score", entry.score, "", 0}, [](const host::Error*) {});
-        fern_test::runMainQueueFor(0.01);
-    }
-    center.setDevicePlayer(host::GamePlayer{"G:1", "Player"});
-    fern_test::runMainQueueFor(0.01);
-    std::vector<host::GamePlayer> named, nameless;
-    for (const Entry& entry : board) {
-        named.push_back({entry.player, entry.name});
-        nameless.push_back({entry.player, ""});
-    }
-
-    host::LeaderboardViewController leaderboard;
-    center.setFriends(named);
-    const Shot withNames = shotOf(leaderboard, board.size());
-    ASSERT_EQ(leaderboard.rows().size(), board.size());
-    for (int row = 0; row < rows; ++row) {
-        EXPECT_EQ(leaderboard.rows()[row].rank, std::to_string(row + 1));
-        EXPECT_EQ(leaderboard.rows()[row].text, board[row].name);
-        EXPECT_EQ(leaderboard.rows()[row].detail, std::to_string(board[row].score));
-    }
-    center.setFriends(nameless);
-    const Shot withoutNames = shotOf(leaderboard, board.size());
+    const Boards boards = shotsOf(board, board.size());
+    ASSERT_FALSE(HasFailure());
+    const Shot& withNames = boards.withNames;
+    const Shot& withoutNames = boards.withoutNames;
 
     // The rank on the left half of a nameless row, the score on its right half.
     std::vector<Box> ranks, scores;
@@ -335,6 +408,7 @@ TEST_F(GameServiceScreens, ANameOfAnyLengthOrDirectionEndsBeforeItsScoreAfterIts
         ASSERT_FALSE(ranks.back().empty() || scores.back().empty()) << "row " << row;
         rankColumnRight = std::max(rankColumnRight, ranks.back().right);
     }
+    int cut = 0;
     for (int row = 0; row < rows; ++row) {
         SCOPED_TRACE(board[row].name);
         EXPECT_TRUE(whole(scores[row], std::to_string(board[row].score)));
@@ -346,6 +420,45 @@ TEST_F(GameServiceScreens, ANameOfAnyLengthOrDirectionEndsBeforeItsScoreAfterIts
             << "the name begins after the ranks, whose ink stays as it is";
         // Each rank's ink starts where the first one's does (digits differ by their side bearings).
         EXPECT_LE(std::abs(inkOf(withNames, row, 0, Shot::kWidth).left - ranks[0].left), 3);
+        // A name shown whole ends in its own letters, a cut one in "…" where its line ends.
+        const bool shownWhole = whole(name.ink, board[row].name);
+        cut += !shownWhole;
+        EXPECT_EQ(endsInEllipsis(withNames, withoutNames, row, name.ink, board[row].rightToLeft),
+                  !shownWhole);
+    }
+    EXPECT_GE(cut, 3) << "names too short for the test";
+}
+
+// Every name starts at the same place, after the widest rank shown: on a board as long as the screen,
+// the names after ranks of two digits line up with those after one.
+TEST_F(GameServiceScreens, EveryNameStartsAfterTheWidestRankShown) {
+    // One more player than there are rows, all of one name.
+    std::vector<Entry> board;
+    for (int i = 0; i < 12; ++i) board.push_back({"G:" + std::to_string(20 + i), "Hana", 9000 - i});
+    // The rows that fit under the bar.
+    const int rows = (568 - 64) / 44;
+    ASSERT_EQ(rows, 11);
+    const Boards boards = shotsOf(board, rows);
+    ASSERT_FALSE(HasFailure());
+
+    int rankColumnRight = INT_MIN;
+    for (int row = 0; row < rows; ++row) {
+        const Box rank = inkOf(boards.withoutNames, row, 0, Shot::kWidth / 2);
+        ASSERT_FALSE(rank.empty()) << "row " << row;
+        rankColumnRight = std::max(rankColumnRight, rank.right);
+    }
+    const Box none;
+    const Box first = inkAdded(boards.withNames, boards.withoutNames, 0, none).ink;
+    ASSERT_FALSE(first.empty());
+    EXPECT_GT(first.left, rankColumnRight);
+    for (int row = 0; row < rows; ++row) {
+        SCOPED_TRACE("rank " + std::to_string(row + 1));
+        const Box name = inkAdded(boards.withNames, boards.withoutNames, row, none).ink;
+        ASSERT_FALSE(name.empty());
+        EXPECT_EQ(name.left, first.left);
+        EXPECT_EQ(name.right, first.right);
+        EXPECT_TRUE(whole(name, "Hana"));
+        EXPECT_FALSE(endsInEllipsis(boards.withNames, boards.withoutNames, row, name, false));
     }
 }
 
@@ -372,6 +485,7 @@ TEST_F(GameServiceScreens, ALongAchievementEndsBeforeItsCompletion) {
     ASSERT_FALSE(identifier.ink.empty());
     EXPECT_EQ(identifier.withinDetail, 0);
     EXPECT_LT(identifier.ink.right, completed.left);
+    EXPECT_TRUE(endsInEllipsis(withLong, withShort, 0, identifier.ink, false));
     // With no ranks the identifier starts at the row's inset.
     EXPECT_LE(inkOf(withLong, 0, 0, Shot::kWidth).left, 15 * 2 + 3);
 }

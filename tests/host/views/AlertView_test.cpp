@@ -537,26 +537,38 @@ TEST_F(AlertOverGame, AMegabyteMessageShowsAsSoonAsAShortOne) {
             {run.what, [cycle = run.cycle](std::size_t bytes) { return "a" + repeated(cycle, bytes); }});
     }
     for (const auto& message : messages) {
-        // Four kilobytes fill the box already.
-        const auto full = host::AlertView::create("Notice", message.message(4096), &delegate, "OK", {});
-        const double start = threadSeconds();
-        show(full);
-        const double usual = threadSeconds() - start;
-        ASSERT_TRUE(fern_test::tapAlertButton(*full, "OK")) << message.what;
-        letTheAlertGo();
-        const std::string text = message.message(kMegabyte);
-        std::shared_ptr<host::AlertView> alert;
-        // Each try a message of its own, laid out anew: the renderer keeps the layouts it made.
-        int tries = 0;
-        const double spent = leastSeconds(
-            [&] {
-                if (alert) alert->dismissWithClickedButtonIndex(0, false);
+        // The shortest message of its kind that shows as much as a megabyte of it, one that fills the box:
+        // a few bytes of what takes no room, a kilobyte of words, eight of joined emoji.
+        const std::size_t fills = bytesThatFill(
+            [&](std::size_t bytes) {
+                const auto alert =
+                    host::AlertView::create("Notice", message.message(bytes), &delegate, "OK", {});
+                show(alert);
+                const std::vector<Pixel> shown = wholeFrame();
+                alert->dismissWithClickedButtonIndex(0, false);
                 letTheAlertGo();
-                alert =
-                    host::AlertView::create("Notice", text + std::to_string(++tries), &delegate, "OK", {});
+                return shown;
             },
-            [&] { show(alert); }, usual + 0.1);
-        EXPECT_LT(spent - usual, 0.1) << message.what;
+            1);
+        ASSERT_GT(fills, 0u) << message.what << ": no shorter message shows as much";
+        // The least of three tries, each a message of its own, laid out anew: the renderer keeps the
+        // layouts it made. The last one stays up.
+        std::shared_ptr<host::AlertView> alert;
+        const auto seconds = [&](std::size_t bytes, double budget) {
+            const std::string text = message.message(bytes);
+            int tries = 0;
+            return leastSeconds(
+                [&] {
+                    if (alert) alert->dismissWithClickedButtonIndex(0, false);
+                    letTheAlertGo();
+                    alert = host::AlertView::create("Notice", text + std::to_string(++tries), &delegate, "OK",
+                                                    {});
+                },
+                [&] { show(alert); }, budget);
+        };
+        const double usual = seconds(fills, 0);
+        const double spent = seconds(kMegabyte, usual + megabyteAllowance());
+        EXPECT_LT(spent - usual, megabyteAllowance()) << message.what;
         // The box on the screen, its text in it, and its button in reach.
         const auto [top, bottom] = boxRows(30);
         EXPECT_GE(top, 20) << message.what;

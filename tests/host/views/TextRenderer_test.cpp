@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -585,6 +586,71 @@ TEST(TextRenderer, TheGlyphsOfOneDrawingKeepToTheirBudget) {
         renderer.inkBounds(*layout, {0, 0, 16000, host::TextAlignment::Left}, 0);
     EXPECT_GT(ink.bottom, 200 * 14);
     EXPECT_LE(renderer.glyphBytes(), host::GlyphImages::kBudgetBytes);
+}
+
+// An emoji drawn at `pixelSize` pixels on its own: its image's box, the bounds of the pixels painted in
+// it, and the share of the box they cover.
+struct EmojiDrawn {
+    host::TextRenderer::Bounds box;
+    host::TextRenderer::Bounds painted;
+    double covered = 0;
+    int width() const { return box.right - box.left; }
+    int height() const { return box.bottom - box.top; }
+};
+EmojiDrawn drawnEmoji(const std::string& emoji, int pixelSize) {
+    host::TextRenderer& renderer = host::TextRenderer::shared();
+    EmojiDrawn drawn;
+    const auto layout = renderer.layout(emoji, host::Font::systemFont(17), pixelSize, 0, 0);
+    if (!layout) return drawn;
+    drawn.box = renderer.inkBounds(*layout, {0, 0, 0, host::TextAlignment::Left}, 0);
+    const int width = drawn.width();
+    const int height = drawn.height();
+    if (width <= 0 || height <= 0) return drawn;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
+    const host::TextRenderer::Placement shifted{static_cast<double>(-drawn.box.left),
+                                                static_cast<double>(-drawn.box.top), 0,
+                                                host::TextAlignment::Left};
+    renderer.draw(*layout, shifted, {0, 0, 0, 1}, {}, width, height, pixels.data());
+    host::TextRenderer::Bounds& painted = drawn.painted;
+    painted = {width, height, 0, 0};
+    std::size_t count = 0;
+    const std::uint8_t* alpha = pixels.data() + 3;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x, alpha += 4) {
+            if (*alpha == 0) continue;
+            ++count;
+            painted.left = std::min(painted.left, x);
+            painted.right = std::max(painted.right, x + 1);
+            painted.top = std::min(painted.top, y);
+            painted.bottom = y + 1;
+        }
+    }
+    drawn.covered = static_cast<double>(count) / (static_cast<double>(width) * height);
+    return drawn;
+}
+
+// A glyph whose image alone is larger than the budget (an emoji at 4000 pixels, some 94 MB) is drawn
+// whole, as the same emoji at 400 pixels is ten times smaller, and is not kept: the images kept stay as
+// they were, within the budget.
+TEST(TextRenderer, AGlyphLargerThanTheBudgetIsDrawnWholeAndNotKept) {
+    host::TextRenderer& renderer = host::TextRenderer::shared();
+    const std::string grinning = "\xF0\x9F\x98\x80";
+    const EmojiDrawn small = drawnEmoji(grinning, 400);
+    ASSERT_GT(small.width(), 400);
+    const std::size_t kept = renderer.glyphBytes();
+    const EmojiDrawn large = drawnEmoji(grinning, 4000);
+    ASSERT_GT(static_cast<std::size_t>(large.width()) * large.height() * 4, host::GlyphImages::kBudgetBytes);
+    EXPECT_NEAR(large.width(), small.width() * 10, small.width() / 50);
+    EXPECT_NEAR(large.height(), small.height() * 10, small.height() / 50);
+    // Painted where the small one is, ten times as far, and as fully.
+    const int tolerance = large.width() / 100;
+    EXPECT_NEAR(large.painted.left, small.painted.left * 10, tolerance);
+    EXPECT_NEAR(large.painted.top, small.painted.top * 10, tolerance);
+    EXPECT_NEAR(large.painted.right, small.painted.right * 10, tolerance);
+    EXPECT_NEAR(large.painted.bottom, small.painted.bottom * 10, tolerance);
+    EXPECT_NEAR(large.covered, small.covered, 0.02);
+    EXPECT_LE(renderer.glyphBytes(), host::GlyphImages::kBudgetBytes);
+    EXPECT_EQ(renderer.glyphBytes(), kept);
 }
 
 }  // namespace

@@ -78,11 +78,6 @@ protected:
         OverlayFixture::TearDown();
     }
 
-    std::vector<Pixel> wholeFrame() const {
-        std::vector<Pixel> pixels(640 * 1136);
-        glReadPixels(0, 0, 640, 1136, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        return pixels;
-    }
     const host::ViewCompositor& compositor() const { return *eaglView().context()->compositor(); }
 };
 
@@ -628,28 +623,40 @@ TEST_F(ViewCompositorText, AMegabyteOfTextCostsWhatItsViewShows) {
         // Emoji joined into one cluster, over and over.
         joined,
     };
-    // `entry` in `view`. Sixty-four kilobytes of it fill the view already.
+    // What `entry` costs `view`: a megabyte of it no more than the allowance (0.1 s) over the shortest
+    // text of it that shows as much, one that fills the view (from five bytes to sixty kilobytes, by view
+    // and text). Each the least of three tries, each try a text of its own, laid out anew: the renderer
+    // keeps the layouts it made.
     const auto costs = [&](const TextShowingViews::Entry& view, const Text& entry) {
         const std::string& pattern = entry.pattern;
-        const double start = threadSeconds();
-        view.setText(repeated(pattern, 65536));
-        frame();
-        const double usual = threadSeconds() - start;
-        // Each try a text of its own, laid out anew: the renderer keeps the layouts it made.
-        std::string text;
-        int tries = 0;
-        const double spent = leastSeconds(
-            [&] {
-                view.setText(pattern);
+        const std::size_t fills = bytesThatFill(
+            [&](std::size_t bytes) {
+                view.setText(repeated(pattern, bytes));
                 frame();
-                text = repeated(pattern, kMegabyte) + std::to_string(++tries);
+                return wholeFrame();
             },
-            [&] {
-                view.setText(text);
-                frame();
-            },
-            usual + 0.1);
-        EXPECT_LT(spent - usual, 0.1) << view.what << ", " << pattern.substr(0, 16);
+            pattern.size());
+        ASSERT_GT(fills, 0u) << view.what << ", " << pattern.substr(0, 16)
+                             << ": no shorter text shows as much";
+        const auto seconds = [&](std::size_t bytes, double budget) {
+            std::string text;
+            int tries = 0;
+            return leastSeconds(
+                [&] {
+                    view.setText(pattern);
+                    frame();
+                    text = repeated(pattern, bytes) + std::to_string(++tries);
+                },
+                [&] {
+                    view.setText(text);
+                    frame();
+                },
+                budget);
+        };
+        const double usual = seconds(fills, 0);
+        const double spent = seconds(kMegabyte, usual + megabyteAllowance());
+        EXPECT_LT(spent - usual, megabyteAllowance())
+            << view.what << ", " << pattern.substr(0, 16) << " against " << fills << " bytes";
         // The text from its start, in its box.
         if (entry.inColour) {
             const int pixels = static_cast<int>(view.box.size.width * view.box.size.height * 4);
@@ -674,7 +681,8 @@ TEST_F(ViewCompositorText, AMegabyteOfTextCostsWhatItsViewShows) {
 
 // The engine's system-font labels are drawn by the same text drawing, into a bitmap of their own: a
 // megabyte of emoji joined into one cluster, taller than the largest bitmap, costs a label of 238 x 0
-// points at two pixels a point what a short text does.
+// points at two pixels a point what a short text of them does, one family. Each the least of three
+// tries, each try a text of its own, laid out anew: the renderer keeps the layouts it made.
 TEST_F(ViewCompositorText, AMegabyteOfJoinedEmojiCostsASystemFontLabelWhatAShortTextDoes) {
     fern::FontDefinition definition;
     definition._fontName = "Helvetica";
@@ -687,15 +695,16 @@ TEST_F(ViewCompositorText, AMegabyteOfJoinedEmojiCostsASystemFontLabelWhatAShort
             text.c_str(), definition, fern::Device::TextAlign::TOP_LEFT, width, height, premultiplied);
     };
     const std::string pattern = fern_test::joinedFamily();
-    const double start = threadSeconds();
-    EXPECT_FALSE(draw(repeated(pattern, 4096)).isNull());
-    const double usual = threadSeconds() - start;
-    // Each try a text of its own, laid out anew: the renderer keeps the layouts it made.
-    std::string text;
-    int tries = 0;
-    const double spent = leastSeconds([&] { text = repeated(pattern, kMegabyte) + std::to_string(++tries); },
-                                      [&] { draw(text); }, usual + 0.1);
-    EXPECT_LT(spent - usual, 0.1);
+    EXPECT_FALSE(draw(pattern).isNull());
+    const auto seconds = [&](std::size_t bytes, double budget) {
+        std::string text;
+        int tries = 0;
+        return leastSeconds([&] { text = repeated(pattern, bytes) + std::to_string(++tries); },
+                            [&] { draw(text); }, budget);
+    };
+    const double usual = seconds(pattern.size(), 0);
+    const double spent = seconds(kMegabyte, usual + megabyteAllowance());
+    EXPECT_LT(spent - usual, megabyteAllowance());
 }
 
 void ViewCompositorText::expectALongRunCostsWhatItsViewShows(const TextShowingView& view, const char* what,
