@@ -87,8 +87,7 @@ const GlyphImages::Image& GlyphImages::image(FontFaces::Face& face, unsigned ind
     if (_unkeptKey) {
         // A text's ink is looked for before it is painted, so a glyph alone is asked for twice in a row.
         if (*_unkeptKey == key) return _unkept;
-        _unkept = Image();
-        _unkeptKey.reset();
+        releaseUnkept();
     }
     Image made = render(face, index, pixelSize, radius);
     if (bytesOf(made) > kBudgetBytes) {
@@ -106,6 +105,11 @@ const GlyphImages::Image& GlyphImages::image(FontFaces::Face& face, unsigned ind
         _kept.pop_back();
     }
     return _kept.front().second;
+}
+
+void GlyphImages::releaseUnkept() {
+    _unkept = Image();
+    _unkeptKey.reset();
 }
 
 std::size_t GlyphImages::bytesOf(const Image& image) {

@@ -43,11 +43,13 @@ public:
 
     // Glyph `index` of `face` at `pixelSize`, or, when `strokeRadius` > 0, the stroke that far around its
     // outline (a glyph without an outline has none). Empty when it cannot be drawn. Stays valid until
-    // the next call: it may push out the images before it, and the next call for another glyph frees an
-    // image too large to keep.
+    // the next call: it may push out the images before it, and the next call for another glyph, or
+    // releaseUnkept, frees an image too large to keep.
     const Image& image(FontFaces::Face& face, unsigned index, int pixelSize, double strokeRadius);
-    // What the images kept fill: no more than the budget.
-    std::size_t bytes() const { return _bytes; }
+    // Frees the image too large to keep, once the drawing that asked for it is done.
+    void releaseUnkept();
+    // What the images held fill: those kept no more than the budget, and between drawings nothing else.
+    std::size_t bytes() const { return _bytes + (_unkeptKey ? bytesOf(_unkept) : 0); }
 
 private:
     struct Key {

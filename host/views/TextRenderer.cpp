@@ -95,6 +95,18 @@ bool sameButLines(const TextLayout::Request& a, const TextLayout::Request& b) {
            a.truncatesTail == b.truncatesTail && a.tabInterval == b.tabInterval;
 }
 
+// A glyph image too large to keep lives as long as the drawing that asked for it.
+class UnkeptReleased {
+public:
+    explicit UnkeptReleased(GlyphImages& images) : _images(images) {}
+    ~UnkeptReleased() { _images.releaseUnkept(); }
+    UnkeptReleased(const UnkeptReleased&) = delete;
+    UnkeptReleased& operator=(const UnkeptReleased&) = delete;
+
+private:
+    GlyphImages& _images;
+};
+
 }  // namespace
 
 // Goes over the glyphs of a layout placed so, each where it is drawn, leaving out those that cannot
@@ -276,6 +288,7 @@ void TextRenderer::draw(const std::string& text, const Style& style, int width, 
         return;
     }
     std::lock_guard<std::mutex> lock(_mutex);
+    const UnkeptReleased released(_images);
 
     // Lines that fit are placed in the box; text longer than the box shows from its first line down, as
     // far as the box reaches.
@@ -339,6 +352,7 @@ TextRenderer::Bounds TextRenderer::inkBounds(const TextLayout& layout, const Pla
                                              double strokeWidth) {
     if (!drawable({static_cast<double>(layout.pixelSize()), 0, 0, strokeWidth})) return {};
     std::lock_guard<std::mutex> lock(_mutex);
+    const UnkeptReleased released(_images);
     return inkBoundsLocked(layout, placement, strokeWidth, nullptr);
 }
 
@@ -370,6 +384,7 @@ void TextRenderer::draw(const TextLayout& layout, const Placement& placement, co
                    static_cast<double>(height), stroke.width}))
         return;
     std::lock_guard<std::mutex> lock(_mutex);
+    const UnkeptReleased released(_images);
     const Bounds canvas{0, 0, width, height};
     auto paintGlyphs = [&](const Color& color, double strokeRadius) {
         const Paint paint(color);
