@@ -372,10 +372,10 @@ struct TextShowingView {
 
 class ViewCompositorText : public ViewCompositorTest {
 protected:
-    // A megabyte of `cycle` after a word costs `view` what a short run of it does, and shows what a run of
-    // `shownBytes` shows, one longer than the view shows.
+    // A megabyte of `cycle` after a word shows what a shorter run does, and costs `view` no more than the
+    // allowance over the shortest such run (bytesThatFill).
     void expectALongRunCostsWhatItsViewShows(const TextShowingView& view, const char* what,
-                                             const std::string& cycle, std::size_t shownBytes = 2400);
+                                             const std::string& cycle);
 
 private:
     int _laidOut = 0;
@@ -708,18 +708,19 @@ TEST_F(ViewCompositorText, AMegabyteOfJoinedEmojiCostsASystemFontLabelWhatAShort
 }
 
 void ViewCompositorText::expectALongRunCostsWhatItsViewShows(const TextShowingView& view, const char* what,
-                                                             const std::string& cycle,
-                                                             std::size_t shownBytes) {
-    {
-        const double start = threadSeconds();
-        view.setText("Tarnhop" + repeated(cycle, 16));
-        frame();
-        const double usual = threadSeconds() - start;
-        view.setText("Tarnhop" + repeated(cycle, shownBytes));
-        frame();
-        const std::vector<Pixel> shown = wholeFrame();
-        const std::string text = "Tarnhop" + repeated(cycle, kMegabyte);
-        const double spent = leastSeconds(
+                                                             const std::string& cycle) {
+    const auto text = [&](std::size_t bytes) { return "Tarnhop" + repeated(cycle, bytes); };
+    const std::size_t fills = bytesThatFill(
+        [&](std::size_t bytes) {
+            view.setText(text(bytes));
+            frame();
+            return wholeFrame();
+        },
+        cycle.size());
+    ASSERT_GT(fills, 0u) << view.what << ", " << what << ": no shorter run shows what a megabyte shows";
+    const auto seconds = [&](std::size_t bytes, double budget) {
+        const std::string shown = text(bytes);
+        return leastSeconds(
             [&] {
                 view.setText("Tarnhop");
                 frame();
@@ -730,13 +731,15 @@ void ViewCompositorText::expectALongRunCostsWhatItsViewShows(const TextShowingVi
                 }
             },
             [&] {
-                view.setText(text);
+                view.setText(shown);
                 frame();
             },
-            usual + 0.1);
-        EXPECT_LT(spent - usual, 0.1) << view.what << ", " << what;
-        EXPECT_TRUE(wholeFrame() == shown) << view.what << ", " << what;
-    }
+            budget);
+    };
+    const double usual = seconds(fills, 0);
+    const double spent = seconds(kMegabyte, usual + megabyteAllowance());
+    EXPECT_LT(spent - usual, megabyteAllowance())
+        << view.what << ", " << what << " against " << fills << " bytes";
 }
 
 // A megabyte of characters that take no room costs what a short run of them does, and shows what a
@@ -766,7 +769,7 @@ TEST_F(ViewCompositorText, TabsCostWhatTheirViewShows) {
         for (const auto& [what, cycle] : runs) expectALongRunCostsWhatItsViewShows(view, what, cycle);
     }
     eaglView().addSubview(large);
-    for (const auto& [what, cycle] : runs) expectALongRunCostsWhatItsViewShows(largeView, what, cycle, 65536);
+    for (const auto& [what, cycle] : runs) expectALongRunCostsWhatItsViewShows(largeView, what, cycle);
 }
 
 // A label draws a tab as the room up to the next tab stop, one every 28 points from the line's start:
