@@ -373,9 +373,12 @@ struct TextShowingView {
 class ViewCompositorText : public ViewCompositorTest {
 protected:
     // A megabyte of `cycle` after a word shows what a shorter run does, and costs `view` no more than the
-    // allowance over the shortest such run (bytesThatFill).
+    // allowance over the shortest such run (bytesThatFill), or over `leastBytes` of it when more. A run
+    // that takes room but shows no ink (tabs) is followed by `end` while the shortest is looked for, so
+    // that it is one that fills what the view shows.
     void expectALongRunCostsWhatItsViewShows(const TextShowingView& view, const char* what,
-                                             const std::string& cycle);
+                                             const std::string& cycle, const std::string& end = "",
+                                             std::size_t leastBytes = 0);
 
 private:
     int _laidOut = 0;
@@ -708,11 +711,12 @@ TEST_F(ViewCompositorText, AMegabyteOfJoinedEmojiCostsASystemFontLabelWhatAShort
 }
 
 void ViewCompositorText::expectALongRunCostsWhatItsViewShows(const TextShowingView& view, const char* what,
-                                                             const std::string& cycle) {
+                                                             const std::string& cycle, const std::string& end,
+                                                             std::size_t leastBytes) {
     const auto text = [&](std::size_t bytes) { return "Tarnhop" + repeated(cycle, bytes); };
     const std::size_t fills = bytesThatFill(
         [&](std::size_t bytes) {
-            view.setText(text(bytes));
+            view.setText(text(bytes) + end);
             frame();
             return wholeFrame();
         },
@@ -736,7 +740,7 @@ void ViewCompositorText::expectALongRunCostsWhatItsViewShows(const TextShowingVi
             },
             budget);
     };
-    const double usual = seconds(fills, 0);
+    const double usual = seconds(std::max(fills, leastBytes), 0);
     const double spent = seconds(kMegabyte, usual + megabyteAllowance());
     EXPECT_LT(spent - usual, megabyteAllowance())
         << view.what << ", " << what << " against " << fills << " bytes";
@@ -766,10 +770,14 @@ TEST_F(ViewCompositorText, TabsCostWhatTheirViewShows) {
     const std::pair<const char*, std::string> runs[] = {
         {"tabs", "\t"}, {"letters between tabs", "x\t"}, {"tabs between no-break spaces", "\t\xC2\xA0"}};
     for (const auto& view : views.entries) {
-        for (const auto& [what, cycle] : runs) expectALongRunCostsWhatItsViewShows(view, what, cycle);
+        for (const auto& [what, cycle] : runs) expectALongRunCostsWhatItsViewShows(view, what, cycle, "|");
     }
+    // Most of this label's lines are off the screen, so no picture tells how much of a run without ink it
+    // lays out: it is given at least 64 KB to lay out, what its first lines hold at a pixel a character,
+    // as its text's bound allows (the screen shows the first 16 bytes of tabs).
     eaglView().addSubview(large);
-    for (const auto& [what, cycle] : runs) expectALongRunCostsWhatItsViewShows(largeView, what, cycle);
+    for (const auto& [what, cycle] : runs)
+        expectALongRunCostsWhatItsViewShows(largeView, what, cycle, "|", 65536);
 }
 
 // A label draws a tab as the room up to the next tab stop, one every 28 points from the line's start:
