@@ -57,4 +57,14 @@ std::string joinedFamily() {
            "\xE2\x80\x8D";
 }
 
+std::vector<Tabbed> tabbedTexts() {
+    const std::string peace = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";
+    const std::string world = "\xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D";
+    return {
+        {"words apart", "abc:\tdef\tghi", {"abc:", "def", "ghi"}, false},
+        {"Hebrew words, right to left", peace + "\t" + world, {peace, world}, true},
+        {"a right-to-left paragraph", peace + "\tabc 12\t" + world, {peace, "abc 12", world}, true},
+    };
+}
+
 }  // namespace fern_test

@@ -16,6 +16,16 @@ struct TakesNoRoom {
 // some from fallback fonts. None widens its line, so a line's width never bounds how many of them there
 // are.
 std::vector<TakesNoRoom> runsThatTakeNoRoom();
+// A text whose parts tabs set apart, and the parts in the order of the text.
+struct Tabbed {
+    const char* what;
+    std::string text;
+    std::vector<std::string> parts;
+    bool rightToLeft;
+};
+// Words a tab sets apart ("abc:<TAB>def<TAB>ghi"), two Hebrew words a tab sets apart, and a right-to-left
+// paragraph with a left-to-right part between tabs.
+std::vector<Tabbed> tabbedTexts();
 // A family of four joined by zero-width joiners, and a joiner after it: repeated, the families join into
 // one cluster of characters.
 std::string joinedFamily();

@@ -14,6 +14,7 @@
 #include "platform/Device.h"
 #include "platform/FontDefinition.h"
 #include "renderer/Texture2D.h"
+#include "support/TextRuns.h"
 #include "support/RenderTestKit.h"
 
 using namespace fern;
@@ -230,18 +231,7 @@ TEST(DeviceText, AStrokedLabelsOutlineIsWholeOnItsLeft) {
 // line's start: its right end when the paragraph reads right to left. Each part of the text shows as it
 // does alone, moved to the stop after the part before it.
 TEST(DeviceText, ATabReachesTheNextStopOfTheBitmap) {
-    const std::string peace = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";
-    const std::string world = "\xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D";
-    const struct {
-        const char* what;
-        std::string text;
-        std::vector<std::string> parts;
-        bool rightToLeft;
-    } rows[] = {
-        {"words apart", "abc:\tdef\tghi", {"abc:", "def", "ghi"}, false},
-        {"Hebrew words, right to left", peace + "\t" + world, {peace, world}, true},
-        {"a right-to-left paragraph", peace + "\tabc 12\t" + world, {peace, "abc 12", world}, true},
-    };
+    const std::vector<fern_test::Tabbed> rows = fern_test::tabbedTexts();
     // A box with room for the ink of each, the line at its start.
     const FontDefinition roomy = definition("Helvetica", 20, Size(400, 0));
     for (const auto& row : rows) {

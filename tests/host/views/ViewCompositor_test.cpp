@@ -785,18 +785,7 @@ TEST_F(ViewCompositorText, TabsCostWhatTheirViewShows) {
 // part alone, put at those stops, show them.
 TEST_F(ViewCompositorText, ALabelDrawsATabAsTheRoomUpToTheNextStop) {
     const host::Font font = host::Font::systemFont(17);
-    const std::string peace = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";
-    const std::string world = "\xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D";
-    const struct {
-        const char* what;
-        std::string text;
-        std::vector<std::string> parts;
-        bool rightToLeft;
-    } rows[] = {
-        {"words apart", "abc:\tdef\tghi", {"abc:", "def", "ghi"}, false},
-        {"Hebrew words, right to left", peace + "\t" + world, {peace, world}, true},
-        {"a right-to-left paragraph", peace + "\tabc 12\t" + world, {peace, "abc 12", world}, true},
-    };
+    const std::vector<fern_test::Tabbed> rows = fern_test::tabbedTexts();
     const Pixel black{0, 0, 0, 255};
     const host::Rect box{{10, 10}, {300, 40}};
     for (const auto& row : rows) {
