@@ -308,7 +308,9 @@ void Label::setFontDefinition(const FontDefinition& textDefinition) {
             static_cast<double>(shadow._shadowBlur));
         return;
     }
-    if (shadow._shadowEnabled && !(shadow._shadowOpacity >= 0 && shadow._shadowOpacity <= 1)) {
+    // The opacity becomes an alpha byte: refused only where that conversion is undefined.
+    const float alpha = 255 * shadow._shadowOpacity;
+    if (shadow._shadowEnabled && !(alpha > -1 && alpha < 256)) {
         log("Label: a font definition with a shadow opacity of %g is refused",
             static_cast<double>(shadow._shadowOpacity));
         return;
@@ -326,8 +328,7 @@ void Label::setFontDefinition(const FontDefinition& textDefinition) {
         enableOutline(Color4B(color.r, color.g, color.b, stroke._strokeAlpha), outlineSize);
     }
     if (shadow._shadowEnabled) {
-        enableShadow(Color4B(0, 0, 0, static_cast<uint8_t>(255 * shadow._shadowOpacity)),
-                     shadow._shadowOffset, blur);
+        enableShadow(Color4B(0, 0, 0, static_cast<uint8_t>(alpha)), shadow._shadowOffset, blur);
     }
 }
 
