@@ -144,17 +144,21 @@ TEST_F(LabelEffectsTest, ASystemFontOutlineWiderThanItsLettersIsDrawnUnderThem) 
         SCOPED_TRACE(testing::Message()
                      << c.points << " pt outlined " << c.outline << " at scale " << c.contentScale);
         Director::getInstance()->setContentScaleFactor(c.contentScale);
+        Label* plain = Label::createWithSystemFont("Hi", "Helvetica", c.points);
+        plain->setPosition(160, 240);
+        const Size plainSize = plain->getContentSize();
+        const int plainFill = frame({plain}).count(filled);
+        ASSERT_GT(plainFill, 4);
         Label* label = Label::createWithSystemFont("Hi", "Helvetica", c.points);
         label->enableOutline(Color4B(255, 0, 0, 255), c.outline);
         label->setPosition(160, 240);
         const Surface drawn = frame({label});
-        EXPECT_GT(drawn.count(filled), 10) << "the fill";
+        EXPECT_GE(drawn.count(filled), plainFill * 9 / 10) << "the fill, over the stroke";
         EXPECT_GT(drawn.count(red), 4 * c.outline) << "the stroke";
         // The canvas grows by the outline on each side, and that is all.
         const float grown = 2 * std::ceil(c.outline * c.contentScale) / c.contentScale;
-        Label* plain = Label::createWithSystemFont("Hi", "Helvetica", c.points);
-        EXPECT_NEAR(label->getContentSize().width, plain->getContentSize().width + grown, 1e-3);
-        EXPECT_NEAR(label->getContentSize().height, plain->getContentSize().height + grown, 1e-3);
+        EXPECT_NEAR(label->getContentSize().width, plainSize.width + grown, 1e-3);
+        EXPECT_NEAR(label->getContentSize().height, plainSize.height + grown, 1e-3);
     }
 }
 
