@@ -28,6 +28,8 @@ packages=(
   fonts-wqy-zenhei
   # nor emoji (these are in colour, as the platform draws them), nor Thai and Devanagari
   fonts-noto-color-emoji fonts-freefont-ttf
+  # a font whose pair kerning reaches blank glyphs, as many a Helvetica's does
+  fonts-liberation2
   # platform stand-in: window, input, timing, GL ES 2.0 through Mesa
   libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   # platform stand-in: HTTP and TLS, JSON

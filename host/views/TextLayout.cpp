@@ -20,8 +20,13 @@ namespace host {
 namespace {
 
 constexpr char16_t kEllipsis[] = u"\u2026";
-constexpr hb_codepoint_t kZeroWidthSpace = 0x200B;
 constexpr char16_t kTab = u'\t';
+
+// A tab, or another control that separates segments in the bidirectional algorithm.
+bool separatesSegments(UChar32 c) {
+    return c < 0x20 && u_charDirection(c) == U_SEGMENT_SEPARATOR;
+}
+
 // The glyphs room is made for at first: a paragraph is shaped only as far as its lines reach, and most of
 // a long one never is.
 constexpr std::size_t kFirstGlyphs = 4096;
@@ -387,13 +392,15 @@ private:
         hb_buffer_clear_contents(_buffer);
         hb_buffer_add_utf16(_buffer, reinterpret_cast<const std::uint16_t*>(text), length,
                             static_cast<unsigned>(run.begin), run.end - run.begin);
-        // A tab stays in the text for the bidirectional algorithm; it shows what a zero-width space does.
+        // A tab stays in the text for the bidirectional algorithm, and is shaped as a space: blank, and
+        // not default-ignorable, which a font's pair lookups would skip over to the next glyph that is not,
+        // across a whole row of tabs each. Its room is the line's to give (see width), so its advance is
+        // none here.
         unsigned count = 0;
         hb_glyph_info_t* characters = hb_buffer_get_glyph_infos(_buffer, &count);
         for (unsigned i = 0; i < count; ++i) {
-            const hb_codepoint_t c = characters[i].codepoint;
-            if (c < 0x20 && u_charDirection(static_cast<UChar32>(c)) == U_SEGMENT_SEPARATOR)
-                characters[i].codepoint = kZeroWidthSpace;
+            if (separatesSegments(static_cast<UChar32>(characters[i].codepoint)))
+                characters[i].codepoint = u' ';
         }
         hb_buffer_set_direction(_buffer, (run.level & 1) ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
         hb_buffer_set_script(_buffer, run.script);
@@ -410,9 +417,11 @@ private:
         const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(_buffer, &count);
         const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(_buffer, &count);
         for (unsigned i = 0; i < count; ++i) {
-            shaped.push_back({run.face, infos[i].codepoint, static_cast<std::int32_t>(infos[i].cluster),
-                              wholePixels(positions[i].x_advance), positions[i].x_offset,
-                              positions[i].y_offset});
+            const auto cluster = static_cast<std::int32_t>(infos[i].cluster);
+            const bool separator = separatesSegments(text[cluster]);
+            shaped.push_back({run.face, infos[i].codepoint, cluster,
+                              separator ? 0 : wholePixels(positions[i].x_advance),
+                              separator ? 0 : positions[i].x_offset, separator ? 0 : positions[i].y_offset});
         }
     }
 

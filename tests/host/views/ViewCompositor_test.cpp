@@ -743,7 +743,7 @@ void ViewCompositorText::expectALongRunCostsWhatItsViewShows(const TextShowingVi
     const double usual = seconds(std::max(fills, leastBytes), 0);
     const double spent = seconds(kMegabyte, usual + megabyteAllowance());
     EXPECT_LT(spent - usual, megabyteAllowance())
-        << view.what << ", " << what << " against " << fills << " bytes";
+        << view.what << ", " << what << " against " << std::max(fills, leastBytes) << " bytes";
 }
 
 // A megabyte of characters that take no room costs what a short run of them does, and shows what a
@@ -778,6 +778,33 @@ TEST_F(ViewCompositorText, TabsCostWhatTheirViewShows) {
     eaglView().addSubview(large);
     for (const auto& [what, cycle] : runs)
         expectALongRunCostsWhatItsViewShows(largeView, what, cycle, "|", 65536);
+}
+
+// A row of tabs costs a font whose pair kerning reaches blank glyphs, as many a Helvetica's does, about
+// what it costs another: the tabs are not glyphs its lookups skip over, each to the next they do not.
+TEST_F(ViewCompositorText, ARowOfTabsCostsAKernedFontWhatItCostsAnother) {
+    host::Label label({{0, 0}, {1024, 1024}});
+    label.setNumberOfLines(0);
+    eaglView().addSubview(label);
+    const std::string tabs = repeated("\t", 65536);
+    int tries = 0;
+    const auto seconds = [&](const host::Font& font) {
+        label.setFont(font);
+        return leastSeconds(
+            [&] {
+                label.setText("Tarnhop " + std::to_string(++tries));
+                frame();
+            },
+            [&] {
+                label.setText(tabs + std::to_string(tries));
+                frame();
+            },
+            0);
+    };
+    const double plain = seconds(host::Font::systemFont(17));
+    const double kerned = seconds(host::Font::named("Liberation Sans", 17));
+    EXPECT_LT(kerned, 2 * plain + 0.02)
+        << "DejaVu Sans " << plain << " s, Liberation Sans " << kerned << " s";
 }
 
 // A label draws a tab as the room up to the next tab stop, one every 28 points from the line's start:
