@@ -171,14 +171,11 @@ const PlistValue* UserDefaults::find(const std::string& key) const {
 }
 
 void UserDefaults::noteGivenKey(const std::string& stored, const std::string& given, const char* change) {
-    const bool asStored = &given == &stored || given == stored;
-    auto [entry, first] = _givenKeys.try_emplace(stored, asStored ? std::string() : given);
-    if (first) return;
-    const bool sameKey = entry->second.empty() ? asStored : entry->second == given;
-    if (sameKey) return;
+    auto [entry, first] = _givenKeys.try_emplace(stored, given);
+    if (first || entry->second == given) return;
     log("user defaults: keys that differ only in what the store cannot hold are stored alike as \"%s\"; %s",
         printable(stored).c_str(), change);
-    entry->second = asStored ? std::string() : given;
+    entry->second = given;
 }
 
 std::optional<PlistValue> UserDefaults::objectForKey(const std::string& key) const {

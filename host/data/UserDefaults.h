@@ -71,8 +71,7 @@ private:
     std::string _filePath;
     PlistValue::Dictionary _values;
     PlistValue::Dictionary _registered;
-    // For each key set in this run, as stored: the key it was last set under, empty when that key was
-    // already in its stored form.
+    // For each key set in this run, as stored: the key it was last set under.
     std::map<std::string, std::string> _givenKeys;
     bool _changed = false;
     bool _writable = true;

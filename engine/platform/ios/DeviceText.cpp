@@ -57,11 +57,11 @@ Data Device::getTextureDataForText(const char* text, const FontDefinition& textD
     // drawn, however it compares with the font.
     const auto side = [](float size) { return size < 0 ? 0.0 : static_cast<double>(size); };
     float strokeSize = textDefinition._stroke._strokeEnabled ? textDefinition._stroke._strokeSize : 0.0f;
-    if (strokeSize < 0 && std::isfinite(strokeSize)) strokeSize = 0;
     if (!host::TextRenderer::drawable({static_cast<double>(textDefinition._fontSize),
                                        side(textDefinition._dimensions.width),
                                        side(textDefinition._dimensions.height), strokeSize}))
         return result;
+    strokeSize = std::max(strokeSize, 0.0f);
 
     const auto boxWidth = static_cast<unsigned>(side(textDefinition._dimensions.width));
     const auto boxHeight = static_cast<unsigned>(side(textDefinition._dimensions.height));
