@@ -11,6 +11,7 @@
 #include "platform/FileUtils.h"
 #include "support/ChildProcess.h"
 #include "support/FileEvents.h"
+#include "support/Occurrences.h"
 #include "support/TemporaryFolder.h"
 
 using fern::UserDefault;
@@ -400,12 +401,6 @@ const Kind kKinds[] = {
      }},
 };
 
-size_t linesWith(const std::string& log, const std::string& text) {
-    size_t count = 0;
-    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size())) ++count;
-    return count;
-}
-
 }  // namespace
 
 // A game that makes a key of a player's name cut to a length reads what it set, in the run that set it
@@ -448,12 +443,12 @@ TEST_F(UserDefaultTest, KeysThatDifferOnlyInBrokenBytesAreOneKeyAndTheReplacemen
     EXPECT_EQ(settings->getIntegerForKey(second, -1), 10);
     settings->setIntegerForKey(first, 11);
     EXPECT_EQ(settings->getIntegerForKey(first, -1), 11);
-    EXPECT_EQ(linesWith(testing::internal::GetCapturedStderr(), "player"), 0u);
+    EXPECT_EQ(fern_test::occurrences(testing::internal::GetCapturedStderr(), "player"), 0u);
 
     testing::internal::CaptureStderr();
     settings->setIntegerForKey(second, 31337);
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(linesWith(log, named), 1u) << log;
+    EXPECT_EQ(fern_test::occurrences(log, named), 1u) << log;
     EXPECT_EQ(log.find("31337"), std::string::npos) << log;
 
     for (int launch = 0; launch < 2; ++launch) {
@@ -461,7 +456,7 @@ TEST_F(UserDefaultTest, KeysThatDifferOnlyInBrokenBytesAreOneKeyAndTheReplacemen
         testing::internal::CaptureStderr();
         EXPECT_EQ(settings->getIntegerForKey(first, -1), 31337);
         EXPECT_EQ(settings->getIntegerForKey(second, -1), 31337);
-        EXPECT_EQ(linesWith(testing::internal::GetCapturedStderr(), "player"), 0u);
+        EXPECT_EQ(fern_test::occurrences(testing::internal::GetCapturedStderr(), "player"), 0u);
         settings->flush();
         relaunch();
     }

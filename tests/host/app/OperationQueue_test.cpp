@@ -16,6 +16,7 @@
 #include "support/ChildProcess.h"
 #include "support/LocalHttpServer.h"
 #include "support/MainQueue.h"
+#include "support/Occurrences.h"
 #include "support/PlatformFixtures.h"
 #include "support/ProcessThreads.h"
 #include "support/TaskLimit.h"
@@ -24,12 +25,6 @@ namespace {
 
 const std::string kNoThread =
     "host: no thread for a background operation (Resource temporarily unavailable); it waits for one";
-
-size_t countOf(const std::string& text, const std::string& line) {
-    size_t count = 0;
-    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++count;
-    return count;
-}
 
 // Passes of the main run loop's queue and timers (the loop's retries) until `done` or `seconds` pass.
 bool runLoopUntil(const std::function<bool()>& done, double seconds = 10) {
@@ -68,7 +63,7 @@ TEST(OperationQueue, AnOperationThatFindsNoThreadIsLoggedAndRunsOnAThreadOnceOne
         if (ranOn == std::this_thread::get_id()) failures += "it ran on the main thread\n";
         return failures;
     });
-    EXPECT_EQ(countOf(log, kNoThread), 1u) << log;
+    EXPECT_EQ(fern_test::occurrences(log, kNoThread), 1u) << log;
 }
 
 // Operations that found no thread wait in turn, and the thread that ends an operation takes them.
@@ -112,7 +107,7 @@ TEST(OperationQueue, OperationsThatFindNoThreadRunInTurnOnTheNextThreadFree) {
             failures += "they did not run on the thread that ran the first\n";
         return failures;
     });
-    EXPECT_EQ(countOf(log, kNoThread), 2u) << log;
+    EXPECT_EQ(fern_test::occurrences(log, kNoThread), 2u) << log;
 }
 
 // Waiting for every operation runs one that still finds no thread on the waiting thread.
@@ -127,7 +122,7 @@ TEST(OperationQueue, WaitingForTheOperationsRunsOneThatStillFindsNoThreadOnTheWa
         if (!ranOn) return std::string("it had not run when the wait ended\n");
         return std::string(*ranOn == std::this_thread::get_id() ? "" : "it ran elsewhere\n");
     });
-    EXPECT_EQ(countOf(log, kNoThread), 1u) << log;
+    EXPECT_EQ(fern_test::occurrences(log, kNoThread), 1u) << log;
 }
 
 // At the launch, a picture's decoding found no thread: the picture comes once one can start.
@@ -179,5 +174,5 @@ TEST(OperationQueue, APictureWhoseDecodingFindsNoThreadComesOnceOneCanStart) {
             failures += "the second picture came wrong\n";
         return failures;
     });
-    EXPECT_EQ(countOf(log, kNoThread), 1u) << log;
+    EXPECT_EQ(fern_test::occurrences(log, kNoThread), 1u) << log;
 }

@@ -27,6 +27,7 @@
 #include "host/data/UserDefaults.h"
 #include "support/ChildProcess.h"
 #include "support/FileEvents.h"
+#include "support/Occurrences.h"
 #include "support/TemporaryFolder.h"
 #include "support/ThreadsAtOnce.h"
 
@@ -582,16 +583,6 @@ TEST(UserDefaults, AKeyThatIsNotWellFormedUtf8ReadsTheSameAfterARelaunch) {
     }
 }
 
-namespace {
-
-size_t linesWith(const std::string& log, const std::string& text) {
-    size_t count = 0;
-    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size())) ++count;
-    return count;
-}
-
-}  // namespace
-
 // Two keys that differ only in what the file cannot hold are one key. Setting it under another key than
 // it was set under before in this run replaces a value the game may count on as its own: that is logged,
 // naming the key as stored. Reads, and sets under the same key again, are not.
@@ -614,14 +605,14 @@ TEST(UserDefaults, KeysStoredAsOneAreLoggedWhenOneReplacesTheOthersValue) {
         testing::internal::CaptureStderr();
         defaults.setInteger(second, 31337);
         std::string log = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(linesWith(log, named), 1u) << log;
+        EXPECT_EQ(fern_test::occurrences(log, named), 1u) << log;
         EXPECT_EQ(log.find("31337"), std::string::npos) << "a value is never logged";
         for (const std::string& key : {first, second, stored}) EXPECT_EQ(defaults.integerForKey(key), 31337);
 
         // The key as the file holds it is one of them too.
         testing::internal::CaptureStderr();
         defaults.setInteger(stored, 4);
-        EXPECT_EQ(linesWith(testing::internal::GetCapturedStderr(), named), 1u);
+        EXPECT_EQ(fern_test::occurrences(testing::internal::GetCapturedStderr(), named), 1u);
 
         // So are the keys of a dictionary value: the last in the dictionary's order is kept.
         testing::internal::CaptureStderr();
@@ -629,8 +620,8 @@ TEST(UserDefaults, KeysStoredAsOneAreLoggedWhenOneReplacesTheOthersValue) {
                            PlistValue(PlistValue::Dictionary{
                                {"a \xC3", PlistValue(1)}, {"a \xC4", PlistValue(2)}, {"b", PlistValue(3)}}));
         log = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(linesWith(log, "\"record\""), 1u) << log;
-        EXPECT_EQ(linesWith(log, "\"a " + kReplacement + "\""), 1u) << log;
+        EXPECT_EQ(fern_test::occurrences(log, "\"record\""), 1u) << log;
+        EXPECT_EQ(fern_test::occurrences(log, "\"a " + kReplacement + "\""), 1u) << log;
         ASSERT_TRUE(defaults.synchronize());
     }
     const PlistValue::Dictionary record{{"a " + kReplacement, PlistValue(2)}, {"b", PlistValue(3)}};
@@ -645,13 +636,13 @@ TEST(UserDefaults, KeysStoredAsOneAreLoggedWhenOneReplacesTheOthersValue) {
         // Removing under another key removes that value as well.
         testing::internal::CaptureStderr();
         relaunched.removeObject(first);
-        EXPECT_EQ(linesWith(testing::internal::GetCapturedStderr(), named), 1u);
+        EXPECT_EQ(fern_test::occurrences(testing::internal::GetCapturedStderr(), named), 1u);
         EXPECT_FALSE(relaunched.objectForKey(second));
         // A key set well-formed first is replaced as well.
         relaunched.setInteger(stored, 6);
         testing::internal::CaptureStderr();
         relaunched.setInteger(first, 7);
-        EXPECT_EQ(linesWith(testing::internal::GetCapturedStderr(), named), 1u);
+        EXPECT_EQ(fern_test::occurrences(testing::internal::GetCapturedStderr(), named), 1u);
         ASSERT_TRUE(relaunched.synchronize());
     }
     UserDefaults again(path);
