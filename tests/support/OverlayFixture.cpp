@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "support/SanitizerHeap.h"
+#include "support/TimeAllowance.h"
 
 void OverlayFixture::frame() {
     drawFrame([] {
@@ -63,7 +63,7 @@ std::string OverlayFixture::repeated(const std::string& pattern, std::size_t byt
 }
 
 double OverlayFixture::megabyteAllowance() {
-    return fern_test::sanitizerHeap() ? 0.3 : 0.1;
+    return fern_test::timeAllowed(0.1);
 }
 
 std::vector<Pixel> OverlayFixture::wholeFrame() {

@@ -29,9 +29,9 @@ protected:
     // `pattern` over and over, to `bytes` or a little more.
     static std::string repeated(const std::string& pattern, std::size_t bytes);
     static constexpr std::size_t kMegabyte = 1u << 20;
-    // How much more than a text that shows as much a megabyte of it may cost the main thread: 0.1 s, or
-    // 0.3 s under a sanitizer, whose checks make each byte read cost many times what it does in the
-    // product, reading a megabyte most of 0.1 s.
+    // How much more than a text that shows as much a megabyte of it may cost the main thread: 0.1 s in the
+    // plain build, more under a sanitizer (support/TimeAllowance.h), whose checks make each byte read cost
+    // many times what it does in the product.
     static double megabyteAllowance();
     // The whole surface as the last frame left it.
     static std::vector<Pixel> wholeFrame();

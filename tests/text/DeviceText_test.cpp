@@ -16,6 +16,7 @@
 #include "renderer/Texture2D.h"
 #include "support/TextRuns.h"
 #include "support/RenderTestKit.h"
+#include "support/TimeAllowance.h"
 
 using namespace fern;
 
@@ -353,7 +354,7 @@ TEST(DeviceText, SizesNoCanvasHoldsAreRefusedAtOnce) {
         EXPECT_EQ(b.width, -1) << c.what;
         EXPECT_EQ(b.height, -1) << c.what;
     }
-    EXPECT_LT(threadSeconds() - start, 0.1);
+    EXPECT_LT(threadSeconds() - start, fern_test::timeAllowed(0.1));
     Bitmap unbounded = render("Hi", definition("Helvetica", 20, Size(-5, -5)));
     EXPECT_EQ(unbounded.width, render("Hi", definition()).width);
 }

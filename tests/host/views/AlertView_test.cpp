@@ -692,23 +692,32 @@ TEST_F(AlertOverGame, AMessageIsLaidOutOnce) {
     }
 }
 
+namespace {
+
+// The buttons in the shown part of `root`'s tree.
+std::size_t buttonsIn(const host::View& root) {
+    if (root.isHidden()) return 0;
+    std::size_t buttons = dynamic_cast<const host::Button*>(&root) != nullptr;
+    for (const host::View* subview : root.subviews()) buttons += buttonsIn(*subview);
+    return buttons;
+}
+
+}  // namespace
+
 TEST_F(AlertOverGame, AnAlertOfThousandsOfButtonsStaysOnTheScreenWithTheCancelButtonInReach) {
     std::vector<std::string> choices;
     for (int i = 1; i <= 5000; ++i) choices.push_back("Choice " + std::to_string(i));
-    const auto few = host::AlertView::create("Pick", "one", &delegate, "Cancel", {"A", "B", "C"});
-    double start = threadSeconds();
-    few->show();
-    frame();
-    const double usual = threadSeconds() - start;
-    ASSERT_TRUE(fern_test::tapAlertButton(*few, "Cancel"));
-    delegate.taps.clear();
-    letTheAlertGo();
-
     const auto many = host::AlertView::create("Pick", "one", &delegate, "Cancel", choices);
-    start = threadSeconds();
+    const host::TextRenderer& renderer = host::TextRenderer::shared();
+    const std::size_t layoutsBefore = renderer.layoutsMade();
     many->show();
     frame();
-    EXPECT_LT(threadSeconds() - start - usual, 0.1);
+    // Only the rows the box shows are made and laid out, a screenful whatever the count: the title, the
+    // message and each button's title.
+    const std::size_t buttons = buttonsIn(*many->drawnView());
+    EXPECT_GE(buttons, 2u);
+    EXPECT_LE(buttons, 568u / 44);
+    EXPECT_LE(renderer.layoutsMade() - layoutsBefore, buttons + 2);
     const auto [top, bottom] = boxRows(30);
     EXPECT_GE(top, 20);
     EXPECT_LE(bottom, 548);

@@ -14,6 +14,7 @@
 #include "host/input/TextUnits.h"
 #include "support/ProcessThreads.h"
 #include "support/TextRuns.h"
+#include "support/TimeAllowance.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ TEST(TextRenderer, MadeBeforehandOnAWorkerItCostsTheFirstTextNothingOfTheFontsSt
     ASSERT_TRUE(fern_test::waitForThreadsStartedSince(threads)) << "the fonts' worker still runs";
     const double before = threadSeconds();
     host::TextRenderer& renderer = host::TextRenderer::shared();
-    EXPECT_LT(threadSeconds() - before, 0.002);
+    EXPECT_LT(threadSeconds() - before, fern_test::timeAllowed(0.002));
     EXPECT_GT(renderer.measure("Done", host::Font::systemFont(17), 0, false, 0, 2).width, 0);
 }
 
@@ -506,6 +507,7 @@ TEST(TextRenderer, SizesNoCanvasHoldsAreRefusedAtOnce) {
     const host::Font usual = host::Font::systemFont(17);
     const double infinity = INFINITY;
     const double nan = NAN;
+    const std::size_t layoutsBefore = renderer.layoutsMade();
     const double start = threadSeconds();
     for (const double points : {4e7, 1e30, infinity, nan, -17.0}) {
         const host::Font font = host::Font::systemFont(points);
@@ -524,6 +526,7 @@ TEST(TextRenderer, SizesNoCanvasHoldsAreRefusedAtOnce) {
     host::TextRenderer::Picture picture;
     renderer.draw(text, {usual, {0, 0, 0, 1}}, INT32_MAX, INT32_MAX, 2, picture);
     EXPECT_TRUE(picture.pixels.empty());
+    EXPECT_EQ(renderer.layoutsMade(), layoutsBefore) << "nothing is laid out";
     const auto layout = renderer.layout(text, usual, 34, 0, 0);
     ASSERT_TRUE(layout);
     const host::TextRenderer::Placement placement{10, 10, 200, host::TextAlignment::Left};
@@ -534,7 +537,7 @@ TEST(TextRenderer, SizesNoCanvasHoldsAreRefusedAtOnce) {
         renderer.draw(*layout, placement, {0, 0, 1, 1}, {{1, 0, 0, 1}, stroke}, 220, 60, pixels.data());
         EXPECT_EQ(ink(pixels), 0) << stroke;
     }
-    EXPECT_LT(threadSeconds() - start, 0.1);
+    EXPECT_LT(threadSeconds() - start, fern_test::timeAllowed(0.1));
     renderer.draw(*layout, placement, {0, 0, 1, 1}, {{1, 0, 0, 1}, 4}, 220, 60, pixels.data());
     EXPECT_GT(ink(pixels), 0);
 }
