@@ -55,6 +55,30 @@ bool hangs(char16_t c) {
     return c == 0x200B || u_isUWhiteSpace(c);
 }
 
+int lineBreakClass(UChar32 c) {
+    return u_getIntPropertyValue(c, UCHAR_LINE_BREAK);
+}
+
+// Whether a line may break before `at`, past the text's start: a Hebrew letter after a Hebrew letter and
+// a hyphen or a character that a line breaks after (a tab, a maqaf), marks aside. ICU's rules, of Unicode
+// 15, keep such a pair with whatever follows; Unicode's rules since keep it only with what is not a
+// Hebrew letter, so that Hebrew words a tab or a hyphen joins wrap apart rather than one be cut.
+bool breaksBetweenHebrewWords(const char16_t* text, std::int32_t at) {
+    if (lineBreakClass(text[at]) != U_LB_HEBREW_LETTER) return false;
+    std::int32_t before = at;
+    UChar32 c;
+    U16_PREV(text, 0, before, c);
+    // Nothing breaks after a joiner.
+    if (lineBreakClass(c) == U_LB_ZWJ) return false;
+    while (lineBreakClass(c) == U_LB_COMBINING_MARK && before > 0) U16_PREV(text, 0, before, c);
+    if (lineBreakClass(c) != U_LB_HYPHEN && lineBreakClass(c) != U_LB_BREAK_AFTER) return false;
+    do {
+        if (before == 0) return false;
+        U16_PREV(text, 0, before, c);
+    } while (lineBreakClass(c) == U_LB_COMBINING_MARK || lineBreakClass(c) == U_LB_ZWJ);
+    return lineBreakClass(c) == U_LB_HEBREW_LETTER;
+}
+
 // Advances in whole pixels, as hinted text is set.
 hb_position_t wholePixels(hb_position_t value) {
     return static_cast<hb_position_t>(std::lround(value / 64.0) * 64);
@@ -246,9 +270,13 @@ private:
             const std::int32_t at = ubrk_next(_lineBreaks);
             if (at == UBRK_DONE) {
                 _breaksDone = true;
-            } else {
-                _breaks.push_back(at);
+                break;
             }
+            // Before ICU's next one, those its rules miss.
+            for (std::int32_t between = (_breaks.empty() ? 0 : _breaks.back()) + 1; between < at; ++between) {
+                if (breaksBetweenHebrewWords(_text, between)) _breaks.push_back(between);
+            }
+            _breaks.push_back(at);
         }
         return k < _breaks.size() ? _breaks[k] : -1;
     }
