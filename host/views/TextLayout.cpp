@@ -22,11 +22,6 @@ namespace {
 constexpr char16_t kEllipsis[] = u"\u2026";
 constexpr char16_t kTab = u'\t';
 
-// A tab, or another control that separates segments in the bidirectional algorithm.
-bool separatesSegments(UChar32 c) {
-    return c < 0x20 && u_charDirection(c) == U_SEGMENT_SEPARATOR;
-}
-
 // The glyphs room is made for at first: a paragraph is shaped only as far as its lines reach, and most of
 // a long one never is.
 constexpr std::size_t kFirstGlyphs = 4096;
@@ -440,7 +435,7 @@ private:
         unsigned count = 0;
         hb_glyph_info_t* characters = hb_buffer_get_glyph_infos(_buffer, &count);
         for (unsigned i = 0; i < count; ++i) {
-            if (separatesSegments(static_cast<UChar32>(characters[i].codepoint)))
+            if (BoundedText::separatesSegments(static_cast<UChar32>(characters[i].codepoint)))
                 characters[i].codepoint = u' ';
         }
         hb_buffer_set_direction(_buffer, (run.level & 1) ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
@@ -459,7 +454,7 @@ private:
         const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(_buffer, &count);
         for (unsigned i = 0; i < count; ++i) {
             const auto cluster = static_cast<std::int32_t>(infos[i].cluster);
-            const bool separator = separatesSegments(text[cluster]);
+            const bool separator = BoundedText::separatesSegments(text[cluster]);
             shaped.push_back({run.face, infos[i].codepoint, cluster,
                               separator ? 0 : wholePixels(positions[i].x_advance),
                               separator ? 0 : positions[i].x_offset, separator ? 0 : positions[i].y_offset});
