@@ -26,11 +26,6 @@ bool isControl(UChar32 c) {
     return c < 0x20 || (c >= 0x7F && c < 0xA0);
 }
 
-// A tab, or another control that separates segments in the bidirectional algorithm.
-bool separatesSegments(UChar32 c) {
-    return u_charDirection(c) == U_SEGMENT_SEPARATOR;
-}
-
 // A tab takes room, up to the next tab stop.
 bool takesNoRoom(UChar32 c) {
     if (c < 0x80) return isControl(c) && c != '\t';
@@ -68,6 +63,11 @@ bool staysInCluster(int before, int next) {
 }
 
 }  // namespace
+
+bool BoundedText::separatesSegments(std::int32_t c) {
+    // They are all controls below the space: the rest need no look-up.
+    return c < 0x20 && u_charDirection(c) == U_SEGMENT_SEPARATOR;
+}
 
 // Counts the places of the cluster being kept, to split it past its bound. What joins a place to the
 // cluster before it is told more loosely than the grapheme rules tell it: a place after a joiner or a

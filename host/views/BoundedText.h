@@ -46,6 +46,10 @@ public:
 
     BoundedText(std::string_view utf8, const Limits& limits);
 
+    // Whether the code point `c` is a tab or another control that separates segments in the
+    // bidirectional algorithm.
+    static bool separatesSegments(std::int32_t c);
+
     const std::u16string& text() const { return _text; }
     const std::vector<Paragraph>& paragraphs() const { return _paragraphs; }
     // Text was left out past the last paragraph taken, or at its end.

@@ -33,7 +33,7 @@ FcPattern* fontPattern(FcConfig* config, const std::string& name, bool bold, con
 }
 
 // Characters that show nothing of their own, so that a face needs no glyph for them: tabs (and the other
-// segment separators) are shaped as zero-width spaces.
+// segment separators) are shaped as spaces with no advance, their room the line's to give.
 bool showsNothing(UChar32 c) {
     return c == 0x200B || c == 0x200C || c == 0x200D || u_charDirection(c) == U_SEGMENT_SEPARATOR ||
            (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF) ||

@@ -22,11 +22,6 @@ namespace {
 constexpr char16_t kEllipsis[] = u"\u2026";
 constexpr char16_t kTab = u'\t';
 
-// A tab, or another control that separates segments in the bidirectional algorithm.
-bool separatesSegments(UChar32 c) {
-    return c < 0x20 && u_charDirection(c) == U_SEGMENT_SEPARATOR;
-}
-
 // The glyphs room is made for at first: a paragraph is shaped only as far as its lines reach, and most of
 // a long one never is.
 constexpr std::size_t kFirstGlyphs = 4096;
@@ -53,6 +48,30 @@ bool isEmoji(const char16_t* text, std::int32_t begin, std::int32_t end) {
 // Characters that hang past the end of a line that breaks after them: they take no room there.
 bool hangs(char16_t c) {
     return c == 0x200B || u_isUWhiteSpace(c);
+}
+
+int lineBreakClass(UChar32 c) {
+    return u_getIntPropertyValue(c, UCHAR_LINE_BREAK);
+}
+
+// Whether a line may break before `at`, past the text's start: a Hebrew letter after a Hebrew letter and
+// a hyphen or a character that a line breaks after (a tab, a maqaf), marks aside. ICU's rules, of Unicode
+// 15, keep such a pair with whatever follows; Unicode's rules since keep it only with what is not a
+// Hebrew letter, so that Hebrew words a tab or a hyphen joins wrap apart rather than one be cut.
+bool breaksBetweenHebrewWords(const char16_t* text, std::int32_t at) {
+    if (lineBreakClass(text[at]) != U_LB_HEBREW_LETTER) return false;
+    std::int32_t before = at;
+    UChar32 c;
+    U16_PREV(text, 0, before, c);
+    // Nothing breaks after a joiner.
+    if (lineBreakClass(c) == U_LB_ZWJ) return false;
+    while (lineBreakClass(c) == U_LB_COMBINING_MARK && before > 0) U16_PREV(text, 0, before, c);
+    if (lineBreakClass(c) != U_LB_HYPHEN && lineBreakClass(c) != U_LB_BREAK_AFTER) return false;
+    do {
+        if (before == 0) return false;
+        U16_PREV(text, 0, before, c);
+    } while (lineBreakClass(c) == U_LB_COMBINING_MARK || lineBreakClass(c) == U_LB_ZWJ);
+    return lineBreakClass(c) == U_LB_HEBREW_LETTER;
 }
 
 // Advances in whole pixels, as hinted text is set.
@@ -187,31 +206,44 @@ private:
         return true;
     }
 
-    // The advance of the characters [begin, end) of a line that starts at `begin`, shaping them first if
-    // need be: each tab reaches the next stop past the text before it on the line, and its room is kept
-    // in `_tabRooms`. A line is measured further and further as it is laid out, so the tabs it has
-    // passed are not counted again.
-    std::int64_t width(std::int32_t begin, std::int32_t end) {
-        shapeTo(end);
-        const auto advance = [this](std::int32_t from, std::int32_t to) {
-            return _prefix[static_cast<std::size_t>(to)] - _prefix[static_cast<std::size_t>(from)];
-        };
+    // The advance of the shaped characters [begin, end), tabs aside.
+    std::int64_t advance(std::int32_t begin, std::int32_t end) const {
+        return _prefix[static_cast<std::size_t>(end)] - _prefix[static_cast<std::size_t>(begin)];
+    }
+
+    // The next tab stop strictly past `pen`: a tab always takes room.
+    std::int64_t nextStop(std::int64_t pen) const {
+        std::int64_t stops = pen / _tabInterval;
+        if (pen < 0 && pen % _tabInterval != 0) --stops;
+        return (stops + 1) * _tabInterval;
+    }
+
+    // The advance of the shaped characters [begin, end) of a line that starts at `begin`: each tab
+    // reaches the next stop past the text before it on the line. A line is measured further and further
+    // as it is laid out, so the tabs it has passed are not walked again.
+    std::int64_t width(std::int32_t begin, std::int32_t end) const {
         if (_tabs.empty() || _tabs.back() < begin) return advance(begin, end);
-        if (_tabPen.begin != begin || _tabPen.at > end) {
+        if (_measured.begin != begin || _measured.at > end) {
             const auto first = std::lower_bound(_tabs.begin(), _tabs.end(), begin) - _tabs.begin();
-            _tabPen = {begin, begin, static_cast<std::size_t>(first), 0};
+            _measured = {begin, begin, static_cast<std::size_t>(first), 0};
         }
-        for (; _tabPen.tab < _tabs.size() && _tabs[_tabPen.tab] < end; ++_tabPen.tab) {
-            const std::int32_t tab = _tabs[_tabPen.tab];
-            const std::int64_t before = _tabPen.pen + advance(_tabPen.at, tab);
-            // The next stop strictly past the pen: a tab always takes room.
-            std::int64_t stops = before / _tabInterval;
-            if (before < 0 && before % _tabInterval != 0) --stops;
-            _tabPen.pen = (stops + 1) * _tabInterval;
-            _tabRooms[_tabPen.tab] = _tabPen.pen - before;
-            _tabPen.at = tab + 1;
+        for (; _measured.tab < _tabs.size() && _tabs[_measured.tab] < end; ++_measured.tab) {
+            const std::int32_t tab = _tabs[_measured.tab];
+            _measured.pen = nextStop(_measured.pen + advance(_measured.at, tab));
+            _measured.at = tab + 1;
         }
-        return _tabPen.pen + advance(_tabPen.at, end);
+        return _measured.pen + advance(_measured.at, end);
+    }
+
+    // Sets the room each tab of the line [begin, end) takes, from the line's start, for its glyphs to be
+    // placed.
+    void setTabRooms(std::int32_t begin, std::int32_t end) {
+        auto tab =
+            static_cast<std::size_t>(std::lower_bound(_tabs.begin(), _tabs.end(), begin) - _tabs.begin());
+        for (; tab < _tabs.size() && _tabs[tab] < end; ++tab) {
+            const std::int64_t before = width(begin, _tabs[tab]);
+            _tabRooms[tab] = nextStop(before) - before;
+        }
     }
 
     // Whether the characters [begin, end) but those that hang at its end fit in the width; what lies
@@ -246,9 +278,13 @@ private:
             const std::int32_t at = ubrk_next(_lineBreaks);
             if (at == UBRK_DONE) {
                 _breaksDone = true;
-            } else {
-                _breaks.push_back(at);
+                break;
             }
+            // Before ICU's next one, those its rules miss.
+            for (std::int32_t between = (_breaks.empty() ? 0 : _breaks.back()) + 1; between < at; ++between) {
+                if (breaksBetweenHebrewWords(_text, between)) _breaks.push_back(between);
+            }
+            _breaks.push_back(at);
         }
         return k < _breaks.size() ? _breaks[k] : -1;
     }
@@ -285,7 +321,7 @@ private:
         _prefix.assign(1, 0);
         _tabs.clear();
         _tabRooms.clear();
-        _tabPen = {};
+        _measured = {};
         _hanging = {};
         _levels = nullptr;
         _bidi = false;
@@ -399,7 +435,7 @@ private:
         unsigned count = 0;
         hb_glyph_info_t* characters = hb_buffer_get_glyph_infos(_buffer, &count);
         for (unsigned i = 0; i < count; ++i) {
-            if (separatesSegments(static_cast<UChar32>(characters[i].codepoint)))
+            if (BoundedText::separatesSegments(static_cast<UChar32>(characters[i].codepoint)))
                 characters[i].codepoint = u' ';
         }
         hb_buffer_set_direction(_buffer, (run.level & 1) ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
@@ -418,7 +454,7 @@ private:
         const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(_buffer, &count);
         for (unsigned i = 0; i < count; ++i) {
             const auto cluster = static_cast<std::int32_t>(infos[i].cluster);
-            const bool separator = separatesSegments(text[cluster]);
+            const bool separator = BoundedText::separatesSegments(text[cluster]);
             shaped.push_back({run.face, infos[i].codepoint, cluster,
                               separator ? 0 : wholePixels(positions[i].x_advance),
                               separator ? 0 : positions[i].x_offset, separator ? 0 : positions[i].y_offset});
@@ -456,8 +492,7 @@ private:
                                    (_maxWidth > 0 && width(begin, end) + _ellipsisWidth > _maxWidth)))
                 end = *(std::lower_bound(_graphemes.begin(), _graphemes.end(), end) - 1);
         }
-        // The rooms of the line's tabs, from its start.
-        width(begin, end);
+        setTabRooms(begin, end);
         std::int64_t pen = 0;
         if (ends && _rightToLeft) {
             for (const Shaped& glyph : _ellipsis) place(glyph, pen);
@@ -551,17 +586,18 @@ private:
     // The advance of the characters before each; a tab's is none here (HarfBuzz gives it none), as its
     // room depends on where its line starts.
     std::vector<std::int64_t> _prefix;
-    // The paragraph's tabs found, and the room each takes on the line last measured through it.
+    // The paragraph's tabs found, and the room each takes on the line last placed through it.
     std::vector<std::int32_t> _tabs;
     std::vector<std::int64_t> _tabRooms;
     // How far `width` has measured the line that starts at `begin`: to `at`, just past the tab before
-    // `_tabs[tab]`, where the pen stood at `pen`.
-    struct TabPen {
+    // `_tabs[tab]`, where the pen stood at `pen`. Only where the next measure starts from.
+    struct Measured {
         std::int32_t begin = -1;
         std::int32_t at = 0;
         std::size_t tab = 0;
         std::int64_t pen = 0;
-    } _tabPen;
+    };
+    mutable Measured _measured;
     // The last run of characters found to hang, [begin, end).
     struct Hanging {
         std::int32_t begin = 0;

@@ -12,10 +12,11 @@ namespace host {
 
 // A text laid out in lines as the platform's string drawing lays it out: shaped by HarfBuzz in the faces
 // that have its characters (an emoji from the colour font), in the order the Unicode bidirectional
-// algorithm gives (ICU), broken at ICU's line-break opportunities so that lines keep whole words (a word
-// longer than a line breaks between its characters). A tab reaches the next tab stop, counted from the
-// line's start in its paragraph's direction. Only what a box can show is laid out: the lines up to a
-// limit, and of each no more than its width can hold (see BoundedText). Positions are in pixels.
+// algorithm gives (ICU), broken at Unicode's line-break opportunities (ICU's, and the ones between Hebrew
+// words that its older rules miss) so that lines keep whole words (a word longer than a line breaks
+// between its characters). A tab reaches the next tab stop, counted from the line's start in its
+// paragraph's direction. Only what a box can show is laid out: the lines up to a limit, and of each no
+// more than its width can hold (see BoundedText). Positions are in pixels.
 class TextLayout {
 public:
     // The platform's default paragraph style puts a tab stop every this many points.

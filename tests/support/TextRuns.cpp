@@ -67,4 +67,17 @@ std::vector<Tabbed> tabbedTexts() {
     };
 }
 
+std::vector<Joined> joinedWords() {
+    const std::string peace = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";
+    const std::string world = "\xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D";
+    const std::string maqaf = "\xD6\xBE";
+    return {
+        {"Hebrew words, a tab", peace + "\t" + world, peace + "\n" + world},
+        {"Hebrew words, a hyphen", peace + "-" + world, peace + "-\n" + world},
+        {"Hebrew words, a maqaf", peace + maqaf + world, peace + maqaf + "\n" + world},
+        {"Latin words, a tab", "hello\tworld", "hello\nworld"},
+        {"Latin words, a hyphen", "hello-world", "hello-\nworld"},
+    };
+}
+
 }  // namespace fern_test

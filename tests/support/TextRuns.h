@@ -26,6 +26,15 @@ struct Tabbed {
 // Words a tab sets apart ("abc:<TAB>def<TAB>ghi"), two Hebrew words a tab sets apart, and a right-to-left
 // paragraph with a left-to-right part between tabs.
 std::vector<Tabbed> tabbedTexts();
+// Two words a tab or a hyphen joins, and the same broken after what joins them (a tab that ends a line
+// takes no room there).
+struct Joined {
+    const char* what;
+    std::string text;
+    std::string broken;
+};
+// Two Hebrew words joined by a tab, a hyphen and a maqaf; two Latin words joined by a tab and a hyphen.
+std::vector<Joined> joinedWords();
 // A family of four joined by zero-width joiners, and a joiner after it: repeated, the families join into
 // one cluster of characters.
 std::string joinedFamily();

@@ -157,6 +157,35 @@ TEST(DeviceText, WordsWrapAtTheBoxWidth) {
     EXPECT_TRUE(longWord.width == 60 || ink[0] == 0 || ink[2] == longWord.width - 1) << longWord.width;
 }
 
+// Two words a tab, a hyphen or a maqaf joins wrap after what joins them, Hebrew words as Latin ones: at
+// every box width too narrow for the whole text and wide enough for each line, the bitmap is the one of
+// the text broken there.
+TEST(DeviceText, WordsATabOrAHyphenJoinsWrapApart) {
+    const auto widthOf = [](const std::string& text) {
+        const auto layout =
+            host::TextRenderer::shared().layout(text, host::Font::named("Helvetica", 32), 32, 0, 0);
+        return layout ? static_cast<int>(std::ceil(layout->width())) : 0;
+    };
+    for (const fern_test::Joined& row : fern_test::joinedWords()) {
+        SCOPED_TRACE(row.what);
+        const int widest = widthOf(row.text) - 1;
+        const int narrowest = widthOf(row.broken);
+        ASSERT_GT(narrowest, 0);
+        ASSERT_LT(narrowest, widest);
+        for (int width = narrowest; width <= widest; ++width) {
+            const FontDefinition box = definition("Helvetica", 32, Size(static_cast<float>(width), 0));
+            const Bitmap wrapped = render(row.text.c_str(), box);
+            const Bitmap broken = render(row.broken.c_str(), box);
+            ASSERT_FALSE(broken.data.isNull());
+            EXPECT_TRUE(wrapped.width == broken.width && wrapped.height == broken.height &&
+                        wrapped.data.getSize() == broken.data.getSize() &&
+                        std::equal(broken.data.getBytes(), broken.data.getBytes() + broken.data.getSize(),
+                                   wrapped.data.getBytes()))
+                << "at " << width << " pixels";
+        }
+    }
+}
+
 TEST(DeviceText, ChineseTextComesFromTheFallbackFont) {
     Bitmap chinese = render("启动", definition("Helvetica", 24));
     ASSERT_FALSE(chinese.data.isNull());

@@ -12,6 +12,7 @@
 #include "host/views/TextLayout.h"
 #include "host/views/TextRenderer.h"
 #include "host/views/ViewCompositor.h"
+#include "support/TextRuns.h"
 
 namespace {
 
@@ -155,6 +156,61 @@ TEST(Label, SizedToFitItShowsItsWholeTextWhateverEndsIt) {
                 EXPECT_TRUE(columns(fitted, left, right) == columns(roomy, left, right));
             }
         }
+    }
+}
+
+// A label that wraps two words a tab, a hyphen or a maqaf joins breaks its line after what joins them,
+// Hebrew words as Latin ones, rather than cut the second between its letters: at every width too narrow
+// for the whole text and wide enough for each line, it shows what the text broken there shows. A Hebrew
+// word and a hyphen or a tab before what is not a Hebrew letter stay together: the line holds more of
+// the text than them.
+TEST(Label, WrappingItBreaksAfterWhatJoinsTwoWords) {
+    host::TextRenderer& renderer = host::TextRenderer::shared();
+    const double scale = 2;
+    host::Label label({{0, 0}, {0, 0}});
+    label.setFont(host::Font::systemFont(16));
+    label.setNumberOfLines(0);
+    const host::TextRenderer::Style style = host::ViewCompositor::labelStyle(label);
+    const auto widthOf = [&](const std::string& text) {
+        const auto layout = renderer.layoutInBox(text, style, 4000, 400, scale);
+        return layout ? static_cast<int>(std::ceil(layout->width())) : 0;
+    };
+    std::vector<fern_test::Joined> rows = fern_test::joinedWords();
+    // Pointed words, the first ending in a mark.
+    rows.push_back(
+        {"pointed Hebrew words, a maqaf",
+         "\xD7\x9C\xD6\xB0\xD7\x9A\xD6\xB8\xD6\xBE\xD7\xA2\xD7\x95\xD6\xB9\xD7\x9C\xD6\xB8\xD7\x9D",
+         "\xD7\x9C\xD6\xB0\xD7\x9A\xD6\xB8\xD6\xBE\n\xD7\xA2\xD7\x95\xD6\xB9\xD7\x9C\xD6\xB8\xD7\x9D"});
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const int widest = widthOf(row.text) - 1;
+        const int narrowest = widthOf(row.broken);
+        ASSERT_GT(narrowest, 0);
+        ASSERT_LT(narrowest, widest);
+        for (int width = narrowest; width <= widest; ++width) {
+            host::TextRenderer::Picture wrapped, broken;
+            renderer.draw(row.text, style, width, 200, scale, wrapped);
+            renderer.draw(row.broken, style, width, 200, scale, broken);
+            EXPECT_TRUE(wrapped.width == broken.width && wrapped.height == broken.height &&
+                        wrapped.boxLeft == broken.boxLeft && wrapped.pixels == broken.pixels)
+                << "at " << width << " pixels";
+        }
+    }
+    const std::string peace = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";
+    const struct {
+        const char* what;
+        std::string text;
+        std::string together;
+    } kept[] = {
+        {"a hyphen before a Latin word", peace + "-abc", peace + "-"},
+        {"a tab before a Latin word", peace + "\tabc", peace + "\t"},
+        {"a maqaf before digits", peace + "\xD6\xBE" + "12", peace + "\xD6\xBE"},
+    };
+    for (const auto& row : kept) {
+        const auto layout = renderer.layoutInBox(row.text, style, widthOf(row.text) - 1, 400, scale);
+        ASSERT_TRUE(layout) << row.what;
+        ASSERT_EQ(layout->lines().size(), 2u) << row.what;
+        EXPECT_GT(layout->lines()[0].width, widthOf(row.together)) << row.what;
     }
 }
 
