@@ -153,8 +153,8 @@ private:
 };
 
 bool TextRenderer::drawable(const Sizes& sizes) {
-    // A stroke of a negative width is none.
-    const double stroke = sizes.stroke < 0 && std::isfinite(sizes.stroke) ? 0 : sizes.stroke;
+    // A stroke of a negative width is none, however wide.
+    const double stroke = sizes.stroke < 0 ? 0 : sizes.stroke;
     const std::pair<const char*, double> each[] = {{"font size", sizes.font},
                                                    {"box width", sizes.width},
                                                    {"box height", sizes.height},

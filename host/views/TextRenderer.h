@@ -105,8 +105,8 @@ public:
     static TextRenderer& shared();
     // Whether text of `sizes` can be drawn: each is one that a canvas holds (no side of one is longer
     // than TextLayout::kMaxSide), however the stroke compares with the font. NaN and infinite sizes
-    // cannot, nor a negative font size or box; a stroke of a negative width is none. Logged when not.
-    // Each entry asks this first, before it works anything out from its sizes.
+    // cannot, nor a negative font size or box; a stroke of a negative width, infinite too, is none.
+    // Logged when not. Each entry asks this first, before it works anything out from its sizes.
     static bool drawable(const Sizes& sizes);
     // Makes the shared renderer on a worker: starting fontconfig reads every font configuration file of
     // the machine, longer than a frame, so a program calls this at launch and the first text finds the

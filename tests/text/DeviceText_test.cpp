@@ -331,7 +331,6 @@ TEST(DeviceText, SizesNoCanvasHoldsAreRefusedAtOnce) {
         {"NaN box", 20, Size(NAN, 0), 0},
         {"stroke 1e10", 20, Size::ZERO, 1e10f},
         {"infinite stroke", 20, Size::ZERO, INFINITY},
-        {"negative infinite stroke", 20, Size::ZERO, -INFINITY},
         {"stroke 20000", 20, Size::ZERO, 20000},
         {"stroke 9000, a canvas 18000 wide", 20, Size::ZERO, 9000},
         {"NaN stroke", 20, Size::ZERO, NAN},
@@ -358,13 +357,13 @@ TEST(DeviceText, SizesNoCanvasHoldsAreRefusedAtOnce) {
     EXPECT_EQ(unbounded.width, render("Hi", definition()).width);
 }
 
-// A stroke of a negative width is none: the text is drawn as without one.
+// A stroke of a negative width, however wide, is none: the text is drawn as without one.
 TEST(DeviceText, ANegativeStrokeDrawsTheTextWithoutOne) {
     FontDefinition d = definition();
     d._fontFillColor = Color3B(0, 0, 255);
     const Bitmap plain = render("Hi", d);
     ASSERT_FALSE(plain.data.isNull());
-    for (const float stroke : {-3.0f, -0.5f, -1e10f}) {
+    for (const float stroke : {-3.0f, -0.5f, -1e10f, -INFINITY}) {
         d._stroke._strokeEnabled = true;
         d._stroke._strokeSize = stroke;
         d._stroke._strokeColor = Color3B(255, 0, 0);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "host/input/TextUnits.h"
@@ -528,7 +529,7 @@ TEST(TextRenderer, SizesNoCanvasHoldsAreRefusedAtOnce) {
     ASSERT_TRUE(layout);
     const host::TextRenderer::Placement placement{10, 10, 200, host::TextAlignment::Left};
     std::vector<std::uint8_t> pixels(220 * 60 * 4);
-    for (const double stroke : {1e10, infinity, -infinity, 20000.0, nan}) {
+    for (const double stroke : {1e10, infinity, 20000.0, nan}) {
         const host::TextRenderer::Bounds bounds = renderer.inkBounds(*layout, placement, stroke);
         EXPECT_LE(bounds.right, bounds.left) << stroke;
         renderer.draw(*layout, placement, {0, 0, 1, 1}, {{1, 0, 0, 1}, stroke}, 220, 60, pixels.data());
@@ -539,8 +540,8 @@ TEST(TextRenderer, SizesNoCanvasHoldsAreRefusedAtOnce) {
     EXPECT_GT(ink(pixels), 0);
 }
 
-// A stroke of a negative width is none; one wider than the letters are tall is drawn round them, as far out
-// as half its width, with the fill over it.
+// A stroke of a negative width, however wide, is none; one wider than the letters are tall is drawn round
+// them, as far out as half its width, with the fill over it.
 TEST(TextRenderer, AStrokeIsDrawnAtAnyWidthACanvasHoldsAndANegativeOneIsNone) {
     host::TextRenderer& renderer = host::TextRenderer::shared();
     const auto layout = renderer.layout("Hi", host::Font::systemFont(17), 20, 0, 0);
@@ -560,8 +561,14 @@ TEST(TextRenderer, AStrokeIsDrawnAtAnyWidthACanvasHoldsAndANegativeOneIsNone) {
     };
     const std::vector<std::uint8_t> plain = paint(0);
     ASSERT_GT(count(plain, 2), 10);
-    EXPECT_EQ(paint(-3), plain);
     const host::TextRenderer::Bounds ink = renderer.inkBounds(*layout, placement, 0);
+    for (const double stroke : {-3.0, -1e10, -static_cast<double>(INFINITY)}) {
+        EXPECT_EQ(paint(stroke), plain) << stroke;
+        const host::TextRenderer::Bounds none = renderer.inkBounds(*layout, placement, stroke);
+        EXPECT_EQ(std::make_tuple(none.left, none.top, none.right, none.bottom),
+                  std::make_tuple(ink.left, ink.top, ink.right, ink.bottom))
+            << stroke;
+    }
     for (const double stroke : {21.0, 80.0, 160.0}) {
         const std::vector<std::uint8_t> stroked = paint(stroke);
         EXPECT_GT(count(stroked, 2), 10) << stroke;
