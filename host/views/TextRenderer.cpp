@@ -121,8 +121,28 @@ public:
           _strokeRadius(strokeRadius),
           _within(within) {}
 
+    // Each glyph's image, with where its origin is drawn.
     template <typename Each>
     void forEach(const Each& each) {
+        forEachPlace([&](const TextLayout::Glyph& glyph, int x, int baseline) {
+            const GlyphImages::Image& image =
+                _images.image(*glyph.face, glyph.index, _layout.pixelSize(), _strokeRadius);
+            if (!image.pixels.empty()) each(image, x, baseline);
+        });
+    }
+    // Where each glyph's image lies, without drawing an image too large to keep.
+    template <typename Each>
+    void forEachBox(const Each& each) {
+        forEachPlace([&](const TextLayout::Glyph& glyph, int x, int baseline) {
+            const GlyphImages::Box box =
+                _images.box(*glyph.face, glyph.index, _layout.pixelSize(), _strokeRadius);
+            if (box.columns > 0) each(box, x, baseline);
+        });
+    }
+
+private:
+    template <typename Each>
+    void forEachPlace(const Each& each) {
         const auto& lines = _layout.lines();
         const auto& glyphs = _layout.glyphs();
         const double reach = kGlyphReach * _layout.pixelSize() + _strokeRadius;
@@ -135,16 +155,12 @@ public:
                 const TextLayout::Glyph& glyph = glyphs[g];
                 const double x = start + glyph.x;
                 if (_within && (x < _within->left - reach || x > _within->right + reach)) continue;
-                const GlyphImages::Image& image =
-                    _images.image(*glyph.face, glyph.index, _layout.pixelSize(), _strokeRadius);
-                if (image.pixels.empty()) continue;
-                each(image, static_cast<int>(std::lround(x)),
+                each(glyph, static_cast<int>(std::lround(x)),
                      static_cast<int>(std::lround(baseline - glyph.y)));
             }
         }
     }
 
-private:
     GlyphImages& _images;
     const TextLayout& _layout;
     const Placement& _placement;
@@ -352,7 +368,6 @@ TextRenderer::Bounds TextRenderer::inkBounds(const TextLayout& layout, const Pla
                                              double strokeWidth) {
     if (!drawable({static_cast<double>(layout.pixelSize()), 0, 0, strokeWidth})) return {};
     std::lock_guard<std::mutex> lock(_mutex);
-    const UnkeptReleased released(_images);
     return inkBoundsLocked(layout, placement, strokeWidth, nullptr);
 }
 
@@ -360,9 +375,9 @@ TextRenderer::Bounds TextRenderer::inkBoundsLocked(const TextLayout& layout, con
                                                    double strokeWidth, const Bounds* within) {
     Bounds ink{0, 0, 0, 0};
     bool any = false;
-    auto add = [&](const GlyphImages::Image& image, int x, int baseline) {
-        Bounds box{x + image.left, baseline - image.top, x + image.left + image.columns,
-                   baseline - image.top + image.rows};
+    auto add = [&](const GlyphImages::Box& glyph, int x, int baseline) {
+        Bounds box{x + glyph.left, baseline - glyph.top, x + glyph.left + glyph.columns,
+                   baseline - glyph.top + glyph.rows};
         if (within) {
             box = {std::max(box.left, within->left), std::max(box.top, within->top),
                    std::min(box.right, within->right), std::min(box.bottom, within->bottom)};
@@ -373,8 +388,8 @@ TextRenderer::Bounds TextRenderer::inkBoundsLocked(const TextLayout& layout, con
                   : box;
         any = true;
     };
-    Painter(_images, layout, placement, 0, within).forEach(add);
-    if (strokeWidth > 0) Painter(_images, layout, placement, strokeWidth / 2, within).forEach(add);
+    Painter(_images, layout, placement, 0, within).forEachBox(add);
+    if (strokeWidth > 0) Painter(_images, layout, placement, strokeWidth / 2, within).forEachBox(add);
     return ink;
 }
 
@@ -406,6 +421,11 @@ std::size_t TextRenderer::layoutsMade() const {
 std::size_t TextRenderer::glyphBytes() const {
     std::lock_guard<std::mutex> lock(_mutex);
     return _images.bytes();
+}
+
+std::size_t TextRenderer::glyphsDrawn() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _images.drawn();
 }
 
 }  // namespace host

@@ -660,4 +660,37 @@ TEST(TextRenderer, AGlyphLargerThanTheBudgetIsDrawnWholeAndNotKept) {
     EXPECT_EQ(renderer.glyphBytes(), kept);
 }
 
+// A glyph too large to keep is drawn once by a drawing that asks where its ink lies before it paints it:
+// its ink is measured, not drawn. So is a stroke many times wider than the letters, which is the letters
+// grown by half its width: its ink is theirs grown so.
+TEST(TextRenderer, AGlyphTooLargeToKeepIsDrawnOnceWhenItsInkIsAskedForFirst) {
+    host::TextRenderer& renderer = host::TextRenderer::shared();
+    const host::TextRenderer::Placement placement{0, 0, 0, host::TextAlignment::Left};
+    std::vector<std::uint8_t> pixels(64 * 64 * 4);
+    // An emoji at 4000 pixels, some 94 MB.
+    const auto emoji = renderer.layout("\xF0\x9F\x98\x80", host::Font::systemFont(17), 4000, 0, 0);
+    ASSERT_TRUE(emoji);
+    std::size_t drawn = renderer.glyphsDrawn();
+    const host::TextRenderer::Bounds ink = renderer.inkBounds(*emoji, placement, 0);
+    EXPECT_GT(ink.right - ink.left, 4000);
+    EXPECT_EQ(renderer.glyphsDrawn(), drawn);
+    renderer.draw(*emoji, placement, {0, 0, 0, 1}, {}, 64, 64, pixels.data());
+    EXPECT_EQ(renderer.glyphsDrawn(), drawn + 1);
+
+    // Three letters under a stroke 6000 pixels wide, the image of each some 36 MB.
+    const auto letters = renderer.layout("abc", host::Font::systemFont(17), 12, 0, 0);
+    ASSERT_TRUE(letters);
+    const host::TextRenderer::Bounds fill = renderer.inkBounds(*letters, placement, 0);
+    drawn = renderer.glyphsDrawn();
+    const host::TextRenderer::Bounds stroked = renderer.inkBounds(*letters, placement, 6000);
+    EXPECT_EQ(renderer.glyphsDrawn(), drawn);
+    EXPECT_NEAR(fill.left - stroked.left, 3000, 1);
+    EXPECT_NEAR(stroked.right - fill.right, 3000, 1);
+    EXPECT_NEAR(fill.top - stroked.top, 3000, 1);
+    EXPECT_NEAR(stroked.bottom - fill.bottom, 3000, 1);
+    renderer.draw(*letters, placement, {0, 0, 1, 1}, {{1, 0, 0, 1}, 6000}, 64, 64, pixels.data());
+    EXPECT_EQ(renderer.glyphsDrawn(), drawn + 3);
+    EXPECT_LE(renderer.glyphBytes(), host::GlyphImages::kBudgetBytes);
+}
+
 }  // namespace
