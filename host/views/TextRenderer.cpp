@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -54,11 +55,25 @@ void composite(const GlyphImages::Image& image, int x, int baseline, const Paint
     const int endRow = std::min(image.rows, height - upper);
     const int firstColumn = std::max(0, -left);
     const int endColumn = std::min(image.columns, width - left);
+    // An opaque paint hides what is under the pixels it covers whole: most of a wide stroke's.
+    const bool opaque = !image.colour && paint.channels[3] == 255;
+    std::uint8_t solid[4];
+    for (int i = 0; i < 4; ++i) solid[i] = static_cast<std::uint8_t>(paint.channels[i]);
     for (int y = firstRow; y < endRow; ++y) {
         const std::uint8_t* in =
             image.pixels.data() + (static_cast<std::size_t>(y) * image.columns + firstColumn) * channels;
         std::uint8_t* out = pixels + ((static_cast<std::size_t>(upper + y)) * width + left + firstColumn) * 4;
         for (int column = firstColumn; column < endColumn; ++column, in += channels, out += 4) {
+            if (opaque && in[0] == 255) {
+                // The run of such pixels from here, painted at once.
+                int run = 1;
+                while (column + run < endColumn && in[run] == 255) ++run;
+                for (int i = 0; i < run; ++i) std::memcpy(out + 4 * i, solid, 4);
+                column += run - 1;
+                in += run - 1;
+                out += 4 * (run - 1);
+                continue;
+            }
             std::uint32_t source[4];
             if (image.colour) {
                 for (int i = 0; i < 4; ++i) source[i] = divide255(in[i] * paint.channels[3]);
