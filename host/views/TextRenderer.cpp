@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -54,11 +55,25 @@ void composite(const GlyphImages::Image& image, int x, int baseline, const Paint
     const int endRow = std::min(image.rows, height - upper);
     const int firstColumn = std::max(0, -left);
     const int endColumn = std::min(image.columns, width - left);
+    // An opaque paint hides what is under the pixels it covers whole: most of a wide stroke's.
+    const bool opaque = !image.colour && paint.channels[3] == 255;
+    std::uint8_t solid[4];
+    for (int i = 0; i < 4; ++i) solid[i] = static_cast<std::uint8_t>(paint.channels[i]);
     for (int y = firstRow; y < endRow; ++y) {
         const std::uint8_t* in =
             image.pixels.data() + (static_cast<std::size_t>(y) * image.columns + firstColumn) * channels;
         std::uint8_t* out = pixels + ((static_cast<std::size_t>(upper + y)) * width + left + firstColumn) * 4;
         for (int column = firstColumn; column < endColumn; ++column, in += channels, out += 4) {
+            if (opaque && in[0] == 255) {
+                // The run of such pixels from here, painted at once.
+                int run = 1;
+                while (column + run < endColumn && in[run] == 255) ++run;
+                for (int i = 0; i < run; ++i) std::memcpy(out + 4 * i, solid, 4);
+                column += run - 1;
+                in += run - 1;
+                out += 4 * (run - 1);
+                continue;
+            }
             std::uint32_t source[4];
             if (image.colour) {
                 for (int i = 0; i < 4; ++i) source[i] = divide255(in[i] * paint.channels[3]);
@@ -121,8 +136,28 @@ public:
           _strokeRadius(strokeRadius),
           _within(within) {}
 
+    // Each glyph's image, with where its origin is drawn.
     template <typename Each>
     void forEach(const Each& each) {
+        forEachPlace([&](const TextLayout::Glyph& glyph, int x, int baseline) {
+            const GlyphImages::Image& image =
+                _images.image(*glyph.face, glyph.index, _layout.pixelSize(), _strokeRadius);
+            if (!image.pixels.empty()) each(image, x, baseline);
+        });
+    }
+    // Where each glyph's image lies, without drawing an image too large to keep.
+    template <typename Each>
+    void forEachBox(const Each& each) {
+        forEachPlace([&](const TextLayout::Glyph& glyph, int x, int baseline) {
+            const GlyphImages::Box box =
+                _images.box(*glyph.face, glyph.index, _layout.pixelSize(), _strokeRadius);
+            if (box.columns > 0) each(box, x, baseline);
+        });
+    }
+
+private:
+    template <typename Each>
+    void forEachPlace(const Each& each) {
         const auto& lines = _layout.lines();
         const auto& glyphs = _layout.glyphs();
         const double reach = kGlyphReach * _layout.pixelSize() + _strokeRadius;
@@ -135,16 +170,12 @@ public:
                 const TextLayout::Glyph& glyph = glyphs[g];
                 const double x = start + glyph.x;
                 if (_within && (x < _within->left - reach || x > _within->right + reach)) continue;
-                const GlyphImages::Image& image =
-                    _images.image(*glyph.face, glyph.index, _layout.pixelSize(), _strokeRadius);
-                if (image.pixels.empty()) continue;
-                each(image, static_cast<int>(std::lround(x)),
+                each(glyph, static_cast<int>(std::lround(x)),
                      static_cast<int>(std::lround(baseline - glyph.y)));
             }
         }
     }
 
-private:
     GlyphImages& _images;
     const TextLayout& _layout;
     const Placement& _placement;
@@ -153,8 +184,8 @@ private:
 };
 
 bool TextRenderer::drawable(const Sizes& sizes) {
-    // A stroke of a negative width is none.
-    const double stroke = sizes.stroke < 0 && std::isfinite(sizes.stroke) ? 0 : sizes.stroke;
+    // A stroke of a negative width is none, however wide.
+    const double stroke = sizes.stroke < 0 ? 0 : sizes.stroke;
     const std::pair<const char*, double> each[] = {{"font size", sizes.font},
                                                    {"box width", sizes.width},
                                                    {"box height", sizes.height},
@@ -352,7 +383,6 @@ TextRenderer::Bounds TextRenderer::inkBounds(const TextLayout& layout, const Pla
                                              double strokeWidth) {
     if (!drawable({static_cast<double>(layout.pixelSize()), 0, 0, strokeWidth})) return {};
     std::lock_guard<std::mutex> lock(_mutex);
-    const UnkeptReleased released(_images);
     return inkBoundsLocked(layout, placement, strokeWidth, nullptr);
 }
 
@@ -360,9 +390,9 @@ TextRenderer::Bounds TextRenderer::inkBoundsLocked(const TextLayout& layout, con
                                                    double strokeWidth, const Bounds* within) {
     Bounds ink{0, 0, 0, 0};
     bool any = false;
-    auto add = [&](const GlyphImages::Image& image, int x, int baseline) {
-        Bounds box{x + image.left, baseline - image.top, x + image.left + image.columns,
-                   baseline - image.top + image.rows};
+    auto add = [&](const GlyphImages::Box& glyph, int x, int baseline) {
+        Bounds box{x + glyph.left, baseline - glyph.top, x + glyph.left + glyph.columns,
+                   baseline - glyph.top + glyph.rows};
         if (within) {
             box = {std::max(box.left, within->left), std::max(box.top, within->top),
                    std::min(box.right, within->right), std::min(box.bottom, within->bottom)};
@@ -373,8 +403,8 @@ TextRenderer::Bounds TextRenderer::inkBoundsLocked(const TextLayout& layout, con
                   : box;
         any = true;
     };
-    Painter(_images, layout, placement, 0, within).forEach(add);
-    if (strokeWidth > 0) Painter(_images, layout, placement, strokeWidth / 2, within).forEach(add);
+    Painter(_images, layout, placement, 0, within).forEachBox(add);
+    if (strokeWidth > 0) Painter(_images, layout, placement, strokeWidth / 2, within).forEachBox(add);
     return ink;
 }
 
@@ -406,6 +436,11 @@ std::size_t TextRenderer::layoutsMade() const {
 std::size_t TextRenderer::glyphBytes() const {
     std::lock_guard<std::mutex> lock(_mutex);
     return _images.bytes();
+}
+
+std::size_t TextRenderer::glyphsDrawn() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _images.drawn();
 }
 
 }  // namespace host

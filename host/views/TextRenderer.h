@@ -86,7 +86,8 @@ public:
         int right = 0;
         int bottom = 0;
     };
-    // A stroke drawn along the glyphs' outlines, `width` pixels wide, under their fill.
+    // A stroke drawn along the glyphs' outlines, `width` pixels wide, under their fill: what a round pen
+    // that wide covers, everything within half its width of the outlines (see GlyphImages).
     struct Stroke {
         Color color;
         double width = 0;
@@ -105,8 +106,8 @@ public:
     static TextRenderer& shared();
     // Whether text of `sizes` can be drawn: each is one that a canvas holds (no side of one is longer
     // than TextLayout::kMaxSide), however the stroke compares with the font. NaN and infinite sizes
-    // cannot, nor a negative font size or box; a stroke of a negative width is none. Logged when not.
-    // Each entry asks this first, before it works anything out from its sizes.
+    // cannot, nor a negative font size or box; a stroke of a negative width, infinite too, is none.
+    // Logged when not. Each entry asks this first, before it works anything out from its sizes.
     static bool drawable(const Sizes& sizes);
     // Makes the shared renderer on a worker: starting fontconfig reads every font configuration file of
     // the machine, longer than a frame, so a program calls this at launch and the first text finds the
@@ -145,7 +146,8 @@ public:
     std::shared_ptr<const TextLayout> layout(const std::string& text, const Font& font, int pixelSize,
                                              double maxWidth, std::size_t maxLines);
     // The pixels that `layout` placed so inks, with its stroke when `strokeWidth` > 0; none when the
-    // stroke cannot be drawn.
+    // stroke cannot be drawn. A glyph too large to keep is measured, not drawn, so that draw() after it
+    // draws it once.
     Bounds inkBounds(const TextLayout& layout, const Placement& placement, double strokeWidth);
     // Draws `layout` placed so into `pixels` (`width` x `height` premultiplied RGBA, top row first): the
     // stroke first, when it has a width, then the fill, each over what is there. Colour glyphs are drawn
@@ -157,6 +159,8 @@ public:
     std::size_t layoutsMade() const;
     // What the glyph images kept fill (see GlyphImages), for a look at their budget.
     std::size_t glyphBytes() const;
+    // How many glyph images have been drawn, for a look at how often glyphs are drawn.
+    std::size_t glyphsDrawn() const;
 
 private:
     TextRenderer();

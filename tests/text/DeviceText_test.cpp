@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/Director.h"
@@ -361,7 +363,6 @@ TEST(DeviceText, SizesNoCanvasHoldsAreRefusedAtOnce) {
         {"NaN box", 20, Size(NAN, 0), 0},
         {"stroke 1e10", 20, Size::ZERO, 1e10f},
         {"infinite stroke", 20, Size::ZERO, INFINITY},
-        {"negative infinite stroke", 20, Size::ZERO, -INFINITY},
         {"stroke 20000", 20, Size::ZERO, 20000},
         {"stroke 9000, a canvas 18000 wide", 20, Size::ZERO, 9000},
         {"NaN stroke", 20, Size::ZERO, NAN},
@@ -388,13 +389,13 @@ TEST(DeviceText, SizesNoCanvasHoldsAreRefusedAtOnce) {
     EXPECT_EQ(unbounded.width, render("Hi", definition()).width);
 }
 
-// A stroke of a negative width is none: the text is drawn as without one.
+// A stroke of a negative width, however wide, is none: the text is drawn as without one.
 TEST(DeviceText, ANegativeStrokeDrawsTheTextWithoutOne) {
     FontDefinition d = definition();
     d._fontFillColor = Color3B(0, 0, 255);
     const Bitmap plain = render("Hi", d);
     ASSERT_FALSE(plain.data.isNull());
-    for (const float stroke : {-3.0f, -0.5f, -1e10f}) {
+    for (const float stroke : {-3.0f, -0.5f, -1e10f, -INFINITY}) {
         d._stroke._strokeEnabled = true;
         d._stroke._strokeSize = stroke;
         d._stroke._strokeColor = Color3B(255, 0, 0);
@@ -430,6 +431,124 @@ TEST(DeviceText, AStrokeManyTimesTheFontGrowsTheCanvasByTwiceItsWidth) {
         }
         EXPECT_GT(blue, 20) << stroke;
         EXPECT_GT(red, static_cast<int>(stroke) * 10) << stroke;
+    }
+}
+
+// What a stroke of `width` pixels covers of a blue text stroked red: every pixel within its reach of the
+// letters' pixels (those the fill covers at least half) that the stroke leaves not wholly drawn, every
+// pixel past its reach that it draws, and the pixels it draws in part (its antialiased edge).
+struct Reach {
+    int open = 0;
+    int past = 0;
+    int edge = 0;
+};
+Reach reachOf(const Bitmap& b, double width) {
+    std::vector<std::pair<int, int>> letters;
+    for (int y = 0; y < b.height; ++y) {
+        for (int x = 0; x < b.width; ++x) {
+            if (b.pixel(x, y)[2] >= 128) letters.push_back({x, y});
+        }
+    }
+    // Half a pixel of the letters' edge and a pixel of the stroke's on either side.
+    const double inner = width / 2 - 1.5;
+    const double outer = width / 2 + 1.5;
+    Reach reach;
+    for (int y = 0; y < b.height; ++y) {
+        for (int x = 0; x < b.width; ++x) {
+            double nearest = INFINITY;
+            for (const auto& [lx, ly] : letters) nearest = std::min(nearest, std::hypot(x - lx, y - ly));
+            const int alpha = b.pixel(x, y)[3];
+            reach.open += nearest <= inner && alpha < 255;
+            reach.past += nearest > outer && alpha > 0;
+            reach.edge += alpha > 0 && alpha < 255;
+        }
+    }
+    return reach;
+}
+
+// An outline of any width covers what a round pen that wide drawn along the letters' outline covers:
+// everything within half its width of the letters, with no hole in it and nothing past it, its edge
+// antialiased, however many times wider than the letters it is.
+TEST(DeviceText, AnOutlineOfAnyWidthCoversAllWithinItsReachOfTheLetters) {
+    struct Case {
+        const char* text;
+        int size;
+        float stroke;
+    };
+    const Case cases[] = {
+        {"Hi", 16, 32},
+        {"Hi", 16, 40},
+        {"Hi", 16, 48},
+        {"Hi", 16, 64},
+        {"Hi", 16, 128},
+        {"o", 12, 48},
+        {"O", 16, 64},
+        {"0", 14, 42},
+        {"e", 12, 36},
+        // As wide as the letters are high: the counter of a small letter is within its reach too.
+        {"o", 12, 12},
+        {"e", 12, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "\"" << c.text << "\" " << c.size << " outlined " << c.stroke);
+        FontDefinition d = definition("Helvetica", c.size);
+        d._fontFillColor = Color3B(0, 0, 255);
+        d._stroke._strokeEnabled = true;
+        d._stroke._strokeSize = c.stroke;
+        d._stroke._strokeColor = Color3B(255, 0, 0);
+        const Bitmap b = render(c.text, d);
+        ASSERT_FALSE(b.data.isNull());
+        const Reach reach = reachOf(b, c.stroke);
+        EXPECT_EQ(reach.open, 0);
+        EXPECT_EQ(reach.past, 0);
+        EXPECT_GT(reach.edge, 2 * c.stroke);
+    }
+}
+
+// FNV-1a of a bitmap's size and pixels.
+std::uint64_t checksum(const Bitmap& b) {
+    std::uint64_t hash = 14695981039346656037u;
+    const auto add = [&hash](unsigned char byte) { hash = (hash ^ byte) * 1099511628211u; };
+    for (const int side : {b.width, b.height}) {
+        for (int i = 0; i < 4; ++i) add(static_cast<unsigned char>(side >> (8 * i)));
+    }
+    for (ssize_t i = 0; i < b.data.getSize(); ++i) add(b.data.getBytes()[i]);
+    return hash;
+}
+
+// An ordinary outline, of a few pixels, is drawn as it always was: the checksums of these bitmaps as
+// they were drawn before outlines wider than their letters were drawn whole.
+TEST(DeviceText, AnOrdinaryOutlineIsDrawnAsBefore) {
+    struct Case {
+        const char* text;
+        int size;
+        float stroke;
+        std::uint64_t checksum;
+    };
+    const Case cases[] = {
+        {"Outline 0e@8", 12, 1, 0xa71ee6d39527e3e1},
+        {"Outline 0e@8", 12, 2, 0x8c7fef69fcee239f},
+        {"Outline 0e@8", 12, 3, 0x551d97fc7d9d7501},
+        {"Outline 0e@8", 12, 4, 0x98c03a9709ed2623},
+        {"Outline 0e@8", 20, 1, 0x5e152135e81d3042},
+        {"Outline 0e@8", 20, 2, 0xa821a1ff2d3ba3ac},
+        {"Outline 0e@8", 20, 2.5f, 0x0d60fb49cfd0e93c},
+        {"Outline 0e@8", 20, 3, 0x589da9e6c6436652},
+        {"Outline 0e@8", 20, 4, 0xdd72662abe069fcc},
+        {"Hi", 33, 1, 0x9985a3304b20efc1},
+        {"Hi", 33, 3, 0xa61a5840253bca51},
+        {"Hi", 33, 4, 0x5dc8643eca3dd349},
+    };
+    for (const Case& c : cases) {
+        FontDefinition d = definition("Helvetica", c.size);
+        d._fontFillColor = Color3B(0, 0, 255);
+        d._stroke._strokeEnabled = true;
+        d._stroke._strokeSize = c.stroke;
+        d._stroke._strokeColor = Color3B(255, 0, 0);
+        const Bitmap b = render(c.text, d);
+        ASSERT_FALSE(b.data.isNull());
+        EXPECT_EQ(checksum(b), c.checksum) << "\"" << c.text << "\" " << c.size << " outlined " << c.stroke
+                                           << ": 0x" << std::hex << checksum(b);
     }
 }
 

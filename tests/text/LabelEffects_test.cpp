@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "LabelTestKit.h"
 
@@ -159,6 +161,51 @@ TEST_F(LabelEffectsTest, ASystemFontOutlineWiderThanItsLettersIsDrawnUnderThem) 
         const float grown = 2 * std::ceil(c.outline * c.contentScale) / c.contentScale;
         EXPECT_NEAR(label->getContentSize().width, plainSize.width + grown, 1e-3);
         EXPECT_NEAR(label->getContentSize().height, plainSize.height + grown, 1e-3);
+    }
+}
+
+// An outline four times as wide as the letters are high covers all it reaches, as a pen that wide drawn
+// along their outline would: within half its width of the letters each pixel shows the outline or the
+// letters over it, with no hole of the background anywhere.
+TEST_F(LabelEffectsTest, ASystemFontOutlineFourTimesItsLettersHasNoHole) {
+    struct Case {
+        const char* text;
+        float points;
+        int outline;
+    };
+    for (const Case& c : {Case{"o", 12, 48}, Case{"Hi", 16, 64}}) {
+        SCOPED_TRACE(testing::Message()
+                     << "\"" << c.text << "\" " << c.points << " pt outlined " << c.outline);
+        Label* label = Label::createWithSystemFont(c.text, "Helvetica", c.points);
+        label->enableOutline(Color4B(255, 0, 0, 255), c.outline);
+        label->setPosition(160, 240);
+        const Surface drawn = frame({label});
+        std::vector<std::pair<int, int>> letters;
+        for (int y = 0; y < 480; ++y) {
+            for (int x = 0; x < 320; ++x) {
+                if (filled(drawn.at(x, y))) letters.push_back({x, y});
+            }
+        }
+        ASSERT_GT(letters.size(), 4u);
+        // Within the outline's reach less the letters' and the outline's antialiased edges.
+        const double reach = c.outline / 2.0 - 2;
+        const auto [lowest, highest] = std::minmax_element(
+            letters.begin(), letters.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+        const int top = std::max(0, lowest->second - c.outline / 2);
+        const int bottom = std::min(480, highest->second + c.outline / 2);
+        int holes = 0, covered = 0;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = 0; x < 320; ++x) {
+                const bool within = std::any_of(letters.begin(), letters.end(), [&](const auto& letter) {
+                    return std::hypot(x - letter.first, y - letter.second) <= reach;
+                });
+                if (!within) continue;
+                ++covered;
+                holes += drawn.at(x, y)[0] < 250;
+            }
+        }
+        EXPECT_GT(covered, c.outline * c.outline / 2);
+        EXPECT_EQ(holes, 0);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "host/input/TextUnits.h"
@@ -531,7 +532,7 @@ TEST(TextRenderer, SizesNoCanvasHoldsAreRefusedAtOnce) {
     ASSERT_TRUE(layout);
     const host::TextRenderer::Placement placement{10, 10, 200, host::TextAlignment::Left};
     std::vector<std::uint8_t> pixels(220 * 60 * 4);
-    for (const double stroke : {1e10, infinity, -infinity, 20000.0, nan}) {
+    for (const double stroke : {1e10, infinity, 20000.0, nan}) {
         const host::TextRenderer::Bounds bounds = renderer.inkBounds(*layout, placement, stroke);
         EXPECT_LE(bounds.right, bounds.left) << stroke;
         renderer.draw(*layout, placement, {0, 0, 1, 1}, {{1, 0, 0, 1}, stroke}, 220, 60, pixels.data());
@@ -542,8 +543,8 @@ TEST(TextRenderer, SizesNoCanvasHoldsAreRefusedAtOnce) {
     EXPECT_GT(ink(pixels), 0);
 }
 
-// A stroke of a negative width is none; one wider than the letters are tall is drawn round them, as far out
-// as half its width, with the fill over it.
+// A stroke of a negative width, however wide, is none; one wider than the letters are tall is drawn round
+// them, as far out as half its width, with the fill over it.
 TEST(TextRenderer, AStrokeIsDrawnAtAnyWidthACanvasHoldsAndANegativeOneIsNone) {
     host::TextRenderer& renderer = host::TextRenderer::shared();
     const auto layout = renderer.layout("Hi", host::Font::systemFont(17), 20, 0, 0);
@@ -563,8 +564,14 @@ TEST(TextRenderer, AStrokeIsDrawnAtAnyWidthACanvasHoldsAndANegativeOneIsNone) {
     };
     const std::vector<std::uint8_t> plain = paint(0);
     ASSERT_GT(count(plain, 2), 10);
-    EXPECT_EQ(paint(-3), plain);
     const host::TextRenderer::Bounds ink = renderer.inkBounds(*layout, placement, 0);
+    for (const double stroke : {-3.0, -1e10, -static_cast<double>(INFINITY)}) {
+        EXPECT_EQ(paint(stroke), plain) << stroke;
+        const host::TextRenderer::Bounds none = renderer.inkBounds(*layout, placement, stroke);
+        EXPECT_EQ(std::make_tuple(none.left, none.top, none.right, none.bottom),
+                  std::make_tuple(ink.left, ink.top, ink.right, ink.bottom))
+            << stroke;
+    }
     for (const double stroke : {21.0, 80.0, 160.0}) {
         const std::vector<std::uint8_t> stroked = paint(stroke);
         EXPECT_GT(count(stroked, 2), 10) << stroke;
@@ -654,6 +661,39 @@ TEST(TextRenderer, AGlyphLargerThanTheBudgetIsDrawnWholeAndNotKept) {
     EXPECT_NEAR(large.covered, small.covered, 0.02);
     EXPECT_LE(renderer.glyphBytes(), host::GlyphImages::kBudgetBytes);
     EXPECT_EQ(renderer.glyphBytes(), kept);
+}
+
+// A glyph too large to keep is drawn once by a drawing that asks where its ink lies before it paints it:
+// its ink is measured, not drawn. So is a stroke many times wider than the letters, which is the letters
+// grown by half its width: its ink is theirs grown so.
+TEST(TextRenderer, AGlyphTooLargeToKeepIsDrawnOnceWhenItsInkIsAskedForFirst) {
+    host::TextRenderer& renderer = host::TextRenderer::shared();
+    const host::TextRenderer::Placement placement{0, 0, 0, host::TextAlignment::Left};
+    std::vector<std::uint8_t> pixels(64 * 64 * 4);
+    // An emoji at 4000 pixels, some 94 MB.
+    const auto emoji = renderer.layout("\xF0\x9F\x98\x80", host::Font::systemFont(17), 4000, 0, 0);
+    ASSERT_TRUE(emoji);
+    std::size_t drawn = renderer.glyphsDrawn();
+    const host::TextRenderer::Bounds ink = renderer.inkBounds(*emoji, placement, 0);
+    EXPECT_GT(ink.right - ink.left, 4000);
+    EXPECT_EQ(renderer.glyphsDrawn(), drawn);
+    renderer.draw(*emoji, placement, {0, 0, 0, 1}, {}, 64, 64, pixels.data());
+    EXPECT_EQ(renderer.glyphsDrawn(), drawn + 1);
+
+    // Three letters under a stroke 6000 pixels wide, the image of each some 36 MB.
+    const auto letters = renderer.layout("abc", host::Font::systemFont(17), 12, 0, 0);
+    ASSERT_TRUE(letters);
+    const host::TextRenderer::Bounds fill = renderer.inkBounds(*letters, placement, 0);
+    drawn = renderer.glyphsDrawn();
+    const host::TextRenderer::Bounds stroked = renderer.inkBounds(*letters, placement, 6000);
+    EXPECT_EQ(renderer.glyphsDrawn(), drawn);
+    EXPECT_NEAR(fill.left - stroked.left, 3000, 1);
+    EXPECT_NEAR(stroked.right - fill.right, 3000, 1);
+    EXPECT_NEAR(fill.top - stroked.top, 3000, 1);
+    EXPECT_NEAR(stroked.bottom - fill.bottom, 3000, 1);
+    renderer.draw(*letters, placement, {0, 0, 1, 1}, {{1, 0, 0, 1}, 6000}, 64, 64, pixels.data());
+    EXPECT_EQ(renderer.glyphsDrawn(), drawn + 3);
+    EXPECT_LE(renderer.glyphBytes(), host::GlyphImages::kBudgetBytes);
 }
 
 }  // namespace
