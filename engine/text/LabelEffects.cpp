@@ -91,6 +91,8 @@ void Label::enableShadow(const Color4B& shadowColor, const Size& offset, int /*b
 void Label::enableOutline(const Color4B& outlineColor, int outlineSize) {
     if (outlineSize <= 0 && _currLabelEffect != LabelEffect::OUTLINE) return;
     if (_currentLabelType == LabelType::TTF) {
+        // One the font cannot stroke is refused, and the label draws as it did.
+        if (!outlineHeld(outlineSize)) return;
         _effectColorF = toColor4F(outlineColor);
         if (outlineSize > 0 && _fontConfig.outlineSize != outlineSize) {
             TTFConfig config = _fontConfig;
@@ -226,7 +228,7 @@ FontDefinition Label::_getFontDefinition() const {
     FontDefinition fontDef;
     fontDef._fontName = _systemFont;
     // A size no int holds stays 0, which the device draws nothing of.
-    if (!truncateToInt(_systemFontSize, fontDef._fontSize))
+    if (!toIntIfHeld(_systemFontSize, fontDef._fontSize))
         log("Label: no text is drawn at a font size of %g", static_cast<double>(_systemFontSize));
     fontDef._alignment = _hAlignment;
     fontDef._vertAlignment = _vAlignment;
@@ -298,12 +300,12 @@ void Label::setFontDefinition(const FontDefinition& textDefinition) {
     const bool outlined = stroke._strokeEnabled && stroke._strokeSize > 0;
     int outlineSize = 0;
     int blur = 0;
-    if (outlined && !truncateToInt(stroke._strokeSize, outlineSize)) {
+    if (outlined && !toIntIfHeld(stroke._strokeSize, outlineSize)) {
         log("Label: a font definition with an outline of %g is refused",
             static_cast<double>(stroke._strokeSize));
         return;
     }
-    if (shadow._shadowEnabled && !truncateToInt(shadow._shadowBlur, blur)) {
+    if (shadow._shadowEnabled && !toIntIfHeld(shadow._shadowBlur, blur)) {
         log("Label: a font definition with a shadow blur of %g is refused",
             static_cast<double>(shadow._shadowBlur));
         return;

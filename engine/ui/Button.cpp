@@ -425,7 +425,7 @@ std::string Button::getTitleText() const {
 void Button::setTitleFontSize(float size) {
     // The size is kept in an integer: one that it cannot hold is refused rather than converted.
     int fontSize = 0;
-    if (!truncateToInt(size, fontSize)) {
+    if (!toIntIfHeld(size, fontSize)) {
         log("Button: a title font size of %g is refused", static_cast<double>(size));
         return;
     }

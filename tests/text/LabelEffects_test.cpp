@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -228,6 +229,67 @@ TEST_F(LabelEffectsTest, AFontDefinitionWithASizeNoIntHoldsIsRefused) {
                 EXPECT_GT(after.count(whitish), before.count(whitish));
                 EXPECT_EQ(after.count(red), 0);
             }
+        }
+    }
+}
+
+// An outline the outline font cannot stroke (its radius in 26.6 pixels past what an int holds), however it
+// comes, is refused with a log line: the label draws as it did, with the outline it had or none.
+TEST_F(LabelEffectsTest, AnOutlineTheOutlineFontCannotStrokeIsRefusedAndTheLabelDrawsAsBefore) {
+    enum class Way { ENABLE_OUTLINE, FONT_DEFINITION, TTF_CONFIG };
+    struct Case {
+        Way way;
+        double outline;
+        float contentScale;
+    };
+    const Case cases[] = {
+        {Way::ENABLE_OUTLINE, INT_MAX, 1},
+        {Way::ENABLE_OUTLINE, 1 << 25, 1},
+        {Way::ENABLE_OUTLINE, 1 << 24, 2},
+        // The largest float below 2^31, which an int holds.
+        {Way::FONT_DEFINITION, 2147483520.0, 1},
+        {Way::TTF_CONFIG, INT_MAX, 1},
+    };
+    for (const Case& c : cases) {
+        for (const int had : {0, 2}) {
+            SCOPED_TRACE(testing::Message() << "way " << int(c.way) << ", outline " << c.outline
+                                            << " at scale " << c.contentScale << " over " << had);
+            Director::getInstance()->setContentScaleFactor(c.contentScale);
+            Label* label = make(Kind::TTF, "Hi");
+            label->setPosition(100, 100);
+            if (had) label->enableOutline(Color4B(255, 0, 0, 255), had);
+            const Surface before = frame({label});
+            ASSERT_GT(before.count(whitish), 20);
+
+            testing::internal::CaptureStdout();
+            switch (c.way) {
+                case Way::ENABLE_OUTLINE:
+                    label->enableOutline(Color4B(0, 255, 0, 255), static_cast<int>(c.outline));
+                    break;
+                case Way::FONT_DEFINITION: {
+                    FontDefinition definition;
+                    definition._fontSize = 20;
+                    definition._alignment = TextHAlignment::LEFT;
+                    definition._stroke._strokeEnabled = true;
+                    definition._stroke._strokeColor = Color3B(0, 255, 0);
+                    definition._stroke._strokeSize = static_cast<float>(c.outline);
+                    label->setFontDefinition(definition);
+                    break;
+                }
+                case Way::TTF_CONFIG: {
+                    TTFConfig config = label->getTTFConfig();
+                    config.outlineSize = static_cast<int>(c.outline);
+                    EXPECT_TRUE(label->setTTFConfig(config)) << "the font itself is taken";
+                    break;
+                }
+            }
+            const Surface after = redraw();
+            const std::string log = testing::internal::GetCapturedStdout();
+            EXPECT_NE(log.find("outline"), std::string::npos) << log;
+            EXPECT_NE(log.find("refused"), std::string::npos) << log;
+            EXPECT_EQ(after.differing(before), 0);
+            EXPECT_EQ(label->getTTFConfig().outlineSize, had);
+            EXPECT_EQ(label->getLabelEffectType(), had ? LabelEffect::OUTLINE : LabelEffect::NORMAL);
         }
     }
 }
