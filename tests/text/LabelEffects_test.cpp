@@ -190,27 +190,39 @@ TEST_F(LabelEffectsTest, ASystemFontSizeNoIntHoldsDrawsNothing) {
     }
 }
 
-// A font definition whose outline or shadow blur no int holds, or whose shadow opacity no byte holds once
-// scaled, is refused with a log line and changes nothing; an outline that is not positive is none,
-// whatever it is.
-TEST_F(LabelEffectsTest, AFontDefinitionWithASizeNoIntHoldsIsRefused) {
+// A font definition's value that no int holds (the outline, the shadow's blur), or no alpha byte once scaled
+// (the shadow's opacity), is refused with a log line, and the rest of the definition applies. An effect
+// drawn with the value is left as it was; the blur, taken and not drawn, goes alone and the shadow with it
+// applies. An outline that is not positive is none, whatever it is.
+TEST_F(LabelEffectsTest, AFontDefinitionsValueNoIntHoldsIsRefusedAloneAndTheRestApplies) {
     enum class Field { STROKE, BLUR, OPACITY };
     for (const Field field : {Field::STROKE, Field::BLUR, Field::OPACITY}) {
         for (const float size : kSizesNoIntHolds) {
-            const bool refused = field != Field::STROKE || size > 0;
             SCOPED_TRACE(testing::Message() << int(field) << ": " << size);
-            Label* label = Label::createWithSystemFont("Hi", "Helvetica", 20);
+            label_test::ProbeLabel* label = label_test::ProbeLabel::create();
+            label->setSystemFontName("Helvetica");
+            label->setSystemFontSize(20);
+            label->setString("Hi");
             label->setPosition(160, 240);
+            // The effect as it was: red.
+            if (field == Field::STROKE) {
+                label->enableOutline(Color4B(255, 0, 0, 255), 2);
+            } else {
+                label->enableShadow(Color4B(255, 0, 0, 255), Size(4, -4));
+            }
             const Surface before = frame({label});
+            ASSERT_GT(before.count(red), 4);
 
             FontDefinition definition;
             definition._fontName = "Helvetica";
             definition._fontSize = 30;
+            definition._alignment = TextHAlignment::LEFT;
             if (field == Field::STROKE) {
                 definition._stroke._strokeEnabled = true;
-                definition._stroke._strokeColor = Color3B(255, 0, 0);
+                definition._stroke._strokeColor = Color3B(0, 255, 0);
                 definition._stroke._strokeSize = size;
             } else {
+                // A black shadow, which the black background hides.
                 definition._shadow._shadowEnabled = true;
                 definition._shadow._shadowOpacity = field == Field::OPACITY ? size : 0.5f;
                 definition._shadow._shadowBlur = field == Field::BLUR ? size : 2;
@@ -220,15 +232,26 @@ TEST_F(LabelEffectsTest, AFontDefinitionWithASizeNoIntHoldsIsRefused) {
             label->requestSystemFontRefresh();
             const Surface after = redraw();
             const std::string log = testing::internal::GetCapturedStdout();
-            if (refused) {
-                EXPECT_EQ(after.differing(before), 0);
-                EXPECT_FLOAT_EQ(label->getSystemFontSize(), 20);
-                EXPECT_NE(log.find("refused"), std::string::npos) << log;
-            } else {
-                EXPECT_FLOAT_EQ(label->getSystemFontSize(), 30);
-                EXPECT_GT(after.count(whitish), before.count(whitish));
-                EXPECT_EQ(after.count(red), 0);
+
+            EXPECT_FLOAT_EQ(label->getSystemFontSize(), 30);
+            EXPECT_GT(after.count(whitish), before.count(whitish)) << "the larger font";
+            EXPECT_TRUE(label->shadowEnabled() == (field != Field::STROKE));
+            switch (field) {
+                case Field::STROKE:
+                    EXPECT_EQ(label->getLabelEffectType(), LabelEffect::OUTLINE);
+                    EXPECT_GT(after.count(red), before.count(red)) << "the red outline, round larger letters";
+                    EXPECT_EQ(log.find("outline") != std::string::npos, size > 0) << log;
+                    break;
+                case Field::BLUR:
+                    EXPECT_EQ(after.count(red), 0) << "the black shadow";
+                    EXPECT_NE(log.find("blur"), std::string::npos) << log;
+                    break;
+                case Field::OPACITY:
+                    EXPECT_GT(after.count(red), before.count(red)) << "the red shadow, of larger letters";
+                    EXPECT_NE(log.find("opacity"), std::string::npos) << log;
+                    break;
             }
+            EXPECT_EQ(log.find("refused") != std::string::npos, field != Field::STROKE || size > 0) << log;
         }
     }
 }
