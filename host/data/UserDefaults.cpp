@@ -73,26 +73,14 @@ void makeWritable(PlistValue& value, const std::string& key) {
         case PlistValue::Type::Array:
             for (PlistValue& element : value.array()) makeWritable(element, key);
             break;
-        case PlistValue::Type::Dictionary: {
-            bool keysAsTheyAre = true;
-            for (auto& [inner, element] : value.dictionary()) {
-                makeWritable(element, key);
-                keysAsTheyAre = keysAsTheyAre && PropertyList::isWritable(inner);
-            }
-            if (keysAsTheyAre) break;
-            PlistValue::Dictionary written;
-            for (auto& [inner, element] : value.dictionary()) {
-                auto [entry, first] =
-                    written.try_emplace(PropertyList::writableText(inner), std::move(element));
-                if (first) continue;
+        case PlistValue::Type::Dictionary:
+            for (auto& [inner, element] : value.dictionary()) makeWritable(element, key);
+            for (const std::string& merged : PropertyList::mergeKeysWrittenAlike(value.dictionary())) {
                 log("user defaults: keys in the value for \"%s\" are stored alike as \"%s\"; only the "
                     "last of them is kept",
-                    printable(key).c_str(), printable(entry->first).c_str());
-                entry->second = std::move(element);
+                    printable(key).c_str(), printable(merged).c_str());
             }
-            value = PlistValue(std::move(written));
             break;
-        }
         default:
             break;
     }
