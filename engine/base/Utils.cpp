@@ -1,6 +1,7 @@
 #include "base/Utils.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -33,12 +34,18 @@ uint32_t nextPowerOfTwo(uint32_t x) {
     return x + 1;
 }
 
-bool truncateToInt(double value, int& out) {
+bool toIntIfHeld(double value, int& out) {
     // Both bounds are exact in a double, and whatever lies strictly between them truncates into range.
     if (!(value > static_cast<double>(INT_MIN) - 1.0 && value < static_cast<double>(INT_MAX) + 1.0))
         return false;
     out = static_cast<int>(value);
     return true;
+}
+
+int toIntClamped(double value) {
+    int out = std::isnan(value) ? 0 : value < 0 ? INT_MIN : INT_MAX;
+    toIntIfHeld(value, out);
+    return out;
 }
 
 }  // namespace fern

@@ -3,7 +3,6 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "base/LayersAbove.h"
 #include "base/ResetRegistry.h"
 #include "base/Touch.h"
+#include "base/Utils.h"
 
 namespace fern {
 
@@ -134,15 +134,10 @@ void GLView::setViewPortInPoints(float x, float y, float w, float h) {
 }
 
 void GLView::setScissorInPoints(float x, float y, float w, float h) {
-    // Truncated toward zero; a box past what an int holds is held at its bound (a clip larger than any
-    // screen clips nothing), and NaN is 0.
-    const auto pixels = [](float value) -> GLint {
-        if (std::isnan(value)) return 0;
-        return static_cast<GLint>(std::clamp(static_cast<double>(value), static_cast<double>(INT_MIN),
-                                             static_cast<double>(INT_MAX)));
-    };
-    glScissor(pixels(x * _scaleX + _viewPortRect.origin.x), pixels(y * _scaleY + _viewPortRect.origin.y),
-              pixels(w * _scaleX), pixels(h * _scaleY));
+    // A box past what an int holds is held at its bound: a clip larger than any screen clips nothing.
+    glScissor(toIntClamped(x * _scaleX + _viewPortRect.origin.x),
+              toIntClamped(y * _scaleY + _viewPortRect.origin.y), toIntClamped(w * _scaleX),
+              toIntClamped(h * _scaleY));
 }
 
 bool GLView::isScissorEnabled() {

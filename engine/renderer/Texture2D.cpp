@@ -1,7 +1,6 @@
 #include "renderer/Texture2D.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <unordered_map>
 
@@ -9,6 +8,7 @@
 #include "base/Director.h"
 #include "base/FNString.h"
 #include "base/Log.h"
+#include "base/Utils.h"
 #include "platform/Device.h"
 #include "platform/FontDefinition.h"
 #include "renderer/GLProgram.h"
@@ -169,12 +169,10 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& textDefin
     const float scale = Director::getInstance()->getContentScaleFactor();
     FontDefinition scaled = textDefinition;
     // A size past what an int holds is past any canvas too; converting it would be undefined.
-    const double fontSize = static_cast<double>(scaled._fontSize) * scale;
-    if (!(fontSize > INT_MIN && fontSize < INT_MAX)) {
+    if (!toIntIfHeld(static_cast<double>(scaled._fontSize) * scale, scaled._fontSize)) {
         log("Texture2D: a font size of %d at scale %g cannot be drawn", textDefinition._fontSize, scale);
         return false;
     }
-    scaled._fontSize = static_cast<int>(fontSize);
     scaled._dimensions.width *= scale;
     scaled._dimensions.height *= scale;
     scaled._stroke._strokeSize *= scale;

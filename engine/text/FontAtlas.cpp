@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/Director.h"
+#include "base/Utils.h"
 #include "renderer/Texture2D.h"
 #include "text/FontFreeType.h"
 
@@ -175,6 +176,8 @@ bool FontAtlas::prepareLetterDefinitions(const std::u16string& utf16String) {
     const int halfExtend = _letterEdgeExtend / 2;
     const int border = _letterPadding + _letterEdgeExtend;
     const float scale = Director::getInstance()->getContentScaleFactor();
+    // Where a letter is drawn the cursor lies in the page: one that would reach past the row's end starts a
+    // new row, and one that would reach past the page's bottom the next page. So its whole pixels are ints.
     int startY = static_cast<int>(_currentPageOrigY);
 
     for (const auto& [unit, code] : codeMap) {
@@ -229,10 +232,11 @@ bool FontAtlas::prepareLetterDefinitions(const std::u16string& utf16String) {
         _letterDefinitions[unit] = definition;
     }
 
-    // Everything written since startY: at least a line, and the whole of a row taller than one.
+    // Everything written since startY: at least a line, and the whole of a row taller than one. The line
+    // is the font's, outline and all, however tall; the upload stops at the page's bottom.
     const float rowBottom =
         _currentPageOrigY + std::max(_commonLineHeight, static_cast<float>(_currLineHeight));
-    uploadRows(startY, static_cast<int>(rowBottom));
+    uploadRows(startY, toIntClamped(rowBottom));
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "base/Log.h"
 #include "base/ResetRegistry.h"
 #include "base/StringUtils.h"
+#include "base/Utils.h"
 #include "platform/FileUtils.h"
 #include "text/DistanceField.h"
 #include "text/FontAtlas.h"
@@ -45,10 +46,7 @@ void outlineBitmapSize(const FT_Outline& outline, double& width, double& rows) {
 
 // 26.6 from a pixel or point value, when it fits.
 bool toFixed26_6(double value, int& out) {
-    const double fixed = value * 64.0;
-    if (!std::isfinite(fixed) || fixed >= 2147483647.0 || fixed <= -2147483648.0) return false;
-    out = static_cast<int>(fixed);
-    return true;
+    return toIntIfHeld(value * 64.0, out);
 }
 
 std::string encodeUtf8(char32_t c) {
@@ -115,11 +113,15 @@ FontFreeType::FontFreeType(bool distanceFieldEnabled, int outline)
     _outlineSize = outline * Director::getInstance()->getContentScaleFactor();
     FT_Library library = getLibrary();
     int radius;
-    if (!library || !toFixed26_6(_outlineSize, radius) || FT_Stroker_New(library, &_stroker)) {
+    if (!library || !outlineRadius(outline, radius) || FT_Stroker_New(library, &_stroker)) {
         _stroker = nullptr;
         return;
     }
     FT_Stroker_Set(_stroker, radius, FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
+}
+
+bool FontFreeType::outlineRadius(int outline, int& radius) {
+    return toFixed26_6(double{Director::getInstance()->getContentScaleFactor()} * outline, radius);
 }
 
 FontFreeType::~FontFreeType() {

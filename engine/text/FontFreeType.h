@@ -48,6 +48,9 @@ public:
     // Closes the shared FreeType library with every font's face and stroker; those fonts render nothing
     // from then on.
     static void shutdownFreeType();
+    // The stroker's radius, in 26.6 pixels, for an outline of `outline` points at the content scale; false
+    // when no int holds it, and no such outline can be drawn.
+    static bool outlineRadius(int outline, int& radius);
 
     bool createFontObject(const std::string& fontName, float fontSize);
 

@@ -19,6 +19,7 @@
 #include "scene/SpriteBatchNode.h"
 #include "text/Font.h"
 #include "text/FontAtlasCache.h"
+#include "text/FontFreeType.h"
 #include "text/LabelLetter.h"
 
 namespace fern {
@@ -160,11 +161,20 @@ void Label::clearBatchNodes() {
 
 // ---- font sources
 
+bool Label::outlineHeld(int outlineSize) {
+    int radius;
+    if (outlineSize <= 0 || FontFreeType::outlineRadius(outlineSize, radius)) return true;
+    log("Label: an outline of %d points is refused: no outline that wide can be drawn", outlineSize);
+    return false;
+}
+
 bool Label::setTTFConfig(const TTFConfig& ttfConfig) {
     // The configuration may point into this label's own copy of the glyphs: copy before anything is reset.
     const std::string customGlyphs = ttfConfig.customGlyphs ? ttfConfig.customGlyphs : "";
     TTFConfig config = ttfConfig;
     config.customGlyphs = ttfConfig.customGlyphs ? customGlyphs.c_str() : nullptr;
+    // Only the outline is refused: the label keeps the one it has, in the font asked for.
+    if (!outlineHeld(config.outlineSize)) config.outlineSize = _fontConfig.outlineSize;
     FontAtlas* atlas = FontAtlasCache::getFontAtlasTTF(&config);
     if (!atlas) {
         reset();

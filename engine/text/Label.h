@@ -168,6 +168,9 @@ protected:
     void drawAllQuads();
     void updateLetterTransforms();
 
+    // Whether the outline font can stroke an outline of this size (none is held too); logs one it cannot.
+    static bool outlineHeld(int outlineSize);
+
     FontDefinition _getFontDefinition() const;
     void createSpriteForSystemFont(const FontDefinition& fontDef);
     void createShadowSpriteForSystemFont(const FontDefinition& fontDef);

@@ -91,6 +91,8 @@ void Label::enableShadow(const Color4B& shadowColor, const Size& offset, int /*b
 void Label::enableOutline(const Color4B& outlineColor, int outlineSize) {
     if (outlineSize <= 0 && _currLabelEffect != LabelEffect::OUTLINE) return;
     if (_currentLabelType == LabelType::TTF) {
+        // One the font cannot stroke is refused, and the label draws as it did.
+        if (!outlineHeld(outlineSize)) return;
         _effectColorF = toColor4F(outlineColor);
         if (outlineSize > 0 && _fontConfig.outlineSize != outlineSize) {
             TTFConfig config = _fontConfig;
@@ -226,7 +228,7 @@ FontDefinition Label::_getFontDefinition() const {
     FontDefinition fontDef;
     fontDef._fontName = _systemFont;
     // A size no int holds stays 0, which the device draws nothing of.
-    if (!truncateToInt(_systemFontSize, fontDef._fontSize))
+    if (!toIntIfHeld(_systemFontSize, fontDef._fontSize))
         log("Label: no text is drawn at a font size of %g", static_cast<double>(_systemFontSize));
     fontDef._alignment = _hAlignment;
     fontDef._vertAlignment = _vAlignment;
@@ -291,31 +293,6 @@ void Label::createShadowSpriteForSystemFont(const FontDefinition& fontDef) {
 }
 
 void Label::setFontDefinition(const FontDefinition& textDefinition) {
-    // The outline and the shadow's blur and opacity are kept in integers: a definition with one that
-    // they cannot hold is refused whole rather than converted.
-    const FontStroke& stroke = textDefinition._stroke;
-    const FontShadow& shadow = textDefinition._shadow;
-    const bool outlined = stroke._strokeEnabled && stroke._strokeSize > 0;
-    int outlineSize = 0;
-    int blur = 0;
-    if (outlined && !truncateToInt(stroke._strokeSize, outlineSize)) {
-        log("Label: a font definition with an outline of %g is refused",
-            static_cast<double>(stroke._strokeSize));
-        return;
-    }
-    if (shadow._shadowEnabled && !truncateToInt(shadow._shadowBlur, blur)) {
-        log("Label: a font definition with a shadow blur of %g is refused",
-            static_cast<double>(shadow._shadowBlur));
-        return;
-    }
-    // The opacity becomes an alpha byte: refused only where that conversion is undefined.
-    const float alpha = 255 * shadow._shadowOpacity;
-    if (shadow._shadowEnabled && !(alpha > -1 && alpha < 256)) {
-        log("Label: a font definition with a shadow opacity of %g is refused",
-            static_cast<double>(shadow._shadowOpacity));
-        return;
-    }
-
     _systemFont = textDefinition._fontName;
     _systemFontSize = static_cast<float>(textDefinition._fontSize);
     _hAlignment = textDefinition._alignment;
@@ -323,13 +300,35 @@ void Label::setFontDefinition(const FontDefinition& textDefinition) {
     setDimensions(textDefinition._dimensions.width, textDefinition._dimensions.height);
     const Color3B& fill = textDefinition._fontFillColor;
     setTextColor(Color4B(fill.r, fill.g, fill.b, textDefinition._fontAlpha));
-    if (outlined) {
-        const Color3B& color = stroke._strokeColor;
-        enableOutline(Color4B(color.r, color.g, color.b, stroke._strokeAlpha), outlineSize);
+
+    // The outline and the shadow's blur are kept in ints and the shadow's opacity in an alpha byte: a value
+    // they cannot hold is refused with a log line, rather than converted, and so is an effect that cannot
+    // be drawn without it. The label keeps that effect as it was; the rest of the definition applies.
+    const FontStroke& stroke = textDefinition._stroke;
+    if (stroke._strokeEnabled && stroke._strokeSize > 0) {
+        int outlineSize = 0;
+        if (toIntIfHeld(stroke._strokeSize, outlineSize)) {
+            const Color3B& color = stroke._strokeColor;
+            enableOutline(Color4B(color.r, color.g, color.b, stroke._strokeAlpha), outlineSize);
+        } else {
+            log("Label: a font definition's outline of %g is refused",
+                static_cast<double>(stroke._strokeSize));
+        }
     }
-    if (shadow._shadowEnabled) {
-        enableShadow(Color4B(0, 0, 0, static_cast<uint8_t>(alpha)), shadow._shadowOffset, blur);
+    const FontShadow& shadow = textDefinition._shadow;
+    if (!shadow._shadowEnabled) return;
+    int alpha = 0;
+    if (!toIntIfHeld(255 * shadow._shadowOpacity, alpha) || alpha < 0 || alpha > 255) {
+        log("Label: a font definition's shadow of opacity %g is refused",
+            static_cast<double>(shadow._shadowOpacity));
+        return;
     }
+    // The blur is taken and not drawn: one no int holds is refused alone, and the shadow drawn as any other.
+    int blur = 0;
+    if (!toIntIfHeld(shadow._shadowBlur, blur))
+        log("Label: a font definition's shadow blur of %g is refused",
+            static_cast<double>(shadow._shadowBlur));
+    enableShadow(Color4B(0, 0, 0, static_cast<uint8_t>(alpha)), shadow._shadowOffset, blur);
 }
 
 }  // namespace fern

@@ -423,14 +423,12 @@ std::string Button::getTitleText() const {
 }
 
 void Button::setTitleFontSize(float size) {
-    // The size is kept in an integer: one that it cannot hold is refused rather than converted.
-    int fontSize = 0;
-    if (!truncateToInt(size, fontSize)) {
+    if (!_titleRenderer) createTitleRenderer();
+    // The size is kept in an int: one that no int holds is refused rather than converted.
+    if (!toIntIfHeld(size, _fontSize)) {
         log("Button: a title font size of %g is refused", static_cast<double>(size));
         return;
     }
-    if (!_titleRenderer) createTitleRenderer();
-    _fontSize = fontSize;
     switch (_type) {
         case FontType::SYSTEM:
             _titleRenderer->setSystemFontSize(static_cast<float>(_fontSize));

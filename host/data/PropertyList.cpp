@@ -1,12 +1,11 @@
 #include "host/data/PropertyList.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <map>
-#include <set>
 #include <string>
 #include <string_view>
 #include <tinyxml2.h>
@@ -336,27 +335,12 @@ public:
     }
 };
 
-// The keys of a dictionary that a later key of it is written as too: a reader would keep only the last
-// of them. Each such loss is logged, by the key as written (never with a value). Only a dictionary with a
-// key that is not written as it is can have any.
-std::set<const std::string*> shadowedKeys(const PlistValue::Dictionary& dictionary) {
-    std::set<const std::string*> shadowed;
-    bool asTheyAre = true;
-    for (auto entry = dictionary.begin(); entry != dictionary.end() && asTheyAre; ++entry) {
-        asTheyAre = PropertyList::isWritable(entry->first);
-    }
-    if (asTheyAre) return shadowed;
-    std::map<std::string, const std::string*> lastWrittenAs;
+// True when every key of the dictionary is written as it is.
+bool keysWritable(const PlistValue::Dictionary& dictionary) {
     for (const auto& entry : dictionary) {
-        auto [written, first] =
-            lastWrittenAs.try_emplace(PropertyList::writableText(entry.first), &entry.first);
-        if (first) continue;
-        log("property list: keys written alike as \"%s\"; only the last of them is written",
-            printable(written->first).c_str());
-        shadowed.insert(written->second);
-        written->second = &entry.first;
+        if (!PropertyList::isWritable(entry.first)) return false;
     }
-    return shadowed;
+    return true;
 }
 
 void writeValue(Printer& printer, const PlistValue& value) {
@@ -388,10 +372,16 @@ void writeValue(Printer& printer, const PlistValue& value) {
             printer.CloseElement();
             break;
         case PlistValue::Type::Dictionary: {
-            const std::set<const std::string*> shadowed = shadowedKeys(value.dictionary());
+            const PlistValue::Dictionary* entries = &value.dictionary();
+            // Only a dictionary with a key that is not written as it is can have keys written alike.
+            PlistValue::Dictionary merged;
+            if (!keysWritable(*entries)) {
+                merged = *entries;
+                PropertyList::mergeKeysWrittenAlike(merged);
+                entries = &merged;
+            }
             printer.OpenElement("dict");
-            for (const auto& [key, element] : value.dictionary()) {
-                if (!shadowed.empty() && shadowed.count(&key)) continue;
+            for (const auto& [key, element] : *entries) {
                 leaf("key", key);
                 writeValue(printer, element);
             }
@@ -445,6 +435,21 @@ std::string PropertyList::writableText(const std::string& text) {
         }
     }
     return writable;
+}
+
+std::vector<std::string> PropertyList::mergeKeysWrittenAlike(PlistValue::Dictionary& dictionary) {
+    std::vector<std::string> merged;
+    if (keysWritable(dictionary)) return merged;
+    PlistValue::Dictionary written;
+    for (auto& [key, value] : dictionary) {
+        auto [entry, first] = written.try_emplace(writableText(key), std::move(value));
+        if (first) continue;
+        entry->second = std::move(value);
+        if (std::find(merged.begin(), merged.end(), entry->first) == merged.end())
+            merged.push_back(entry->first);
+    }
+    dictionary = std::move(written);
+    return merged;
 }
 
 bool PropertyList::isWritable(const std::string& text) {

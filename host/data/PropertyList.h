@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/data/PlistValue.h"
 
@@ -13,9 +14,12 @@ public:
     // The root object, or nothing when the bytes are not a well-formed property list (with the
     // reason in error when asked for).
     static std::optional<PlistValue> parse(const char* bytes, size_t size, std::string* error = nullptr);
-    // Keys of one dictionary that are written alike would be one key to a reader, which keeps the last:
-    // only the last of them in the dictionary's order is written, and the others are logged by that key.
+    // Keys of one dictionary that are written alike are written once, as mergeKeysWrittenAlike merges them.
     static std::string serialize(const PlistValue& root);
+    // Makes each key of the dictionary (not of the dictionaries inside it) what serialize writes. Keys
+    // written alike would be one key to a reader, which keeps the last: they become one, holding the value
+    // of the last of them in the dictionary's order. Gives each written key that more than one key became.
+    static std::vector<std::string> mergeKeysWrittenAlike(PlistValue::Dictionary& dictionary);
     // A text (a string, a key or a date) as serialize writes it, so that any XML reader takes the file:
     // up to its first zero byte, with each ill-formed UTF-8 sequence and each character XML cannot hold
     // (the control characters but tab, line feed and carriage return; U+FFFE, U+FFFF) made U+FFFD.

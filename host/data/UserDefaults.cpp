@@ -73,26 +73,14 @@ void makeWritable(PlistValue& value, const std::string& key) {
         case PlistValue::Type::Array:
             for (PlistValue& element : value.array()) makeWritable(element, key);
             break;
-        case PlistValue::Type::Dictionary: {
-            bool keysAsTheyAre = true;
-            for (auto& [inner, element] : value.dictionary()) {
-                makeWritable(element, key);
-                keysAsTheyAre = keysAsTheyAre && PropertyList::isWritable(inner);
-            }
-            if (keysAsTheyAre) break;
-            PlistValue::Dictionary written;
-            for (auto& [inner, element] : value.dictionary()) {
-                auto [entry, first] =
-                    written.try_emplace(PropertyList::writableText(inner), std::move(element));
-                if (first) continue;
+        case PlistValue::Type::Dictionary:
+            for (auto& [inner, element] : value.dictionary()) makeWritable(element, key);
+            for (const std::string& merged : PropertyList::mergeKeysWrittenAlike(value.dictionary())) {
                 log("user defaults: keys in the value for \"%s\" are stored alike as \"%s\"; only the "
                     "last of them is kept",
-                    printable(key).c_str(), printable(entry->first).c_str());
-                entry->second = std::move(element);
+                    printable(key).c_str(), printable(merged).c_str());
             }
-            value = PlistValue(std::move(written));
             break;
-        }
         default:
             break;
     }
@@ -178,6 +166,13 @@ void UserDefaults::noteGivenKey(const std::string& stored, const std::string& gi
     entry->second = given;
 }
 
+void UserDefaults::noteKeyStoredOtherwise(const std::string& given, const std::string& stored) {
+    if (!_keysStoredOtherwise.insert(given).second) return;
+    log("user defaults: the key \"%s\" is not well-formed UTF-8 or holds what the store cannot; it is "
+        "stored as \"%s\", one key with every other stored so",
+        printable(given).c_str(), printable(stored).c_str());
+}
+
 std::optional<PlistValue> UserDefaults::objectForKey(const std::string& key) const {
     const PlistValue* value = find(key);
     return value ? std::optional<PlistValue>(*value) : std::nullopt;
@@ -186,6 +181,7 @@ std::optional<PlistValue> UserDefaults::objectForKey(const std::string& key) con
 void UserDefaults::setObject(const std::string& key, PlistValue value) {
     std::string written;
     const std::string& storedAs = storedKey(key, written);
+    if (&storedAs != &key) noteKeyStoredOtherwise(key, storedAs);
     noteGivenKey(storedAs, key, "a set under one replaces the value set under another");
     makeWritable(value, storedAs);
     auto [stored, inserted] = _values.try_emplace(storedAs, std::move(value));

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "host/data/PlistValue.h"
@@ -16,9 +17,11 @@ namespace host {
 // Keys, and the texts and dictionary keys inside values, are taken as the file holds them
 // (PropertyList::writableText: each ill-formed UTF-8 sequence and each character XML cannot hold as
 // U+FFFD, and nothing from a zero byte on) when they are set, read and removed alike, so a key reads the
-// same in the run that set it and after any later launch. Keys alike in that form are one key: a set or
-// removal under one of them that replaces a value set under another in this run is logged, by the key
-// as stored; so are keys of a dictionary value that become one (the last in its order is kept).
+// same in the run that set it and after any later launch. Keys alike in that form are one key: a key set
+// that is not kept as it is given is logged with the form it is kept in, once a run, as a later launch may
+// set another key of that form over its value; a set or removal under one of them that replaces a value
+// set under another in this run is logged, by the key as stored; so are keys of a dictionary value that
+// become one (the last in its order is kept). No value is logged.
 class UserDefaults {
 public:
     // The application's store: Library/Preferences/<bundle identifier>.plist in the data folder, with
@@ -65,6 +68,8 @@ private:
     const PlistValue* find(const std::string& key) const;
     // Notes the key a stored key is set under in this run; logs `change` when it was set under another.
     void noteGivenKey(const std::string& stored, const std::string& given, const char* change);
+    // Logs a key given that is stored in another form, the first time it is set in this run.
+    void noteKeyStoredOtherwise(const std::string& given, const std::string& stored);
     // For a file found at launch that could be neither read nor moved aside.
     void keepAsItIs();
 
@@ -73,6 +78,8 @@ private:
     PlistValue::Dictionary _registered;
     // For each key set in this run, as stored: the key it was last set under.
     std::map<std::string, std::string> _givenKeys;
+    // The keys set in this run that are stored in another form.
+    std::set<std::string> _keysStoredOtherwise;
     bool _changed = false;
     bool _writable = true;
 };

@@ -431,8 +431,9 @@ TEST_F(UserDefaultTest, AKeyThatIsNotWellFormedUtf8KeepsItsValueAcrossARelaunch)
 }
 
 // Keys that differ only in their broken bytes are one key: each reads the value last set under either,
-// in the run and after a relaunch alike. When a set replaces the value set under the other one in this
-// run, the log names the key as stored (never the value); reads, and sets under the same key, log nothing.
+// in the run and after a relaunch alike. Each is logged with the key as stored when it is first set in a
+// run, and so is a set that replaces the value set under the other one in this run (never the value);
+// reads, and sets under the same key again, log nothing.
 TEST_F(UserDefaultTest, KeysThatDifferOnlyInBrokenBytesAreOneKeyAndTheReplacementIsLogged) {
     const char* first = "player \xC3";
     const char* second = "player \xE2\x82";
@@ -443,12 +444,15 @@ TEST_F(UserDefaultTest, KeysThatDifferOnlyInBrokenBytesAreOneKeyAndTheReplacemen
     EXPECT_EQ(settings->getIntegerForKey(second, -1), 10);
     settings->setIntegerForKey(first, 11);
     EXPECT_EQ(settings->getIntegerForKey(first, -1), 11);
-    EXPECT_EQ(fern_test::occurrences(testing::internal::GetCapturedStderr(), "player"), 0u);
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(fern_test::occurrences(log, named), 1u) << log;
+    EXPECT_EQ(fern_test::occurrences(log, "alike"), 0u) << log;
 
     testing::internal::CaptureStderr();
     settings->setIntegerForKey(second, 31337);
-    const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(fern_test::occurrences(log, named), 1u) << log;
+    log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(fern_test::occurrences(log, "alike as " + named), 1u) << log;
+    EXPECT_EQ(fern_test::occurrences(log, "stored as " + named), 1u) << log;
     EXPECT_EQ(log.find("31337"), std::string::npos) << log;
 
     for (int launch = 0; launch < 2; ++launch) {

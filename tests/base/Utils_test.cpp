@@ -44,7 +44,7 @@ TEST(Utils, NextPowerOfTwo) {
 
 // A value is truncated toward zero when an int holds the result, and refused, without a conversion
 // (which would be undefined), when it does not.
-TEST(Utils, TruncateToIntTakesOnlyWhatAnIntHolds) {
+TEST(Utils, ToIntIfHeldTakesOnlyWhatAnIntHolds) {
     struct Case {
         double value;
         bool held;
@@ -66,8 +66,32 @@ TEST(Utils, TruncateToIntTakesOnlyWhatAnIntHolds) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         int out = 7;
-        EXPECT_EQ(truncateToInt(c.value, out), c.held);
+        EXPECT_EQ(toIntIfHeld(c.value, out), c.held);
         EXPECT_EQ(out, c.held ? c.truncated : 7);
+    }
+}
+
+// A value past what an int holds is held at the bound it lies beyond; NaN is 0.
+TEST(Utils, ToIntClampedHoldsAValueAtTheBoundItLiesBeyond) {
+    struct Case {
+        double value;
+        int converted;
+    } cases[] = {
+        {12.9, 12},
+        {-12.9, -12},
+        {2147483647.9, INT_MAX},
+        {-2147483648.9, INT_MIN},
+        {2147483648.0, INT_MAX},
+        {-2147483649.0, INT_MIN},
+        {4.29497e+09, INT_MAX},
+        {-1e300, INT_MIN},
+        {INFINITY, INT_MAX},
+        {-INFINITY, INT_MIN},
+        {NAN, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(toIntClamped(c.value), c.converted);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
+#include <string>
 
 #include "host/data/Bundle.h"
 #include "platform/FileUtils.h"
@@ -104,6 +105,23 @@ TEST_F(PropertyListFiles, WrittenMapsReadBack) {
     EXPECT_EQ(vector[0].asDouble(), 1.5);
     EXPECT_TRUE(fileUtils->getValueMapFromFile(vectorPath).empty());
     EXPECT_TRUE(fileUtils->getValueVectorFromFile(path).empty());
+}
+
+// Keys that differ only in what the file cannot hold are written alike: one key in the file. Writing them
+// logs nothing.
+TEST_F(PropertyListFiles, KeysWrittenAlikeAreOneKeyAndNothingIsLogged) {
+    const ValueMap map{{"a \xC3", Value(1)}, {"a \xC4", Value(2)}, {"b", Value(3)}};
+    const std::string path = folder.file("alike.plist");
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(fileUtils->writeToFile(map, path));
+    const std::string errors = testing::internal::GetCapturedStderr();
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(errors, "");
+    EXPECT_EQ(output, "");
+    const ValueMap read = fileUtils->getValueMapFromFile(path);
+    EXPECT_EQ(read.size(), 2u);
+    EXPECT_EQ(read.count("a \xEF\xBF\xBD"), 1u);
 }
 
 TEST_F(PropertyListFiles, FailuresGiveEmptyResults) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -236,27 +237,39 @@ TEST_F(LabelEffectsTest, ASystemFontSizeNoIntHoldsDrawsNothing) {
     }
 }
 
-// A font definition whose outline or shadow blur no int holds, or whose shadow opacity no byte holds once
-// scaled, is refused with a log line and changes nothing; an outline that is not positive is none,
-// whatever it is.
-TEST_F(LabelEffectsTest, AFontDefinitionWithASizeNoIntHoldsIsRefused) {
+// A font definition's value that no int holds (the outline, the shadow's blur), or no alpha byte once scaled
+// (the shadow's opacity), is refused with a log line, and the rest of the definition applies. An effect
+// drawn with the value is left as it was; the blur, taken and not drawn, goes alone and the shadow with it
+// applies. An outline that is not positive is none, whatever it is.
+TEST_F(LabelEffectsTest, AFontDefinitionsValueNoIntHoldsIsRefusedAloneAndTheRestApplies) {
     enum class Field { STROKE, BLUR, OPACITY };
     for (const Field field : {Field::STROKE, Field::BLUR, Field::OPACITY}) {
         for (const float size : kSizesNoIntHolds) {
-            const bool refused = field != Field::STROKE || size > 0;
             SCOPED_TRACE(testing::Message() << int(field) << ": " << size);
-            Label* label = Label::createWithSystemFont("Hi", "Helvetica", 20);
+            label_test::ProbeLabel* label = label_test::ProbeLabel::create();
+            label->setSystemFontName("Helvetica");
+            label->setSystemFontSize(20);
+            label->setString("Hi");
             label->setPosition(160, 240);
+            // The effect as it was: red.
+            if (field == Field::STROKE) {
+                label->enableOutline(Color4B(255, 0, 0, 255), 2);
+            } else {
+                label->enableShadow(Color4B(255, 0, 0, 255), Size(4, -4));
+            }
             const Surface before = frame({label});
+            ASSERT_GT(before.count(red), 4);
 
             FontDefinition definition;
             definition._fontName = "Helvetica";
             definition._fontSize = 30;
+            definition._alignment = TextHAlignment::LEFT;
             if (field == Field::STROKE) {
                 definition._stroke._strokeEnabled = true;
-                definition._stroke._strokeColor = Color3B(255, 0, 0);
+                definition._stroke._strokeColor = Color3B(0, 255, 0);
                 definition._stroke._strokeSize = size;
             } else {
+                // A black shadow, which the black background hides.
                 definition._shadow._shadowEnabled = true;
                 definition._shadow._shadowOpacity = field == Field::OPACITY ? size : 0.5f;
                 definition._shadow._shadowBlur = field == Field::BLUR ? size : 2;
@@ -266,15 +279,87 @@ TEST_F(LabelEffectsTest, AFontDefinitionWithASizeNoIntHoldsIsRefused) {
             label->requestSystemFontRefresh();
             const Surface after = redraw();
             const std::string log = testing::internal::GetCapturedStdout();
-            if (refused) {
-                EXPECT_EQ(after.differing(before), 0);
-                EXPECT_FLOAT_EQ(label->getSystemFontSize(), 20);
-                EXPECT_NE(log.find("refused"), std::string::npos) << log;
-            } else {
-                EXPECT_FLOAT_EQ(label->getSystemFontSize(), 30);
-                EXPECT_GT(after.count(whitish), before.count(whitish));
-                EXPECT_EQ(after.count(red), 0);
+
+            EXPECT_FLOAT_EQ(label->getSystemFontSize(), 30);
+            EXPECT_GT(after.count(whitish), before.count(whitish)) << "the larger font";
+            EXPECT_TRUE(label->shadowEnabled() == (field != Field::STROKE));
+            switch (field) {
+                case Field::STROKE:
+                    EXPECT_EQ(label->getLabelEffectType(), LabelEffect::OUTLINE);
+                    EXPECT_GT(after.count(red), before.count(red)) << "the red outline, round larger letters";
+                    EXPECT_EQ(log.find("outline") != std::string::npos, size > 0) << log;
+                    break;
+                case Field::BLUR:
+                    EXPECT_EQ(after.count(red), 0) << "the black shadow";
+                    EXPECT_NE(log.find("blur"), std::string::npos) << log;
+                    break;
+                case Field::OPACITY:
+                    EXPECT_GT(after.count(red), before.count(red)) << "the red shadow, of larger letters";
+                    EXPECT_NE(log.find("opacity"), std::string::npos) << log;
+                    break;
             }
+            EXPECT_EQ(log.find("refused") != std::string::npos, field != Field::STROKE || size > 0) << log;
+        }
+    }
+}
+
+// An outline the outline font cannot stroke (its radius in 26.6 pixels past what an int holds), however it
+// comes, is refused with a log line: the label draws as it did, with the outline it had or none.
+TEST_F(LabelEffectsTest, AnOutlineTheOutlineFontCannotStrokeIsRefusedAndTheLabelDrawsAsBefore) {
+    enum class Way { ENABLE_OUTLINE, FONT_DEFINITION, TTF_CONFIG };
+    struct Case {
+        Way way;
+        double outline;
+        float contentScale;
+    };
+    const Case cases[] = {
+        {Way::ENABLE_OUTLINE, INT_MAX, 1},
+        {Way::ENABLE_OUTLINE, 1 << 25, 1},
+        {Way::ENABLE_OUTLINE, 1 << 24, 2},
+        // The largest float below 2^31, which an int holds.
+        {Way::FONT_DEFINITION, 2147483520.0, 1},
+        {Way::TTF_CONFIG, INT_MAX, 1},
+    };
+    for (const Case& c : cases) {
+        for (const int had : {0, 2}) {
+            SCOPED_TRACE(testing::Message() << "way " << int(c.way) << ", outline " << c.outline
+                                            << " at scale " << c.contentScale << " over " << had);
+            Director::getInstance()->setContentScaleFactor(c.contentScale);
+            Label* label = make(Kind::TTF, "Hi");
+            label->setPosition(100, 100);
+            if (had) label->enableOutline(Color4B(255, 0, 0, 255), had);
+            const Surface before = frame({label});
+            ASSERT_GT(before.count(whitish), 20);
+
+            testing::internal::CaptureStdout();
+            switch (c.way) {
+                case Way::ENABLE_OUTLINE:
+                    label->enableOutline(Color4B(0, 255, 0, 255), static_cast<int>(c.outline));
+                    break;
+                case Way::FONT_DEFINITION: {
+                    FontDefinition definition;
+                    definition._fontSize = 20;
+                    definition._alignment = TextHAlignment::LEFT;
+                    definition._stroke._strokeEnabled = true;
+                    definition._stroke._strokeColor = Color3B(0, 255, 0);
+                    definition._stroke._strokeSize = static_cast<float>(c.outline);
+                    label->setFontDefinition(definition);
+                    break;
+                }
+                case Way::TTF_CONFIG: {
+                    TTFConfig config = label->getTTFConfig();
+                    config.outlineSize = static_cast<int>(c.outline);
+                    EXPECT_TRUE(label->setTTFConfig(config)) << "the font itself is taken";
+                    break;
+                }
+            }
+            const Surface after = redraw();
+            const std::string log = testing::internal::GetCapturedStdout();
+            EXPECT_NE(log.find("outline"), std::string::npos) << log;
+            EXPECT_NE(log.find("refused"), std::string::npos) << log;
+            EXPECT_EQ(after.differing(before), 0);
+            EXPECT_EQ(label->getTTFConfig().outlineSize, had);
+            EXPECT_EQ(label->getLabelEffectType(), had ? LabelEffect::OUTLINE : LabelEffect::NORMAL);
         }
     }
 }

@@ -479,4 +479,24 @@ TEST_F(ButtonTest, ATitleFontSizeNoIntHoldsIsRefused) {
     }
 }
 
+// A button without a title gets one from a title font size, as from any title setting, even one whose size
+// is refused: the title is made first, and keeps the size it was made with.
+TEST_F(ButtonTest, ATitleFontSizeMakesTheTitleThoughTheSizeIsRefused) {
+    for (const float size : {30.5f, 1e10f, NAN}) {
+        SCOPED_TRACE(size);
+        Button* button = Button::create(red, "", "");
+        ASSERT_EQ(button->getTitleRenderer(), nullptr);
+        testing::internal::CaptureStdout();
+        button->setTitleFontSize(size);
+        const std::string log = testing::internal::GetCapturedStdout();
+        ASSERT_NE(button->getTitleRenderer(), nullptr);
+        const bool refused = !(size < 100);
+        EXPECT_FLOAT_EQ(button->getTitleFontSize(), refused ? 10 : 30);
+        // A new label's own size, or the one given.
+        EXPECT_FLOAT_EQ(button->getTitleRenderer()->getSystemFontSize(), refused ? 12 : 30);
+        EXPECT_EQ(log.find("refused") != std::string::npos, refused) << log;
+        EXPECT_EQ(button->getContentSize(), Size(40, 20)) << "an empty title takes no room";
+    }
+}
+
 }  // namespace

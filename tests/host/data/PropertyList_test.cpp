@@ -375,7 +375,7 @@ TEST(PropertyList, ALatinOneListReadsItsLettersPastAsciiAsReplacementsAndAUtf16O
 }
 
 // Keys of one dictionary that are written alike would be one key to a reader, which keeps the last of
-// them: only that one is written, and the loss is logged, naming the key as written.
+// them: only that one is written. The writer logs nothing: whoever gave the keys tells of them.
 TEST(PropertyList, KeysWrittenAsOneAreWrittenOnceTheLastKept) {
     const std::string replacement = "\xEF\xBF\xBD";
     const PlistValue record(PlistValue::Dictionary{
@@ -387,11 +387,7 @@ TEST(PropertyList, KeysWrittenAsOneAreWrittenOnceTheLastKept) {
     });
     testing::internal::CaptureStderr();
     const std::string written = PropertyList::serialize(record);
-    const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("\"a " + replacement + "\""), std::string::npos) << log;
-    EXPECT_NE(log.find("\"c" + replacement + "\""), std::string::npos) << log;
-    EXPECT_EQ(log.find("d " + replacement), std::string::npos) << log;
-    EXPECT_EQ(log.find("dropped"), std::string::npos) << "a value is never logged";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 
     size_t keys = 0;
     for (size_t at = written.find("<key>"); at != std::string::npos; at = written.find("<key>", at + 1))

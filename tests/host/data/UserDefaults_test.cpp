@@ -585,14 +585,16 @@ TEST(UserDefaults, AKeyThatIsNotWellFormedUtf8ReadsTheSameAfterARelaunch) {
 
 // Two keys that differ only in what the file cannot hold are one key. Setting it under another key than
 // it was set under before in this run replaces a value the game may count on as its own: that is logged,
-// naming the key as stored. Reads, and sets under the same key again, are not.
+// naming the key as stored. Reads, and sets under the same key again, are not. (A key not kept as it is
+// given is logged besides, the first time it is set in a run.)
 TEST(UserDefaults, KeysStoredAsOneAreLoggedWhenOneReplacesTheOthersValue) {
     fern_test::TemporaryFolder folder;
     const std::string path = folder.file("prefs.plist");
     const std::string first = "name \xC3";
     const std::string second = "name \xE2\x82";
     const std::string stored = "name " + kReplacement;
-    const std::string named = "\"" + stored + "\"";
+    const std::string replaced = "alike as \"" + stored + "\"";
+    const std::string storedAs = "stored as \"" + stored + "\"";
     {
         UserDefaults defaults(path);
         testing::internal::CaptureStderr();
@@ -600,19 +602,23 @@ TEST(UserDefaults, KeysStoredAsOneAreLoggedWhenOneReplacesTheOthersValue) {
         defaults.setInteger(first, 2);
         EXPECT_EQ(defaults.integerForKey(second), 2);
         EXPECT_EQ(defaults.integerForKey(stored), 2);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(fern_test::occurrences(log, replaced), 0u) << log;
+        EXPECT_EQ(fern_test::occurrences(log, storedAs), 1u) << log;
 
         testing::internal::CaptureStderr();
         defaults.setInteger(second, 31337);
-        std::string log = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(fern_test::occurrences(log, named), 1u) << log;
+        log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(fern_test::occurrences(log, replaced), 1u) << log;
         EXPECT_EQ(log.find("31337"), std::string::npos) << "a value is never logged";
         for (const std::string& key : {first, second, stored}) EXPECT_EQ(defaults.integerForKey(key), 31337);
 
         // The key as the file holds it is one of them too.
         testing::internal::CaptureStderr();
         defaults.setInteger(stored, 4);
-        EXPECT_EQ(fern_test::occurrences(testing::internal::GetCapturedStderr(), named), 1u);
+        log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(fern_test::occurrences(log, replaced), 1u) << log;
+        EXPECT_EQ(fern_test::occurrences(log, storedAs), 0u) << "it is kept as it is given";
 
         // So are the keys of a dictionary value: the last in the dictionary's order is kept.
         testing::internal::CaptureStderr();
@@ -632,21 +638,58 @@ TEST(UserDefaults, KeysStoredAsOneAreLoggedWhenOneReplacesTheOthersValue) {
         EXPECT_EQ(relaunched.dictionaryForKey("record"), record);
         // The first key given in a run replaces only what an earlier launch stored.
         relaunched.setInteger(second, 5);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(fern_test::occurrences(testing::internal::GetCapturedStderr(), replaced), 0u);
         // Removing under another key removes that value as well.
         testing::internal::CaptureStderr();
         relaunched.removeObject(first);
-        EXPECT_EQ(fern_test::occurrences(testing::internal::GetCapturedStderr(), named), 1u);
+        EXPECT_EQ(fern_test::occurrences(testing::internal::GetCapturedStderr(), replaced), 1u);
         EXPECT_FALSE(relaunched.objectForKey(second));
         // A key set well-formed first is replaced as well.
         relaunched.setInteger(stored, 6);
         testing::internal::CaptureStderr();
         relaunched.setInteger(first, 7);
-        EXPECT_EQ(fern_test::occurrences(testing::internal::GetCapturedStderr(), named), 1u);
+        EXPECT_EQ(fern_test::occurrences(testing::internal::GetCapturedStderr(), replaced), 1u);
         ASSERT_TRUE(relaunched.synchronize());
     }
     UserDefaults again(path);
     for (const std::string& key : {first, second, stored}) EXPECT_EQ(again.integerForKey(key), 7);
+}
+
+// A key that is not kept as it is given (not well-formed UTF-8, or holding what the file cannot) is logged
+// when it is set, with the form it is kept in, once a run for each such key: whichever launch sets it, the
+// game learns that another key of that form, set in another launch, replaces its value. Reads and keys kept
+// as given log nothing, and no value is logged.
+TEST(UserDefaults, AKeyNotKeptAsGivenIsLoggedWithItsStoredFormWhenFirstSetInARun) {
+    fern_test::TemporaryFolder folder;
+    const std::string path = folder.file("prefs.plist");
+    struct Key {
+        std::string given;
+        std::string stored;
+    };
+    const Key keys[] = {
+        {"best \xC3", "best " + kReplacement},
+        {"best \xFF", "best " + kReplacement},
+        {"level\x01", "level" + kReplacement},
+    };
+    for (int launch = 0; launch < 2; ++launch) {
+        SCOPED_TRACE(launch);
+        UserDefaults defaults(path);
+        for (const Key& key : keys) {
+            SCOPED_TRACE(host::printable(key.given));
+            const long long value = 31337 + launch;
+            testing::internal::CaptureStderr();
+            defaults.setInteger(key.given, value);
+            defaults.setInteger(key.given, value);
+            EXPECT_EQ(defaults.integerForKey(key.given), value);
+            defaults.setInteger("kept as given", value);
+            const std::string log = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(fern_test::occurrences(log, "\"" + host::printable(key.given) + "\""), 1u) << log;
+            EXPECT_EQ(fern_test::occurrences(log, "stored as \"" + key.stored + "\""), 1u) << log;
+            EXPECT_EQ(log.find("kept as given"), std::string::npos) << log;
+            EXPECT_EQ(log.find(std::to_string(value)), std::string::npos) << "a value is never logged";
+        }
+        ASSERT_TRUE(defaults.synchronize());
+    }
 }
 
 // A store written before keys were taken in their written form holds them written so, keys alike in it
