@@ -101,7 +101,9 @@ void MeshCommand::execute() {
     if (_material) {
         for (Pass* pass : _material->getTechnique()->getPasses()) {
             BufferDraw passBuffers = pass->bind(_mv, true);
-            passBuffers.add(buffers);
+            // A pass with an attribute binding draws from the buffers the binding holds, bound over the
+            // command's; one without draws from the command's.
+            if (!pass->getVertexAttribBinding()) passBuffers.add(buffers);
             drawElements(passBuffers);
             pass->unbind();
         }
@@ -127,16 +129,15 @@ void MeshCommand::preBatchDraw() {
 }
 
 void MeshCommand::batchDraw() {
-    forgetDeletedBuffers();
     if (_material) {
-        // Each pass binds the buffers it draws from; the command's own are only part of its material id, but
-        // a command whose buffers are gone is not drawn either way.
-        if (!_vertexBuffer.isCurrent() || !_indexBuffer.isCurrent()) return;
+        // Each pass draws from the buffers its attribute binding holds; the command's own are only part of
+        // its material id here.
         for (Pass* pass : _material->getTechnique()->getPasses()) {
             drawElements(pass->bind(_mv));
             pass->unbind();
         }
     } else {
+        forgetDeletedBuffers();
         _glProgramState->applyGLProgram(_mv);
         GL::bindTexture2D(_textureID);
         _stateBlock->bind();
