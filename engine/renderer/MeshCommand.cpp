@@ -69,7 +69,10 @@ void MeshCommand::initGeometry(float globalZOrder, GLuint vertexBuffer, GLuint i
 }
 
 void MeshCommand::forgetDeletedBuffers() {
-    if (GLName::bufferDeletions() == _bufferDeletions) return;
+    const uint64_t deletions = GLName::bufferDeletions();
+    if (deletions == _bufferDeletions) return;
+    // Checked as of now: the next check in the frame looks nothing up unless more buffers go.
+    _bufferDeletions = deletions;
     if (GLName::bufferGeneration(_buffers.vertices) == _buffers.verticesGeneration &&
         GLName::bufferGeneration(_buffers.indices) == _buffers.indicesGeneration) {
         return;
