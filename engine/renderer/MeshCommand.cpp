@@ -57,11 +57,17 @@ void MeshCommand::initGeometry(float globalZOrder, GLuint vertexBuffer, GLuint i
     // Made during the frame, so the names are of the context current now. A run of one material id draws
     // from the buffers its first command set up: the generations in the id keep a buffer made again under
     // the same name between two commands' inits out of the other's run.
-    _vertexBuffer.borrow(vertexBuffer);
-    _indexBuffer.borrow(indexBuffer);
-    _buffers = {vertexBuffer, indexBuffer, GLName::bufferGeneration(vertexBuffer),
-                GLName::bufferGeneration(indexBuffer)};
-    _bufferDeletions = GLName::bufferDeletions();
+    // A command is mostly given the buffers it holds, frame after frame; while no buffer is let go of, their
+    // generations hold as well, and nothing is looked up.
+    const uint64_t deletions = GLName::bufferDeletions();
+    if (deletions != _bufferDeletions || _vertexBuffer.get() != vertexBuffer ||
+        _indexBuffer.get() != indexBuffer) {
+        _vertexBuffer.borrow(vertexBuffer);
+        _indexBuffer.borrow(indexBuffer);
+        _buffers = {vertexBuffer, indexBuffer, GLName::bufferGeneration(vertexBuffer),
+                    GLName::bufferGeneration(indexBuffer)};
+        _bufferDeletions = deletions;
+    }
     _primitive = primitive;
     _indexFormat = indexFormat;
     _indexCount = indexCount;

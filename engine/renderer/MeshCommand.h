@@ -89,7 +89,8 @@ protected:
     GLName _vao{GLName::Kind::VERTEX_ARRAY};
     // What the vertex array object recorded.
     Buffers _vaoBuffers;
-    // Borrowed by init (none once forgotten), and the buffer deletions counted when they were last checked.
+    // Borrowed by init (none once forgotten), and the buffer deletions counted when their generations were
+    // last read or checked.
     GLName _vertexBuffer{GLName::Kind::ARRAY_BUFFER};
     GLName _indexBuffer{GLName::Kind::ELEMENT_ARRAY_BUFFER};
     Buffers _buffers;
