@@ -1,5 +1,6 @@
-// Mesh commands over GL buffers given by their names: drawn while the buffers are there, and nothing once
-// they are deleted (bound again, a deleted name is a new, empty buffer), in both vertex paths.
+// Mesh commands over GL buffers given by their names: drawn while their own buffers are there, whatever
+// becomes of other buffers, and nothing from them once they are deleted (bound again, a deleted name is a
+// new, empty buffer), in both vertex paths; a material's passes draw from their attribute bindings.
 #include "renderer/MeshCommand.h"
 
 #include <gtest/gtest.h>
