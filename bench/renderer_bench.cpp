@@ -1,14 +1,21 @@
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <vector>
 
 #include "OffscreenGL.h"
+#include "base/AutoreleasePool.h"
 #include "base/Director.h"
 #include "renderer/GLProgram.h"
+#include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/IndexBuffer.h"
+#include "renderer/MeshCommand.h"
 #include "renderer/QuadCommand.h"
+#include "renderer/RenderState.h"
 #include "renderer/Renderer.h"
+#include "renderer/VertexBuffer.h"
 
 namespace {
 
@@ -66,5 +73,99 @@ void BM_RendererQuads_AlternatingMaterials(benchmark::State& state) {
     renderQuads(state, true);
 }
 BENCHMARK(BM_RendererQuads_AlternatingMaterials)->Unit(benchmark::kMicrosecond);
+
+constexpr int kMeshes = 1000;
+constexpr int kOtherBuffers = 100;
+
+struct MeshVertex {
+    float x, y, z;
+    fern::Color4B color;
+};
+
+// A vertex buffer of `vertices` and an index buffer of the two triangles of a quad, held by the caller.
+void makeMeshBuffers(const MeshVertex (&vertices)[4], fern::VertexBuffer** vertexBuffer,
+                     fern::IndexBuffer** indexBuffer) {
+    static const GLushort kIndices[] = {0, 1, 2, 3, 2, 1};
+    fern::AutoreleasePool pool("mesh buffers");
+    *vertexBuffer = fern::VertexBuffer::create(sizeof(MeshVertex), 4);
+    *indexBuffer = fern::IndexBuffer::create(fern::IndexBuffer::IndexType::INDEX_TYPE_SHORT_16, 6);
+    (*vertexBuffer)->retain();
+    (*indexBuffer)->retain();
+    (*vertexBuffer)->updateVertices(vertices, 4, 0);
+    (*indexBuffer)->updateIndices(kIndices, 6, 0);
+}
+
+// 1,000 mesh commands of one program state, texture and state block, each over a kept pair of buffers of
+// its own (so a material id and a run each), through the director's renderer each frame. With
+// `deleteOthers`, 100 other buffers are deleted and made again between the commands' init and the render.
+void renderMeshes(benchmark::State& state, bool deleteOthers) {
+    fern_bench::offscreenGLView();
+    fern::Renderer* renderer = fern::Director::getInstance()->getRenderer();
+    auto* programState = new fern::GLProgramState();
+    programState->init(
+        fern::GLProgramCache::getInstance()->getGLProgram(fern::GLProgram::ShaderName::POSITION_COLOR));
+    programState->setVertexAttribPointer("a_position", 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
+    programState->setVertexAttribPointer("a_color", 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex),
+                                         reinterpret_cast<const void*>(offsetof(MeshVertex, color)));
+    fern::RenderState::StateBlock* block = fern::RenderState::StateBlock::create();
+    block->retain();
+    block->setDepthTest(false);
+
+    std::vector<fern::VertexBuffer*> vertexBuffers(kMeshes);
+    std::vector<fern::IndexBuffer*> indexBuffers(kMeshes);
+    std::vector<fern::MeshCommand> commands(kMeshes);
+    for (int i = 0; i < kMeshes; ++i) {
+        const float x = static_cast<float>(i % 50) * 6;
+        const float y = static_cast<float>(i / 50) * 6;
+        const MeshVertex vertices[] = {{x, y, 0, fern::Color4B::WHITE},
+                                       {x + 4, y, 0, fern::Color4B::WHITE},
+                                       {x, y + 4, 0, fern::Color4B::WHITE},
+                                       {x + 4, y + 4, 0, fern::Color4B::WHITE}};
+        makeMeshBuffers(vertices, &vertexBuffers[i], &indexBuffers[i]);
+    }
+    std::vector<fern::VertexBuffer*> others(kOtherBuffers, nullptr);
+    auto makeOthers = [&] {
+        fern::AutoreleasePool pool("other buffers");
+        for (fern::VertexBuffer*& other : others) {
+            if (other) other->release();
+            other = fern::VertexBuffer::create(sizeof(MeshVertex), 4);
+            other->retain();
+        }
+    };
+    makeOthers();
+
+    const fern::Mat4 identity;
+    for (auto _ : state) {
+        for (int i = 0; i < kMeshes; ++i) {
+            commands[i].init(0, 0, programState, block, vertexBuffers[i]->getBufferName(),
+                             indexBuffers[i]->getBufferName(), GL_TRIANGLES, GL_UNSIGNED_SHORT, 6, identity,
+                             0);
+            renderer->addCommand(&commands[i]);
+        }
+        if (deleteOthers) makeOthers();
+        renderer->render();
+    }
+    glFinish();
+    state.SetItemsProcessed(state.iterations() * kMeshes);
+
+    for (fern::VertexBuffer* other : others) other->release();
+    for (int i = 0; i < kMeshes; ++i) {
+        vertexBuffers[i]->release();
+        indexBuffers[i]->release();
+    }
+    block->release();
+    programState->release();
+    fern::GL::enableVertexAttribs(0);
+}
+
+void BM_RendererMeshes_KeptBuffers(benchmark::State& state) {
+    renderMeshes(state, false);
+}
+BENCHMARK(BM_RendererMeshes_KeptBuffers)->Unit(benchmark::kMicrosecond);
+
+void BM_RendererMeshes_OtherBuffersDeleted(benchmark::State& state) {
+    renderMeshes(state, true);
+}
+BENCHMARK(BM_RendererMeshes_OtherBuffersDeleted)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

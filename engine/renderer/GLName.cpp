@@ -1,6 +1,7 @@
 #include "renderer/GLName.h"
 
 #include <cstddef>
+#include <functional>
 #include <unordered_map>
 
 #include "base/ResetRegistry.h"
@@ -11,49 +12,50 @@ namespace fern {
 
 namespace {
 
-// The buffers deleted in one context, each with the count its last deletion made: its generation. A buffer
-// the record does not name has the count the record started from.
-struct BufferDeletions {
-    // Every deletion so far, in any context.
-    std::uint64_t count = 0;
-    // The context `names` is of, and the count from which on it holds every deletion there.
-    std::uint64_t context = 0;
-    std::uint64_t since = 0;
-    std::unordered_map<GLuint, std::uint64_t> names;
+// A buffer made through a GLName, by its context and name.
+struct BufferKey {
+    std::uint64_t context;
+    GLuint name;
+
+    bool operator==(const BufferKey& other) const { return context == other.context && name == other.name; }
 };
 
-BufferDeletions g_bufferDeletions;
-
-// Names are few and used again by GL; a driver that never uses one again would grow the record without
-// end, so it starts over past this size.
-constexpr std::size_t kMostRecordedDeletions = 4096;
-
-void recordBufferDeletion(GLuint name, std::uint64_t context) {
-    BufferDeletions& deletions = g_bufferDeletions;
-    if (deletions.context != context || deletions.names.size() >= kMostRecordedDeletions) {
-        deletions.names.clear();
-        deletions.context = context;
-        deletions.since = deletions.count;
+struct BufferKeyHash {
+    std::size_t operator()(const BufferKey& key) const {
+        return std::hash<std::uint64_t>()((key.context << 32) ^ key.name);
     }
-    deletions.names[name] = ++deletions.count;
+};
+
+// The buffers alive that GLNames made, each with the serial given when it was made: one made again under
+// the name of a deleted one has another. An entry goes when its GLName lets go of the buffer, so the table
+// is as large as the buffers alive, whatever number were deleted before.
+struct LiveBuffers {
+    std::unordered_map<BufferKey, std::uint64_t, BufferKeyHash> serials;
+    std::uint64_t lastSerial = 0;
+    // Every entry let go of so far, in any context.
+    std::uint64_t letGo = 0;
+};
+
+LiveBuffers g_liveBuffers;
+
+bool isBuffer(GLName::Kind kind) {
+    return kind == GLName::Kind::ARRAY_BUFFER || kind == GLName::Kind::ELEMENT_ARRAY_BUFFER;
 }
 
-// A new process has deleted nothing.
+// A new process has made no buffer.
 const LaunchStepRegistration s_launchStep(LaunchStep::GL_BUFFER_DELETIONS,
-                                          [] { g_bufferDeletions = BufferDeletions(); });
+                                          [] { g_liveBuffers = LiveBuffers(); });
 
 }  // namespace
 
 std::uint64_t GLName::bufferGeneration(GLuint name) {
-    const BufferDeletions& record = g_bufferDeletions;
-    // Under another context any deletion since may have been of this buffer.
-    if (record.context != GLContextSerial::current()) return record.count;
-    const auto found = record.names.find(name);
-    return found != record.names.end() ? found->second : record.since;
+    const auto& serials = g_liveBuffers.serials;
+    const auto found = serials.find({GLContextSerial::current(), name});
+    return found != serials.end() ? found->second : 0;
 }
 
 std::uint64_t GLName::bufferDeletions() {
-    return g_bufferDeletions.count;
+    return g_liveBuffers.letGo;
 }
 
 GLuint GLName::make() {
@@ -89,6 +91,7 @@ GLuint GLName::make() {
     _name = name;
     _owned = true;
     _context = GLContextSerial::current();
+    if (name != 0 && isBuffer(_kind)) g_liveBuffers.serials[{_context, name}] = ++g_liveBuffers.lastSerial;
     return name;
 }
 
@@ -105,7 +108,6 @@ void GLName::reset() {
             case Kind::ARRAY_BUFFER:
             case Kind::ELEMENT_ARRAY_BUFFER:
                 glDeleteBuffers(1, &_name);
-                recordBufferDeletion(_name, _context);
                 break;
             case Kind::VERTEX_ARRAY:
                 GL::deleteVAO(_name);
@@ -132,6 +134,10 @@ void GLName::reset() {
 }
 
 void GLName::forget() {
+    if (_owned && _name != 0 && isBuffer(_kind)) {
+        g_liveBuffers.serials.erase({_context, _name});
+        ++g_liveBuffers.letGo;
+    }
     _name = 0;
     _owned = false;
     _context = 0;

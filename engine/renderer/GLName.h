@@ -43,7 +43,9 @@ public:
     void borrow(GLuint name);
     // Deletes the name when it is its own and of the current context; forgets it either way.
     void reset();
-    // Forgets the name without deleting it: its object is left to whoever deletes it.
+    // Forgets the name without deleting it: its object is left to whoever deletes it. An own buffer leaves
+    // the live buffers (bufferGeneration) with it, as nothing sees its deletion from then on: a holder that
+    // borrowed it draws from it no more. So the buffers of an ended context leave them with their holders.
     void forget();
 
     // The name when it is of the current context, else 0.
@@ -61,14 +63,15 @@ public:
     // current context.
     bool bind() const;
 
-    // The generation of the buffer `name` of the current context: it changes when a GLName deletes that
-    // buffer, so that a buffer made again under the same name is told from it. GL makes a deleted buffer
-    // name that is bound again a new, empty buffer, which a draw reads past the end of; so a holder of
-    // borrowed buffer names notes their generations when it borrows them and binds them only while those
-    // hold. Asks GL nothing. Where the record does not reach (a buffer deleted under another context since,
-    // or very many deleted), it changes too.
+    // The serial of the buffer `name` of the current context while a GLName that made it holds it, 0 when
+    // none does. Each buffer made gets a serial of its own, so a buffer made again under the name of a
+    // deleted one is told from it: GL makes a deleted buffer name that is bound again a new, empty buffer,
+    // which a draw reads past the end of. A holder of borrowed buffer names notes their serials when it
+    // borrows them and binds them only while those hold. Asks GL nothing; the buffers of other names, and
+    // of other contexts, have no say in it.
     static std::uint64_t bufferGeneration(GLuint name);
-    // The buffers deleted through GLNames so far: while it stays the same, no generation changes.
+    // The buffers GLNames have let go of so far, in any context: while it stays the same, no serial read
+    // changes, so a holder checks its own only when it has moved.
     static std::uint64_t bufferDeletions();
 
 private:

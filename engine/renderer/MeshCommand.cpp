@@ -57,11 +57,17 @@ void MeshCommand::initGeometry(float globalZOrder, GLuint vertexBuffer, GLuint i
     // Made during the frame, so the names are of the context current now. A run of one material id draws
     // from the buffers its first command set up: the generations in the id keep a buffer made again under
     // the same name between two commands' inits out of the other's run.
-    _vertexBuffer.borrow(vertexBuffer);
-    _indexBuffer.borrow(indexBuffer);
-    _buffers = {vertexBuffer, indexBuffer, GLName::bufferGeneration(vertexBuffer),
-                GLName::bufferGeneration(indexBuffer)};
-    _bufferDeletions = GLName::bufferDeletions();
+    // A command is mostly given the buffers it holds, frame after frame; while no buffer is let go of, their
+    // generations hold as well, and nothing is looked up.
+    const uint64_t deletions = GLName::bufferDeletions();
+    if (deletions != _bufferDeletions || _vertexBuffer.get() != vertexBuffer ||
+        _indexBuffer.get() != indexBuffer) {
+        _vertexBuffer.borrow(vertexBuffer);
+        _indexBuffer.borrow(indexBuffer);
+        _buffers = {vertexBuffer, indexBuffer, GLName::bufferGeneration(vertexBuffer),
+                    GLName::bufferGeneration(indexBuffer)};
+        _bufferDeletions = deletions;
+    }
     _primitive = primitive;
     _indexFormat = indexFormat;
     _indexCount = indexCount;
@@ -69,7 +75,10 @@ void MeshCommand::initGeometry(float globalZOrder, GLuint vertexBuffer, GLuint i
 }
 
 void MeshCommand::forgetDeletedBuffers() {
-    if (GLName::bufferDeletions() == _bufferDeletions) return;
+    const uint64_t deletions = GLName::bufferDeletions();
+    if (deletions == _bufferDeletions) return;
+    // Checked as of now: the next check in the frame looks nothing up unless more buffers go.
+    _bufferDeletions = deletions;
     if (GLName::bufferGeneration(_buffers.vertices) == _buffers.verticesGeneration &&
         GLName::bufferGeneration(_buffers.indices) == _buffers.indicesGeneration) {
         return;
@@ -101,7 +110,9 @@ void MeshCommand::execute() {
     if (_material) {
         for (Pass* pass : _material->getTechnique()->getPasses()) {
             BufferDraw passBuffers = pass->bind(_mv, true);
-            passBuffers.add(buffers);
+            // A pass with an attribute binding draws from the buffers the binding holds, bound over the
+            // command's; one without draws from the command's.
+            if (!pass->getVertexAttribBinding()) passBuffers.add(buffers);
             drawElements(passBuffers);
             pass->unbind();
         }
@@ -127,16 +138,15 @@ void MeshCommand::preBatchDraw() {
 }
 
 void MeshCommand::batchDraw() {
-    forgetDeletedBuffers();
     if (_material) {
-        // Each pass binds the buffers it draws from; the command's own are only part of its material id, but
-        // a command whose buffers are gone is not drawn either way.
-        if (!_vertexBuffer.isCurrent() || !_indexBuffer.isCurrent()) return;
+        // Each pass draws from the buffers its attribute binding holds; the command's own are only part of
+        // its material id here.
         for (Pass* pass : _material->getTechnique()->getPasses()) {
             drawElements(pass->bind(_mv));
             pass->unbind();
         }
     } else {
+        forgetDeletedBuffers();
         _glProgramState->applyGLProgram(_mv);
         GL::bindTexture2D(_textureID);
         _stateBlock->bind();

@@ -22,10 +22,12 @@ public:
     MeshCommand() { _type = Type::MESH_COMMAND; }
 
     // Neither the material, the state nor the block is retained. The buffers are given by their GL names
-    // and borrowed until the command is drawn: a name of another context than the current one, or one
-    // whose buffer a VertexBuffer or IndexBuffer deleted before the draw, draws nothing. (A buffer its
-    // caller deletes with glDeleteBuffers itself is not seen: such a caller keeps it until the frame is
-    // drawn.)
+    // and borrowed until the command is drawn; what becomes of other buffers meanwhile has no say in it. A
+    // name of another context than the current one, or one whose buffer a VertexBuffer or IndexBuffer
+    // deleted before the draw (made again under that name or not), is never bound, and nothing is drawn
+    // from it. The passes of a material draw from their attribute bindings, which hold buffers of their
+    // own; the command's serve a pass without one. (A buffer its caller deletes with glDeleteBuffers itself
+    // is not seen: such a caller keeps it until the frame is drawn.)
     void init(float globalZOrder, Material* material, GLuint vertexBuffer, GLuint indexBuffer,
               GLenum primitive, GLenum indexFormat, int64_t indexCount, const Mat4& mv, uint32_t flags);
     void init(float globalZOrder, GLuint textureID, GLProgramState* glProgramState,
@@ -64,7 +66,8 @@ protected:
     void initGeometry(float globalZOrder, GLuint vertexBuffer, GLuint indexBuffer, GLenum primitive,
                       GLenum indexFormat, int64_t indexCount, const Mat4& mv, uint32_t flags);
     // Lets go of the buffers when either was deleted since they were borrowed, so that they bind nothing:
-    // bound again, a deleted name is a new, empty buffer.
+    // bound again, a deleted name is a new, empty buffer. Looks them up only when some buffer was let go
+    // of since.
     void forgetDeletedBuffers();
     // Whether the vertex array object is of the current context and recorded the buffers the command holds
     // (a command given other buffers, or the same names made again, records them anew).
@@ -86,7 +89,8 @@ protected:
     GLName _vao{GLName::Kind::VERTEX_ARRAY};
     // What the vertex array object recorded.
     Buffers _vaoBuffers;
-    // Borrowed by init (none once forgotten), and the buffer deletions counted then.
+    // Borrowed by init (none once forgotten), and the buffer deletions counted when their generations were
+    // last read or checked.
     GLName _vertexBuffer{GLName::Kind::ARRAY_BUFFER};
     GLName _indexBuffer{GLName::Kind::ELEMENT_ARRAY_BUFFER};
     Buffers _buffers;

@@ -127,19 +127,22 @@ TEST_F(GLNameTest, ABorrowedNameIsNeverDeleted) {
     }
 }
 
-// A buffer's generation changes when a GLName deletes it, so that a buffer made again under its name is told
-// from it, while the generations of other buffers stay. What the record cannot tell (deletions under another
-// context, or more than it keeps) reads as changed, never as the same.
-TEST_F(GLNameTest, ABuffersGenerationChangesWhenItIsDeleted) {
+// A buffer's generation is a serial of its own while the GLName that made it holds it, and 0 once that lets
+// go of it, so that a buffer made again under its name is told from it. Other buffers have no say in it, in
+// any number, in any context.
+TEST_F(GLNameTest, ABuffersGenerationChangesWithItsOwnDeletionOnly) {
     makeCurrent(mine);
     GLName first(GLName::Kind::ARRAY_BUFFER);
     GLName second(GLName::Kind::ELEMENT_ARRAY_BUFFER);
-    const GLuint firstName = first.make();
+    GLuint firstName = first.make();
     const GLuint secondName = second.make();
     const std::uint64_t firstBorn = GLName::bufferGeneration(firstName);
     const std::uint64_t secondBorn = GLName::bufferGeneration(secondName);
-    const std::uint64_t deletions = GLName::bufferDeletions();
+    EXPECT_NE(firstBorn, 0u);
+    EXPECT_NE(secondBorn, 0u);
+    EXPECT_NE(firstBorn, secondBorn);
     EXPECT_EQ(GLName::bufferGeneration(firstName), firstBorn) << "asked again";
+    const std::uint64_t deletions = GLName::bufferDeletions();
 
     {
         GLName texture(GLName::Kind::TEXTURE);
@@ -149,29 +152,67 @@ TEST_F(GLNameTest, ABuffersGenerationChangesWhenItIsDeleted) {
 
     first.reset();
     EXPECT_EQ(GLName::bufferDeletions(), deletions + 1);
-    const std::uint64_t deleted = GLName::bufferGeneration(firstName);
-    EXPECT_NE(deleted, firstBorn);
+    EXPECT_EQ(GLName::bufferGeneration(firstName), 0u);
     EXPECT_EQ(GLName::bufferGeneration(secondName), secondBorn) << "another buffer";
+    // The game's own buffer under the freed name is none a GLName made.
+    glBindBuffer(GL_ARRAY_BUFFER, firstName);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    EXPECT_EQ(GLName::bufferGeneration(firstName), 0u);
+    glDeleteBuffers(1, &firstName);
 
-    GLName again(GLName::Kind::ARRAY_BUFFER);
-    again.make();
-    EXPECT_EQ(GLName::bufferGeneration(firstName), deleted) << "a buffer made again is not the one deleted";
-
-    // More deletions than the record keeps.
-    for (int i = 0; i < 5000; ++i) {
+    // Far more deletions of other buffers than a game makes at once.
+    for (int i = 0; i < 10000; ++i) {
         GLName passing(GLName::Kind::ARRAY_BUFFER);
         passing.make();
     }
-    EXPECT_NE(GLName::bufferGeneration(firstName), firstBorn);
-    const std::uint64_t afterMany = GLName::bufferGeneration(secondName);
+    EXPECT_EQ(GLName::bufferGeneration(secondName), secondBorn) << "after many deletions of other buffers";
 
     makeCurrent(other);
+    EXPECT_NE(GLName::bufferGeneration(secondName), secondBorn) << "the number is another buffer here";
     {
         GLName theirs(GLName::Kind::ARRAY_BUFFER);
-        theirs.make();
+        EXPECT_NE(GLName::bufferGeneration(theirs.make()), 0u);
     }
     makeCurrent(mine);
-    EXPECT_NE(GLName::bufferGeneration(secondName), afterMany) << "after a deletion under another context";
+    EXPECT_EQ(GLName::bufferGeneration(secondName), secondBorn) << "after a deletion under another context";
+}
+
+// A GLName that lets go of its buffer without deleting it takes the generation with it, as nothing sees the
+// buffer's deletion from then on; so the buffers of another context go with their holders. A borrower lets
+// go of nothing.
+TEST_F(GLNameTest, ABufferLetGoOfUndeletedHasNoGenerationEither) {
+    makeCurrent(mine);
+    GLName forgotten(GLName::Kind::ARRAY_BUFFER);
+    GLuint name = forgotten.make();
+    forgotten.bind();
+    const std::uint64_t deletions = GLName::bufferDeletions();
+    forgotten.forget();
+    EXPECT_EQ(GLName::bufferGeneration(name), 0u);
+    EXPECT_EQ(GLName::bufferDeletions(), deletions + 1) << "so holders look theirs up";
+    EXPECT_TRUE(glIsBuffer(name)) << "left to whoever deletes it";
+    glDeleteBuffers(1, &name);
+
+    GLName kept(GLName::Kind::ELEMENT_ARRAY_BUFFER);
+    GLuint keptName = kept.make();
+    kept.bind();
+    makeCurrent(other);
+    kept.reset();
+    makeCurrent(mine);
+    EXPECT_EQ(GLName::bufferGeneration(keptName), 0u) << "let go of under another context";
+    EXPECT_EQ(GLName::bufferDeletions(), deletions + 2);
+    glDeleteBuffers(1, &keptName);
+
+    GLName owner(GLName::Kind::ARRAY_BUFFER);
+    const GLuint ownerName = owner.make();
+    const std::uint64_t born = GLName::bufferGeneration(ownerName);
+    {
+        GLName borrower(GLName::Kind::ARRAY_BUFFER);
+        borrower.borrow(ownerName);
+        borrower.reset();
+        borrower.borrow(ownerName);
+    }
+    EXPECT_EQ(GLName::bufferGeneration(ownerName), born);
+    EXPECT_EQ(GLName::bufferDeletions(), deletions + 2);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Mesh commands over GL buffers given by their names: drawn while the buffers are there, and nothing once
-// they are deleted (bound again, a deleted name is a new, empty buffer), in both vertex paths.
+// Mesh commands over GL buffers given by their names: drawn while their own buffers are there, whatever
+// becomes of other buffers, and nothing from them once they are deleted (bound again, a deleted name is a
+// new, empty buffer), in both vertex paths; a material's passes draw from their attribute bindings.
 #include "renderer/MeshCommand.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "support/RenderTestKit.h"
 #include "support/SceneTestKit.h"
@@ -22,8 +24,10 @@
 #include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/IndexBuffer.h"
+#include "renderer/Pass.h"
 #include "renderer/RenderState.h"
 #include "renderer/Renderer.h"
+#include "renderer/VertexAttribBinding.h"
 #include "renderer/VertexBuffer.h"
 
 using fern::Color4B;
@@ -74,10 +78,10 @@ protected:
         Fixture::TearDown();
     }
 
-    // A square of 100 points at (50, 50), held by the test alone: its release deletes a buffer.
-    static Square makeSquare(Color4B color) {
+    // A square of `size` points at (x, y), held by the test alone: its release deletes a buffer.
+    static Square makeSquare(Color4B color, float x = 50, float y = 50, float size = 100) {
         fern::AutoreleasePool pool("square");
-        const fern_test::SquareBuffers buffers = fern_test::makeSquareBuffers(50, 50, 100, color);
+        const fern_test::SquareBuffers buffers = fern_test::makeSquareBuffers(x, y, size, color);
         buffers.vertices->retain();
         buffers.indices->retain();
         return {buffers.vertices, buffers.indices};
@@ -88,15 +92,46 @@ protected:
                      modelView, 0);
     }
 
+    // A material of one pass through the fixture's state, drawing from an attribute binding of the square's
+    // buffers, which holds them.
+    fern_test::Owned<fern::Material> makeMaterial(const Square& square) {
+        fern::AutoreleasePool pool("material");
+        fern::VertexStreamAttribute position;
+        position._semantic = fern::GLProgram::VERTEX_ATTRIB_POSITION;
+        position._size = 3;
+        fern::VertexStreamAttribute color;
+        color._semantic = fern::GLProgram::VERTEX_ATTRIB_COLOR;
+        color._size = 4;
+        color._type = GL_UNSIGNED_BYTE;
+        color._normalize = true;
+        color._offset = offsetof(Vertex, color);
+        fern::Material* material = fern::Material::create(nullptr);
+        fern::Technique* technique = fern::Technique::create(material);
+        fern::Pass* pass = fern::Pass::create(technique);
+        pass->setGLProgramState(state.get());
+        pass->setVertexAttribBinding(fern::VertexAttribBinding::create(square.vertices, square.indices,
+                                                                       {position, color}, state.get()));
+        technique->addPass(pass);
+        material->setTechnique(technique);
+        material->retain();
+        return fern_test::Owned<fern::Material>(material);
+    }
+
     // Draws the commands as the renderer's frame, on a cleared surface; the draw calls it made (also counted
-    // by the renderer).
-    int render(std::initializer_list<MeshCommand*> commands) {
+    // by the renderer). The buffer names `neverBound` are not bound by it.
+    int render(const std::vector<MeshCommand*>& commands, std::initializer_list<GLuint> neverBound = {}) {
         this->clearSurface();
         for (MeshCommand* command : commands) renderer->addCommand(command);
         renderer->clearDrawStats();
         GLRecorder gl;
         renderer->render();
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        for (const GLuint name : neverBound) {
+            EXPECT_EQ(gl.count("glBindBuffer", {GL_ARRAY_BUFFER, static_cast<double>(name)}) +
+                          gl.count("glBindBuffer", {GL_ELEMENT_ARRAY_BUFFER, static_cast<double>(name)}),
+                      0)
+                << "buffer " << name;
+        }
         return gl.count("glDrawElements");
     }
 
@@ -144,9 +179,12 @@ protected:
 
     // The game's own square buffers, made with GL alone under the names given (GL ES makes a buffer of any
     // name bound): a buffer made again under a freed name, which the engine never made.
-    static void makeSquareUnder(GLuint vertices, GLuint indices, Color4B color) {
-        const Vertex square[] = {
-            {50, 50, 0, color}, {150, 50, 0, color}, {50, 150, 0, color}, {150, 150, 0, color}};
+    static void makeSquareUnder(GLuint vertices, GLuint indices, Color4B color, float x = 50, float y = 50,
+                                float size = 100) {
+        const Vertex square[] = {{x, y, 0, color},
+                                 {x + size, y, 0, color},
+                                 {x, y + size, 0, color},
+                                 {x + size, y + size, 0, color}};
         const GLushort order[] = {0, 1, 2, 3, 2, 1};
         fern::GL::bindVAO(0);
         glBindBuffer(GL_ARRAY_BUFFER, vertices);
@@ -271,6 +309,142 @@ protected:
         glDeleteBuffers(2, names);
     }
 
+    // 40 meshes over buffers the game keeps, half through a material, each alone or in a run, drawn frame
+    // after frame while 100 other buffers are let go of and made again between the commands' init and the
+    // render, in this context or in another: over 11,000 deletions in all. Every one draws in every frame.
+    // One more mesh's own buffers are let go of before each render, and in every other frame the game makes
+    // buffers of its own under their names: it never draws from them, nor binds them.
+    void otherBuffersDeletedChangeNothing() {
+        constexpr int kMeshes = 40;
+        constexpr int kOtherBuffers = 100;
+        constexpr int kFrames = 111;
+        struct Mesh {
+            Square square;
+            fern_test::Owned<fern::Material> material;
+            MeshCommand command;
+            int x = 0, y = 0;
+        };
+        for (const bool elsewhere : {false, true}) {
+            SCOPED_TRACE(elsewhere ? "deleted under another context" : "deleted in this context");
+            std::unique_ptr<FernEAGLView> otherView;
+            if (elsewhere) {
+                otherView = FernEAGLView::viewWithFrame({{0, 0}, {16, 16}}, "EAGLColorFormatRGBA8");
+                ASSERT_NE(otherView, nullptr);
+            }
+            std::vector<fern::VertexBuffer*> others(kOtherBuffers, nullptr);
+            // Lets go of the other buffers, if any, and makes as many again.
+            auto renewOthers = [&] {
+                if (otherView) {
+                    ASSERT_TRUE(fern::makeGLContextCurrent(otherView->context()));
+                }
+                {
+                    fern::AutoreleasePool pool("other buffers");
+                    for (fern::VertexBuffer*& buffer : others) {
+                        if (buffer) buffer->release();
+                        buffer = fern::VertexBuffer::create(sizeof(Vertex), 4);
+                        buffer->retain();
+                    }
+                }
+                ASSERT_TRUE(fern::makeGLContextCurrent(this->eaglView().context()));
+            };
+            renewOthers();
+
+            Mesh meshes[kMeshes];
+            std::vector<MeshCommand*> commands;
+            for (int i = 0; i < kMeshes; ++i) {
+                Mesh& mesh = meshes[i];
+                mesh.x = 10 + 40 * (i % 8);
+                mesh.y = 10 + 40 * (i / 8);
+                mesh.square =
+                    makeSquare(Color4B::BLUE, static_cast<float>(mesh.x), static_cast<float>(mesh.y), 20);
+                if (i % 2 == 1) mesh.material = makeMaterial(mesh.square);
+                commands.push_back(&mesh.command);
+            }
+            MeshCommand last;
+            commands.push_back(&last);
+
+            int framesMissingAMesh = 0;
+            int framesDrawingTheLast = 0;
+            int framesMakingTheLastsBuffersAgain = 0;
+            for (int frame = 0; frame < kFrames; ++frame) {
+                for (int i = 0; i < kMeshes; ++i) {
+                    Mesh& mesh = meshes[i];
+                    const GLuint vertices = mesh.square.vertices->getBufferName();
+                    const GLuint indices = mesh.square.indices->getBufferName();
+                    if (mesh.material) {
+                        mesh.command.init(0, mesh.material.get(), vertices, indices, GL_TRIANGLES,
+                                          GL_UNSIGNED_SHORT, 6, Mat4(), 0);
+                    } else {
+                        init(mesh.command, vertices, indices);
+                    }
+                    mesh.command.setSkipBatching(i % 4 >= 2);
+                }
+                Square doomed = makeSquare(Color4B::RED, 10, 400, 20);
+                const GLuint names[] = {doomed.vertices->getBufferName(), doomed.indices->getBufferName()};
+                init(last, names[0], names[1]);
+                last.setSkipBatching(frame % 4 >= 2);
+                doomed.releaseVertices();
+                doomed.releaseIndices();
+                const bool madeAgain = frame % 2 == 1;
+                if (madeAgain) makeSquareUnder(names[0], names[1], Color4B::GREEN, 10, 400, 20);
+                renewOthers();
+
+                const int drawCalls = render(commands, {names[0], names[1]});
+                bool everyMesh = drawCalls == kMeshes && renderer->getDrawnBatches() == kMeshes;
+                for (const Mesh& mesh : meshes)
+                    everyMesh &= this->readPixel(mesh.x + 10, mesh.y + 10) == kBlue;
+                if (!everyMesh) ++framesMissingAMesh;
+                if (!(this->readPixel(20, 410) == kBlack)) ++framesDrawingTheLast;
+                if (madeAgain) {
+                    glDeleteBuffers(2, names);
+                } else if (glIsBuffer(names[0]) || glIsBuffer(names[1])) {
+                    ++framesMakingTheLastsBuffersAgain;
+                }
+            }
+            EXPECT_EQ(framesMissingAMesh, 0) << "of " << kFrames;
+            EXPECT_EQ(framesDrawingTheLast, 0);
+            EXPECT_EQ(framesMakingTheLastsBuffersAgain, 0) << "a deleted name bound is made again";
+
+            for (Mesh& mesh : meshes) {
+                mesh.material.reset();
+                mesh.square.releaseVertices();
+                mesh.square.releaseIndices();
+            }
+            if (otherView) {
+                ASSERT_TRUE(fern::makeGLContextCurrent(otherView->context()));
+            }
+            for (fern::VertexBuffer* buffer : others) buffer->release();
+            ASSERT_TRUE(fern::makeGLContextCurrent(this->eaglView().context()));
+        }
+    }
+
+    // A material's mesh draws from its pass's attribute binding, which holds buffers of its own: the buffers
+    // the command was given, let go of before the render, take nothing from it, and are not bound.
+    void aMaterialDrawsFromItsPassesBinding() {
+        for (const bool batched : {false, true}) {
+            SCOPED_TRACE(batched ? "in a run" : "alone");
+            Square blue = makeSquare(Color4B::BLUE);
+            fern_test::Owned<fern::Material> material = makeMaterial(blue);
+            Square given = makeSquare(Color4B::RED);
+            const GLuint names[] = {given.vertices->getBufferName(), given.indices->getBufferName()};
+            MeshCommand command;
+            command.init(0, material.get(), names[0], names[1], GL_TRIANGLES, GL_UNSIGNED_SHORT, 6, Mat4(),
+                         0);
+            command.setSkipBatching(!batched);
+            given.releaseVertices();
+            given.releaseIndices();
+
+            EXPECT_EQ(render({&command}, {names[0], names[1]}), 1);
+            EXPECT_EQ(renderer->getDrawnBatches(), 1);
+            EXPECT_EQ(this->readPixel(100, 100), kBlue);
+            EXPECT_FALSE(glIsBuffer(names[0]));
+            EXPECT_FALSE(glIsBuffer(names[1]));
+            material.reset();
+            blue.releaseVertices();
+            blue.releaseIndices();
+        }
+    }
+
     fern::Renderer* renderer = nullptr;
     fern_test::Owned<fern::GLProgramState> state;
     fern_test::Owned<fern::RenderState::StateBlock> block;
@@ -309,6 +483,22 @@ TEST_F(MeshCommandBuffersWithVAO, ARunDoesNotSpanBuffersMadeAgain) {
 
 TEST_F(MeshCommandBuffersWithoutVAO, ARunDoesNotSpanBuffersMadeAgain) {
     aRunAcrossBuffersMadeAgain();
+}
+
+TEST_F(MeshCommandBuffersWithVAO, OtherBuffersDeletedChangeNothing) {
+    otherBuffersDeletedChangeNothing();
+}
+
+TEST_F(MeshCommandBuffersWithoutVAO, OtherBuffersDeletedChangeNothing) {
+    otherBuffersDeletedChangeNothing();
+}
+
+TEST_F(MeshCommandBuffersWithVAO, AMaterialDrawsFromItsPassesBinding) {
+    aMaterialDrawsFromItsPassesBinding();
+}
+
+TEST_F(MeshCommandBuffersWithoutVAO, AMaterialDrawsFromItsPassesBinding) {
+    aMaterialDrawsFromItsPassesBinding();
 }
 
 }  // namespace
