@@ -43,8 +43,7 @@ bool isBuffer(GLName::Kind kind) {
 }
 
 // A new process has made no buffer.
-const LaunchStepRegistration s_launchStep(LaunchStep::GL_LIVE_BUFFERS,
-                                          [] { g_liveBuffers = LiveBuffers(); });
+const LaunchStepRegistration s_launchStep(LaunchStep::GL_LIVE_BUFFERS, [] { g_liveBuffers = LiveBuffers(); });
 
 }  // namespace
 
