@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # toolchain and test tools
   build-essential cmake ninja-build pkg-config git
+  # the linker both builds use: the programs each link the whole engine, which it does quickly
+  lld
   libgtest-dev libgmock-dev libbenchmark-dev
   # a strict XML reader for the tests of written property lists
   libxml2-dev

@@ -25,7 +25,7 @@ using fern::FSAudioManager;
 using fern::FSAudioManagerMode;
 using fern::FSLongAudioSource;
 
-host::AudioSession& session() {
+host::AudioSession& audioSession() {
     return host::AudioSession::sharedInstance();
 }
 
@@ -92,9 +92,9 @@ TEST_F(AudioManagerTest, ModesPickTheCategoryAndWhetherMusicMayPlay) {
         {-1, false, host::kAudioSessionCategorySoloAmbient, true},
     };
     for (const Case& c : cases) {
-        session().setOtherAudioPlaying(c.otherAudio);
+        audioSession().setOtherAudioPlaying(c.otherAudio);
         manager()->setMode(static_cast<FSAudioManagerMode>(c.mode));
-        EXPECT_EQ(session().category(), c.category) << c.mode << " " << c.otherAudio;
+        EXPECT_EQ(audioSession().category(), c.category) << c.mode << " " << c.otherAudio;
         EXPECT_EQ(manager()->willPlayBackgroundMusic(), c.music) << c.mode << " " << c.otherAudio;
     }
 }
@@ -185,7 +185,7 @@ TEST_F(AudioManagerTest, MusicLoopsForeverOrEndsAndTellsTheListener) {
 }
 
 TEST_F(AudioManagerTest, MusicThatMayNotPlayIsLoadedButStaysSilent) {
-    session().setOtherAudioPlaying(true);
+    audioSession().setOtherAudioPlaying(true);
     manager()->playBackgroundMusic(song, true);
     EXPECT_FALSE(manager()->willPlayBackgroundMusic());
     EXPECT_FALSE(manager()->isBackgroundMusicPlaying());
@@ -279,23 +279,23 @@ TEST_F(AudioManagerTest, AnInterruptionPausesSoundAndItsEndRestoresSessionContex
     ALCcontext* context = manager()->soundEngine()->openALContext();
     ASSERT_EQ(alcGetCurrentContext(), context);
 
-    session().beginInterruption();
+    audioSession().beginInterruption();
     EXPECT_FALSE(manager()->isBackgroundMusicPlaying());
     EXPECT_EQ(alcGetCurrentContext(), nullptr);
-    EXPECT_FALSE(session().isActive());
+    EXPECT_FALSE(audioSession().isActive());
 
-    session().endInterruption();
-    EXPECT_TRUE(session().isActive());
+    audioSession().endInterruption();
+    EXPECT_TRUE(audioSession().isActive());
     EXPECT_EQ(alcGetCurrentContext(), context);
     EXPECT_TRUE(manager()->isBackgroundMusicPlaying());
 }
 
 TEST_F(AudioManagerTest, MusicThatMayNotPlayStaysSilentAfterAnInterruption) {
     manager()->playBackgroundMusic(song, true);
-    session().beginInterruption();
-    session().setOtherAudioPlaying(true);
+    audioSession().beginInterruption();
+    audioSession().setOtherAudioPlaying(true);
     manager()->setMode(FSAudioManagerMode::AMBIENT_IF_OTHER_AUDIO);
-    session().endInterruption();
+    audioSession().endInterruption();
     EXPECT_FALSE(manager()->isBackgroundMusicPlaying());
     // The effects' context comes back all the same.
     EXPECT_EQ(alcGetCurrentContext(), manager()->soundEngine()->openALContext());
@@ -305,19 +305,19 @@ TEST_F(AudioManagerTest, ReactivationRetriesEveryHalfSecondAtMostTenTimes) {
     std::vector<double> waits;
     manager()->setRetrySleep([&](double seconds) { waits.push_back(seconds); });
 
-    session().beginInterruption();
-    session().failActivations(3);
-    session().endInterruption();
+    audioSession().beginInterruption();
+    audioSession().failActivations(3);
+    audioSession().endInterruption();
     EXPECT_EQ(waits, std::vector<double>(3, 0.5));
-    EXPECT_TRUE(session().isActive());
+    EXPECT_TRUE(audioSession().isActive());
 
     waits.clear();
-    session().beginInterruption();
-    session().failActivations(100);
-    session().endInterruption();
+    audioSession().beginInterruption();
+    audioSession().failActivations(100);
+    audioSession().endInterruption();
     EXPECT_EQ(waits.size(), 10u);
     EXPECT_EQ(alcGetCurrentContext(), manager()->soundEngine()->openALContext());
-    session().failActivations(0);
+    audioSession().failActivations(0);
 }
 
 TEST_F(AudioManagerTest, APlayThatFindsNoContextDuringAnInterruptionResumesTheSession) {
@@ -329,7 +329,7 @@ TEST_F(AudioManagerTest, APlayThatFindsNoContextDuringAnInterruptionResumesTheSe
     manager()->beginInterruption();
     EXPECT_EQ(engine->playSound(0, 0, 1, 0, 1, false), fern::FS_SOUND_NO_SOURCE);
     EXPECT_EQ(alcGetCurrentContext(), engine->openALContext());
-    EXPECT_TRUE(session().isActive());
+    EXPECT_TRUE(audioSession().isActive());
     EXPECT_NE(engine->playSound(0, 0, 1, 0, 1, false), fern::FS_SOUND_NO_SOURCE);
 }
 
@@ -341,7 +341,7 @@ TEST_F(AudioManagerTest, StopAndResumeBringsChannelsBackWhereTheyStopped) {
     center.post(host::kApplicationWillResignActiveNotification);
     EXPECT_FALSE(manager()->isBackgroundMusicPlaying());
     EXPECT_TRUE(manager()->backgroundMusic()->systemPaused());
-    EXPECT_EQ(session().category(), host::kAudioSessionCategoryAmbient);
+    EXPECT_EQ(audioSession().category(), host::kAudioSessionCategoryAmbient);
     const double stoppedAt = manager()->backgroundMusic()->systemPauseLocation();
     EXPECT_GT(stoppedAt, 0.25);
 
@@ -351,7 +351,7 @@ TEST_F(AudioManagerTest, StopAndResumeBringsChannelsBackWhereTheyStopped) {
         EXPECT_FALSE(manager()->backgroundMusic()->systemPaused());
         EXPECT_NEAR(musicTime(), stoppedAt, 0.001);
     });
-    EXPECT_EQ(session().category(), host::kAudioSessionCategorySoloAmbient);
+    EXPECT_EQ(audioSession().category(), host::kAudioSessionCategorySoloAmbient);
 
     manager()->setResignBehavior(fern::FSResignBehavior::STOP_ALL, true);
     center.post(host::kApplicationWillResignActiveNotification);

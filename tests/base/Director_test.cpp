@@ -74,10 +74,10 @@ protected:
 };
 
 // Counts its destructions, to see when a pool lets go of it.
-class Tracked : public fern::Ref {
+class CountedRef : public fern::Ref {
 public:
-    explicit Tracked(int& destroyed) : _destroyed(destroyed) {}
-    ~Tracked() override { ++_destroyed; }
+    explicit CountedRef(int& destroyed) : _destroyed(destroyed) {}
+    ~CountedRef() override { ++_destroyed; }
 
 private:
     int& _destroyed;
@@ -164,7 +164,7 @@ TEST_F(DirectorTest, StoppedAnimationNeitherDrawsNorEmptiesThePool) {
     director->stopAnimation();
 
     int destroyed = 0;
-    (new Tracked(destroyed))->autorelease();
+    (new CountedRef(destroyed))->autorelease();
     director->mainLoop();
     EXPECT_EQ(director->getTotalFrames(), 1u);
     EXPECT_EQ(destroyed, 0);
@@ -737,7 +737,7 @@ TEST_F(DirectorTest, FrameLoopRunsOneHundredTwentySteppedRefreshes) {
             [&](float dt) {
                 log.push_back("update");
                 deltas.push_back(dt);
-                (new Tracked(destroyed))->autorelease();
+                (new CountedRef(destroyed))->autorelease();
             },
             node, -1000, false);
         auto* action = new LoggingAction(log);

@@ -20,14 +20,14 @@ public:
     ~Plain() override { ++g_plainDestroyed; }
 };
 
-void clearPool() {
+void clearCurrentPool() {
     PoolManager::getInstance()->getCurrentPool()->clear();
 }
 
 class ArrayTest : public ::testing::Test {
 protected:
     void SetUp() override { g_plainDestroyed = 0; }
-    void TearDown() override { clearPool(); }
+    void TearDown() override { clearCurrentPool(); }
 };
 
 TEST_F(ArrayTest, HoldsSevenBeforeDoublingToFourteen) {
@@ -56,7 +56,7 @@ TEST_F(ArrayTest, ANullFirstObjectGivesNullAndThePoolStillClearsCleanly) {
     Plain* second = new Plain();
     EXPECT_EQ(__Array::create(nullptr, second, nullptr), nullptr);
     EXPECT_EQ(second->getReferenceCount(), 1u);
-    clearPool();
+    clearCurrentPool();
     second->release();
     EXPECT_EQ(g_plainDestroyed, 1);
 }
@@ -82,7 +82,7 @@ TEST_F(ArrayTest, ElementsLiveWhileAnyArrayHoldsThem) {
     array->retain();
     for (int i = 0; i < 3; ++i) addOwned(array);
     __Array::createWithCapacity(1)->addObjectsFromArray(array);
-    clearPool();
+    clearCurrentPool();
     EXPECT_EQ(g_plainDestroyed, 0);
     array->removeAllObjects();
     EXPECT_EQ(g_plainDestroyed, 3);

@@ -21,14 +21,14 @@ namespace {
 
 class GLProgramTest : public fern_test::RenderTest {};
 
-constexpr const char* kVertex = R"(
+constexpr const char* kPlainVertex = R"(
 attribute vec4 a_position;
 void main() {
     gl_Position = FN_MVPMatrix * a_position;
 }
 )";
 
-constexpr const char* kFragment = R"(
+constexpr const char* kWhiteFragment = R"(
 void main() {
     gl_FragColor = vec4(1.0);
 }
@@ -59,19 +59,19 @@ void main() {
 #endif
 }
 )";
-    auto program = build(kVertex, fragment, "A 1;B");
+    auto program = build(kPlainVertex, fragment, "A 1;B");
     fern_test::drawQuad(fern::GLProgramState::getOrCreateWithGLProgram(program.get()),
                         fern_test::makeQuad(0, 0, 100, 100));
     EXPECT_EQ(readPixel(50, 50), (Pixel{255, 255, 255, 255}));
 
     // A trailing separator leaves an empty "#define " line, which does not compile.
     auto broken = makeOwned<GLProgram>();
-    EXPECT_FALSE(broken->initWithByteArrays(kVertex, fragment, "A 1;"));
+    EXPECT_FALSE(broken->initWithByteArrays(kPlainVertex, fragment, "A 1;"));
 }
 
 TEST_F(GLProgramTest, CompileAndLinkFailuresAreReportedNotHidden) {
     auto badSource = makeOwned<GLProgram>();
-    EXPECT_FALSE(badSource->initWithByteArrays(kVertex, "void main() { gl_FragColor = nonsense; }"));
+    EXPECT_FALSE(badSource->initWithByteArrays(kPlainVertex, "void main() { gl_FragColor = nonsense; }"));
 
     // Both stages compile, but the fragment stage reads a varying the vertex stage never writes.
     const char* unmatched = R"(
@@ -81,13 +81,13 @@ void main() {
 }
 )";
     auto unlinked = makeOwned<GLProgram>();
-    ASSERT_TRUE(unlinked->initWithByteArrays(kVertex, unmatched));
+    ASSERT_TRUE(unlinked->initWithByteArrays(kPlainVertex, unmatched));
     EXPECT_FALSE(unlinked->link());
 }
 
 TEST_F(GLProgramTest, AProgramWithoutAFragmentSourceAttachesTheVertexStageOnly) {
     auto program = makeOwned<GLProgram>();
-    ASSERT_TRUE(program->initWithByteArrays(kVertex, nullptr));
+    ASSERT_TRUE(program->initWithByteArrays(kPlainVertex, nullptr));
     GLint attached = 0;
     glGetProgramiv(program->getProgram(), GL_ATTACHED_SHADERS, &attached);
     EXPECT_EQ(attached, 1);
@@ -126,7 +126,7 @@ void main() {
 }
 
 TEST_F(GLProgramTest, UnchangedUniformValuesAreNotSentAgain) {
-    auto program = build(kVertex, kFragment);
+    auto program = build(kPlainVertex, kWhiteFragment);
     program->use();
     GLRecorder gl;
     Mat4 modelView;
@@ -207,7 +207,7 @@ void main() {
 }
 
 TEST_F(GLProgramTest, ResetForgetsTheGLNamesAndSentValues) {
-    auto program = build(kVertex, kFragment);
+    auto program = build(kPlainVertex, kWhiteFragment);
     const GLuint name = program->getProgram();
     EXPECT_NE(name, 0u);
     EXPECT_TRUE(program->updateUniformLocation(3, "abcd", 4));
@@ -221,7 +221,7 @@ TEST_F(GLProgramTest, ResetForgetsTheGLNamesAndSentValues) {
 }
 
 TEST_F(GLProgramTest, DescriptionNamesTheAddressAndTheGLNames) {
-    auto program = build(kVertex, kFragment);
+    auto program = build(kPlainVertex, kWhiteFragment);
     char expected[128];
     std::snprintf(expected, sizeof(expected),
                   "<GLProgram = %08zX | Program = %i, VertexShader = 0, FragmentShader = 0>",

@@ -37,8 +37,6 @@ struct Sample {
     Outcome tailCut;
 };
 
-const Bytes kRedPvrtcWord = image_fixtures::pvrtcWord(0, (0x801Fu << 16) | 0xFC00u);
-
 std::vector<Sample> samples() {
     using namespace image_fixtures;
     return {

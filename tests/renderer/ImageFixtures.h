@@ -286,6 +286,9 @@ inline Bytes pvrtcWord(uint32_t modulation, uint32_t colour) {
     return word;
 }
 
+// The PVRTC word of opaque red A and blue B; modulation 0 shows A alone.
+inline const Bytes kRedPvrtcWord = pvrtcWord(0, (0x801Fu << 16) | 0xFC00u);
+
 inline Bytes repeat(const Bytes& bytes, int times) {
     Bytes out;
     for (int i = 0; i < times; ++i) out = concat(out, bytes);

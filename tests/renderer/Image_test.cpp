@@ -19,12 +19,10 @@ namespace {
 using fern_test::LoadedImage;
 using image_fixtures::Bytes;
 using image_fixtures::concat;
+using image_fixtures::kRedPvrtcWord;
 using image_fixtures::repeat;
 
 const Bytes kPremultipliedRgba{100, 50, 25, 128, 255, 0, 0, 255, 0, 0, 0, 0, 10, 20, 30, 255};
-
-// PVRTC words of opaque red A and blue B; modulation 0 shows A alone.
-const Bytes kRedPvrtcWord = image_fixtures::pvrtcWord(0, (0x801Fu << 16) | 0xFC00u);
 
 TEST(ImageTest, RgbaPngIsPremultipliedAlsoWhenGzipped) {
     for (const Bytes& file : {image_fixtures::rgbaPng(), image_fixtures::gzip(image_fixtures::rgbaPng())}) {

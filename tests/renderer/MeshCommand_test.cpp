@@ -38,10 +38,6 @@ using Vertex = fern_test::SquareBuffers::Vertex;
 
 namespace {
 
-const Pixel kBlack{0, 0, 0, 255};
-const Pixel kBlue{0, 0, 255, 255};
-const Pixel kRed{255, 0, 0, 255};
-
 // A square's two buffers, held by the test until it lets them go.
 struct Square {
     fern::VertexBuffer* vertices = nullptr;

@@ -37,7 +37,7 @@ bool sameQuad(const V3F_C4B_T2F_Quad& a, const V3F_C4B_T2F_Quad& b) {
     return a.tl.vertices == b.tl.vertices && a.br.vertices == b.br.vertices && a.tl.colors == b.tl.colors;
 }
 
-const Color4B kBlue(0, 0, 255, 255);
+const Color4B kBlueColour(0, 0, 255, 255);
 
 template <class Fixture>
 class TextureAtlasTest : public Fixture {
@@ -115,7 +115,7 @@ TYPED_TEST(TextureAtlasTest, UploadsTheQuadsOnlyAfterTheyChanged) {
     EXPECT_EQ(this->at(5), (Pixel{255, 0, 0, 255}));
 
     // Quads written behind the atlas's back reach GL once the caller marks them.
-    this->atlas->getQuads()[0] = strip(0, 10, kBlue);
+    this->atlas->getQuads()[0] = strip(0, 10, kBlueColour);
     this->render();
     EXPECT_EQ(uploads(recorder), 1);
     EXPECT_EQ(this->at(5), (Pixel{0, 0, 255, 255}));
@@ -123,7 +123,7 @@ TYPED_TEST(TextureAtlasTest, UploadsTheQuadsOnlyAfterTheyChanged) {
 
 TYPED_TEST(TextureAtlasTest, DrawsARunOfQuadsFromAnyStart) {
     const V3F_C4B_T2F_Quad quads[3] = {strip(0, 10, Color4B::RED), strip(10, 20, Color4B::GREEN),
-                                       strip(20, 30, kBlue)};
+                                       strip(20, 30, kBlueColour)};
     for (int i = 0; i < 3; ++i) this->atlas->updateQuad(&quads[i], i);
     this->clearSurface();
     fern::GLProgram* program = fern::GLProgramCache::getInstance()->getGLProgram(
@@ -152,7 +152,7 @@ TYPED_TEST(TextureAtlasTest, KeepsQuadsInOrderThroughInsertsRemovalsAndResizes) 
     TextureAtlas* atlas = this->atlas;
     const V3F_C4B_T2F_Quad a = strip(0, 10, Color4B::RED);
     const V3F_C4B_T2F_Quad b = strip(10, 20, Color4B::GREEN);
-    const V3F_C4B_T2F_Quad c = strip(20, 30, kBlue);
+    const V3F_C4B_T2F_Quad c = strip(20, 30, kBlueColour);
 
     atlas->updateQuad(&a, 0);
     atlas->updateQuad(&b, 1);

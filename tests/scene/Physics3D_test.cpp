@@ -39,10 +39,10 @@ using fern_test::matricesNear;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60;
+constexpr float kPhysicsFrame = 1.0f / 60;
 constexpr float kPi = 3.14159265f;
 
-Node* makeNode() {
+Node* autoreleasedNode() {
     Node* node = new Node();
     node->autorelease();
     return node;
@@ -75,7 +75,7 @@ Physics3DRigidBody* ball(float radius, float mass, const Vec3& position) {
 // A node under `parent` whose component ties it to `object` with `flag`; the world holds the component.
 Physics3DComponent* attach(Physics3DWorld* world, Node* parent, Physics3DObject* object,
                            Physics3DComponent::PhysicsSyncFlag flag) {
-    Node* node = makeNode();
+    Node* node = autoreleasedNode();
     parent->addChild(node);
     Physics3DComponent* component = Physics3DComponent::create(object);
     component->setSyncFlag(flag);
@@ -94,20 +94,20 @@ protected:
 TEST_F(Physics3DTest, ABallFallsOntoTheGroundAndItsNodeFollowsInItsParentsSpace) {
     Physics3DWorld* world = Physics3DWorld::create();
     ASSERT_TRUE(world->addPhysics3DObject(ground()));
-    Node* parent = makeNode();
+    Node* parent = autoreleasedNode();
     parent->setPosition3D(Vec3(10, 1, 0));
     Physics3DComponent* component =
         attach(world, parent, ball(0.5f, 1, Vec3(10, 5, 0)), Physics3DComponent::PHYSICS_TO_NODE);
     Node* node = component->getOwner();
 
-    world->stepSimulate(kFrame);
+    world->stepSimulate(kPhysicsFrame);
     const Vec3 start = node->getPosition3D();
     EXPECT_NEAR(start.x, 0, 1e-5f) << "the parent's offset is taken away";
     EXPECT_NEAR(start.y, 4, 0.01f);
-    for (int i = 0; i < 29; ++i) world->stepSimulate(kFrame);
+    for (int i = 0; i < 29; ++i) world->stepSimulate(kPhysicsFrame);
     EXPECT_LT(node->getPosition3D().y, start.y - 0.5f);
 
-    for (int i = 0; i < 240; ++i) world->stepSimulate(kFrame);
+    for (int i = 0; i < 240; ++i) world->stepSimulate(kPhysicsFrame);
     EXPECT_NEAR(node->getPosition3D().y, 0.5f - 1, 0.05f) << "resting on the ground";
 }
 
@@ -136,7 +136,7 @@ TEST_F(Physics3DTest, AContactCallsTheCallbacksOfAThenBWithOneRecord) {
     floor->setCollisionCallback(recorder("floor"));
     rolling->setCollisionCallback(recorder("ball"));
 
-    world->stepSimulate(kFrame);
+    world->stepSimulate(kPhysicsFrame);
     ASSERT_EQ(calls.size(), 2u) << "one contact pair, both callbacks";
     EXPECT_EQ(records[0], records[1]) << "the same record";
     const btPersistentManifold* manifold =
@@ -145,16 +145,16 @@ TEST_F(Physics3DTest, AContactCallsTheCallbacksOfAThenBWithOneRecord) {
     EXPECT_EQ(calls[0], first) << "A's callback first";
     EXPECT_NE(calls[1], first);
 
-    world->stepSimulate(kFrame);
+    world->stepSimulate(kPhysicsFrame);
     EXPECT_EQ(calls.size(), 4u) << "again on the next step";
 
     // A callback taken away is not called; the other still is.
     floor->setCollisionCallback(nullptr);
     calls.clear();
-    world->stepSimulate(kFrame);
+    world->stepSimulate(kPhysicsFrame);
     EXPECT_EQ(calls, std::vector<std::string>{"ball"});
     rolling->setCollisionCallback(nullptr);
-    world->stepSimulate(kFrame);
+    world->stepSimulate(kPhysicsFrame);
     EXPECT_EQ(calls.size(), 1u) << "no object wants reports";
 }
 
@@ -169,7 +169,7 @@ TEST_F(Physics3DTest, BodiesWhoseBoundsOnlyOverlapReportNothing) {
     a->setCollisionCallback([&](const Physics3DCollisionInfo&) { ++calls; });
     b->setCollisionCallback([&](const Physics3DCollisionInfo&) { ++calls; });
 
-    world->stepSimulate(kFrame);
+    world->stepSimulate(kPhysicsFrame);
     ASSERT_GE(world->getBtWorld()->getDispatcher()->getNumManifolds(), 1) << "the pair has a manifold";
     EXPECT_EQ(world->getBtWorld()->getDispatcher()->getManifoldByIndexInternal(0)->getNumContacts(), 0);
     EXPECT_EQ(calls, 0);
@@ -180,7 +180,7 @@ TEST_F(Physics3DTest, AColliderReportsWhatOverlapsIt) {
     Physics3DCollider* zone = Physics3DCollider::create(new btBoxShape(btVector3(1, 1, 1)));
     ASSERT_TRUE(world->addPhysics3DObject(zone));
     // The step installs the ghost-pair callback, so the ghost object hears of pairs made after it.
-    world->stepSimulate(kFrame);
+    world->stepSimulate(kPhysicsFrame);
     Physics3DRigidBody* visitor = ball(0.5f, 1, Vec3(0.5f, 0, 0));
     ASSERT_TRUE(world->addPhysics3DObject(visitor));
     std::vector<Physics3DObject*> others;
@@ -188,7 +188,7 @@ TEST_F(Physics3DTest, AColliderReportsWhatOverlapsIt) {
         others.push_back(info.objA == zone ? info.objB : info.objA);
     });
 
-    world->stepSimulate(kFrame);
+    world->stepSimulate(kPhysicsFrame);
     EXPECT_EQ(others, std::vector<Physics3DObject*>{visitor});
     EXPECT_EQ(zone->getGhostObject()->getNumOverlappingObjects(), 1) << "the ghost object keeps its pairs";
     EXPECT_EQ(world->getPhysicsObject(zone->getGhostObject()), zone);
@@ -198,7 +198,7 @@ TEST_F(Physics3DTest, AColliderReportsWhatOverlapsIt) {
 
 TEST_F(Physics3DTest, ANodePushesItsTransformWithoutScaleAndWithTheOffset) {
     Physics3DWorld* world = Physics3DWorld::create(Vec3());
-    Node* parent = makeNode();
+    Node* parent = autoreleasedNode();
     parent->setScale(3);
     Physics3DRigidBody* body = ball(0.5f, 0, Vec3());
     Physics3DComponent* component = attach(world, parent, body, Physics3DComponent::NODE_TO_PHYSICS);
@@ -210,7 +210,7 @@ TEST_F(Physics3DTest, ANodePushesItsTransformWithoutScaleAndWithTheOffset) {
     node->setRotationQuat(turn);
     node->setScale(2);
 
-    world->stepSimulate(kFrame);
+    world->stepSimulate(kPhysicsFrame);
     // World: scale 3 on the parent moves the node to (3, 6, 9); the scale itself is dropped.
     const Mat4 expected =
         rotationTranslation(turn, Vec3(3, 6, 9)) * rotationTranslation(offsetTurn, Vec3(0, 1, 0));
@@ -229,13 +229,13 @@ TEST_F(Physics3DTest, ANodePushesItsTransformWithoutScaleAndWithTheOffset) {
 
 TEST_F(Physics3DTest, WithoutSyncBitsNeitherSideIsTouched) {
     Physics3DWorld* world = Physics3DWorld::create();
-    Node* parent = makeNode();
+    Node* parent = autoreleasedNode();
     Physics3DRigidBody* body = ball(0.5f, 1, Vec3(0, 5, 0));
     Physics3DComponent* component = attach(world, parent, body, Physics3DComponent::NONE);
     Node* node = component->getOwner();
     node->setPosition3D(Vec3(7, 7, 7));
 
-    for (int i = 0; i < 30; ++i) world->stepSimulate(kFrame);
+    for (int i = 0; i < 30; ++i) world->stepSimulate(kPhysicsFrame);
     EXPECT_EQ(node->getPosition3D(), Vec3(7, 7, 7));
     EXPECT_EQ(body->getWorldTransform().m[12], 0) << "the node did not move the body";
     EXPECT_LT(body->getWorldTransform().m[13], 5) << "the body falls on its own";
@@ -345,7 +345,7 @@ TEST_F(Physics3DDrawTest, TheSceneStepsItsWorld) {
     Physics3DComponent* component =
         attach(world, scene, ball(0.5f, 1, Vec3(0, 5, 0)), Physics3DComponent::PHYSICS_TO_NODE);
     scene->setPhysics3DWorld(world);
-    for (int i = 0; i < 30; ++i) scene->stepPhysicsAndNavigation(kFrame);
+    for (int i = 0; i < 30; ++i) scene->stepPhysicsAndNavigation(kPhysicsFrame);
     EXPECT_LT(component->getOwner()->getPosition3D().y, 4.5f);
 }
 

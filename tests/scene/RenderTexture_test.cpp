@@ -23,11 +23,6 @@ using fern_test::GLRecorder;
 
 namespace {
 
-const Pixel kRed{255, 0, 0, 255};
-const Pixel kGreen{0, 255, 0, 255};
-const Pixel kBlue{0, 0, 255, 255};
-const Pixel kBlack{0, 0, 0, 255};
-
 class RenderTextureTest : public fern_test::RenderTest {
 protected:
     // What the renderer queued so far, drawn now.

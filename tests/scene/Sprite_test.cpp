@@ -23,10 +23,6 @@ namespace {
         EXPECT_FLOAT_EQ((coords).v, (vv)); \
     } while (0)
 
-const Pixel kRed{255, 0, 0, 255};
-const Pixel kGreen{0, 255, 0, 255};
-const Pixel kBlack{0, 0, 0, 255};
-
 class SpriteTest : public fern_test::RenderTest {
 protected:
     // 4 x 2 texels: the left half red, the right half green.

@@ -29,7 +29,7 @@ using namespace fern;
 namespace {
 
 // A frame time that whole microseconds and floats both hold exactly, so the fade ends on a known frame.
-constexpr float kFrame = 1.0f / 64;
+constexpr float kFadeFrame = 1.0f / 64;
 
 // A scene of one opaque colour that notes its lifecycle calls, "<name>.<call>", in a shared log, and
 // counts the touches that reach it.
@@ -111,10 +111,10 @@ protected:
         log.clear();
     }
 
-    // `frames` frames, each kFrame after the one before.
+    // `frames` frames, each kFadeFrame after the one before.
     void step(int frames = 1) {
         for (int i = 0; i < frames; ++i) {
-            clock.advance(kFrame);
+            clock.advance(kFadeFrame);
             director->mainLoop();
         }
     }

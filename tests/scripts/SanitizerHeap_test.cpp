@@ -10,7 +10,7 @@
 
 namespace {
 
-const std::string kSourceDir = FERN_SOURCE_DIR;
+using fern_test::kSourceDir;
 
 using fern_test::runScript;
 

@@ -7,6 +7,9 @@
 
 namespace fern_test {
 
+// The checkout the scripts under test come from.
+inline const std::string kSourceDir = FERN_SOURCE_DIR;
+
 // What a shell command ended with, and all it wrote to stdout and stderr.
 struct ScriptOutcome {
     int status = -1;

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr Pixel kBlue{0, 0, 255, 255};
-
 // The director's GL view: 320 x 568 points at scale 2; the engine's frame is plain blue.
 using EditBoxOverTheGame = OverlayFixture;
 

@@ -153,8 +153,6 @@ TEST_P(HouseBannerOnScreen, ShowsItsPictureAtTheTopCentreHalfASecondAfterLaunch)
 
 INSTANTIATE_TEST_SUITE_P(Devices, HouseBannerOnScreen, ::testing::Values("iphone5", "ipad"));
 
-constexpr Pixel kBlue{0, 0, 255, 255};
-constexpr Pixel kGreen{0, 255, 0, 255};
 constexpr Pixel kMagenta{255, 0, 255, 255};
 
 // The engine's GL view filling the key window of a 320 x 568 phone at scale 2, as the root view

@@ -24,6 +24,12 @@ struct Pixel {
 };
 std::ostream& operator<<(std::ostream& out, const Pixel& pixel);
 
+// The opaque colours tests draw and read back.
+inline constexpr Pixel kRed{255, 0, 0, 255};
+inline constexpr Pixel kGreen{0, 255, 0, 255};
+inline constexpr Pixel kBlue{0, 0, 255, 255};
+inline constexpr Pixel kBlack{0, 0, 0, 255};
+
 // The real GL surface offscreen: a surface view of `points` at `scale` with RGBA8 colour and packed
 // depth-stencil, in a GL context of its own, wrapped in the engine's GL view and attached to the director
 // (which gathers the GPU's facts), laid out so its frame buffer has storage. Its context is current once

@@ -24,7 +24,7 @@ struct Decoded {
     std::string output;
 };
 
-FTFFont fontWith(const std::vector<std::string>& glyphs) {
+FTFFont fontFor(const std::vector<std::string>& glyphs) {
     FTFFont font;
     for (const std::string& records : glyphs) font.glyphs.push_back({records, 512});
     return font;
@@ -82,7 +82,7 @@ TEST(FTFRecords, OutlineRecordsReadTheirValuesInTheDeclaredSizes) {
         std::string bytes = records.outline({}, {{c.x, c.y, 1}, {c.y, c.x, 0x81}}).bytes();
         // The size check counts the declared coordinate size, so pad to it.
         bytes.append(4 * (cs == 1 ? 0 : cs - 2) + 8, '\0');
-        FTFFont font = fontWith({bytes});
+        FTFFont font = fontFor({bytes});
         font.valueSizes = c.sizes;
         Decoded d = decode(font, 0);
         ASSERT_EQ(d.error, 0) << std::hex << int{c.sizes};
@@ -100,7 +100,7 @@ TEST(FTFRecords, OutlineRecordsReadTheirValuesInTheDeclaredSizes) {
 }
 
 TEST(FTFRecords, AnchoredOutlinesKeepAnchorsFirstAndAnIndexPerPoint) {
-    Decoded d = decode(fontWith({anchoredOutline()}), 0);
+    Decoded d = decode(fontFor({anchoredOutline()}), 0);
     ASSERT_EQ(d.error, 0);
     ASSERT_EQ(d.list.size(), 1u);
     const FTF_Component& c = d.list[0];
@@ -113,7 +113,7 @@ TEST(FTFRecords, AnchoredOutlinesKeepAnchorsFirstAndAnIndexPerPoint) {
 
 TEST(FTFRecords, ReferencesReadMaskedValuesWithTranslationsInCoordinateUnits) {
     // Glyph 1 places glyph 0 shifted by 5 units along x: e is read times 64.
-    FTFFont font = fontWith({twoPoints(10, 20), FTFGlyphRecords().reference(0, 0x10, {5}).bytes()});
+    FTFFont font = fontFor({twoPoints(10, 20), FTFGlyphRecords().reference(0, 0x10, {5}).bytes()});
     Decoded d = decode(font, 1);
     ASSERT_EQ(d.error, 0);
     ASSERT_EQ(d.list.size(), 1u);
@@ -121,8 +121,8 @@ TEST(FTFRecords, ReferencesReadMaskedValuesWithTranslationsInCoordinateUnits) {
     EXPECT_EQ(xs(d.list[0]), (std::vector<int64_t>{10, 11}));
 
     // Every value, in one-byte sizes: signed bytes.
-    FTFFont small = fontWith({FTFGlyphRecords(1, 1).outline({}, {{1, 2, 1}}).bytes() + std::string(4, '\0'),
-                              FTFGlyphRecords(1, 1).reference(0, 0x7F, {32, -1, 2, 96, -7, 3, -64}).bytes()});
+    FTFFont small = fontFor({FTFGlyphRecords(1, 1).outline({}, {{1, 2, 1}}).bytes() + std::string(4, '\0'),
+                             FTFGlyphRecords(1, 1).reference(0, 0x7F, {32, -1, 2, 96, -7, 3, -64}).bytes()});
     small.valueSizes = 0x11;
     Decoded s = decode(small, 1);
     ASSERT_EQ(s.error, 0);
@@ -131,8 +131,8 @@ TEST(FTFRecords, ReferencesReadMaskedValuesWithTranslationsInCoordinateUnits) {
 
 TEST(FTFRecords, NestedReferencesComposeWithTheInnerTransformActingFirst) {
     // Glyph 2 -> glyph 1 (scale x by 2, move 10 right) -> glyph 0 (b = 16, halve y, move 3 down).
-    FTFFont font = fontWith({twoPoints(0, 0), FTFGlyphRecords().reference(0, 0x2A, {16, 32, -3}).bytes(),
-                             FTFGlyphRecords().reference(1, 0x11, {128, 10}).bytes()});
+    FTFFont font = fontFor({twoPoints(0, 0), FTFGlyphRecords().reference(0, 0x2A, {16, 32, -3}).bytes(),
+                            FTFGlyphRecords().reference(1, 0x11, {128, 10}).bytes()});
     Decoded d = decode(font, 2);
     ASSERT_EQ(d.error, 0);
     ASSERT_EQ(d.list.size(), 1u);
@@ -151,7 +151,7 @@ TEST(FTFRecords, AGlyphEndsAtTheFirstRecordWithoutTheMoreBit) {
                             .outline({}, {{1, 1, 0x81}})
                             .outline({}, {{2, 2, 0x81}})
                             .bytes(false, "\x80\xFF garbage");
-    Decoded d = decode(fontWith({glyph}), 0);
+    Decoded d = decode(fontFor({glyph}), 0);
     ASSERT_EQ(d.error, 0);
     EXPECT_EQ(d.list.size(), 2u);
 }
@@ -201,7 +201,7 @@ TEST(FTFRecords, DamagedGlyphsFailWithTheFormatsErrorsAndLeaveNoComponents) {
          FT_Err_Invalid_Outline},
     };
     for (const Case& c : cases) {
-        FTFFont font = fontWith(c.glyphs);
+        FTFFont font = fontFor(c.glyphs);
         if (c.glyphs.size() == 1) font.glyphs.push_back({twoPoints(0, 0), 0});
         if (std::string(c.name) == "glyph index beyond the count") font.glyphCount = 1;
         Decoded d = decode(font, c.glyph);
@@ -211,15 +211,15 @@ TEST(FTFRecords, DamagedGlyphsFailWithTheFormatsErrorsAndLeaveNoComponents) {
 }
 
 TEST(FTFRecords, AnEmptyGlyphDecodesToNothing) {
-    Decoded d = decode(fontWith({"", twoPoints(0, 0)}), 0);
+    Decoded d = decode(fontFor({"", twoPoints(0, 0)}), 0);
     EXPECT_EQ(d.error, 0);
     EXPECT_TRUE(d.list.empty());
 }
 
 TEST(FTFRecords, ReferenceCyclesAndDeepNestingFailWithALogLine) {
     // Glyph 0 refers to itself; glyphs 1 and 2 refer to each other.
-    FTFFont cycles = fontWith({FTFGlyphRecords().reference(0).bytes(), FTFGlyphRecords().reference(2).bytes(),
-                               FTFGlyphRecords().outline({}, {{1, 1, 0x81}}).reference(1).bytes()});
+    FTFFont cycles = fontFor({FTFGlyphRecords().reference(0).bytes(), FTFGlyphRecords().reference(2).bytes(),
+                              FTFGlyphRecords().outline({}, {{1, 1, 0x81}}).reference(1).bytes()});
     for (FT_UInt glyph : {0u, 1u, 2u}) {
         Decoded d = decode(cycles, glyph);
         EXPECT_EQ(d.error, FT_Err_Invalid_Composite) << glyph;
@@ -232,7 +232,7 @@ TEST(FTFRecords, ReferenceCyclesAndDeepNestingFailWithALogLine) {
     for (unsigned n = 1; n <= FTF_MAX_REFERENCE_DEPTH + 1; ++n) {
         chain.push_back(FTFGlyphRecords().reference(n - 1).bytes());
     }
-    FTFFont nested = fontWith(chain);
+    FTFFont nested = fontFor(chain);
     Decoded deepest = decode(nested, FTF_MAX_REFERENCE_DEPTH - 1);
     EXPECT_EQ(deepest.error, 0);
     EXPECT_EQ(deepest.list.size(), 1u);
@@ -249,7 +249,7 @@ TEST(FTFRecords, FanningOutReferencesRunOutOfWorkInsteadOfTime) {
         for (int k = 0; k < 8; ++k) records.reference(level - 1);
         glyphs.push_back(records.bytes());
     }
-    FTFFont font = fontWith(glyphs);
+    FTFFont font = fontFor(glyphs);
     Decoded fine = decode(font, 3);
     EXPECT_EQ(fine.error, 0);
     EXPECT_EQ(fine.list.size(), 512u);
@@ -267,7 +267,7 @@ TEST(FTFRecords, EditBlocksChangeOnlyTheirTargetOfThatReference) {
     Edit missing{3, true, 3, 0, {0}, {Op{2, 1, 0, {50}}}};
     std::string glyph2 =
         FTFGlyphRecords().reference(1, 0, {}, {reverseAndScale, missing}).reference(1).bytes();
-    Decoded d = decode(fontWith({twoPoints(0, 0), glyph1, glyph2}), 2);
+    Decoded d = decode(fontFor({twoPoints(0, 0), glyph1, glyph2}), 2);
     ASSERT_EQ(d.error, 0);
     ASSERT_EQ(d.list.size(), 4u);
     EXPECT_FALSE(d.list[0].reverse);
@@ -300,7 +300,7 @@ TEST(FTFRecords, EditTransformsActBeforeTheComponentsOwn) {
     for (const Case& c : cases) {
         Edit edit{0, false, c.kind, c.mask, c.values};
         std::string glyph1 = FTFGlyphRecords().reference(0, 0x11, {128, 1}, {edit}).bytes();
-        Decoded d = decode(fontWith({twoPoints(0, 0), glyph1}), 1);
+        Decoded d = decode(fontFor({twoPoints(0, 0), glyph1}), 1);
         ASSERT_EQ(d.error, 0) << int{c.kind};
         ASSERT_EQ(d.list.size(), 1u);
         SCOPED_TRACE(int{c.kind});
@@ -380,7 +380,7 @@ TEST(FTFRecords, EditOpsWorkOnPointsInTheComponentsOwnUnits) {
     for (const Case& c : cases) {
         Edit edit{0, false, 0, 0, {}, c.ops};
         std::string glyph1 = FTFGlyphRecords().reference(0, 0, {}, {edit}).bytes();
-        Decoded d = decode(fontWith({anchoredOutline(), glyph1}), 1);
+        Decoded d = decode(fontFor({anchoredOutline(), glyph1}), 1);
         ASSERT_EQ(d.error, 0) << c.name;
         ASSERT_EQ(d.list.size(), 1u) << c.name;
         const FTF_Component& comp = d.list[0];
@@ -402,7 +402,7 @@ TEST(FTFRecords, WideIndicesAndTargetsReachPastTheLowBits) {
     Edit wideTarget{0x101, true};
     std::string glyph2 =
         FTFGlyphRecords().reference(0, 0, {}, {wideOp}).reference(1, 0, {}, {wideTarget}).bytes();
-    Decoded d = decode(fontWith({FTFGlyphRecords().outline({}, points).bytes(), many.bytes(), glyph2}), 2);
+    Decoded d = decode(fontFor({FTFGlyphRecords().outline({}, points).bytes(), many.bytes(), glyph2}), 2);
     ASSERT_EQ(d.error, 0);
     ASSERT_EQ(d.list.size(), 1u + 0x102);
     EXPECT_EQ(d.list[0].points[0x103].x, 0x103 + 5);
@@ -421,7 +421,7 @@ TEST(FTFRecords, CollapsingALonePointReadsNothingOutsideItsArrays) {
         }
         Edit edit{0, false, 0, 0, {}, {Op{0, 0, anchored ? 1u : 0u}}};
         std::string glyph1 = FTFGlyphRecords().reference(0, 0, {}, {edit}).bytes();
-        Decoded d = decode(fontWith({lone.bytes(), glyph1}), 1);
+        Decoded d = decode(fontFor({lone.bytes(), glyph1}), 1);
         ASSERT_EQ(d.error, 0);
         const FTF_Component& c = d.list[0];
         EXPECT_EQ(c.points.back().x, 1);

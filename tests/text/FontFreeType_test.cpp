@@ -74,7 +74,7 @@ FTFFont squareFont() {
     return font;
 }
 
-std::string captured(const std::function<void()>& run) {
+std::string stdoutOf(const std::function<void()>& run) {
     testing::internal::CaptureStdout();
     run();
     return testing::internal::GetCapturedStdout();
@@ -108,10 +108,10 @@ TEST_F(FontFreeTypeTest, OpensAFaceAtTheSizeAsked) {
 TEST_F(FontFreeTypeTest, FilesThatCannotBeOpenedGiveNoFont) {
     const std::string garbage = folder.write("garbage.ttf", "not a font at all");
     for (const std::string& file : {folder.file("missing.ttf"), garbage}) {
-        std::string output = captured([&] { EXPECT_FALSE(create(file, 24)); });
+        std::string output = stdoutOf([&] { EXPECT_FALSE(create(file, 24)); });
         EXPECT_NE(output.find("FontFreeType"), std::string::npos) << output;
     }
-    std::string output = captured([&] { EXPECT_FALSE(create(kDejaVuSans, 1e30f)); });
+    std::string output = stdoutOf([&] { EXPECT_FALSE(create(kDejaVuSans, 1e30f)); });
     EXPECT_NE(output.find("size"), std::string::npos) << output;
 }
 
@@ -326,7 +326,7 @@ TEST_F(FontFreeTypeTest, AGlyphLargerThanAnAtlasPageIsLeftOutBeforeItIsRendered)
                 create(file, c.size, c.mode == Mode::DISTANCE_FIELD, c.mode == Mode::OUTLINE ? 1 : 0);
             ASSERT_TRUE(font) << what;
             Glyph g;
-            std::string output = captured([&] { g = glyph(*font, 'A', c.mode == Mode::OUTLINE ? 2 : 1); });
+            std::string output = stdoutOf([&] { g = glyph(*font, 'A', c.mode == Mode::OUTLINE ? 2 : 1); });
             if (c.expectedSide) {
                 EXPECT_TRUE(g.rendered) << what;
                 EXPECT_EQ(g.width, c.expectedSide) << what;
@@ -388,7 +388,7 @@ TEST_F(FontFreeTypeTest, AGlyphTooTallOrTooWideForAPageIsLeftOutHoweverNarrowIts
                                          std::to_string(int(c.mode)) + ", '" + g.letter + "'";
                 Glyph rendered;
                 const std::string output =
-                    captured([&] { rendered = glyph(*f, g.letter, c.mode == Mode::OUTLINE ? 2 : 1); });
+                    stdoutOf([&] { rendered = glyph(*f, g.letter, c.mode == Mode::OUTLINE ? 2 : 1); });
                 EXPECT_EQ(rendered.rendered, g.fits) << what;
                 if (g.fits) {
                     EXPECT_EQ(rendered.width, g.width + added) << what;
@@ -432,7 +432,7 @@ TEST_F(FontFreeTypeTest, AnOwnFormatFaceWithADamagedHeaderIsRefused) {
     FTFFont font = squareFont();
     font.units = 1000;
     const std::string file = folder.write("bad.ttf", font.build());
-    std::string output = captured([&] { EXPECT_FALSE(create(file, 16)); });
+    std::string output = stdoutOf([&] { EXPECT_FALSE(create(file, 16)); });
     EXPECT_NE(output.find("glyph format"), std::string::npos) << output;
 }
 
@@ -456,7 +456,7 @@ TEST_F(FontFreeTypeTest, FontsOfOneFileShareItsBytes) {
     EXPECT_EQ(glyph(*second, 'A').width, 16);
     second.reset();
     // The last font took the bytes with it; the file is gone now.
-    captured([&] { EXPECT_FALSE(create(file, 16)); });
+    stdoutOf([&] { EXPECT_FALSE(create(file, 16)); });
 }
 
 TEST_F(FontFreeTypeTest, AShutdownClosesEveryFontsFaceAndStrokerBeforeTheLibrary) {

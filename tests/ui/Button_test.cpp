@@ -40,10 +40,6 @@ using Type = Widget::TouchEventType;
 using Types = std::vector<Type>;
 using Code = fern::EventTouch::EventCode;
 
-const Pixel kRed{255, 0, 0, 255};
-const Pixel kBlue{0, 0, 255, 255};
-const Pixel kBlack{0, 0, 0, 255};
-
 // Opens the button's renderers and flags to the test.
 class ProbeButton : public Button {
 public:

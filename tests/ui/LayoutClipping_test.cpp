@@ -42,11 +42,6 @@ Node* plainNode() {
 
 using Clipping = Layout::ClippingType;
 
-const Pixel kBlack{0, 0, 0, 255};
-const Pixel kRed{255, 0, 0, 255};
-const Pixel kGreen{0, 255, 0, 255};
-const Pixel kBlue{0, 0, 255, 255};
-
 // Reaches what only the layout itself reads: the stencil layer counter.
 struct LayoutPeek : Layout {
     static int32_t stencilLayer() { return _stencilLayer; }

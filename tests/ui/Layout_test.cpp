@@ -30,13 +30,13 @@ using fern::ui::Widget;
 namespace {
 
 // An autoreleased node of no particular kind.
-Node* plainNode() {
+Node* bareNode() {
     auto* node = new Node();
     node->autorelease();
     return node;
 }
 
-using Type = Layout::Type;
+using Kind = Layout::Type;
 using Gravity = LinearLayoutParameter::LinearGravity;
 using Align = RelativeLayoutParameter::RelativeAlign;
 
@@ -53,15 +53,15 @@ protected:
     Widget* createCloneInstance() override { return OpenLayout::create(); }
 };
 
-LinearLayoutParameter* linear(Gravity gravity, const Margin& margin = Margin()) {
+LinearLayoutParameter* linearAt(Gravity gravity, const Margin& margin = Margin()) {
     LinearLayoutParameter* parameter = LinearLayoutParameter::create();
     parameter->setGravity(gravity);
     parameter->setMargin(margin);
     return parameter;
 }
 
-RelativeLayoutParameter* relative(Align align, const std::string& name, const std::string& relativeTo,
-                                  const Margin& margin = Margin()) {
+RelativeLayoutParameter* relativeAt(Align align, const std::string& name, const std::string& relativeTo,
+                                    const Margin& margin = Margin()) {
     RelativeLayoutParameter* parameter = RelativeLayoutParameter::create();
     parameter->setAlign(align);
     parameter->setRelativeName(name);
@@ -88,7 +88,7 @@ TEST_F(LayoutTest, ANewLayoutIsEmptyAndMadeByName) {
     EXPECT_EQ(layout->getContentSize(), Size::ZERO);
     EXPECT_EQ(layout->getAnchorPoint(), Vec2::ZERO);
     EXPECT_FALSE(layout->isClippingEnabled());
-    EXPECT_EQ(layout->getLayoutType(), Type::ABSOLUTE);
+    EXPECT_EQ(layout->getLayoutType(), Kind::ABSOLUTE);
     EXPECT_EQ(layout->getBackGroundColorType(), Layout::BackGroundColorType::NONE);
     EXPECT_TRUE(layout->getProtectedChildren().empty());
 
@@ -103,8 +103,8 @@ TEST_F(LayoutTest, ANewLayoutIsEmptyAndMadeByName) {
 TEST_F(LayoutTest, ChildrenGetAParameterOfTheLayoutsKind) {
     Layout* layout = Layout::create();
     Widget* plain = Widget::create();
-    Node* node = plainNode();
-    Widget* kept = widget(Size(1, 1), Vec2::ZERO, linear(Gravity::RIGHT, Margin(1, 2, 3, 4)));
+    Node* node = bareNode();
+    Widget* kept = widget(Size(1, 1), Vec2::ZERO, linearAt(Gravity::RIGHT, Margin(1, 2, 3, 4)));
     plain->setName("plain");
     layout->addChild(plain, 3, 7);
     layout->addChild(node);
@@ -114,7 +114,7 @@ TEST_F(LayoutTest, ChildrenGetAParameterOfTheLayoutsKind) {
     EXPECT_EQ(plain->getName(), "plain");
     EXPECT_EQ(plain->getTag(), 7);
 
-    layout->setLayoutType(Type::HORIZONTAL);
+    layout->setLayoutType(Kind::HORIZONTAL);
     EXPECT_NE(dynamic_cast<LinearLayoutParameter*>(plain->getLayoutParameter()), nullptr);
     auto* keptParameter = dynamic_cast<LinearLayoutParameter*>(kept->getLayoutParameter());
     ASSERT_NE(keptParameter, nullptr);
@@ -122,7 +122,7 @@ TEST_F(LayoutTest, ChildrenGetAParameterOfTheLayoutsKind) {
     EXPECT_FLOAT_EQ(keptParameter->getMargin().bottom, 4);
 
     Layout* relativeLayout = Layout::create();
-    relativeLayout->setLayoutType(Type::RELATIVE);
+    relativeLayout->setLayoutType(Kind::RELATIVE);
     Widget* added = Widget::create();
     relativeLayout->addChild(added);
     EXPECT_NE(dynamic_cast<RelativeLayoutParameter*>(added->getLayoutParameter()), nullptr);
@@ -131,7 +131,7 @@ TEST_F(LayoutTest, ChildrenGetAParameterOfTheLayoutsKind) {
 TEST_F(LayoutTest, LinearLayoutsPlaceChildrenByGravityAndMargin) {
     struct Case {
         const char* name;
-        Type type;
+        Kind type;
         Size layoutSize;
         Vec2 anchor;
         Gravity gravity;
@@ -141,56 +141,56 @@ TEST_F(LayoutTest, LinearLayoutsPlaceChildrenByGravityAndMargin) {
     const Margin none;
     const Case cases[] = {
         {"vertical",
-         Type::VERTICAL,
+         Kind::VERTICAL,
          Size(300, 400),
          Vec2(0.5f, 0.5f),
          Gravity::NONE,
          none,
          {Vec2(50, 375), Vec2(50, 325), Vec2(50, 275)}},
         {"vertical right",
-         Type::VERTICAL,
+         Kind::VERTICAL,
          Size(300, 400),
          Vec2(0.5f, 0.5f),
          Gravity::RIGHT,
          none,
          {Vec2(250, 375), Vec2(250, 325), Vec2(250, 275)}},
         {"vertical centred",
-         Type::VERTICAL,
+         Kind::VERTICAL,
          Size(300, 400),
          Vec2(0.5f, 0.5f),
          Gravity::CENTER_HORIZONTAL,
          none,
          {Vec2(150, 375), Vec2(150, 325), Vec2(150, 275)}},
         {"vertical margins",
-         Type::VERTICAL,
+         Kind::VERTICAL,
          Size(300, 400),
          Vec2(0.5f, 0.5f),
          Gravity::NONE,
          Margin(7, 10, 0, 5),
          {Vec2(57, 365), Vec2(57, 300), Vec2(57, 235)}},
         {"horizontal",
-         Type::HORIZONTAL,
+         Kind::HORIZONTAL,
          Size(400, 200),
          Vec2::ZERO,
          Gravity::NONE,
          Margin(10, 0, 20, 0),
          {Vec2(10, 150), Vec2(140, 150), Vec2(270, 150)}},
         {"horizontal bottom",
-         Type::HORIZONTAL,
+         Kind::HORIZONTAL,
          Size(400, 200),
          Vec2::ZERO,
          Gravity::BOTTOM,
          Margin(10, 0, 20, 0),
          {Vec2(10, 0), Vec2(140, 0), Vec2(270, 0)}},
         {"horizontal centred",
-         Type::HORIZONTAL,
+         Kind::HORIZONTAL,
          Size(400, 200),
          Vec2::ZERO,
          Gravity::CENTER_VERTICAL,
          Margin(10, 0, 20, 0),
          {Vec2(10, 75), Vec2(140, 75), Vec2(270, 75)}},
         {"horizontal top margin",
-         Type::HORIZONTAL,
+         Kind::HORIZONTAL,
          Size(400, 200),
          Vec2(0.5f, 0.5f),
          Gravity::NONE,
@@ -204,11 +204,11 @@ TEST_F(LayoutTest, LinearLayoutsPlaceChildrenByGravityAndMargin) {
         layout->setLayoutType(c.type);
         std::vector<Widget*> children;
         for (int i = 0; i < 3; ++i) {
-            children.push_back(widget(Size(100, 50), c.anchor, linear(c.gravity, c.margin)));
+            children.push_back(widget(Size(100, 50), c.anchor, linearAt(c.gravity, c.margin)));
             layout->addChild(children.back());
         }
         // A node without parameters takes no room.
-        Node* node = plainNode();
+        Node* node = bareNode();
         node->setPosition(Vec2(-5, -5));
         layout->addChild(node, 0);
         layout->forceDoLayout();
@@ -258,11 +258,11 @@ TEST_F(LayoutTest, RelativeLayoutsPlaceChildrenAgainstTheLayoutAndEachOther) {
         SCOPED_TRACE(c.name);
         Layout* layout = Layout::create();
         layout->setContentSize(Size(400, 300));
-        layout->setLayoutType(Type::RELATIVE);
+        layout->setLayoutType(Kind::RELATIVE);
         std::vector<Widget*> children;
         for (const Child& child : c.children) {
             children.push_back(widget(Size(100, 50), Vec2(0.5f, 0.5f),
-                                      relative(child.align, child.name, child.relativeTo, child.margin)));
+                                      relativeAt(child.align, child.name, child.relativeTo, child.margin)));
             layout->addChild(children.back());
         }
         layout->forceDoLayout();
@@ -277,8 +277,8 @@ TEST_F(LayoutTest, RelativeLayoutsPlaceChildrenAgainstTheLayoutAndEachOther) {
 TEST_F(LayoutTest, AForcedLayoutAppliesAMarginChangedSinceTheLastPass) {
     Layout* layout = Layout::create();
     layout->setContentSize(Size(300, 400));
-    layout->setLayoutType(Type::VERTICAL);
-    Widget* child = widget(Size(100, 50), Vec2(0.5f, 0.5f), linear(Gravity::NONE));
+    layout->setLayoutType(Kind::VERTICAL);
+    Widget* child = widget(Size(100, 50), Vec2(0.5f, 0.5f), linearAt(Gravity::NONE));
     layout->addChild(child);
     layout->forceDoLayout();
     EXPECT_EQ(child->getPosition(), Vec2(50, 375));
@@ -293,7 +293,7 @@ TEST_F(LayoutTest, AForcedLayoutAppliesAMarginChangedSinceTheLastPass) {
 TEST_F(LayoutTest, ALayoutPassRunsOnlyWhenSomethingChanged) {
     OpenLayout* layout = OpenLayout::create();
     layout->setContentSize(Size(300, 400));
-    layout->setLayoutType(Type::VERTICAL);
+    layout->setLayoutType(Kind::VERTICAL);
     Widget* child = widget(Size(100, 50), Vec2(0.5f, 0.5f));
     layout->addChild(child);
     layout->doLayout();
@@ -370,7 +370,7 @@ TEST_F(LayoutTest, ClippingAndBackgroundSwitches) {
 TEST_F(LayoutTest, AClonedLayoutKeepsItsSettingsAndWidgetChildren) {
     OpenLayout* layout = OpenLayout::create();
     layout->setContentSize(Size(30, 40));
-    layout->setLayoutType(Type::VERTICAL);
+    layout->setLayoutType(Kind::VERTICAL);
     layout->setClippingType(Layout::ClippingType::SCISSOR);
     layout->setClippingEnabled(true);
     layout->setBackGroundColor(fern::Color3B(1, 2, 3), fern::Color3B(4, 5, 6));
@@ -381,11 +381,11 @@ TEST_F(LayoutTest, AClonedLayoutKeepsItsSettingsAndWidgetChildren) {
     layout->setBackGroundImageScale9Enabled(true);
     layout->setBackGroundImageCapInsets(fern::Rect(1, 2, 3, 4));
     layout->addChild(widget(Size(10, 10), Vec2::ZERO));
-    layout->addChild(plainNode());
+    layout->addChild(bareNode());
 
     auto* copy = dynamic_cast<OpenLayout*>(layout->clone());
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy->getLayoutType(), Type::VERTICAL);
+    EXPECT_EQ(copy->getLayoutType(), Kind::VERTICAL);
     EXPECT_TRUE(copy->isClippingEnabled());
     EXPECT_EQ(copy->getClippingType(), Layout::ClippingType::SCISSOR);
     EXPECT_EQ(copy->getBackGroundColorType(), Layout::BackGroundColorType::GRADIENT);

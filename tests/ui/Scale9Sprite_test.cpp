@@ -38,7 +38,6 @@ const Cell kRight{"right", {0, 255, 255, 255}};
 const Cell kBottomLeft{"bottom-left", {255, 128, 0, 255}};
 const Cell kBottom{"bottom", {128, 0, 255, 255}};
 const Cell kBottomRight{"bottom-right", {255, 255, 255, 255}};
-const Pixel kBlack{0, 0, 0, 255};
 
 // The cell at (x, y) of a 90 x 60 picture in cells of 30 x 20, y down.
 const Pixel& gridColour(int x, int y) {

@@ -35,7 +35,7 @@ fern::Node* newNode() {
     return node;
 }
 
-class RecordingDelegate : public ScrollViewDelegate {
+class ScrollRecordingDelegate : public ScrollViewDelegate {
 public:
     void scrollViewDidScroll(ScrollView* view) override {
         calls.push_back("scroll");
@@ -251,7 +251,7 @@ protected:
         return n;
     }
 
-    RecordingDelegate delegate;
+    ScrollRecordingDelegate delegate;
     fern::Touch second;
 };
 

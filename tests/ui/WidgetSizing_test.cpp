@@ -37,7 +37,7 @@ using Type = Widget::TouchEventType;
 }
 
 // An autoreleased node that is not a widget.
-Node* plainNode() {
+Node* emptyNode() {
     auto* node = new Node();
     node->autorelease();
     return node;
@@ -149,7 +149,7 @@ TEST_F(WidgetSizingTest, PercentsAreKeptAgainstTheParentWhileRunning) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         scene->removeAllChildren();
-        Node* parent = c.widgetParent ? static_cast<Node*>(fern::ui::Layout::create()) : plainNode();
+        Node* parent = c.widgetParent ? static_cast<Node*>(fern::ui::Layout::create()) : emptyNode();
         parent->setContentSize(c.parentSize);
         scene->addChild(parent);
         ProbeWidget* widget = ProbeWidget::create();
@@ -189,7 +189,7 @@ TEST_F(WidgetSizingTest, ASizePercentSizesTheWidgetOnceItRuns) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         scene->removeAllChildren();
-        Node* parent = plainNode();
+        Node* parent = emptyNode();
         parent->setContentSize(Size(400, 300));
         if (c.running) scene->addChild(parent);
         ProbeWidget* widget = ProbeWidget::create();
@@ -280,7 +280,7 @@ TEST(Helper, CapInsetsThatDoNotFitCollapse) {
 }
 
 TEST_F(WidgetSizingTest, TheLayoutComponentIsMadeOnceAndRefreshedByDoLayout) {
-    Node* parent = plainNode();
+    Node* parent = emptyNode();
     parent->setContentSize(Size(400, 300));
     scene->addChild(parent);
     ProbeWidget* widget = ProbeWidget::create();

@@ -198,7 +198,7 @@ TEST(Device, EnvironmentSelectsTheProfileAndUnknownNamesChangeNothing) {
     unsetenv("FERN_DEVICE");
 }
 
-class Delegate : public host::ApplicationDelegate {
+class AppDelegate : public host::ApplicationDelegate {
 public:
     void didFinishLaunching(host::Application&) override {
         events.push_back("launched");
@@ -221,7 +221,7 @@ TEST(Application, RunLaunchesTheDelegateAndReturnsOnQuit) {
     char program[] = "game";
     char flag[] = "--device=iphone6";
     char* argv[] = {program, flag, nullptr};
-    Delegate delegate;
+    AppDelegate delegate;
     EXPECT_EQ(host::Application::shared().run(2, argv, delegate), 0);
     EXPECT_EQ(delegate.events, (std::vector<std::string>{"launched", "background", "foreground"}));
     EXPECT_EQ(host::Device::current().name, "iphone6");

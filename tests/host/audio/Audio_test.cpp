@@ -22,7 +22,7 @@ namespace {
 // A place goes into a source's offset and comes back out of it rounded to its samples, through a float.
 constexpr double kOffsetSlack = 0.001;
 
-class Delegate : public host::AudioPlayerDelegate {
+class PlayerDelegate : public host::AudioPlayerDelegate {
 public:
     void audioPlayerDidFinishPlaying(host::AudioPlayer&, bool successfully) override {
         finished += successfully;
@@ -104,7 +104,7 @@ protected:
 
     fern_test::TemporaryFolder folder;
     std::unique_ptr<host::AudioPlayer> player;
-    Delegate delegate;
+    PlayerDelegate delegate;
     ALCdevice* device = nullptr;
 };
 
@@ -176,7 +176,7 @@ TEST_F(AudioPlayerTest, PauseAndStopKeepThePlaceAndSettingsAreClamped) {
 
 TEST_F(AudioPlayerTest, AnInterruptionPausesPlayingPlayersAndTellsThemWhenItEnds) {
     auto idle = host::AudioPlayer::create(folder.file("short.wav"));
-    Delegate idleDelegate;
+    PlayerDelegate idleDelegate;
     idle->setDelegate(&idleDelegate);
     player->setNumberOfLoops(-1);
     player->play();

@@ -16,7 +16,7 @@ long splits(const host::BoundedText& bounded) {
     return std::count(bounded.text().begin(), bounded.text().end(), kZeroWidthSpace);
 }
 
-std::string repeated(const std::string& pattern, int times) {
+std::string repeatedText(const std::string& pattern, int times) {
     std::string text;
     for (int i = 0; i < times; ++i) text += pattern;
     return text;
@@ -25,7 +25,7 @@ std::string repeated(const std::string& pattern, int times) {
 // A joiner or a virama joins the place after it to its cluster, and only that place: ordinary text after
 // one joined sequence is given as it is, never split inside its words, however long it runs.
 TEST(BoundedText, TextAfterAJoinedSequenceIsNeverSplit) {
-    const std::string ordinary = repeated("see you tomorrow ", 40);
+    const std::string ordinary = repeatedText("see you tomorrow ", 40);
     const struct {
         const char* what;
         std::string joined;
@@ -50,7 +50,7 @@ TEST(BoundedText, TextAfterAJoinedSequenceIsNeverSplit) {
     }
     // Where places do run joined past the bound, a cluster is split.
     const std::string man = "\xF0\x9F\x91\xA8\xE2\x80\x8D";
-    EXPECT_EQ(splits(host::BoundedText(repeated(man, host::BoundedText::kPlacesInACluster + 1), {})), 1);
+    EXPECT_EQ(splits(host::BoundedText(repeatedText(man, host::BoundedText::kPlacesInACluster + 1), {})), 1);
 }
 
 }  // namespace

@@ -126,7 +126,7 @@ SDL_Event textEvent(const std::string& text) {
     return event;
 }
 
-SDL_Event keyEvent(SDL_Keycode key) {
+SDL_Event keyDown(SDL_Keycode key) {
     SDL_Event event{};
     event.type = SDL_KEYDOWN;
     event.key.keysym.sym = key;
@@ -149,8 +149,8 @@ TEST(TextField, SdlTypingAsksTheDelegateAppliesAndSendsEditingChanged) {
     ASSERT_TRUE(field.becomeFirstResponder());
     deliver(textEvent("ab"));
     deliver(textEvent(kThumbsUp));
-    deliver(keyEvent(SDLK_BACKSPACE));
-    deliver(keyEvent(SDLK_RETURN));
+    deliver(keyDown(SDLK_BACKSPACE));
+    deliver(keyDown(SDLK_RETURN));
     delegate.allowChanges = false;
     deliver(textEvent("refused"));
     EXPECT_TRUE(field.resignFirstResponder());
@@ -201,8 +201,8 @@ TEST(TextView, ReturnInsertsALineBreakAndEachChangeIsPosted) {
 
     ASSERT_TRUE(view.becomeFirstResponder());
     deliver(textEvent("a"));
-    deliver(keyEvent(SDLK_RETURN));
-    deliver(keyEvent(SDLK_BACKSPACE));
+    deliver(keyDown(SDLK_RETURN));
+    deliver(keyDown(SDLK_BACKSPACE));
     view.resignFirstResponder();
     host::NotificationCenter::defaultCenter().removeObserver(&posted);
 

@@ -35,9 +35,6 @@
 
 namespace {
 
-constexpr Pixel kBlue{0, 0, 255, 255};
-constexpr Pixel kRed{255, 0, 0, 255};
-constexpr Pixel kGreen{0, 255, 0, 255};
 constexpr Pixel kYellow{255, 255, 0, 255};
 
 // 40 x 20 pixels: the top half green on the left and yellow on the right, the bottom half red.

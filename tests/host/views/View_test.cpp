@@ -8,7 +8,7 @@
 
 namespace {
 
-class CountingView : public host::View {
+class LayoutCountingView : public host::View {
 public:
     using View::View;
     int layouts = 0;
@@ -16,7 +16,7 @@ public:
 };
 
 TEST(View, LayoutRunsOnceWhenAskedAndAfterASizeChange) {
-    CountingView view({{0, 0}, {10, 10}});
+    LayoutCountingView view({{0, 0}, {10, 10}});
     view.layoutIfNeeded();
     view.layoutIfNeeded();
     EXPECT_EQ(view.layouts, 1);
@@ -34,7 +34,7 @@ TEST(View, LayoutRunsOnceWhenAskedAndAfterASizeChange) {
 
 TEST(View, VisibleWindowsAreLaidOutByTheRunLoop) {
     host::Window window;
-    CountingView inside({{0, 0}, {10, 10}});
+    LayoutCountingView inside({{0, 0}, {10, 10}});
     window.addSubview(inside);
     host::RunLoop::main().step();
     EXPECT_EQ(inside.layouts, 0) << "a window that is not visible is not laid out";

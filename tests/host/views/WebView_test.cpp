@@ -11,7 +11,7 @@
 namespace {
 
 // Records the delegate traffic as lines; refuses URLs that contain `refuse`.
-class Delegate : public host::WebViewDelegate {
+class WebDelegate : public host::WebViewDelegate {
 public:
     std::vector<std::string> calls;
     std::string refuse = "\x01";
@@ -49,7 +49,7 @@ protected:
     }
 
     fern_test::LocalHttpServer server;
-    Delegate delegate;
+    WebDelegate delegate;
     host::WebView view;
 };
 
