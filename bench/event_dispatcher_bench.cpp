@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "OffscreenGL.h"
 #include "base/Director.h"
 #include "base/EventCustom.h"
 #include "base/EventDispatcher.h"
@@ -15,7 +16,10 @@ namespace {
 
 constexpr int kListeners = 1000;
 
+// The director as a game has it, its GL view set before a scene runs: a scene run without one leaves
+// the benchmarks after it GL objects made with no context.
 fern::EventDispatcher* runningDispatcher() {
+    fern_bench::offscreenGLView();
     fern::Director* director = fern::Director::getInstance();
     fern::EventDispatcher* dispatcher = director->getEventDispatcher();
     dispatcher->setEnabled(true);
