@@ -275,12 +275,12 @@ GlyphImages::Box GlyphImages::box(FontFaces::Face& face, unsigned index, int pix
     auto found = _images.find(key);
     if (found != _images.end()) {
         _kept.splice(_kept.begin(), _kept, found->second);
-        return boxOf(found->second->second);
+        return found->second->second;
     }
-    if (_unkeptKey && *_unkeptKey == key) return boxOf(_unkept);
+    if (_unkeptKey && *_unkeptKey == key) return _unkept;
     Image made = render(face, index, pixelSize, key.strokeRadius, true);
-    if (made.pixels.empty()) return boxOf(made);
-    return boxOf(keep(key, std::move(made)));
+    if (made.pixels.empty()) return made;
+    return keep(key, std::move(made));
 }
 
 const GlyphImages::Image& GlyphImages::keep(const Key& key, Image made) {
@@ -298,10 +298,6 @@ const GlyphImages::Image& GlyphImages::keep(const Key& key, Image made) {
 void GlyphImages::releaseUnkept() {
     _unkept = Image();
     _unkeptKey.reset();
-}
-
-GlyphImages::Box GlyphImages::boxOf(const Image& image) {
-    return {image.columns, image.rows, image.left, image.top};
 }
 
 std::size_t GlyphImages::bytesOf(const Image& image) {

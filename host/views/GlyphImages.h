@@ -40,13 +40,9 @@ public:
         int left = 0;
         int top = 0;
     };
-    // The pixels of a glyph, lying as a Box says.
-    struct Image {
+    // The pixels of a glyph, where its box says.
+    struct Image : Box {
         std::vector<std::uint8_t> pixels;
-        int columns = 0;
-        int rows = 0;
-        int left = 0;
-        int top = 0;
         bool colour = false;
     };
 
@@ -98,7 +94,6 @@ private:
     // Keeps `made` as the image drawn last, pushing out those drawn least lately past the budget.
     const Image& keep(const Key& key, Image made);
     static Key keyOf(const FontFaces::Face& face, unsigned index, int pixelSize, double strokeRadius);
-    static Box boxOf(const Image& image);
     // What an image fills, drawn or not.
     static std::size_t bytesOf(const Image& image);
 
