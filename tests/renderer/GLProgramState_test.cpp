@@ -192,20 +192,11 @@ protected:
         fern::IndexBuffer* indexBuffer = square.indices;
 
         GLProgramState* state = GLProgramState::getOrCreateWithGLProgramName(Name::POSITION_COLOR);
-        fern::VertexStreamAttribute position;
-        position._semantic = GLProgram::VERTEX_ATTRIB_POSITION;
-        position._size = 3;
-        fern::VertexStreamAttribute color;
-        color._semantic = GLProgram::VERTEX_ATTRIB_COLOR;
-        color._size = 4;
-        color._type = GL_UNSIGNED_BYTE;
-        color._normalize = true;
-        color._offset = 12;
+        const std::vector<fern::VertexStreamAttribute> streams = fern_test::SquareBuffers::streams();
         fern::VertexAttribBinding* binding =
-            fern::VertexAttribBinding::create(vertexBuffer, indexBuffer, {position, color}, state);
+            fern::VertexAttribBinding::create(vertexBuffer, indexBuffer, streams, state);
         ASSERT_NE(binding, nullptr);
-        EXPECT_EQ(fern::VertexAttribBinding::create(vertexBuffer, indexBuffer, {position, color}, state),
-                  binding)
+        EXPECT_EQ(fern::VertexAttribBinding::create(vertexBuffer, indexBuffer, streams, state), binding)
             << "a live binding is shared";
         EXPECT_EQ(binding->getVertexAttribsFlags(), 3u);
         EXPECT_EQ(binding->getVAOName() != 0, fern::Configuration::getInstance()->supportsShareableVAO());

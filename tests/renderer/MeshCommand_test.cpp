@@ -92,21 +92,12 @@ protected:
     // buffers, which holds them.
     fern_test::Owned<fern::Material> makeMaterial(const Square& square) {
         fern::AutoreleasePool pool("material");
-        fern::VertexStreamAttribute position;
-        position._semantic = fern::GLProgram::VERTEX_ATTRIB_POSITION;
-        position._size = 3;
-        fern::VertexStreamAttribute color;
-        color._semantic = fern::GLProgram::VERTEX_ATTRIB_COLOR;
-        color._size = 4;
-        color._type = GL_UNSIGNED_BYTE;
-        color._normalize = true;
-        color._offset = offsetof(Vertex, color);
         fern::Material* material = fern::Material::create(nullptr);
         fern::Technique* technique = fern::Technique::create(material);
         fern::Pass* pass = fern::Pass::create(technique);
         pass->setGLProgramState(state.get());
-        pass->setVertexAttribBinding(fern::VertexAttribBinding::create(square.vertices, square.indices,
-                                                                       {position, color}, state.get()));
+        pass->setVertexAttribBinding(fern::VertexAttribBinding::create(
+            square.vertices, square.indices, fern_test::SquareBuffers::streams(), state.get()));
         technique->addPass(pass);
         material->setTechnique(technique);
         material->retain();

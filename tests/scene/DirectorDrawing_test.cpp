@@ -113,17 +113,8 @@ private:
         _vertices->retain();
         _indices->retain();
         fern::VertexData* data = fern::VertexData::create();
-        fern::VertexStreamAttribute position;
-        position._semantic = fern::GLProgram::VERTEX_ATTRIB_POSITION;
-        position._size = 3;
-        data->setStream(_vertices, position);
-        fern::VertexStreamAttribute color;
-        color._semantic = fern::GLProgram::VERTEX_ATTRIB_COLOR;
-        color._size = 4;
-        color._type = GL_UNSIGNED_BYTE;
-        color._normalize = true;
-        color._offset = offsetof(Vertex, color);
-        data->setStream(_vertices, color);
+        for (const fern::VertexStreamAttribute& stream : fern_test::SquareBuffers::streams())
+            data->setStream(_vertices, stream);
         _primitive = path == Path::INDEXED_PRIMITIVE
                          ? fern::Primitive::create(data, _indices, GL_TRIANGLES)
                          : fern::Primitive::create(data, nullptr, GL_TRIANGLE_STRIP);

@@ -1,5 +1,7 @@
 #include "RenderTestKit.h"
 
+#include <cstddef>
+
 #include "base/Director.h"
 #include "platform/ios/FernEAGLView.h"
 #include "platform/ios/GLViewImpl.h"
@@ -106,6 +108,19 @@ void drawQuad(fern::GLProgramState* state, const ClientQuad& quad, const fern::M
     point("a_texcoord", fern::GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, quad.texCoords);
     fern::GL::enableVertexAttribs(flags);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+}
+
+std::vector<fern::VertexStreamAttribute> SquareBuffers::streams() {
+    fern::VertexStreamAttribute position;
+    position._semantic = fern::GLProgram::VERTEX_ATTRIB_POSITION;
+    position._size = 3;
+    fern::VertexStreamAttribute color;
+    color._semantic = fern::GLProgram::VERTEX_ATTRIB_COLOR;
+    color._size = 4;
+    color._type = GL_UNSIGNED_BYTE;
+    color._normalize = true;
+    color._offset = offsetof(Vertex, color);
+    return {position, color};
 }
 
 SquareBuffers makeSquareBuffers(float x, float y, float size, fern::Color4B color) {

@@ -9,6 +9,7 @@
 #include "base/Types.h"
 #include "math/Mat4.h"
 #include "renderer/QuadCommand.h"
+#include "renderer/VertexData.h"
 #include "scene/Node.h"
 
 namespace fern {
@@ -89,6 +90,8 @@ struct SquareBuffers {
         float x, y, z;
         fern::Color4B color;
     };
+    // The streams a vertex holds: its position, then its colour.
+    static std::vector<fern::VertexStreamAttribute> streams();
     fern::VertexBuffer* vertices;
     fern::IndexBuffer* indices;
 };

@@ -70,6 +70,16 @@ FontDefinition definition(const std::string& font = "Helvetica", int size = 20,
     return d;
 }
 
+// Blue text of `size` in Helvetica, outlined in red `stroke` wide.
+FontDefinition outlinedInRed(int size, float stroke) {
+    FontDefinition d = definition("Helvetica", size);
+    d._fontFillColor = Color3B(0, 0, 255);
+    d._stroke._strokeEnabled = true;
+    d._stroke._strokeSize = stroke;
+    d._stroke._strokeColor = Color3B(255, 0, 0);
+    return d;
+}
+
 Bitmap render(const char* text, const FontDefinition& d,
               Device::TextAlign align = Device::TextAlign::TOP_LEFT) {
     Bitmap b;
@@ -223,10 +233,7 @@ TEST(DeviceText, AStrokeGrowsTheCanvasAndDrawsUnderTheFill) {
     FontDefinition d = definition();
     d._fontFillColor = Color3B(0, 0, 255);
     Bitmap plain = render("O", d);
-    d._stroke._strokeEnabled = true;
-    d._stroke._strokeSize = 2.5f;
-    d._stroke._strokeColor = Color3B(255, 0, 0);
-    Bitmap stroked = render("O", d);
+    Bitmap stroked = render("O", outlinedInRed(20, 2.5f));
     ASSERT_FALSE(stroked.data.isNull());
     EXPECT_EQ(stroked.width, plain.width + 6);
     EXPECT_EQ(stroked.height, plain.height + 6);
@@ -396,10 +403,7 @@ TEST(DeviceText, ANegativeStrokeDrawsTheTextWithoutOne) {
     const Bitmap plain = render("Hi", d);
     ASSERT_FALSE(plain.data.isNull());
     for (const float stroke : {-3.0f, -0.5f, -1e10f, -INFINITY}) {
-        d._stroke._strokeEnabled = true;
-        d._stroke._strokeSize = stroke;
-        d._stroke._strokeColor = Color3B(255, 0, 0);
-        const Bitmap b = render("Hi", d);
+        const Bitmap b = render("Hi", outlinedInRed(20, stroke));
         ASSERT_FALSE(b.data.isNull()) << stroke;
         EXPECT_EQ(b.width, plain.width) << stroke;
         EXPECT_EQ(b.height, plain.height) << stroke;
@@ -415,10 +419,7 @@ TEST(DeviceText, AStrokeManyTimesTheFontGrowsTheCanvasByTwiceItsWidth) {
     const Bitmap plain = render("Hi", d);
     ASSERT_FALSE(plain.data.isNull());
     for (const float stroke : {21.0f, 40.5f, 160.0f}) {
-        d._stroke._strokeEnabled = true;
-        d._stroke._strokeSize = stroke;
-        d._stroke._strokeColor = Color3B(255, 0, 0);
-        const Bitmap b = render("Hi", d);
+        const Bitmap b = render("Hi", outlinedInRed(20, stroke));
         ASSERT_FALSE(b.data.isNull()) << stroke;
         const int grown = 2 * static_cast<int>(std::ceil(stroke));
         EXPECT_EQ(b.width, plain.width + grown) << stroke;
@@ -491,12 +492,7 @@ TEST(DeviceText, AnOutlineOfAnyWidthCoversAllWithinItsReachOfTheLetters) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "\"" << c.text << "\" " << c.size << " outlined " << c.stroke);
-        FontDefinition d = definition("Helvetica", c.size);
-        d._fontFillColor = Color3B(0, 0, 255);
-        d._stroke._strokeEnabled = true;
-        d._stroke._strokeSize = c.stroke;
-        d._stroke._strokeColor = Color3B(255, 0, 0);
-        const Bitmap b = render(c.text, d);
+        const Bitmap b = render(c.text, outlinedInRed(c.size, c.stroke));
         ASSERT_FALSE(b.data.isNull());
         const Reach reach = reachOf(b, c.stroke);
         EXPECT_EQ(reach.open, 0);
@@ -540,12 +536,7 @@ TEST(DeviceText, AnOrdinaryOutlineIsDrawnAsBefore) {
         {"Hi", 33, 4, 0x5dc8643eca3dd349},
     };
     for (const Case& c : cases) {
-        FontDefinition d = definition("Helvetica", c.size);
-        d._fontFillColor = Color3B(0, 0, 255);
-        d._stroke._strokeEnabled = true;
-        d._stroke._strokeSize = c.stroke;
-        d._stroke._strokeColor = Color3B(255, 0, 0);
-        const Bitmap b = render(c.text, d);
+        const Bitmap b = render(c.text, outlinedInRed(c.size, c.stroke));
         ASSERT_FALSE(b.data.isNull());
         EXPECT_EQ(checksum(b), c.checksum) << "\"" << c.text << "\" " << c.size << " outlined " << c.stroke
                                            << ": 0x" << std::hex << checksum(b);
